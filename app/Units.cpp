@@ -1,0 +1,57 @@
+#include "app/Units.h"
+
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/MainUnit.h"
+#include "store/Data.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+struct Unit {
+    const char *name;
+    std::function<void()> start;
+    std::function<void()> stop;
+};
+
+const std::vector<Unit> &units()
+{
+    static const std::vector<Unit> list = {
+        {"Lang_EngUS", Lang_EngUS_Initialization, {}},
+        {"Lang_Czech", Lang_Czech_Initialization, {}},
+        {"Lang_Slovak", Lang_Slovak_Initialization, {}},
+        {"LANG_Lokalize", {}, FreeLanguages},
+        {"Data", Data_Initialization, Data_Finalization},
+        {"FilterUnit", {}, {}},
+        {"DocPropertyUnit", {}, {}},
+        {"Fronta", {}, {}},
+        {"CheckPointDialogUnit", {}, {}},
+        {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
+        {"Filters", {}, {}},
+    };
+    return list;
+}
+
+QStringList started;
+} // namespace
+
+void initUnits()
+{
+    started.clear();
+    for (const Unit &u : units()) {
+        if (u.start)
+            u.start();
+        started.append(QString::fromLatin1(u.name));
+    }
+}
+
+void finalizeUnits()
+{
+    const auto &list = units();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->stop)
+            it->stop();
+    started.clear();
+}
+
+QStringList unitStartOrder() { return started; }

@@ -1,0 +1,165 @@
+#include "mainwindow/MainUnit.h"
+
+#include "lang/LANG_Lokalize.h"
+#include "platform/Dialogs.h"
+#include "platform/VelmarApplication.h"
+#include "platform/VelmarError.h"
+#include "store/Data.h"
+#include "store/Fncs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+QString DataFolder;
+QString ProgramFolder;
+std::uint8_t RightsLevel = 0;
+int LoggedUserID = 0;
+QString LoggedUserName;
+bool LoadingDocument = false;
+bool SearchAborted = false;
+
+TForm1 *Form1 = nullptr;
+
+QString ExecutableFolder()
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+QString MakeDataFolder()
+{
+    QString documents;
+    GetSpecialFolderPath(CSIDL_PERSONAL, documents);
+    QString folder = documents.isEmpty() ? ExecutableFolder() : documents + QStringLiteral("/VEL-MAR/");
+    QDir().mkpath(folder); // a failure shows later as missing files, as before
+    return folder;
+}
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildLayout()
+{
+    setWindowTitle(QStringLiteral("VEL-MAR EDITOR"));
+    resize(1200, 800);
+    auto *splitter = new QSplitter(this);
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(new QWidget, QStringLiteral("Tree"));
+    auto *editorPlace = new QLabel(splitter);
+    editorPlace->setAlignment(Qt::AlignCenter);
+    splitter->addWidget(PageControl1);
+    splitter->addWidget(editorPlace);
+    splitter->setStretchFactor(1, 3);
+    setCentralWidget(splitter);
+    stat1 = new QStatusBar(this);
+    stat1->setObjectName(QStringLiteral("stat1"));
+    setStatusBar(stat1);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // After the window is on screen, as the old OnShow ran; a failure closes it.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            if (!FormShow())
+                close();
+        } catch (const std::exception &e) {
+            VelmarApplication::showException(e);
+        }
+    });
+}
+
+bool TForm1::FormShow()
+{
+    ProgramFolder = ExecutableFolder();
+    SetRights(-1);
+    LoadOptionsAndLists();
+    try {
+        Lokalize();
+    } catch (const VelmarError &e) {
+        // An unknown stored language: say so, then go on in the current language.
+        Dialogs::error(e.message(), this);
+    }
+    if (!VelmarData->LoadDataLogin(ProgramFolder))
+        return false;
+    PageControl1->setCurrentIndex(0);
+    WireEditorActions();
+    SetMeasuringUnits();
+    InstallApplicationHint();
+    SRichViewEditZoomChanged();
+    LoadManagers();
+    RefreshTree();
+    UpdatePopMenu();
+    WriteStyleSheetSnapshot();
+    DisableEditDocAction();
+    SetEditMode(false);
+    AutoLogin();
+    ShowLoginInfo();
+    m_startupCompleted = true;
+    return true;
+}
+
+bool TForm1::QueryUnsavedChanges() { return true; }
+
+bool TForm1::FormClose()
+{
+    if (m_startupCompleted && !QueryUnsavedChanges())
+        return false;
+    SaveOptionsAndLists();
+    ClearManagers();
+    ClearTree();
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    bool close = true;
+    try {
+        close = FormClose();
+    } catch (const std::exception &e) {
+        VelmarApplication::showException(e); // a failed save must not trap the user in the window
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+}
+
+void TForm1::mitExitClick() { close(); }
+
+void MainUnit_Initialization() { RightsLevel = 0; }
+
+void MainUnit_Finalization()
+{
+    DataFolder.clear();
+    LoggedUserName.clear();
+    ProgramFolder.clear();
+}

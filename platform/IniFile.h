@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Profile-file semantics (not QSettings): sections and keys match without
+// regard to case, the first match wins, "key=" reads as "", and a write keeps
+// the order and every other line of the file.
+class TCustomIniFile {
+public:
+    virtual ~TCustomIniFile() = default;
+
+    virtual QString ReadString(const QString &section, const QString &key, const QString &def) const = 0;
+    virtual void WriteString(const QString &section, const QString &key, const QString &value) = 0;
+    virtual QStringList ReadSections() const = 0;
+    virtual QStringList ReadSection(const QString &section) const = 0; // key names
+    virtual void EraseSection(const QString &section) = 0;
+    virtual void DeleteKey(const QString &section, const QString &key) = 0;
+    virtual bool SectionExists(const QString &section) const;
+    virtual bool ValueExists(const QString &section, const QString &key) const;
+    virtual void UpdateFile() {}
+
+    // Non-numeric text reads as the default, as the profile routines do.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+    // "0" is False, any other number True, anything else the default.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    void WriteBool(const QString &section, const QString &key, bool value);
+};
+
+// The lines of an INI text and the lookups on them; shared by the file and
+// the in-memory variants.
+class IniText {
+public:
+    void setText(const QString &text);
+    QString text() const;
+
+    QString read(const QString &section, const QString &key, bool *found = nullptr) const;
+    void write(const QString &section, const QString &key, const QString &value);
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    void eraseSection(const QString &section);
+    void deleteKey(const QString &section, const QString &key);
+
+private:
+    int sectionLine(const QString &section) const; // -1 when absent
+    int sectionEnd(int headerLine) const;          // first line after the section
+    int keyLine(int headerLine, const QString &key) const;
+    static bool isHeader(const QString &line, QString *name = nullptr);
+    static bool splitEntry(const QString &line, QString *key, QString *value);
+
+    QStringList m_lines;
+};
+
+// A profile file on disk; every write goes straight to the file.
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const QString &fileName);
+
+    QString FileName() const { return m_fileName; }
+    QString ReadString(const QString &section, const QString &key, const QString &def) const override;
+    void WriteString(const QString &section, const QString &key, const QString &value) override;
+    QStringList ReadSections() const override;
+    QStringList ReadSection(const QString &section) const override;
+    void EraseSection(const QString &section) override;
+    void DeleteKey(const QString &section, const QString &key) override;
+    void UpdateFile() override;
+
+    // Files written holding a secret are made readable by their owner only.
+    void setPrivate(bool ownerOnly) { m_private = ownerOnly; }
+
+protected:
+    virtual void changed() { UpdateFile(); }
+
+private:
+    QString m_fileName;
+    IniText m_text;
+    bool m_private = false;
+};
+
+// A profile file read once and written only by UpdateFile.
+class TMemIniFile : public TIniFile {
+public:
+    using TIniFile::TIniFile;
+
+protected:
+    void changed() override {}
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+// Opens files, web and e-mail addresses with the desktop's handler. Always a
+// proper URL, never a command line. Tests record the calls instead.
+namespace Shell {
+
+bool open(const QUrl &url);
+// A local file path or an address as typed ("www.x.cz", "a@b.cz", "C:/x.pdf").
+QUrl urlFromText(const QString &text);
+
+void setRecording(bool on);
+QList<QUrl> recorded();
+void clearRecorded();
+
+} // namespace Shell

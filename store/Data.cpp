@@ -1,0 +1,68 @@
+#include "store/Data.h"
+
+#include "lang/LANG_Lokalize.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/VelmarError.h"
+#include "store/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TVelmarData *VelmarData = nullptr;
+
+DbSettings DbSettings::read(const QString &iniFile, const QString &defaultFolder)
+{
+    const TIniFile ini(iniFile);
+    DbSettings s;
+    s.Server = ini.ReadString("DB", "Server", Settings::DefaultDatabaseServer);
+    s.Database = ini.ReadString("DB", "Database", defaultFolder);
+    s.Login = ini.ReadString("DB", "Login", Settings::DefaultDatabaseLogin);
+    s.Pass = ini.ReadString("DB", "Pass", Settings::DefaultDatabasePassword);
+    s.Protocol = ini.ReadString("DB", "Protocol", Settings::DefaultDatabaseProtocol);
+    return s;
+}
+
+TVelmarData::TVelmarData() : ZConnection1(QStringLiteral("System")), ZConnection2(QStringLiteral("User")) {}
+
+TVelmarData::~TVelmarData() = default;
+
+QString TVelmarData::SettingsFileName(const QString &folder)
+{
+    return folder + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+}
+
+bool TVelmarData::LoadDataLogin(const QString &FilePath)
+{
+    const DbSettings s = DbSettings::read(SettingsFileName(FilePath), FilePath);
+    ZConnection1.Disconnect();
+    ZConnection2.Disconnect();
+    for (DbConnection *c : {&ZConnection1, &ZConnection2}) {
+        c->HostName = s.Server;
+        c->User = s.Login;
+        c->Password = s.Pass;
+        c->Protocol = s.Protocol;
+    }
+    // The folder is a prefix: the file names are appended as they are.
+    ZConnection1.Database = s.Database + QStringLiteral("MAINDATA.FDB");
+    ZConnection2.Database = s.Database + QStringLiteral("USERDATA.FDB");
+    try {
+        ZConnection1.Connect();
+        ZConnection2.Connect();
+    } catch (const DatabaseError &e) {
+        m_lastConnectError = e.message();
+        Dialogs::message(GetLangMessage(UnableToConnectToDatabase));
+        return false;
+    }
+    m_lastConnectError.clear();
+    return true;
+}
+
+DbConnection &TVelmarData::ConnectionByName(const QString &database)
+{
+    return IsSystemDatabase(database) ? ZConnection1 : ZConnection2;
+}
+
+void Data_Initialization() {}
+
+void Data_Finalization() {}

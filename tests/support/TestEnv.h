@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TVelmarData;
+
+// A private folder for one test: copies of the template databases, a
+// connection settings file and the data folder. Created per test case.
+class TestEnv {
+public:
+    enum class Corpus { Empty, Demo };
+
+    explicit TestEnv(Corpus corpus = Corpus::Empty);
+    ~TestEnv();
+
+    QString folder() const;        // with a trailing "/"; the "program folder" of the test
+    QString databaseFolder() const; // with a trailing "/"
+    QString dataFolder() const;     // with a trailing "/"
+    QString settingsFile() const;   // the executable-named .ini in folder()
+
+    // Writes [DB] for the embedded engine (or the test server when
+    // VELMAR_TEST_SERVER is set and server is true).
+    void writeSettings(bool server = false);
+    // Opens a data module on the copies; the caller owns it.
+    std::unique_ptr<TVelmarData> connect(bool server = false);
+
+    static QString templates();
+    static bool serverAvailable(); // VELMAR_TEST_SERVER names a running server
+    static QString serverHost();
+    static QString serverPassword();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs one statement on a connection (fixtures).
+void execSql(const DbConnection &connection, const QString &sql);
+int queryInt(const DbConnection &connection, const QString &sql);

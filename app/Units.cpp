@@ -1,9 +1,6 @@
 #include "app/Units.h"
 
 #include "lang/LANG_Lokalize.h"
-#include "lang/Lang_Czech.h"
-#include "lang/Lang_EngUS.h"
-#include "lang/Lang_Slovak.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
 

@@ -13,3 +13,11 @@ inline const QString DefaultDatabaseLogin = QStringLiteral("SYSDBA");
 inline const QString DefaultDatabaseProtocol = QStringLiteral("firebird-2.1");
 
 } // namespace Settings
+
+namespace Settings {
+
+// XOR key of the secrets kept in Option.ini ("Pass", "InfoAkt"); existing
+// option files were written with it.
+inline const QString OptionScrambleKey = QStringLiteral(" qoti");
+
+} // namespace Settings

@@ -15,8 +15,4 @@ void TForm1::SetEditMode(bool) {}
 void TForm1::DisableEditDocAction() {}
 void TForm1::AutoLogin() {}
 void TForm1::ShowLoginInfo() {}
-void TForm1::LoadOptionsAndLists() {}
-void TForm1::SaveOptionsAndLists() {}
-void TForm1::LoadManagers() {}
-void TForm1::ClearManagers() {}
 void TForm1::ClearTree() {}

@@ -246,30 +246,30 @@ TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
     m_text.setText(text);
 }
 
-QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+QString TIniTextFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     bool found = false;
     const QString value = m_text.read(section, key, &found);
     return found ? value : def;
 }
 
-void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void TIniTextFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     m_text.write(section, key, value);
     changed();
 }
 
-QStringList TIniFile::ReadSections() const { return m_text.sections(); }
+QStringList TIniTextFile::ReadSections() const { return m_text.sections(); }
 
-QStringList TIniFile::ReadSection(const QString &section) const { return m_text.keys(section); }
+QStringList TIniTextFile::ReadSection(const QString &section) const { return m_text.keys(section); }
 
-void TIniFile::EraseSection(const QString &section)
+void TIniTextFile::EraseSection(const QString &section)
 {
     m_text.eraseSection(section);
     changed();
 }
 
-void TIniFile::DeleteKey(const QString &section, const QString &key)
+void TIniTextFile::DeleteKey(const QString &section, const QString &key)
 {
     m_text.deleteKey(section, key);
     changed();

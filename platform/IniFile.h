@@ -63,29 +63,41 @@ private:
     QStringList m_lines;
 };
 
-// A profile file on disk; every write goes straight to the file.
-class TIniFile : public TCustomIniFile {
+// The INI operations answered from an IniText in memory; Changed() runs after
+// every change.
+class TIniTextFile : public TCustomIniFile {
 public:
-    explicit TIniFile(const QString &fileName);
+    explicit TIniTextFile(IniText::Form form = IniText::Form::Profile) : m_text(form) {}
 
-    QString FileName() const { return m_fileName; }
     QString ReadString(const QString &section, const QString &key, const QString &def) const override;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     QStringList ReadSections() const override;
     QStringList ReadSection(const QString &section) const override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;
+
+protected:
+    virtual void changed() {}
+
+    IniText m_text;
+};
+
+// A profile file on disk; every write goes straight to the file.
+class TIniFile : public TIniTextFile {
+public:
+    explicit TIniFile(const QString &fileName);
+
+    QString FileName() const { return m_fileName; }
     void UpdateFile() override;
 
     // Files written holding a secret are made readable by their owner only.
     void setPrivate(bool ownerOnly) { m_private = ownerOnly; }
 
 protected:
-    virtual void changed() { UpdateFile(); }
+    void changed() override { UpdateFile(); }
 
 private:
     QString m_fileName;
-    IniText m_text;
     bool m_private = false;
 };
 

@@ -4,7 +4,7 @@
 
 #include <QIODevice>
 
-TMemIniStream::TMemIniStream(QIODevice &InStream) { LoadValues(InStream); }
+TMemIniStream::TMemIniStream(QIODevice &InStream) : TIniTextFile(IniText::Form::Verbatim) { LoadValues(InStream); }
 
 void TMemIniStream::LoadValues(QIODevice &InStream)
 {
@@ -17,26 +17,6 @@ void TMemIniStream::LoadValues(QIODevice &InStream)
 }
 
 void TMemIniStream::Clear() { m_text.setLines({}); }
-
-QString TMemIniStream::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
-{
-    bool found = false;
-    const QString value = m_text.read(Section, Ident, &found);
-    return found ? value : Default;
-}
-
-void TMemIniStream::WriteString(const QString &Section, const QString &Ident, const QString &Value)
-{
-    m_text.write(Section, Ident, Value);
-}
-
-QStringList TMemIniStream::ReadSection(const QString &Section) const { return m_text.keys(Section); }
-
-QStringList TMemIniStream::ReadSections() const { return m_text.sections(); }
-
-void TMemIniStream::EraseSection(const QString &Section) { m_text.eraseSection(Section); }
-
-void TMemIniStream::DeleteKey(const QString &Section, const QString &Ident) { m_text.deleteKey(Section, Ident); }
 
 void TMemIniStream::ReadSectionValues(const QString &Section, QStringList &Strings) const
 {

@@ -10,19 +10,15 @@ class QIODevice;
 // read (no trimming of names, values or section names). Sections and keys
 // match without regard to case, the first match wins; a repeated section is
 // kept but only its first copy is seen.
-class TMemIniStream : public TCustomIniFile {
+// ReadSection lists "" for a line without "="; EraseSection and DeleteKey act
+// on the first match only.
+class TMemIniStream : public TIniTextFile {
 public:
     // Loads the lines of InStream from its current position (UTF-8).
     explicit TMemIniStream(QIODevice &InStream);
 
     void Clear();
 
-    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const override;
-    void WriteString(const QString &Section, const QString &Ident, const QString &Value) override;
-    QStringList ReadSection(const QString &Section) const override; // names; "" for a line without "="
-    QStringList ReadSections() const override;
-    void EraseSection(const QString &Section) override;
-    void DeleteKey(const QString &Section, const QString &Ident) override;
     // There is no file: nothing to write.
     void UpdateFile() override {}
 
@@ -37,6 +33,4 @@ public:
 
 private:
     void LoadValues(QIODevice &InStream);
-
-    IniText m_text{IniText::Form::Verbatim};
 };

@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 TTagItem *TTaglist::AddItem()
 {
     fList.push_back(std::make_unique<TTagItem>());
@@ -46,23 +48,32 @@ class ParentClimb {
 public:
     explicit ParentClimb(const DbConnection &connection) : m_query(connection)
     {
-        m_query.add(QStringLiteral("Select NAZEV, IDPredka From STROM Where IDStrom=:ID"));
+        m_query.add(QStringLiteral("Select IDStrom, NAZEV, IDPredka From STROM Where IDStrom=:ID"));
     }
 
-    // From node: puts the ancestors' captions in front of Path and, when Ids is
-    // given, their parents' ids in front of Ids.
-    void climb(int node, QString &Path, QStringList *Ids)
+    // Hands the row of Node, then of each ancestor, to Step. A missing row
+    // reads as an empty caption with parent 0 and ends the climb.
+    void climb(int node, const std::function<void(const DbQuery &row)> &step)
     {
         QSet<int> visited;
         while (node != 0 && !visited.contains(node)) {
             visited.insert(node);
             m_query.bind(QStringLiteral("ID"), node);
             m_query.open();
-            Path = m_query.asString(QStringLiteral("NAZEV")) + '\\' + Path;
+            step(m_query);
             node = m_query.asInt(QStringLiteral("IDPredka"));
-            if (Ids)
-                Ids->prepend(QString::number(node));
         }
+    }
+
+    // From Node: puts the ancestors' captions in front of Path and, when Ids
+    // is given, their parents' ids in front of Ids.
+    void climbCaptions(int node, QString &Path, QStringList *Ids)
+    {
+        climb(node, [&](const DbQuery &row) {
+            Path = row.asString(QStringLiteral("NAZEV")) + '\\' + Path;
+            if (Ids)
+                Ids->prepend(QString::number(row.asInt(QStringLiteral("IDPredka"))));
+        });
     }
 
 private:
@@ -86,7 +97,7 @@ int TVelmarData::GetTreePathList(const DbConnection &DataConnection, int TreeID,
         QString path = q.asString(QStringLiteral("NAZEV"));
         TTagItem *item = List->AddItem();
         item->fIndexList.append(QString::number(parent));
-        climb.climb(parent, path, &item->fIndexList);
+        climb.climbCaptions(parent, path, &item->fIndexList);
         item->fID = q.asInt(QStringLiteral("IDStrom"));
         if (item->fID == TreeID)
             result = List->Count() - 1;
@@ -97,20 +108,13 @@ int TVelmarData::GetTreePathList(const DbConnection &DataConnection, int TreeID,
 
 QString TVelmarData::GetTreeIDPathByTreeID(int TreeID)
 {
-    DbQuery q(ZConnection1);
-    q.add(QStringLiteral("Select IDStrom, IDPredka From STROM Where IDStrom=:ID"));
-    q.bind(QStringLiteral("ID"), TreeID);
-    q.open();
-    QString result = q.asString(QStringLiteral("IDStrom"));
-    int parent = q.asInt(QStringLiteral("IDPredka"));
-    QSet<int> visited{TreeID};
-    while (parent != 0 && !visited.contains(parent)) {
-        visited.insert(parent);
-        q.bind(QStringLiteral("ID"), parent);
-        q.open();
-        result = q.asString(QStringLiteral("IDStrom")) + '\\' + result;
-        parent = q.asInt(QStringLiteral("IDPredka"));
-    }
+    QString result;
+    bool first = true;
+    ParentClimb(ZConnection1).climb(TreeID, [&](const DbQuery &row) {
+        const QString id = row.asString(QStringLiteral("IDStrom"));
+        result = first ? id : id + '\\' + result;
+        first = false;
+    });
     return result;
 }
 
@@ -125,6 +129,6 @@ QString TVelmarData::GetTreePath(const DbConnection &DataConnection, int DocID)
         parent = q.asInt(QStringLiteral("IDPredka"));
         path = q.asString(QStringLiteral("NAZEV"));
     }
-    ParentClimb(DataConnection).climb(parent, path, nullptr);
+    ParentClimb(DataConnection).climbCaptions(parent, path, nullptr);
     return path;
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
+#include "tests/store/TextFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,11 +82,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         initUnits();
         DataFolder = dir.path() + '/';
-        {
-            QFile f(DataFolder + "HistoryList.ini");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[Item0]\nName=seen.rtf\nID=4\nDatabase=System\n");
-        }
+        QVERIFY(writeTextFile(DataFolder + "HistoryList.ini", "[Item0]\nName=seen.rtf\nID=4\nDatabase=System\n"));
         TForm1 form;
         form.LoadOptionsAndLists();
         QCOMPARE(ProgramOptions->fMaxHistoryCnt, 20);

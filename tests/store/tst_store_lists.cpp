@@ -1,6 +1,8 @@
 // The favourites and history lists and their files.
 #include "store/Data.h"
 
+#include "tests/store/TextFile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,12 +29,6 @@ class ListsTest : public QObject {
 private:
     QTemporaryDir dir;
     QString path() const { return dir.filePath("HistoryList.ini"); }
-    void writeFile(const QString &text)
-    {
-        QFile f(path());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
 
 private Q_SLOTS:
     void init() { Data_Initialization(); }
@@ -61,7 +57,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(QStringList, entries);
-        writeFile(file);
+        QVERIFY(writeTextFile(path(), file));
         HeartList->Add(99, "kept", "System"); // loading appends
         HeartList->Load(path());
         QStringList got;
@@ -79,7 +75,7 @@ private Q_SLOTS:
         HeartList->Add(1, "first.rtf", "System");
         TItem *second = HeartList->Add(2, QStringLiteral("Zákon \"o\" d'Arc.rtf"), "User");
         second->fTyp = 7;
-        writeFile("[Stale]\nx=1\n");
+        QVERIFY(writeTextFile(path(), "[Stale]\nx=1\n"));
         HeartList->Save(path());
         TMyList loaded;
         loaded.Load(path());
@@ -93,7 +89,7 @@ private Q_SLOTS:
 
     void savingAnEmptyListRemovesTheFile()
     {
-        writeFile("[Item0]\nName=a\n");
+        QVERIFY(writeTextFile(path(), "[Item0]\nName=a\n"));
         HeartList->Save(path());
         QVERIFY(!QFile::exists(path()));
     }

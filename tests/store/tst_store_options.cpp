@@ -2,6 +2,8 @@
 #include "platform/IniFile.h"
 #include "store/Options.h"
 
+#include "tests/store/TextFile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,12 +13,6 @@ class OptionsTest : public QObject {
 private:
     QTemporaryDir dir;
     QString path() const { return dir.filePath("Option.ini"); }
-    void writeFile(const QString &text)
-    {
-        QFile f(path());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
 
 private Q_SLOTS:
     void scramble_data()
@@ -98,7 +94,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFile::remove(path());
         if (!file.isEmpty())
-            writeFile(file);
+            QVERIFY(writeTextFile(path(), file));
         TOption o;
         o.fPassword = "before";
         o.LoadOption(path());
@@ -112,7 +108,7 @@ private Q_SLOTS:
 
     void saveWritesEveryKeyInOrderAndKeepsTheRest()
     {
-        writeFile("[Other]\nkeep=me\n[Option]\nAktualizace=3\n");
+        QVERIFY(writeTextFile(path(), "[Other]\nkeep=me\n[Option]\nAktualizace=3\n"));
         TOption o;
         o.fAutoLogin = true;
         o.fID = 12;

@@ -1,6 +1,5 @@
 // The favourites and history lists and their files.
 #include "store/Data.h"
-
 #include "tests/store/TextFile.h"
 
 #include <QFile>

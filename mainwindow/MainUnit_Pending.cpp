@@ -2,7 +2,8 @@
 // named no-op that the subsystem replaces with its real work.
 #include "mainwindow/MainUnit.h"
 
-void TForm1::SetRights(int userId) { LoggedUserID = userId; }
+#include <QTabWidget>
+
 void TForm1::Lokalize() {}
 void TForm1::WireEditorActions() {}
 void TForm1::SetMeasuringUnits() {}
@@ -12,7 +13,26 @@ void TForm1::RefreshTree() {}
 void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::SetEditMode(bool) {}
-void TForm1::DisableEditDocAction() {}
 void TForm1::AutoLogin() {}
-void TForm1::ShowLoginInfo() {}
 void TForm1::ClearTree() {}
+
+// Page actions; the tree and the lists add their own refills when empty.
+void TForm1::ShowTreeActionExecute()
+{
+    PageControl1->setCurrentIndex(0);
+    UpdateThumbPanel();
+}
+
+void TForm1::ShowDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(1);
+    UpdateThumbPanel();
+}
+
+void TForm1::ShowUserDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(2);
+    UpdateThumbPanel();
+}
+
+QString TForm1::SelectedEditorText() const { return QString(); }

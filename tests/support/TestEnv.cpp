@@ -1,5 +1,6 @@
 #include "tests/support/TestEnv.h"
 
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "store/Data.h"
 
@@ -11,6 +12,12 @@
 TestEnv::TestEnv(Corpus corpus)
 {
     QStandardPaths::setTestModeEnabled(true);
+    shownMessages().clear();
+    Dialogs::setAnswerer([](const Dialogs::Request &r) {
+        shownMessages().append(r.text);
+        return r.buttons == Dialogs::Buttons::Ok || r.buttons == Dialogs::Buttons::OkCancel ? Dialogs::Answer::Ok
+                                                                                             : Dialogs::Answer::Yes;
+    });
     const QString source = templates() + (corpus == Corpus::Demo ? "demo/" : "empty/");
     QDir().mkpath(databaseFolder());
     QDir().mkpath(dataFolder());
@@ -36,6 +43,12 @@ QString TestEnv::folder() const { return m_dir.path() + '/'; }
 QString TestEnv::databaseFolder() const { return folder() + "db/"; }
 QString TestEnv::dataFolder() const { return folder() + "data/"; }
 QString TestEnv::settingsFile() const { return TVelmarData::SettingsFileName(folder()); }
+
+QStringList &TestEnv::shownMessages()
+{
+    static QStringList messages;
+    return messages;
+}
 
 QString TestEnv::templates()
 {
@@ -80,5 +93,5 @@ int queryInt(const DbConnection &connection, const QString &sql)
     DbQuery q(connection);
     q.setSql(sql);
     q.open();
-    return q.asInt(q.eof() ? QString() : QStringLiteral("N"));
+    return q.asInt(QStringLiteral("N"));
 }

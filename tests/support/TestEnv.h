@@ -29,6 +29,10 @@ public:
     // Opens a data module on the copies; the caller owns it.
     std::unique_ptr<TVelmarData> connect(bool server = false);
 
+    // Messages shown through the dialog seam since the environment was made
+    // (every box is answered with its first button: Ok or Yes).
+    static QStringList &shownMessages();
+
     static QString templates();
     static bool serverAvailable(); // VELMAR_TEST_SERVER names a running server
     static QString serverHost();

@@ -1,0 +1,80 @@
+// Start-up and shut-down of the program's units and the main window.
+#include "app/Units.h"
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/IniFile.h"
+#include "store/Data.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+    // The window reads the settings file beside the executable.
+    void pointSettingsAt(const TestEnv &env)
+    {
+        QFile::remove(settingsBesideExecutable());
+        QVERIFY(QFile::copy(env.settingsFile(), settingsBesideExecutable()));
+    }
+    static QString settingsBesideExecutable() { return TVelmarData::SettingsFileName(ExecutableFolder()); }
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase()
+    {
+        QFile::remove(settingsBesideExecutable());
+        finalizeUnits();
+    }
+
+    void unitsStartInLinkOrder()
+    {
+        QCOMPARE(unitStartOrder(), QStringList({"Lang_EngUS", "Lang_Czech", "Lang_Slovak", "LANG_Lokalize", "Data",
+                                                "FilterUnit", "DocPropertyUnit", "Fronta", "CheckPointDialogUnit",
+                                                "MainUnit", "Filters"}));
+        QCOMPARE(LanguageCount(), 3);
+        QCOMPARE(LanguageAt(CurrentLanguageIndex()).LanguageName, QString("English (US)"));
+        QCOMPARE(int(RightsLevel), 0);
+    }
+
+    void failedConnectionClosesTheWindow()
+    {
+        TestEnv env;
+        TIniFile(env.settingsFile()).WriteString("DB", "Database", env.folder() + "missing/");
+        pointSettingsAt(env);
+        DataFolder = env.dataFolder();
+        TVelmarData data;
+        VelmarData = &data;
+        TForm1 form;
+        QVERIFY(!form.FormShow());
+        QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
+        QVERIFY(!form.StartupCompleted());
+        QVERIFY(form.FormClose());
+        VelmarData = nullptr;
+    }
+
+    void startsOnTheDemoDatabases()
+    {
+        TestEnv env(TestEnv::Corpus::Demo);
+        pointSettingsAt(env);
+        DataFolder = env.dataFolder();
+        TVelmarData data;
+        VelmarData = &data;
+        {
+            TForm1 form;
+            form.show(); // the start-up runs once the window is on screen
+            QTRY_VERIFY(form.StartupCompleted());
+            QCOMPARE(ProgramFolder, ExecutableFolder());
+            QCOMPARE(LoggedUserID, -1);
+            QVERIFY(data.ZConnection1.Connected() && data.ZConnection2.Connected());
+            QVERIFY(form.close());
+            QVERIFY(TestEnv::shownMessages().isEmpty());
+        }
+        VelmarData = nullptr;
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 void addNode(const DbConnection &c, int id, int parent, int position, int doc, const QString &caption)
@@ -284,6 +286,46 @@ private Q_SLOTS:
         QCOMPARE(data->GetTreePathList(data->ZConnection2, 2, 20, &list), 0);
         QCOMPARE(list.Count(), 1);
         QCOMPARE(list.GetActivePath(), QStringLiteral("Mine\\Notes"));
+    }
+
+    // The demo corpus, walked as the tree does, on every configured route.
+    void demoTreeWalk_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("embedded") << false;
+        if (TestEnv::serverAvailable())
+            QTest::newRow("server") << true;
+    }
+    void demoTreeWalk()
+    {
+        QFETCH(bool, server);
+        data.reset(); // one data module at a time: the connections are named
+        TestEnv demo(TestEnv::Corpus::Demo);
+        auto d = demo.connect(server);
+        QSet<int> seen;
+        int documents = 0;
+        std::function<void(int, const QString &)> walk = [&](int parent, const QString &parentPath) {
+            const int count = d->GetTreeNodeCount(parent);
+            for (int i = 1; i <= count; ++i) {
+                QString name, database;
+                int stromId = 0, docId = 0;
+                d->GetTreeNodeNameID(parent, i, name, stromId, docId, database);
+                QVERIFY2(stromId != 0 && !seen.contains(stromId), qPrintable(QStringLiteral("%1@%2").arg(parent).arg(i)));
+                seen.insert(stromId);
+                QCOMPARE(d->GetTreeNodePoradi(stromId), i);
+                const QString path = parentPath.isEmpty() ? name : parentPath + '\\' + name;
+                if (docId > 0 && documents++ < 50) {
+                    TTaglist list;
+                    const int index = d->GetTreePathList(d->ZConnection1, stromId, docId, &list);
+                    QCOMPARE(list.Item(index)->fID, stromId);
+                    QCOMPARE(list.GetPath(index), path);
+                }
+                walk(stromId, path);
+            }
+        };
+        walk(0, QString());
+        QVERIFY(documents > 0);
+        QCOMPARE(seen.size(), queryInt(d->ZConnection1, "select count(*) as N from STROM"));
     }
 
     void tagList()

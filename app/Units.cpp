@@ -1,6 +1,7 @@
 #include "app/Units.h"
 
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
 
@@ -23,7 +24,7 @@ const std::vector<Unit> &units()
         {"LANG_Lokalize", {}, FreeLanguages},
         {"Data", Data_Initialization, Data_Finalization},
         {"FilterUnit", {}, {}},
-        {"DocPropertyUnit", {}, {}},
+        {"DocPropertyUnit", DocPropertyUnit_Initialization, DocPropertyUnit_Finalization},
         {"Fronta", {}, {}},
         {"CheckPointDialogUnit", {}, {}},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},

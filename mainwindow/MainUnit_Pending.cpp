@@ -14,10 +14,6 @@ void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::SetEditMode(bool) {}
 void TForm1::AutoLogin() {}
-void TForm1::LoadOptionsAndLists() {}
-void TForm1::SaveOptionsAndLists() {}
-void TForm1::LoadManagers() {}
-void TForm1::ClearManagers() {}
 void TForm1::ClearTree() {}
 
 // Page actions; the tree and the lists add their own refills when empty.

@@ -16,6 +16,10 @@ inline const QString DefaultDatabaseProtocol = QStringLiteral("firebird-2.1");
 
 namespace Settings {
 
+// XOR key of the secrets kept in Option.ini ("Pass", "InfoAkt"); existing
+// option files were written with it.
+inline const QString OptionScrambleKey = QStringLiteral(" qoti");
+
 // Article address prefix of the online encyclopedia's Czech edition; the
 // selected text, percent-encoded, follows it.
 inline const QString EncyclopediaArticlePrefix = QStringLiteral("https://cs.wikipedia.org/wiki/");

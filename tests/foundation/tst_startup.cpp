@@ -52,6 +52,9 @@ private Q_SLOTS:
         QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
         QVERIFY(!form.StartupCompleted());
         QVERIFY(form.FormClose());
+        // Closing saves the lists and options as at every close.
+        for (const char *file : {"HeartList.ini", "HistoryList.ini", "Option.ini"})
+            QVERIFY2(QFile::exists(env.dataFolder() + QLatin1String(file)), file);
         VelmarData = nullptr;
     }
 

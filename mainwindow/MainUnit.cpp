@@ -6,6 +6,7 @@
 #include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "store/Fncs.h"
+#include "store/TreePaths.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@ int LoggedUserID = 0;
 QString LoggedUserName;
 bool LoadingDocument = false;
 bool SearchAborted = false;
+TTaglist *TreePaths = nullptr;
 
 TForm1 *Form1 = nullptr;
 
@@ -67,6 +69,7 @@ void TForm1::buildLayout()
     buildMainPane();
     buildMenus();
     buildStatusBar();
+    connectTree();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -120,7 +123,7 @@ bool TForm1::FormShow()
     InstallApplicationHint();
     SRichViewEditZoomChanged();
     LoadManagers();
-    RefreshTree();
+    RefreshTree(VirtualStringTree1);
     UpdatePopMenu();
     WriteStyleSheetSnapshot();
     EditDocAction->setChecked(false);
@@ -166,10 +169,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::mitExitClick() { close(); }
 
-void MainUnit_Initialization() { RightsLevel = 0; }
+void MainUnit_Initialization()
+{
+    TreePaths = new TTaglist;
+    RightsLevel = 0;
+}
 
 void MainUnit_Finalization()
 {
+    delete TreePaths;
+    TreePaths = nullptr;
     DataFolder.clear();
     LoggedUserName.clear();
     ProgramFolder.clear();

@@ -16,6 +16,10 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDocTreeView;
+class TPathViewer;
+class TTaglist;
+#include <QPersistentModelIndex>
 class QTreeWidget;
 class QWidget;
 
@@ -27,6 +31,7 @@ extern int LoggedUserID;         // -1 = nobody
 extern QString LoggedUserName;
 extern bool LoadingDocument;
 extern bool SearchAborted;
+extern TTaglist *TreePaths; // every tree path of the open document
 
 // The folder of the running executable with a trailing "/".
 QString ExecutableFolder();
@@ -74,6 +79,24 @@ public:
     bool LeftPaneCollapsed() const;
     void SetLeftPaneCollapsed(bool collapsed);
 
+    // ---- document tree
+    void RefreshTree(TDocTreeView *Tree);
+    void FindDocInTree(TDocTreeView *Tree, const QString &SearchText);
+    void FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List);
+    void VirtualStringTree1FocusChanged(const QModelIndex &Node);
+    void VirtualStringTree1KeyPress();
+    void SearchTreeEditKeyPress();
+    void UnderWordToolButton2Click();
+    void UpdatetreeToolButtonClick();
+    void FindSpeedButtonClick();
+    // Re-reads a list root of the tree with its children (after the list changed).
+    void RefreshFavoritesNode();
+    void RefreshHistoryNode();
+
+    // ---- document loader
+    void LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
+                          bool Restore);
+
     // ---- rights and login
     void SetRights(int ID);
     void SetPossibleFunction();
@@ -87,7 +110,6 @@ public:
     void SetMeasuringUnits();
     void InstallApplicationHint();
     void SRichViewEditZoomChanged();
-    void RefreshTree();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
     void SetEditMode(bool edit);
@@ -108,7 +130,7 @@ public:
     QWidget *ThumbTab = nullptr;  // page thumbnails
     QWidget *TabSheet1 = nullptr; // bookmarks
 
-    QTreeView *VirtualStringTree1 = nullptr;
+    TDocTreeView *VirtualStringTree1 = nullptr;
     QWidget *Panel6 = nullptr;
     QToolButton *UnderWordToolButton2 = nullptr;
     QLineEdit *SearchTreeEdit = nullptr;
@@ -200,6 +222,7 @@ private:
     void buildMainPane();
     void buildMenus();
     void buildStatusBar();
+    void connectTree();
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;

@@ -9,20 +9,12 @@ void TForm1::WireEditorActions() {}
 void TForm1::SetMeasuringUnits() {}
 void TForm1::InstallApplicationHint() {}
 void TForm1::SRichViewEditZoomChanged() {}
-void TForm1::RefreshTree() {}
 void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::SetEditMode(bool) {}
 void TForm1::AutoLogin() {}
-void TForm1::ClearTree() {}
 
 // Page actions; the tree and the lists add their own refills when empty.
-void TForm1::ShowTreeActionExecute()
-{
-    PageControl1->setCurrentIndex(0);
-    UpdateThumbPanel();
-}
-
 void TForm1::ShowDocumentsActionExecute()
 {
     PageControl1->setCurrentIndex(1);
@@ -36,3 +28,5 @@ void TForm1::ShowUserDocumentsActionExecute()
 }
 
 QString TForm1::SelectedEditorText() const { return QString(); }
+
+void TForm1::LoadFromDatabase(const QString &, int, int, const QString &, int, bool) {}

@@ -1,5 +1,6 @@
 // The window's frame: panes, page control, tool bars, actions, menus, status
 // bar, and the handlers that belong to the frame itself.
+#include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Shell.h"
@@ -158,11 +159,8 @@ void TForm1::buildLeftPane()
 
     // Tree page.
     TabSheet2 = panel("TabSheet2");
-    VirtualStringTree1 = new QTreeView;
+    VirtualStringTree1 = new TDocTreeView;
     VirtualStringTree1->setObjectName(QStringLiteral("VirtualStringTree1"));
-    VirtualStringTree1->setHeaderHidden(true);
-    VirtualStringTree1->setUniformRowHeights(true);
-    VirtualStringTree1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Panel6 = panel("Panel6");
     UnderWordToolButton2 = toolButton("UnderWordToolButton2", QStringLiteral("%"), -1);
     SearchTreeEdit = new QLineEdit;
@@ -515,4 +513,15 @@ void TForm1::Wiki1Click()
     if (selected.isEmpty())
         return;
     Shell::open(QUrl(Settings::EncyclopediaArticlePrefix + QString::fromLatin1(QUrl::toPercentEncoding(selected))));
+}
+
+void TForm1::connectTree()
+{
+    connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { VirtualStringTree1FocusChanged(current); });
+    connect(VirtualStringTree1, &TDocTreeView::enterPressed, this, [this] { VirtualStringTree1KeyPress(); });
+    connect(SearchTreeEdit, &QLineEdit::returnPressed, this, [this] { SearchTreeEditKeyPress(); });
+    connect(UnderWordToolButton2, &QToolButton::clicked, this, [this] { UnderWordToolButton2Click(); });
+    connect(UpdatetreeToolButton, &QToolButton::clicked, this, [this] { UpdatetreeToolButtonClick(); });
+    connect(FindSpeedButton, &QToolButton::clicked, this, [this] { FindSpeedButtonClick(); });
 }

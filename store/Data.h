@@ -71,6 +71,9 @@ public:
     QString GetDocCountByUserID(int ID); // "" for an administrator without documents
     QDateTime GetMaxDate();              // ZeroDate() when HISTORIE is empty
     void GetDocIDByDate(TIArray &IArray, const QDate &Date);
+    // STROM ids whose caption starts with SearchText (its own "%" and "_" act as
+    // wildcards, case-insensitive), only under ParentID when one is given.
+    TIArray FindStromIDsByName(const QString &SearchText, const int *ParentID);
 
     // Tree paths (see TreePaths.cpp).
     QString GetTreeIDPathByTreeID(int TreeID);

@@ -111,3 +111,19 @@ void TVelmarData::GetDocIDByDate(TIArray &IArray, const QDate &Date)
     for (; !q.eof(); q.next())
         IArray.append(q.asInt(QStringLiteral("IDDokumenty")));
 }
+
+TIArray TVelmarData::FindStromIDsByName(const QString &SearchText, const int *ParentID)
+{
+    DbQuery q(ZConnection1);
+    q.add(QStringLiteral("Select IDStrom From Strom  "));
+    q.add(QStringLiteral("where Nazev collate Unicode_CI like cast(:PATTERN as varchar(1000) character set UTF8) Collate Unicode_CI "));
+    if (ParentID)
+        q.add(QStringLiteral("And IDPredka = %1").arg(*ParentID));
+    q.add(QStringLiteral(";"));
+    q.bind(QStringLiteral("PATTERN"), SearchText + '%');
+    q.open();
+    TIArray ids;
+    for (; !q.eof(); q.next())
+        ids.append(q.asInt(QStringLiteral("IDStrom")));
+    return ids;
+}

@@ -2,6 +2,7 @@
 
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/Fronta.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
 
@@ -25,7 +26,7 @@ const std::vector<Unit> &units()
         {"Data", Data_Initialization, Data_Finalization},
         {"FilterUnit", {}, {}},
         {"DocPropertyUnit", DocPropertyUnit_Initialization, DocPropertyUnit_Finalization},
-        {"Fronta", {}, {}},
+        {"Fronta", Fronta_Initialization, Fronta_Finalization},
         {"CheckPointDialogUnit", {}, {}},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
         {"Filters", {}, {}},

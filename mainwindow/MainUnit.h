@@ -19,6 +19,7 @@ class QTreeView;
 class TDocTreeView;
 class TPathViewer;
 class TTaglist;
+class TMemItem;
 #include <QPersistentModelIndex>
 class QTreeWidget;
 class QWidget;
@@ -96,6 +97,24 @@ public:
     // ---- document loader
     void LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
                           bool Restore);
+
+    // ---- navigation queue and favourites
+    void Remember(bool Restore, int StromID, const QString &Text);
+    void RememberUpdate(bool Restore);
+    void UpdateFronta();
+    void BackActionExecute();
+    void ForwardActionExecute();
+    void HistoryActionExecute();
+    void HistoryOnClick(int index);
+    void SetDocumentAction(TMemItem *MemItem);
+    void ChangePosition(TMemItem *MemItem);
+    void AddToHeartActionExecute();
+    bool IsPosibleAddToHeart(int DocID, const QString &Database);
+    // Update history pages, replayed from the queue (not part of this build yet).
+    void GetHistoryList(int DocID, bool Restore);
+    void LoadHistory(int HistoryID, int DocID, bool Restore);
+    // The editor scrolls so that item ItemNo of its document is in view.
+    void ScrollEditorToItem(int ItemNo);
 
     // ---- rights and login
     void SetRights(int ID);

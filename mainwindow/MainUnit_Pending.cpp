@@ -30,3 +30,6 @@ void TForm1::ShowUserDocumentsActionExecute()
 QString TForm1::SelectedEditorText() const { return QString(); }
 
 void TForm1::LoadFromDatabase(const QString &, int, int, const QString &, int, bool) {}
+void TForm1::GetHistoryList(int, bool) {}
+void TForm1::LoadHistory(int, int, bool) {}
+void TForm1::ScrollEditorToItem(int) {}

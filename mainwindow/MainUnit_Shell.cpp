@@ -146,6 +146,10 @@ void TForm1::buildActions()
     connect(TreeEditorAction, &QAction::triggered, this, [this] { TreeEditorActionExecute(); });
     connect(ShowAdminPropertyAction, &QAction::triggered, this, [this] { ShowAdminPropertyActionExecute(); });
     connect(SetUpAction, &QAction::triggered, this, [this] { SetUpActionExecute(); });
+    connect(BackAction, &QAction::triggered, this, [this] { BackActionExecute(); });
+    connect(ForwardAction, &QAction::triggered, this, [this] { ForwardActionExecute(); });
+    connect(HistoryAction, &QAction::triggered, this, [this] { HistoryActionExecute(); });
+    connect(AddToHeartAction, &QAction::triggered, this, [this] { AddToHeartActionExecute(); });
 }
 
 void TForm1::buildLeftPane()

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QStatusBar>
 #include <QMainWindow>
@@ -44,11 +43,8 @@ QByteArray sampleBody()
     }
     doc.addTable(table, RVStyle::psCentered);
     QImage img(160, 90, QImage::Format_RGB32);
+    img.fill(QColor(70, 120, 180));
     QPainter p(&img);
-    QLinearGradient g(0, 0, 160, 90);
-    g.setColorAt(0, QColor(40, 90, 160));
-    g.setColorAt(1, QColor(150, 200, 240));
-    p.fillRect(img.rect(), g);
     p.setPen(Qt::white);
     p.drawText(img.rect(), Qt::AlignCenter, "Příloha 1");
     p.end();

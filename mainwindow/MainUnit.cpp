@@ -70,6 +70,7 @@ void TForm1::buildLayout()
     buildMenus();
     buildStatusBar();
     connectTree();
+    connectPathBar();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

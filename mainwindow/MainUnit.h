@@ -108,6 +108,14 @@ public:
     void ShowLinks();
     void SaveActionExecute();
 
+    // ---- path bar
+    void AdresarkPathViewerBtnClick();
+    void AdresarkPathViewerDropBtnClick();
+    void ItemClick(int pathIndex);
+    void AdresarkPathViewerPathClick(int PathIdx);
+    void PathItemClick(int stromId, const QString &caption);
+    TPathViewer *PathBar() const;
+
     // ---- navigation queue and favourites
     void Remember(bool Restore, int StromID, const QString &Text);
     void RememberUpdate(bool Restore);
@@ -252,6 +260,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void connectTree();
+    void connectPathBar();
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;

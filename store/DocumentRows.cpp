@@ -60,15 +60,27 @@ QByteArray ReadBodyOnly(const DbConnection &connection, int DocID)
     return q.asBytes(QStringLiteral("RTF"));
 }
 
-QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID)
+namespace {
+QList<TreeChildRow> readChildren(const DbConnection &connection, int ParentID, bool ordered)
 {
     DbQuery q(connection);
     q.add(QStringLiteral("Select IDSTROM, NAZEV, IDDokumenty From STROM Where idPredka=%1").arg(ParentID));
-    q.add(QStringLiteral(" Order by Poradi;"));
+    q.add(ordered ? QStringLiteral(" Order by Poradi;") : QStringLiteral(";"));
     q.open();
     QList<TreeChildRow> rows;
     for (; !q.eof(); q.next())
         rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
                      q.asInt(QStringLiteral("IDDOKUMENTY"))});
     return rows;
+}
+} // namespace
+
+QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID)
+{
+    return readChildren(connection, ParentID, true);
+}
+
+QList<TreeChildRow> ReadTreeSiblings(const DbConnection &connection, int ParentID)
+{
+    return readChildren(connection, ParentID, false);
 }

@@ -48,3 +48,5 @@ DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID);
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID);
 // The children of a tree node in Poradi order.
 QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID);
+// The same rows in the order the database gives them (the path bar's sibling list).
+QList<TreeChildRow> ReadTreeSiblings(const DbConnection &connection, int ParentID);

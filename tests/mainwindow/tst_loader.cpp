@@ -1,0 +1,257 @@
+// The document tree, the loader and folder pages, the path bar and the
+// back/forward queue, on the demo databases.
+#include "app/Units.h"
+#include "platform/CursorGuard.h"
+#include "platform/Dialogs.h"
+#include "platform/VelmarError.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/TreePaths.h"
+#include "mainwindow/PathViewer.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+class TstLoader : public QObject {
+    Q_OBJECT
+
+    static void answerWith(Dialogs::Answer answer, QStringList *asked)
+    {
+        Dialogs::setAnswerer([answer, asked](const Dialogs::Request &r) {
+            asked->append(r.caption + "|" + r.text);
+            return answer;
+        });
+    }
+    static QStringList selectedCaptions(const MainWindowFixture &f)
+    {
+        QStringList out;
+        for (const QModelIndex &i : f.form->VirtualStringTree1->selectionModel()->selectedRows())
+            out.append(f.tree()->NodeData(i)->fText);
+        out.sort();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+
+    void emptyTreeHasOnlyTheTwoRoots()
+    {
+        MainWindowFixture f(TestEnv::Corpus::Empty);
+        QCOMPARE(f.tree()->rowCount(), 2);
+        const QModelIndex favorites = f.tree()->index(0, 0), history = f.tree()->index(1, 0);
+        QCOMPARE(f.tree()->NodeData(favorites)->fID, -1);
+        QCOMPARE(f.tree()->NodeData(favorites)->fText, QString("Favorites"));
+        QCOMPARE(f.tree()->NodeData(history)->fID, -2);
+        QVERIFY(f.tree()->hasChildren(favorites) && f.tree()->hasChildren(history));
+        QCOMPARE(f.tree()->rowCount(favorites), 0);
+    }
+
+    void treeSearch_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        // Only the focused folder's own children are searched.
+        QTest::newRow("focused folder") << "Zákony" << "zák"
+                                        << QStringList{"Zákon o archivnictví", "Zákon o ochraně osobních údajů",
+                                                       "Zákon o správním řízení"};
+        QTest::newRow("no focus: every row") << "" << "Zákon o archiv"
+                                             << QStringList{"Zákon o archivnictví", "Zákon o archivnictví (odkaz)"};
+        QTest::newRow("leading % matches anywhere") << "" << "%(odkaz" << QStringList{"Zákon o archivnictví (odkaz)"};
+        QTest::newRow("a quote is just a character") << "" << "O'Brien" << QStringList{};
+        QTest::newRow("focus on a document finds nothing") << "Formuláře/Plná moc" << "P" << QStringList{};
+    }
+    void treeSearch()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        MainWindowFixture f;
+        if (!focus.isEmpty()) {
+            const QStringList parts = focus.split('/');
+            QModelIndex at = f.topLevel(parts[0]);
+            for (int r = 0; parts.size() > 1 && r < f.tree()->rowCount(at); ++r)
+                if (f.tree()->NodeData(f.tree()->index(r, 0, at))->fText == parts[1]) {
+                    at = f.tree()->index(r, 0, at);
+                    break;
+                }
+            f.form->VirtualStringTree1->setCurrentIndex(at);
+        }
+        const QModelIndex focusedBefore = f.form->VirtualStringTree1->currentIndex();
+        f.form->FindDocInTree(f.form->VirtualStringTree1, text);
+        QCOMPARE(selectedCaptions(f), found);
+        QCOMPARE(f.form->VirtualStringTree1->currentIndex(), focusedBefore); // the document does not change
+        QVERIFY(!SearchAborted);
+    }
+
+    void treeSearchSurvivesARefreshInBetween()
+    {
+        MainWindowFixture f;
+        // A refresh arrives while the search lets events through.
+        QTimer::singleShot(0, f.form.get(), [&f] { f.form->RefreshTree(f.form->VirtualStringTree1); });
+        f.form->FindDocInTree(f.form->VirtualStringTree1, "%");
+        QVERIFY(f.tree()->rowCount() > 2);
+    }
+
+    void unsavedChangesQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opensNew");
+        QTest::newRow("Yes saves and stays") << int(Dialogs::Answer::Yes) << false;
+        QTest::newRow("No discards and opens") << int(Dialogs::Answer::No) << true;
+        QTest::newRow("Cancel stays") << int(Dialogs::Answer::Cancel) << false;
+    }
+    void unsavedChangesQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opensNew);
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->SRichViewEdit->setModified(true);
+        QStringList asked;
+        answerWith(Dialogs::Answer(answer), &asked);
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        QCOMPARE(asked, QStringList{"Warning|The document has been changed! To save the document? "});
+        QCOMPARE(CurrentDocInfo->fDocId, opensNew ? 2 : 1);
+        QCOMPARE(CursorGuard::depth(), 0);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!LoadingDocument);
+    }
+
+    void folderPage()
+    {
+        MainWindowFixture f;
+        HistoryList->Add(3, "DOC003", "System");
+        f.form->LoadFromDatabase("System", 0, 1, "Zákony", 0, false);
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        QCOMPARE(CurrentDocInfo->fFileName, QString("bezejmena"));
+        QCOMPARE(HistoryList->Count(), 1);
+        const TMemItem *entry = NavigationQueue->GetItemInfo();
+        QCOMPARE(entry->fIDAction, int(TFronta::GeneratedPage));
+        QCOMPARE(entry->fCaption, QString("Zákony"));
+
+        const RVDocument &page = f.form->SRichViewEdit->document();
+        // Heading, then per child a spacer line and a bullet line with the link.
+        int heading = -1;
+        for (int i = 0; i < page.itemCount(); ++i)
+            if (page.itemText(i) == "Zákony")
+                heading = i;
+        QVERIFY(heading >= 0);
+        QCOMPARE(page.item(heading)->textStyle, 2);
+        QStringList tags;
+        QList<int> bullets;
+        for (int i = heading + 1; i < page.itemCount(); ++i) {
+            if (page.item(i)->kind == RVItemKind::Bullet)
+                bullets.append(page.item(i)->imageIndex);
+            if (!page.itemTag(i).isEmpty()) {
+                QCOMPARE(page.item(i)->textStyle, 4);
+                tags.append(page.itemTag(i));
+            }
+        }
+        const int novely = f.queryInt("select IDSTROM as N from STROM where NAZEV = 'Novely zákonů'");
+        const int archive = f.queryInt("select min(IDDOKUMENTY) as N from STROM where NAZEV = 'Zákon o archivnictví'");
+        QCOMPARE(tags.first(), QString("0:%1\\Novely zákonů").arg(novely));
+        QVERIFY(tags.contains(QString("1:%1\\Zákon o archivnictví").arg(archive)));
+        QCOMPARE(bullets.first(), 1);
+        QCOMPARE(bullets.last(), 28);
+        QCOMPARE(tags.size(), f.tree()->rowCount(f.topLevel("Zákony")));
+    }
+
+    void publicReadOnlyUserDocument()
+    {
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("User", 2, -1, QString(), 0, false);
+        QVERIFY(CurrentDocInfo->fShared && CurrentDocInfo->fProtect);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        // A shared document afterwards leaves both flags as they were.
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QVERIFY(CurrentDocInfo->fShared && CurrentDocInfo->fProtect);
+        // A name other than "System" opens from the users' database without the public flags.
+        f.form->LoadFromDatabase("user", 1, -1, QString(), 0, false);
+        QCOMPARE(CurrentDocInfo->fFileName, QString("MOJE1"));
+        QVERIFY(CurrentDocInfo->fShared && CurrentDocInfo->fProtect);
+    }
+
+    void favouritesRootShowsRowMinusOne()
+    {
+        MainWindowFixture f;
+        f.form->VirtualStringTree1->setCurrentIndex(f.tree()->FavoritesRoot());
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        QCOMPARE(CurrentDocInfo->fFileName, QString("favorites"));
+        QCOMPARE(HistoryList->Count(), 0);
+        QVERIFY(!CurrentDocInfo->UserDoc);
+    }
+
+    void backTwiceThenOpenDropsTheForwardHistory()
+    {
+        MainWindowFixture f;
+        for (int id : {1, 2, 3})
+            f.form->LoadFromDatabase("System", id, -1, QString(), 0, false);
+        f.form->BackAction->trigger();
+        f.form->BackAction->trigger();
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QVERIFY(f.form->ForwardAction->isEnabled());
+        f.form->LoadFromDatabase("System", 4, -1, QString(), 0, false);
+        QStringList captions;
+        NavigationQueue->FillStringList(&captions);
+        QCOMPARE(captions, QStringList({"DOC001", "DOC004"}));
+        QCOMPARE(NavigationQueue->fPosition, 1);
+        QVERIFY(!f.form->ForwardAction->isEnabled());
+        QVERIFY(f.form->BackAction->isEnabled());
+        QCOMPARE(f.form->BackAction->toolTip(), QString("Back : DOC001"));
+    }
+
+    void documentUnderTwoFolders()
+    {
+        MainWindowFixture f;
+        const int doc = f.queryInt("select IDDOKUMENTY as N from STROM where NAZEV = 'Zákon o archivnictví (odkaz)'");
+        const int second = f.queryInt("select IDSTROM as N from STROM where NAZEV = 'Zákon o archivnictví (odkaz)'");
+        f.form->LoadFromDatabase("System", doc, second, QString(), 0, false);
+        auto *bar = static_cast<TPathViewer *>(f.form->AdresarkPathViewer);
+        QVERIFY(bar->buttonVisible());
+        const QString viaSecond = "Zákony\\Novely zákonů\\Zákon o archivnictví (odkaz)";
+        QCOMPARE(bar->path(), viaSecond);
+        bar->clickButton();
+        QCOMPARE(bar->path(), QString("Zákony\\Zákon o archivnictví"));
+        bar->clickButton();
+        QCOMPARE(bar->path(), viaSecond);
+
+        // The first element lists the top-level rows, its own one ticked.
+        bar->clickElement(0);
+        QStringList siblings, ticked;
+        for (QAction *a : f.form->ItemPopupMenu->actions()) {
+            siblings.append(a->text());
+            if (a->isChecked())
+                ticked.append(a->text());
+        }
+        f.form->ItemPopupMenu->hide();
+        QCOMPARE(siblings.size(), 4);
+        QVERIFY(siblings.contains("Formuláře"));
+        QCOMPARE(ticked, QStringList{"Zákony"});
+        // Choosing a folder opens its page, and the bar shows the folder's path.
+        f.form->PathItemClick(f.queryInt("select IDSTROM as N from STROM where NAZEV = 'Vyhlášky'"), "Vyhlášky");
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        QCOMPARE(bar->path(), QString("Vyhlášky"));
+        QVERIFY(!bar->buttonVisible());
+    }
+
+    void failedLoadLeavesTheRecord()
+    {
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        execSql(f.data->ZConnection2, "drop table HISTORIE"); // the second statement of a user load fails
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->LoadFromDatabase("User", 1, -1, QString(), 0, false));
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QCOMPARE(CurrentDocInfo->fFileName, QString("DOC001"));
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
+        QVERIFY(!LoadingDocument);
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+};
+
+QTEST_MAIN(TstLoader)
+#include "tst_loader.moc"

@@ -817,27 +817,40 @@ void SRichViewEdit::ensureCaretVisible()
         v->setValue(int(bottom) - viewport()->height() + 4);
 }
 
+void SRichViewEdit::copy() { QApplication::clipboard()->setText(selectedText()); }
+
+void SRichViewEdit::selectAll()
+{
+    m_cursor.select(QTextCursor::Document);
+    cursorChanged(false);
+}
+
+void SRichViewEdit::cut()
+{
+    if (m_readOnly)
+        return;
+    copy();
+    m_cursor.removeSelectedText();
+    cursorChanged();
+}
+
+void SRichViewEdit::paste()
+{
+    if (!m_readOnly)
+        pasteMime(QApplication::clipboard()->mimeData());
+}
+
 void SRichViewEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (e == QKeySequence::Copy) {
-        QApplication::clipboard()->setText(selectedText());
-        return;
-    }
-    if (e == QKeySequence::SelectAll) {
-        m_cursor.select(QTextCursor::Document);
-        cursorChanged(false);
-        return;
-    }
+    if (e == QKeySequence::Copy)
+        return copy();
+    if (e == QKeySequence::SelectAll)
+        return selectAll();
     if (!m_readOnly) {
         if (e == QKeySequence::Undo) return undo();
         if (e == QKeySequence::Redo) return redo();
-        if (e == QKeySequence::Cut) {
-            QApplication::clipboard()->setText(selectedText());
-            m_cursor.removeSelectedText();
-            return cursorChanged();
-        }
-        if (e == QKeySequence::Paste)
-            return pasteMime(QApplication::clipboard()->mimeData());
+        if (e == QKeySequence::Cut) return cut();
+        if (e == QKeySequence::Paste) return paste();
     }
     if (!m_caretVisible) {
         // View mode: keys scroll the pages; the rest goes to the parent.

@@ -111,6 +111,11 @@ public:
     void setCurrentCheckpointInfo(const QString &tag, const QString &name, bool raiseEvent);
     void removeCurrentCheckpoint();
     void insertText(const QString &text);
+    // Clipboard; cut and paste only in edit mode.
+    void copy();
+    void cut();
+    void paste();
+    void selectAll();
     void insertHyperlink(const QString &text, int styleNo, const QString &tag);
 
     // Called for an address that is pasted or dropped: may change the text style

@@ -1,5 +1,7 @@
 #include "app/Units.h"
 
+#include "filters/FilterUnit.h"
+#include "filters/Filters.h"
 #include "lang/LANG_Lokalize.h"
 #include "lang/Lang_Czech.h"
 #include "lang/Lang_EngUS.h"
@@ -25,12 +27,12 @@ const std::vector<Unit> &units()
         {"Lang_Slovak", Lang_Slovak_Initialization, {}},
         {"LANG_Lokalize", {}, FreeLanguages},
         {"Data", Data_Initialization, Data_Finalization},
-        {"FilterUnit", {}, {}},
+        {"FilterUnit", FilterUnit_Initialization, FilterUnit_Finalization},
         {"DocPropertyUnit", {}, {}},
         {"Fronta", {}, {}},
         {"CheckPointDialogUnit", {}, {}},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
-        {"Filters", {}, {}},
+        {"Filters", Filters_Initialization, Filters_Finalization},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +85,9 @@ TFilterByWordForm::TFilterByWordForm(QWidget *parent) : QDialog(parent)
     SerchCombo->setEditable(true);
     // The history grows only through OK, not through Enter in the edit.
     SerchCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Otherwise the combo box replaces typed text by a history entry that
+    // differs only in case when the edit loses focus.
+    SerchCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     FindLabel->setBuddy(SerchCombo);
 
     ShowResultCheckBox = makeCheckBox(this, "ShowResultCheckBox", Filter_WithResult);

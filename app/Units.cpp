@@ -3,9 +3,6 @@
 #include "filters/FilterUnit.h"
 #include "filters/Filters.h"
 #include "lang/LANG_Lokalize.h"
-#include "lang/Lang_Czech.h"
-#include "lang/Lang_EngUS.h"
-#include "lang/Lang_Slovak.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
 

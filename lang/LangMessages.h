@@ -34,3 +34,9 @@ constexpr bool isCompleteMessageTable(const LangMessages &table)
             return false;
     return true;
 }
+
+// Unit start-ups of the three language units, in link order: each registers its
+// table; English (US) also becomes current.
+void Lang_EngUS_Initialization();
+void Lang_Czech_Initialization();
+void Lang_Slovak_Initialization();

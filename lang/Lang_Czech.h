@@ -2,7 +2,5 @@
 
 #include "lang/LangMessages.h"
 
+// The language's texts, registered by Lang_Czech_Initialization.
 extern const LangMessages CzechMessages;
-
-// Unit start-up: registers the language "Czech".
-void Lang_Czech_Initialization();

@@ -2,7 +2,5 @@
 
 #include "lang/LangMessages.h"
 
+// The language's texts, registered by Lang_EngUS_Initialization.
 extern const LangMessages EngUSMessages;
-
-// Unit start-up: registers the language "English (US)".
-void Lang_EngUS_Initialization();

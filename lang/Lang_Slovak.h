@@ -2,7 +2,5 @@
 
 #include "lang/LangMessages.h"
 
+// The language's texts, registered by Lang_Slovak_Initialization.
 extern const LangMessages SlovakMessages;
-
-// Unit start-up: registers the language "Slovak".
-void Lang_Slovak_Initialization();

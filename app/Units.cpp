@@ -3,6 +3,8 @@
 #include "filters/FilterUnit.h"
 #include "filters/Filters.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/Fronta.h"
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
 
@@ -25,8 +27,8 @@ const std::vector<Unit> &units()
         {"LANG_Lokalize", {}, FreeLanguages},
         {"Data", Data_Initialization, Data_Finalization},
         {"FilterUnit", FilterUnit_Initialization, FilterUnit_Finalization},
-        {"DocPropertyUnit", {}, {}},
-        {"Fronta", {}, {}},
+        {"DocPropertyUnit", DocPropertyUnit_Initialization, DocPropertyUnit_Finalization},
+        {"Fronta", Fronta_Initialization, Fronta_Finalization},
         {"CheckPointDialogUnit", {}, {}},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
         {"Filters", Filters_Initialization, Filters_Finalization},

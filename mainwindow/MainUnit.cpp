@@ -6,8 +6,11 @@
 #include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "store/Fncs.h"
+#include "store/TreePaths.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -23,6 +26,7 @@ int LoggedUserID = 0;
 QString LoggedUserName;
 bool LoadingDocument = false;
 bool SearchAborted = false;
+TTaglist *TreePaths = nullptr;
 
 TForm1 *Form1 = nullptr;
 
@@ -58,20 +62,29 @@ TForm1::~TForm1()
 void TForm1::buildLayout()
 {
     setWindowTitle(QStringLiteral("VEL-MAR EDITOR"));
-    resize(1200, 800);
-    auto *splitter = new QSplitter(this);
-    PageControl1 = new QTabWidget(splitter);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(new QWidget, QStringLiteral("Tree"));
-    auto *editorPlace = new QLabel(splitter);
-    editorPlace->setAlignment(Qt::AlignCenter);
-    splitter->addWidget(PageControl1);
-    splitter->addWidget(editorPlace);
-    splitter->setStretchFactor(1, 3);
-    setCentralWidget(splitter);
-    stat1 = new QStatusBar(this);
-    stat1->setObjectName(QStringLiteral("stat1"));
-    setStatusBar(stat1);
+    resize(1075, 697);
+    setMinimumSize(640, 480);
+    buildActions();
+    buildLeftPane();
+    buildMainPane();
+    buildMenus();
+    buildStatusBar();
+    connectTree();
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    JvNetscapeSplitter1 = new QSplitter(Qt::Horizontal, Panel1);
+    JvNetscapeSplitter1->setObjectName(QStringLiteral("JvNetscapeSplitter1"));
+    JvNetscapeSplitter1->addWidget(ThumbPanel);
+    JvNetscapeSplitter1->addWidget(HlavniPanel);
+    JvNetscapeSplitter1->setCollapsible(0, true);
+    JvNetscapeSplitter1->setStretchFactor(1, 1);
+    JvNetscapeSplitter1->setSizes({218, 857});
+    JvNetscapeSplitter1->setHandleWidth(6);
+    layout->addWidget(JvNetscapeSplitter1);
+    setCentralWidget(Panel1);
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -110,10 +123,11 @@ bool TForm1::FormShow()
     InstallApplicationHint();
     SRichViewEditZoomChanged();
     LoadManagers();
-    RefreshTree();
+    RefreshTree(VirtualStringTree1);
     UpdatePopMenu();
     WriteStyleSheetSnapshot();
-    DisableEditDocAction();
+    EditDocAction->setChecked(false);
+    EditDocAction->setEnabled(false);
     SetEditMode(false);
     AutoLogin();
     ShowLoginInfo();
@@ -155,10 +169,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::mitExitClick() { close(); }
 
-void MainUnit_Initialization() { RightsLevel = 0; }
+void MainUnit_Initialization()
+{
+    TreePaths = new TTaglist;
+    RightsLevel = 0;
+}
 
 void MainUnit_Finalization()
 {
+    delete TreePaths;
+    TreePaths = nullptr;
     DataFolder.clear();
     LoggedUserName.clear();
     ProgramFolder.clear();

@@ -5,66 +5,230 @@
 
 #include <cstdint>
 
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TDocTreeView;
+class TPathViewer;
+class TTaglist;
+class TMemItem;
+#include <QPersistentModelIndex>
+class QTreeWidget;
 class QWidget;
 
 // Run-time state of the main window, read and written across the program.
-extern QString DataFolder;     // per-user data folder, with a trailing "/"
-extern QString ProgramFolder;  // the executable's folder, with a trailing "/"
+extern QString DataFolder;       // per-user data folder, with a trailing "/"
+extern QString ProgramFolder;    // the executable's folder, with a trailing "/"
 extern std::uint8_t RightsLevel; // 1 = full rights
-extern int LoggedUserID;       // -1 = nobody
+extern int LoggedUserID;         // -1 = nobody
 extern QString LoggedUserName;
 extern bool LoadingDocument;
 extern bool SearchAborted;
+extern TTaglist *TreePaths; // every tree path of the open document
 
 // The folder of the running executable with a trailing "/".
 QString ExecutableFolder();
 // The per-user data folder: documents folder + "VEL-MAR/", created when missing.
 QString MakeDataFolder();
 
+// The program's one main window. Its methods are spread over several files by
+// theme: MainUnit.cpp (start-up, close), MainUnit_Shell.cpp (panes, actions,
+// menus), MainUnit_Rights.cpp, and the files of the tree, loader, lists ...
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // ---- start-up and shut-down
     // The start-up steps run when the window is first shown; false when the
     // databases could not be opened (the window then closes).
     bool FormShow();
     // Saves the lists and options; false when the user cancelled the close.
     bool FormClose();
     void mitExitClick();
-
-    // Asks whether to keep unsaved edits before the window closes: true when
-    // closing may go on. The editor issue answers this; until then nothing is unsaved.
+    // Asks whether unsaved edits may be dropped before the window closes.
     bool QueryUnsavedChanges();
-
     bool StartupCompleted() const { return m_startupCompleted; }
 
-    QTabWidget *PageControl1 = nullptr;
-    QStatusBar *stat1 = nullptr;
+    // ---- frame (panes, pages, help)
+    void PageControl1Change(int index);
+    void ShowTreeActionExecute();
+    void ShowDocumentsActionExecute();
+    void ShowUserDocumentsActionExecute();
+    void ShowThumbActionExecute();
+    void ShowBookMarkActionExecute();
+    void UpdateThumbPanel();
+    void TreeEditorActionExecute();
+    void ShowAdminPropertyActionExecute();
+    void SetUpActionExecute();
+    void ToolButton30Click();
+    void About1Click();
+    void Help2Click();
+    void NpovdaPDF1Click();
+    void Wiki1Click();
+    // The editor's selected text (empty without a selection).
+    QString SelectedEditorText() const;
+    bool LeftPaneCollapsed() const;
+    void SetLeftPaneCollapsed(bool collapsed);
 
-    // Start-up steps whose subsystems are not built yet; each is a named no-op.
-    void SetRights(int userId);
+    // ---- document tree
+    void RefreshTree(TDocTreeView *Tree);
+    void FindDocInTree(TDocTreeView *Tree, const QString &SearchText);
+    void FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List);
+    void VirtualStringTree1FocusChanged(const QModelIndex &Node);
+    void VirtualStringTree1KeyPress();
+    void SearchTreeEditKeyPress();
+    void UnderWordToolButton2Click();
+    void UpdatetreeToolButtonClick();
+    void FindSpeedButtonClick();
+    // Re-reads a list root of the tree with its children (after the list changed).
+    void RefreshFavoritesNode();
+    void RefreshHistoryNode();
+
+    // ---- document loader
+    void LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
+                          bool Restore);
+
+    // ---- navigation queue and favourites
+    void Remember(bool Restore, int StromID, const QString &Text);
+    void RememberUpdate(bool Restore);
+    void UpdateFronta();
+    void BackActionExecute();
+    void ForwardActionExecute();
+    void HistoryActionExecute();
+    void HistoryOnClick(int index);
+    void SetDocumentAction(TMemItem *MemItem);
+    void ChangePosition(TMemItem *MemItem);
+    void AddToHeartActionExecute();
+    bool IsPosibleAddToHeart(int DocID, const QString &Database);
+    // Update history pages, replayed from the queue (not part of this build yet).
+    void GetHistoryList(int DocID, bool Restore);
+    void LoadHistory(int HistoryID, int DocID, bool Restore);
+    // The editor scrolls so that item ItemNo of its document is in view.
+    void ScrollEditorToItem(int ItemNo);
+
+    // ---- rights and login
+    void SetRights(int ID);
+    void SetPossibleFunction();
+    bool IsPossibleEditDocuments(int ID);
+    void ShowLoginInfo();
+    void ShowCaptionInfo();
+
+    // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
     void WireEditorActions();
     void SetMeasuringUnits();
     void InstallApplicationHint();
     void SRichViewEditZoomChanged();
-    void RefreshTree();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
     void SetEditMode(bool edit);
-    void DisableEditDocAction();
     void AutoLogin();
-    void ShowLoginInfo();
     void LoadOptionsAndLists();
     void SaveOptionsAndLists();
     void LoadManagers();
     void ClearManagers();
     void ClearTree();
+
+    // ---- panes and controls
+    QWidget *Panel1 = nullptr;
+    QWidget *ThumbPanel = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet2 = nullptr; // tree
+    QWidget *DokTab = nullptr;    // shared documents
+    QWidget *TabSheet3 = nullptr; // user documents
+    QWidget *ThumbTab = nullptr;  // page thumbnails
+    QWidget *TabSheet1 = nullptr; // bookmarks
+
+    TDocTreeView *VirtualStringTree1 = nullptr;
+    QWidget *Panel6 = nullptr;
+    QToolButton *UnderWordToolButton2 = nullptr;
+    QLineEdit *SearchTreeEdit = nullptr;
+    QToolButton *FindSpeedButton = nullptr;
+    QToolButton *UpdatetreeToolButton = nullptr;
+
+    QWidget *InfoFilterPanel = nullptr;
+    QLabel *InfoLabel = nullptr;
+    QTreeWidget *DocListView = nullptr;
+    QWidget *SysPanel = nullptr;
+    QToolButton *UnderWordToolButton = nullptr;
+    QLineEdit *SearchEdit = nullptr;
+    QToolButton *RefreshToolButton = nullptr;
+    QToolButton *FilterToolButton = nullptr;
+    QMenu *FilterDocPopupMenu = nullptr;
+
+    QLabel *UserInfoLabel = nullptr;
+    QTreeWidget *UserDocListView = nullptr;
+    QWidget *UserPanel = nullptr;
+    QToolButton *UnderWordUserToolButton = nullptr;
+    QLineEdit *SearchUserEdit = nullptr;
+    QToolButton *RefreshUserdocToolButton = nullptr;
+    QToolButton *FilterUserToolButton = nullptr;
+    QMenu *UserFilterDocPopupMenu = nullptr;
+
+    QWidget *SRVPageScroll1 = nullptr;
+    QTreeWidget *LinkListView = nullptr;
+
+    QSplitter *JvNetscapeSplitter1 = nullptr;
+    QWidget *HlavniPanel = nullptr;
+    QToolBar *ToolBar5 = nullptr;
+    QToolButton *btnPageFormat = nullptr;
+    QMenu *pmPageFormat = nullptr;
+    QComboBox *cmbZoom = nullptr;
+    QComboBox *cmbUnits = nullptr;
+
+    QWidget *DokumentPanel = nullptr;
+    QWidget *PathPanel = nullptr;
+    QToolBar *ToolBar9 = nullptr;
+    QWidget *AdresarkPathViewer = nullptr;
+    QWidget *EditPanel = nullptr;
+    QToolBar *JvToolBar3 = nullptr;
+    QToolButton *ToolButton30 = nullptr;
+    QWidget *HorRVRuler = nullptr;
+
+    QWidget *Panel5 = nullptr;
+    QWidget *VertRVRuler = nullptr;
+    QWidget *SRichViewEdit = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *SearchPanel = nullptr;
+    QTreeWidget *ListView2 = nullptr;
+    QLabel *SearchLabel = nullptr;
+    QToolButton *CloseSearchPanelSpeedButton = nullptr;
+    QWidget *RichViewEdit1 = nullptr;
+
+    QStatusBar *stat1 = nullptr;
+    QLabel *StatusPanels[6] = {};
+
+    // ---- menus
+    QMenu *mitFile = nullptr, *mitEdit = nullptr, *mitFont = nullptr, *View1 = nullptr, *mitPara = nullptr,
+          *mitFormat = nullptr, *mitInsert = nullptr, *mitTable = nullptr, *Setup1 = nullptr, *Help1 = nullptr;
+    QAction *mitExit = nullptr, *Lokalize1 = nullptr, *About1 = nullptr, *Help2 = nullptr, *NpovdaPDF1 = nullptr,
+            *Wiki1 = nullptr;
+    QMenu *DocPopupMenu = nullptr, *File2 = nullptr, *HistoryPopupMenu = nullptr, *ItemPopupMenu = nullptr,
+          *ThumPopupMenu = nullptr;
+
+    // ---- actions of ActionList1 (Tag 1: needs full rights)
+    QList<QAction *> ActionList1;
+    QAction *ShowDocumentsAction = nullptr, *ShowThumbAction = nullptr, *SaveAction = nullptr,
+            *CheckPointAction = nullptr, *ShowBookMarkAction = nullptr, *ShowTreeAction = nullptr,
+            *NewDocumentAction = nullptr, *EditDocAction = nullptr, *BackAction = nullptr, *ForwardAction = nullptr,
+            *HistoryAction = nullptr, *InserCheckPointFromAction = nullptr, *ShowDocUpdateAction = nullptr,
+            *TreeEditorAction = nullptr, *LoginAction = nullptr, *LogOutAction = nullptr,
+            *ShowUserDocumentsAction = nullptr, *AddToHeartAction = nullptr, *ShowAdminPropertyAction = nullptr,
+            *SetUpAction = nullptr, *ShowResultAction = nullptr;
+    // ---- own actions of ActionManager1
+    QAction *AktualizaceAction = nullptr, *DelDocAction = nullptr, *FindAction = nullptr;
+
+    static int ActionTag(const QAction *action);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,10 +236,18 @@ protected:
 
 private:
     void buildLayout();
+    void buildActions();
+    void buildLeftPane();
+    void buildMainPane();
+    void buildMenus();
+    void buildStatusBar();
+    void connectTree();
+    QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;
     bool m_startupCompleted = false;
     bool m_closing = false;
+    QList<int> m_leftPaneSizes;
 };
 
 extern TForm1 *Form1;

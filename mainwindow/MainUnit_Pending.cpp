@@ -2,21 +2,34 @@
 // named no-op that the subsystem replaces with its real work.
 #include "mainwindow/MainUnit.h"
 
-void TForm1::SetRights(int userId) { LoggedUserID = userId; }
+#include <QTabWidget>
+
 void TForm1::Lokalize() {}
 void TForm1::WireEditorActions() {}
 void TForm1::SetMeasuringUnits() {}
 void TForm1::InstallApplicationHint() {}
 void TForm1::SRichViewEditZoomChanged() {}
-void TForm1::RefreshTree() {}
 void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::SetEditMode(bool) {}
-void TForm1::DisableEditDocAction() {}
 void TForm1::AutoLogin() {}
-void TForm1::ShowLoginInfo() {}
-void TForm1::LoadOptionsAndLists() {}
-void TForm1::SaveOptionsAndLists() {}
-void TForm1::LoadManagers() {}
-void TForm1::ClearManagers() {}
-void TForm1::ClearTree() {}
+
+// Page actions; the tree and the lists add their own refills when empty.
+void TForm1::ShowDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(1);
+    UpdateThumbPanel();
+}
+
+void TForm1::ShowUserDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(2);
+    UpdateThumbPanel();
+}
+
+QString TForm1::SelectedEditorText() const { return QString(); }
+
+void TForm1::LoadFromDatabase(const QString &, int, int, const QString &, int, bool) {}
+void TForm1::GetHistoryList(int, bool) {}
+void TForm1::LoadHistory(int, int, bool) {}
+void TForm1::ScrollEditorToItem(int) {}

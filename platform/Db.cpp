@@ -151,28 +151,41 @@ void DbQuery::fail(const QString &what) const
 
 void DbQuery::run(bool select)
 {
-    close();
-    if (!m_connection.Connected())
+    if (!m_connection.Connected()) {
+        close();
         throw DatabaseError(QStringLiteral("Database connection is not open."));
-    m_query = new QSqlQuery(m_connection.database());
-    m_query->setForwardOnly(true);
+    }
     QString text = sql().trimmed();
     // Statements are often written with a closing line ";"; the driver wants none.
     while (text.endsWith(';'))
         text = text.left(text.size() - 1).trimmed();
     if (m_binds.empty()) {
+        close();
+        m_query = new QSqlQuery(m_connection.database());
+        m_query->setForwardOnly(true);
         if (!m_query->exec(text))
             fail(QStringLiteral("Statement failed"));
     } else {
         QStringList names;
         const QString positional = toPositional(text, &names);
-        if (!m_query->prepare(positional))
-            fail(QStringLiteral("Prepare failed"));
-        for (const QString &n : names) {
+        // The same statement run again with new values keeps its prepared form
+        // (and its transaction): loops over many rows stay fast.
+        if (m_query && m_prepared == positional) {
+            m_query->finish();
+        } else {
+            close();
+            m_query = new QSqlQuery(m_connection.database());
+            m_query->setForwardOnly(true);
+            if (!m_query->prepare(positional))
+                fail(QStringLiteral("Prepare failed"));
+            m_prepared = positional;
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &n = names[i];
             auto it = std::find_if(m_binds.begin(), m_binds.end(), [&](const auto &b) { return b.first == n; });
             if (it == m_binds.end())
                 throw DatabaseError(QStringLiteral("Parameter %1 has no value").arg(n));
-            m_query->addBindValue(it->second);
+            m_query->bindValue(i, it->second);
         }
         if (!m_query->exec())
             fail(QStringLiteral("Statement failed"));
@@ -201,6 +214,7 @@ void DbQuery::close()
 {
     delete m_query; // ends the select's transaction
     m_query = nullptr;
+    m_prepared.clear();
     m_onRow = false;
 }
 

@@ -45,7 +45,8 @@ private:
 // read columns by name. A missing row or NULL reads as 0, "" or ZeroDate().
 // Named parameters (":NAME") match without regard to case and travel as
 // positional markers, so PSQL variables in a statement without bound values
-// are never touched. Every failure throws DatabaseError.
+// are never touched. Opening the same statement again with new values reuses
+// its prepared form until close(). Every failure throws DatabaseError.
 class DbQuery {
 public:
     explicit DbQuery(const DbConnection &connection);
@@ -92,5 +93,6 @@ private:
     QStringList m_lines;
     std::vector<std::pair<QString, QVariant>> m_binds;
     QSqlQuery *m_query = nullptr;
+    QString m_prepared; // the positional text m_query was prepared with
     bool m_onRow = false;
 };

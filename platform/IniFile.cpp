@@ -62,22 +62,30 @@ QString IniText::text() const
     return out;
 }
 
-bool IniText::isHeader(const QString &line, QString *name)
+bool IniText::isSectionHeader(const QString &line, QString *name) const
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith('[') || !t.endsWith(']'))
+    const QString t = m_form == Form::Profile ? line.trimmed() : line;
+    if (t.size() < 2 || !t.startsWith('[') || !t.endsWith(']'))
         return false;
     if (name)
-        *name = t.mid(1, t.size() - 2).trimmed();
+        *name = m_form == Form::Profile ? t.mid(1, t.size() - 2).trimmed() : t.mid(1, t.size() - 2);
     return true;
 }
 
-bool IniText::splitEntry(const QString &line, QString *key, QString *value)
+bool IniText::splitEntry(const QString &line, QString *key, QString *value) const
 {
+    const int eq = line.indexOf('=');
+    if (m_form == Form::Verbatim) {
+        if (eq < 0)
+            return false;
+        *key = line.left(eq);
+        if (value)
+            *value = line.mid(eq + 1);
+        return true;
+    }
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(';'))
         return false;
-    const int eq = line.indexOf('=');
     if (eq < 0)
         return false;
     *key = line.left(eq).trimmed();
@@ -91,11 +99,17 @@ bool IniText::splitEntry(const QString &line, QString *key, QString *value)
     return true;
 }
 
+QString IniText::sectionName(const QString &section) const
+{
+    return m_form == Form::Profile ? section.trimmed() : section;
+}
+
 int IniText::sectionLine(const QString &section) const
 {
     QString name;
+    const QString wanted = sectionName(section);
     for (int i = 0; i < m_lines.size(); ++i)
-        if (isHeader(m_lines[i], &name) && name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
+        if (isSectionHeader(m_lines[i], &name) && name.compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -103,7 +117,7 @@ int IniText::sectionLine(const QString &section) const
 int IniText::sectionEnd(int headerLine) const
 {
     int i = headerLine + 1;
-    while (i < m_lines.size() && !isHeader(m_lines[i]))
+    while (i < m_lines.size() && !isSectionHeader(m_lines[i]))
         ++i;
     return i;
 }
@@ -113,7 +127,7 @@ int IniText::keyLine(int headerLine, const QString &key) const
     const int end = sectionEnd(headerLine);
     QString k;
     for (int i = headerLine + 1; i < end; ++i)
-        if (splitEntry(m_lines[i], &k, nullptr) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        if (splitEntry(m_lines[i], &k, nullptr) && k.compare(sectionName(key), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -137,12 +151,12 @@ QString IniText::read(const QString &section, const QString &key, bool *found) c
 
 void IniText::write(const QString &section, const QString &key, const QString &value)
 {
-    const QString entry = key.trimmed() + '=' + value;
+    const QString entry = sectionName(key) + '=' + value;
     int header = sectionLine(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+        if (m_form == Form::Profile && !m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
             m_lines.append(QString());
-        m_lines.append('[' + section.trimmed() + ']');
+        m_lines.append('[' + sectionName(section) + ']');
         m_lines.append(entry);
         return;
     }
@@ -163,7 +177,7 @@ QStringList IniText::sections() const
     QStringList out;
     QString name;
     for (const QString &line : m_lines)
-        if (isHeader(line, &name))
+        if (isSectionHeader(line, &name))
             out.append(name);
     return out;
 }
@@ -176,10 +190,21 @@ QStringList IniText::keys(const QString &section) const
         return out;
     const int end = sectionEnd(header);
     QString k;
-    for (int i = header + 1; i < end; ++i)
+    for (int i = header + 1; i < end; ++i) {
         if (splitEntry(m_lines[i], &k, nullptr))
             out.append(k);
+        else if (m_form == Form::Verbatim)
+            out.append(QString()); // a line without "=" has an empty name
+    }
     return out;
+}
+
+QStringList IniText::sectionLines(const QString &section) const
+{
+    const int header = sectionLine(section);
+    if (header < 0)
+        return {};
+    return m_lines.mid(header + 1, sectionEnd(header) - header - 1);
 }
 
 void IniText::eraseSection(const QString &section)
@@ -188,6 +213,8 @@ void IniText::eraseSection(const QString &section)
     while ((header = sectionLine(section)) >= 0) {
         const int end = sectionEnd(header);
         m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
+        if (m_form == Form::Verbatim)
+            break; // a repeated section stays
     }
 }
 
@@ -219,30 +246,30 @@ TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName)
     m_text.setText(text);
 }
 
-QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+QString TIniTextFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     bool found = false;
     const QString value = m_text.read(section, key, &found);
     return found ? value : def;
 }
 
-void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void TIniTextFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     m_text.write(section, key, value);
     changed();
 }
 
-QStringList TIniFile::ReadSections() const { return m_text.sections(); }
+QStringList TIniTextFile::ReadSections() const { return m_text.sections(); }
 
-QStringList TIniFile::ReadSection(const QString &section) const { return m_text.keys(section); }
+QStringList TIniTextFile::ReadSection(const QString &section) const { return m_text.keys(section); }
 
-void TIniFile::EraseSection(const QString &section)
+void TIniTextFile::EraseSection(const QString &section)
 {
     m_text.eraseSection(section);
     changed();
 }
 
-void TIniFile::DeleteKey(const QString &section, const QString &key)
+void TIniTextFile::DeleteKey(const QString &section, const QString &key)
 {
     m_text.deleteKey(section, key);
     changed();

@@ -29,16 +29,26 @@ public:
 };
 
 // The lines of an INI text and the lookups on them; shared by the file and
-// the in-memory variants.
+// the in-memory variants. The Profile form trims names and values as profile
+// files do; the Verbatim form takes every line exactly as it stands (a header
+// is a line that begins with "[" and ends with "]", a name is the text before
+// the first "=") and erases only the first section of a name.
 class IniText {
 public:
+    enum class Form { Profile, Verbatim };
+    explicit IniText(Form form = Form::Profile) : m_form(form) {}
+
     void setText(const QString &text);
     QString text() const;
+    void setLines(const QStringList &lines) { m_lines = lines; }
+    const QStringList &lines() const { return m_lines; }
+    bool isSectionHeader(const QString &line, QString *name = nullptr) const;
 
     QString read(const QString &section, const QString &key, bool *found = nullptr) const;
     void write(const QString &section, const QString &key, const QString &value);
     QStringList sections() const;
     QStringList keys(const QString &section) const;
+    QStringList sectionLines(const QString &section) const; // as they stand; empty when absent
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
 
@@ -46,35 +56,48 @@ private:
     int sectionLine(const QString &section) const; // -1 when absent
     int sectionEnd(int headerLine) const;          // first line after the section
     int keyLine(int headerLine, const QString &key) const;
-    static bool isHeader(const QString &line, QString *name = nullptr);
-    static bool splitEntry(const QString &line, QString *key, QString *value);
+    bool splitEntry(const QString &line, QString *key, QString *value) const;
+    QString sectionName(const QString &section) const;
 
+    Form m_form;
     QStringList m_lines;
 };
 
-// A profile file on disk; every write goes straight to the file.
-class TIniFile : public TCustomIniFile {
+// The INI operations answered from an IniText in memory; Changed() runs after
+// every change.
+class TIniTextFile : public TCustomIniFile {
 public:
-    explicit TIniFile(const QString &fileName);
+    explicit TIniTextFile(IniText::Form form = IniText::Form::Profile) : m_text(form) {}
 
-    QString FileName() const { return m_fileName; }
     QString ReadString(const QString &section, const QString &key, const QString &def) const override;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     QStringList ReadSections() const override;
     QStringList ReadSection(const QString &section) const override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;
+
+protected:
+    virtual void changed() {}
+
+    IniText m_text;
+};
+
+// A profile file on disk; every write goes straight to the file.
+class TIniFile : public TIniTextFile {
+public:
+    explicit TIniFile(const QString &fileName);
+
+    QString FileName() const { return m_fileName; }
     void UpdateFile() override;
 
     // Files written holding a secret are made readable by their owner only.
     void setPrivate(bool ownerOnly) { m_private = ownerOnly; }
 
 protected:
-    virtual void changed() { UpdateFile(); }
+    void changed() override { UpdateFile(); }
 
 private:
     QString m_fileName;
-    IniText m_text;
     bool m_private = false;
 };
 

@@ -63,6 +63,24 @@ DbConnection &TVelmarData::ConnectionByName(const QString &database)
     return IsSystemDatabase(database) ? ZConnection1 : ZConnection2;
 }
 
-void Data_Initialization() {}
+void Data_Initialization()
+{
+    HistoryList = new TMyList;
+    HistoryList->fIDList = 1;
+    HeartList = new TMyList;
+    HeartList->fIDList = 0;
+    ProgramOptions = new TOption;
+    ManagerList = new TManagerList;
+}
 
-void Data_Finalization() {}
+void Data_Finalization()
+{
+    delete HistoryList;
+    HistoryList = nullptr;
+    delete HeartList;
+    HeartList = nullptr;
+    delete ProgramOptions;
+    ProgramOptions = nullptr;
+    delete ManagerList;
+    ManagerList = nullptr;
+}

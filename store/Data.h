@@ -1,8 +1,26 @@
 #pragma once
 
 #include "platform/Db.h"
+#include "store/CodeUrl.h"
+#include "store/Managers.h"
+#include "store/MyList.h"
+#include "store/Options.h"
+#include "store/TreePaths.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+
+// The data of one node of a document tree.
+struct TMyNodeData {
+    int fDocID = 0;    // 0 folder; -1/-2 the favourites/history roots; the document of a list entry
+    int fID = 0;       // IDSTROM; -1 favourites root, -2 history root and every list entry
+    QString fText;     // caption
+    QString fDatabase; // "System" for every tree node
+};
+
+using TIArray = QList<int>;
 
 // Connection settings of section [DB] of the settings file.
 struct DbSettings {
@@ -38,6 +56,32 @@ public:
 
     void ZConnection1AfterDisconnect() {}
     void ZConnection2AfterDisconnect() {}
+
+    // Tree and document queries on the shared database. A missing row reads as
+    // 0, "" or the zero date.
+    int GetTreeNodeCount(int ParentID);
+    void Inc_Poradi(int ParentID, int From); // children of ParentID at From or later move one down
+    void Dec_Poradi(int ParentID, int From); // ... one up
+    void ChangeParent(int ParentID, int ID);
+    void ChangePoradi(int NewPoradi, int ID);
+    void GetTreeNodeNameID(int level, int poradi, QString &NodeName, int &StromID, int &DocID, QString &Database);
+    int GetTreeNodePoradi(int StromID);
+    int GetDocIDByStromID(int StromID);
+    QString GetDocNameByID(int ID);
+    QString GetDocCountByUserID(int ID); // "" for an administrator without documents
+    QDateTime GetMaxDate();              // ZeroDate() when HISTORIE is empty
+    void GetDocIDByDate(TIArray &IArray, const QDate &Date);
+    // STROM ids whose caption starts with SearchText (its own "%" and "_" act as
+    // wildcards, case-insensitive), only under ParentID when one is given.
+    TIArray FindStromIDsByName(const QString &SearchText, const int *ParentID);
+
+    // Tree paths (see TreePaths.cpp).
+    QString GetTreeIDPathByTreeID(int TreeID);
+    QString GetTreePath(const DbConnection &DataConnection, int DocID);
+    int GetTreePathList(const DbConnection &DataConnection, int TreeID, int DocID, TTaglist *List);
+
+    // Ident + ":" + Url in the link tags' code page (Windows-1250).
+    QByteArray MakeCodeUrl(QChar Ident, const QString &Url);
 
     // "System" (exactly) selects the shared database, any other name the users' one.
     DbConnection &ConnectionByName(const QString &database);

@@ -13,3 +13,19 @@ inline const QString DefaultDatabaseLogin = QStringLiteral("SYSDBA");
 inline const QString DefaultDatabaseProtocol = QStringLiteral("firebird-2.1");
 
 } // namespace Settings
+
+namespace Settings {
+
+// XOR key of the secrets kept in Option.ini ("Pass", "InfoAkt"); existing
+// option files were written with it.
+inline const QString OptionScrambleKey = QStringLiteral(" qoti");
+
+// Article address prefix of the online encyclopedia's Czech edition; the
+// selected text, percent-encoded, follows it.
+inline const QString EncyclopediaArticlePrefix = QStringLiteral("https://cs.wikipedia.org/wiki/");
+
+// Help program and manual, in the program folder.
+inline const QString HelpProgramFile = QStringLiteral("Velmar_Help.exe");
+inline const QString ManualFile = QStringLiteral("Velmar.pdf");
+
+} // namespace Settings

@@ -15,3 +15,25 @@ QString current();
 void setCurrent(const QString &name);
 
 } // namespace RVLanguage
+
+// Texts of the editor layer in its current language (English for languages
+// without their own table).
+namespace RVLanguage {
+enum class Text {
+    ViewPage,    // one %d: the page scrolled into view
+    PageOfPages, // two %d: current page, page count
+    Line,        // one %d
+    Col,         // one %d
+    PageWidth,
+    FullPage,
+    UnitInches,
+    UnitCm,
+    UnitMm,
+    UnitPicas,
+    UnitPixels,
+    UnitPoints,
+};
+QString text(Text id);
+// text(id) with each "%d" replaced by the next number.
+QString format(Text id, std::initializer_list<int> numbers);
+} // namespace RVLanguage

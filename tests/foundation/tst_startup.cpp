@@ -51,7 +51,12 @@ private Q_SLOTS:
         QVERIFY(!form.FormShow());
         QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
         QVERIFY(!form.StartupCompleted());
+        HeartList->Add(7, "favourite", "System");
+        HistoryList->Add(8, "recent", "User");
         QVERIFY(form.FormClose());
+        // Closing saves the lists and options as at every close.
+        for (const char *file : {"HeartList.ini", "HistoryList.ini", "Option.ini"})
+            QVERIFY2(QFile::exists(env.dataFolder() + QLatin1String(file)), file);
         VelmarData = nullptr;
     }
 

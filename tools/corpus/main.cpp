@@ -79,12 +79,15 @@ void writeDemo(CorpusWriter &w)
     };
     int topPos = 0;
     int sharedDoc = 0;
+    int firstSubfolder = 0; // holds three parts; the shared document goes fourth
     for (const Folder &f : folders) {
         const int folderNode = ++nodeId;
         w.addNode(folderNode, 0, ++topPos, 0, f.name);
         int pos = 0;
         for (const QString &sub : f.subfolders) {
             const int subNode = ++nodeId;
+            if (!firstSubfolder)
+                firstSubfolder = subNode;
             w.addNode(subNode, folderNode, ++pos, 0, sub);
             for (int i = 1; i <= 3; ++i) {
                 const QString title = QStringLiteral("%1 – část %2").arg(sub).arg(i);
@@ -99,7 +102,7 @@ void writeDemo(CorpusWriter &w)
         }
     }
     // One document hangs in two places of the tree.
-    w.addNode(++nodeId, 4, 4, sharedDoc, QStringLiteral("Zákon o archivnictví (odkaz)"));
+    w.addNode(++nodeId, firstSubfolder, 4, sharedDoc, QStringLiteral("Zákon o archivnictví (odkaz)"));
     // A deleted document stays in DOKUMENTY only.
     ++docId;
     w.addDocument(docId, "DOC-OLD", "Zrušený pokyn", 2, start, makeBody({{BodyBlock::Paragraph, "Zrušeno.", {}}}), true);

@@ -1,0 +1,237 @@
+#include "mainwindow/DocTreeModel.h"
+
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/Glyphs.h"
+
+#include <QKeyEvent>
+
+TDocTreeModel::TDocTreeModel(QObject *parent) : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
+{
+    m_root->initialized = true;
+    m_root->childrenInitialized = true;
+}
+
+TDocTreeModel::~TDocTreeModel() = default;
+
+void TDocTreeModel::makeChildren(Node *node, int count)
+{
+    node->children.clear();
+    node->childCount = std::max(0, count);
+    for (int i = 0; i < node->childCount; ++i) {
+        auto child = std::make_unique<Node>();
+        child->parent = node;
+        child->row = i;
+        node->children.push_back(std::move(child));
+    }
+    node->childrenInitialized = true;
+}
+
+void TDocTreeModel::Refresh()
+{
+    beginResetModel();
+    makeChildren(m_root.get(), VelmarData->GetTreeNodeCount(0) + 2);
+    endResetModel();
+}
+
+void TDocTreeModel::Clear()
+{
+    beginResetModel();
+    makeChildren(m_root.get(), 0);
+    endResetModel();
+}
+
+TDocTreeModel::Node *TDocTreeModel::nodeOf(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_root.get();
+}
+
+void TDocTreeModel::InitNode(Node *node) const
+{
+    if (node->initialized)
+        return;
+    node->initialized = true;
+    const int level = node->parent == m_root.get() ? 0 : node->parent->data.fID;
+    TMyNodeData &d = node->data;
+    const int topLevelRows = m_root->childCount - 2;
+    if (level == 0 && node->row >= topLevelRows) {
+        const bool favorites = node->row == topLevelRows;
+        d.fID = favorites ? -1 : -2;
+        d.fDocID = d.fID;
+        d.fText = GetLangMessage(favorites ? Lang_Favorites : Lang_History);
+        d.fDatabase = QStringLiteral("System");
+        node->hasChildren = true;
+        (favorites ? HeartList : HistoryList)->fNode = node;
+        return;
+    }
+    if (level == -1 || level == -2) {
+        const TMyList *list = level == -1 ? HeartList : HistoryList;
+        list->GetParams(node->row + 1, d.fID, d.fText, d.fDatabase, d.fDocID);
+        return;
+    }
+    VelmarData->GetTreeNodeNameID(level, node->row + 1, d.fText, d.fID, d.fDocID, d.fDatabase);
+    node->hasChildren = VelmarData->GetTreeNodeCount(d.fID) > 0;
+}
+
+void TDocTreeModel::InitChildren(Node *node) const
+{
+    if (node->childrenInitialized)
+        return;
+    InitNode(node);
+    int count = 0;
+    if (node->hasChildren) {
+        if (node->data.fID >= 0)
+            count = VelmarData->GetTreeNodeCount(node->data.fID);
+        else
+            count = (node->data.fID == -2 ? HistoryList : HeartList)->Count();
+    }
+    makeChildren(node, count);
+}
+
+const TMyNodeData *TDocTreeModel::NodeData(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    Node *node = nodeOf(index);
+    InitNode(node);
+    return &node->data;
+}
+
+QModelIndex TDocTreeModel::FavoritesRoot() const
+{
+    return m_root->childCount >= 2 ? createIndex(m_root->childCount - 2, 0, m_root->children[m_root->childCount - 2].get())
+                                   : QModelIndex();
+}
+
+QModelIndex TDocTreeModel::HistoryRoot() const
+{
+    return m_root->childCount >= 2 ? createIndex(m_root->childCount - 1, 0, m_root->children[m_root->childCount - 1].get())
+                                   : QModelIndex();
+}
+
+void TDocTreeModel::ReinitNode(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    Node *node = nodeOf(index);
+    if (node->childCount > 0) {
+        beginRemoveRows(index, 0, node->childCount - 1);
+        makeChildren(node, 0);
+        endRemoveRows();
+    }
+    node->initialized = false;
+    node->childrenInitialized = false;
+    node->data = TMyNodeData();
+    InitNode(node);
+    int count = 0;
+    if (node->hasChildren)
+        count = node->data.fID >= 0 ? VelmarData->GetTreeNodeCount(node->data.fID)
+                                    : (node->data.fID == -2 ? HistoryList : HeartList)->Count();
+    if (count > 0) {
+        beginInsertRows(index, 0, count - 1);
+        makeChildren(node, count);
+        endInsertRows();
+    } else {
+        makeChildren(node, 0);
+    }
+    Q_EMIT dataChanged(index, index);
+}
+
+QModelIndex TDocTreeModel::NextInPreOrder(const QModelIndex &index) const
+{
+    if (rowCount(index) > 0)
+        return this->index(0, 0, index);
+    QModelIndex current = index;
+    while (current.isValid()) {
+        const QModelIndex parentIndex = current.parent();
+        if (current.row() + 1 < rowCount(parentIndex))
+            return this->index(current.row() + 1, 0, parentIndex);
+        current = parentIndex;
+    }
+    return QModelIndex();
+}
+
+int TDocTreeModel::ImageIndex(const TMyNodeData &data)
+{
+    switch (data.fDocID) {
+    case 0: return Glyphs::FolderNode;
+    case -2: return Glyphs::HistoryRoot;
+    case -1: return Glyphs::FavoritesRoot;
+    default: return Glyphs::DocumentNode;
+    }
+}
+
+QModelIndex TDocTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    Node *node = nodeOf(parent);
+    InitChildren(node);
+    if (column != 0 || row < 0 || row >= node->childCount)
+        return QModelIndex();
+    return createIndex(row, 0, node->children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex TDocTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return QModelIndex();
+    Node *p = nodeOf(child)->parent;
+    if (!p || p == m_root.get())
+        return QModelIndex();
+    return createIndex(p->row, 0, p);
+}
+
+int TDocTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    Node *node = nodeOf(parent);
+    InitChildren(node);
+    return node->childCount;
+}
+
+int TDocTreeModel::columnCount(const QModelIndex &) const { return 1; }
+
+bool TDocTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    Node *node = nodeOf(parent);
+    if (node == m_root.get())
+        return m_root->childCount > 0;
+    InitNode(node);
+    return node->hasChildren;
+}
+
+QVariant TDocTreeModel::data(const QModelIndex &index, int role) const
+{
+    const TMyNodeData *d = NodeData(index);
+    if (!d)
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return d->fText;
+    if (role == Qt::DecorationRole)
+        return Glyphs::icon(ImageIndex(*d));
+    return QVariant();
+}
+
+// ---------------------------------------------------------------- view
+
+TDocTreeView::TDocTreeView(QWidget *parent) : QTreeView(parent), m_model(new TDocTreeModel(this))
+{
+    setModel(m_model);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TDocTreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        Q_EMIT enterPressed();
+    QTreeView::keyPressEvent(event);
+}
+
+void TDocTreeView::focusInEvent(QFocusEvent *event)
+{
+    m_focusing = true;
+    QTreeView::focusInEvent(event);
+    m_focusing = false;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/Data.h"
+
+#include <QAbstractItemModel>
+#include <QTreeView>
+
+#include <memory>
+#include <vector>
+
+// The document tree: the STROM rows under their parents, then the favourites
+// root (-1) and the history root (-2) with the entries of their lists. Nodes
+// are read from the database only when the view first needs them.
+class TDocTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit TDocTreeModel(QObject *parent = nullptr);
+    ~TDocTreeModel() override;
+
+    // Clears every node and reads the number of top-level rows again.
+    void Refresh();
+    void Clear();
+    int RootNodeCount() const { return m_root->childCount; }
+
+    // The node's record, read on first use; nullptr for an invalid index.
+    const TMyNodeData *NodeData(const QModelIndex &index) const;
+    QModelIndex FavoritesRoot() const;
+    QModelIndex HistoryRoot() const;
+    // Reads the node again and rebuilds its children (after its list changed).
+    void ReinitNode(const QModelIndex &index);
+    // The next node of a pre-order walk through the whole tree, reading nodes as it goes.
+    QModelIndex NextInPreOrder(const QModelIndex &index) const;
+
+    // Picture index by the node's document id: folder, roots, document.
+    static int ImageIndex(const TMyNodeData &data);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Node {
+        Node *parent = nullptr;
+        int row = 0;
+        bool initialized = false;
+        bool hasChildren = false;
+        bool childrenInitialized = false;
+        int childCount = 0;
+        TMyNodeData data;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+
+    Node *nodeOf(const QModelIndex &index) const;
+    void InitNode(Node *node) const;
+    void InitChildren(Node *node) const;
+    static void makeChildren(Node *node, int count);
+
+    std::unique_ptr<Node> m_root;
+};
+
+// The tree view: Enter is reported as a signal, and the current node that the
+// view picks by itself when it gets the keyboard focus is not a user's choice.
+class TDocTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TDocTreeView(QWidget *parent = nullptr);
+    TDocTreeModel *treeModel() const { return m_model; }
+    bool FocusingNow() const { return m_focusing; }
+
+Q_SIGNALS:
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    TDocTreeModel *m_model;
+    bool m_focusing = false;
+};

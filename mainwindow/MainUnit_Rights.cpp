@@ -1,0 +1,37 @@
+// Rights level of the workstation, the logged-in user, and what they allow.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/Rights.h"
+#include "store/Data.h"
+
+#include <QAction>
+#include <QLabel>
+
+void TForm1::SetRights(int ID)
+{
+    QString name;
+    // Before the databases are open (the first step of the start-up) only the rights file counts.
+    if (ID != -1 && VelmarData && VelmarData->ZConnection2.Connected())
+        GetManagerDisplayName(VelmarData->ZConnection2, ID, name);
+    LoggedUserName = name;
+    LoggedUserID = ID;
+    RightsLevel = 0;
+    RightsLevel = static_cast<std::uint8_t>(ReadRightsLevel(DataFolder + QStringLiteral("Prava.ini")) & 0xFF);
+    SetPossibleFunction();
+}
+
+void TForm1::SetPossibleFunction()
+{
+    // Log in and Log out both stay offered: either works in every state.
+    for (QAction *action : ActionList1)
+        action->setVisible(ActionTag(action) != 1 || RightsLevel == 1);
+}
+
+void TForm1::ShowLoginInfo()
+{
+    if (!LoggedUserName.isEmpty())
+        StatusPanels[5]->setText(QString(18, ' ') + ':' + GetLangMessage(Login_Logged) + QStringLiteral(": ") +
+                                 LoggedUserName);
+    else
+        StatusPanels[5]->setText(GetLangMessage(Login_NotLoggedIn));
+}

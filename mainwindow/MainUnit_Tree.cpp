@@ -1,0 +1,121 @@
+// The document tree of the left pane and its name search.
+#include "mainwindow/DocTreeModel.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/CursorGuard.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+void TForm1::RefreshTree(TDocTreeView *Tree)
+{
+    CursorGuard wait(Qt::BusyCursor);
+    Tree->treeModel()->Refresh();
+}
+
+void TForm1::ClearTree() { VirtualStringTree1->treeModel()->Clear(); }
+
+void TForm1::RefreshFavoritesNode()
+{
+    TDocTreeModel *model = VirtualStringTree1->treeModel();
+    model->ReinitNode(model->FavoritesRoot());
+}
+
+void TForm1::RefreshHistoryNode()
+{
+    TDocTreeModel *model = VirtualStringTree1->treeModel();
+    model->ReinitNode(model->HistoryRoot());
+}
+
+void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node)
+{
+    // The view picks a current node by itself when it gets the keyboard focus:
+    // that is not the user opening a document.
+    if (VirtualStringTree1->FocusingNow())
+        return;
+    const TMyNodeData *data = VirtualStringTree1->treeModel()->NodeData(Node);
+    if (!data)
+        return;
+    const TMyNodeData node = *data; // the loader may rebuild the tree's list nodes
+    CurrentDocInfo->UserDoc = false;
+    LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false);
+}
+
+void TForm1::VirtualStringTree1KeyPress()
+{
+    const QModelIndexList selected = VirtualStringTree1->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const TMyNodeData *data = VirtualStringTree1->treeModel()->NodeData(selected.first());
+    if (data && data->fDocID > 0)
+        LoadFromDatabase(QStringLiteral("System"), data->fDocID, -1, QString(), 0, false);
+}
+
+void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
+{
+    SearchAborted = false;
+    {
+        CursorGuard wait(Qt::BusyCursor);
+        TDocTreeModel *model = Tree->treeModel();
+        const TMyNodeData *focused = model->NodeData(Tree->currentIndex());
+        const int parentId = focused ? focused->fID : 0;
+        const TIArray ids = VelmarData->FindStromIDsByName(SearchText, focused ? &parentId : nullptr);
+        Tree->clearSelection();
+        Tree->collapseAll();
+        // Persistent indexes: a refresh while events are let through invalidates them instead of leaving them dangling.
+        QList<QPersistentModelIndex> found;
+        for (int id : ids) {
+            if (SearchAborted)
+                break;
+            FindTreeItem(Tree, id, Tree->currentIndex(), found);
+            QCoreApplication::processEvents();
+        }
+        for (const QPersistentModelIndex &node : found) {
+            if (!node.isValid())
+                continue;
+            Tree->selectionModel()->select(node, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            Tree->expandRecursively(node);
+            Tree->scrollTo(node, QAbstractItemView::EnsureVisible);
+        }
+    }
+    SearchAborted = false;
+}
+
+void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List)
+{
+    TDocTreeModel *model = Tree->treeModel();
+    for (QModelIndex at = model->index(0, 0, Node); at.isValid(); at = model->NextInPreOrder(at)) {
+        const TMyNodeData *data = model->NodeData(at);
+        if (data && data->fID == ID) {
+            List.append(QPersistentModelIndex(at));
+            return;
+        }
+    }
+}
+
+void TForm1::SearchTreeEditKeyPress()
+{
+    FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
+    SearchTreeEdit->selectAll();
+}
+
+void TForm1::UnderWordToolButton2Click()
+{
+    if (!SearchTreeEdit->text().contains('%'))
+        SearchTreeEdit->setText('%' + SearchTreeEdit->text());
+}
+
+void TForm1::UpdatetreeToolButtonClick() { RefreshTree(VirtualStringTree1); }
+
+void TForm1::FindSpeedButtonClick() { FindAction->trigger(); }
+
+void TForm1::ShowTreeActionExecute()
+{
+    PageControl1->setCurrentIndex(0);
+    UpdateThumbPanel();
+    if (VirtualStringTree1->treeModel()->RootNodeCount() == 0)
+        RefreshTree(VirtualStringTree1);
+}

@@ -1,0 +1,383 @@
+#include "platform/richview/RVBodyFormat.h"
+
+#include "platform/richview/RVDocument.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace RVBodyFormat {
+namespace {
+
+constexpr char kMagic[8] = {'V', 'M', 'R', 'V', 'B', 'O', 'D', 'Y'};
+constexpr int kMaxDepth = 16;
+
+enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16 };
+enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
+
+class Writer
+{
+public:
+    QByteArray out;
+
+    void u8(quint8 v) { out.append(char(v)); }
+    void u16(quint16 v) { raw(qToLittleEndian(v)); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void i32(qint32 v) { raw(qToLittleEndian(v)); }
+    void bytes(const QByteArray &b)
+    {
+        u32(quint32(b.size()));
+        out.append(b);
+    }
+    void str(const QString &s) { bytes(s.toUtf8()); }
+    void color(const QColor &c) { u32(c.isValid() ? c.rgba() : 0u); }
+
+    // Writes id and a length placeholder; returns where the payload starts.
+    qsizetype beginChunk(const char id[4])
+    {
+        out.append(id, 4);
+        u32(0);
+        return out.size();
+    }
+    void endChunk(qsizetype start)
+    {
+        const quint32 len = qToLittleEndian(quint32(out.size() - start));
+        std::memcpy(out.data() + start - 4, &len, 4);
+    }
+
+private:
+    template <typename T> void raw(T v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+};
+
+class Reader
+{
+public:
+    Reader(const char *begin, const char *end) : p(begin), e(end) {}
+    bool ok = true;
+
+    bool atEnd() const { return p >= e; }
+    quint8 u8() { return take<quint8>(); }
+    quint16 u16() { return qFromLittleEndian(take<quint16>()); }
+    quint32 u32() { return qFromLittleEndian(take<quint32>()); }
+    qint32 i32() { return qFromLittleEndian(take<qint32>()); }
+    // A count of things each at least minSize bytes long; bounded by what is left.
+    int count(int minSize)
+    {
+        const quint32 n = u32();
+        if (!ok || quint64(n) * quint64(minSize) > quint64(e - p))
+            return fail(), 0;
+        return int(n);
+    }
+    const char *span(quint32 len)
+    {
+        if (!ok || len > quint64(e - p))
+            return fail(), nullptr;
+        const char *s = p;
+        p += len;
+        return s;
+    }
+    QByteArray bytes()
+    {
+        const quint32 len = u32();
+        const char *s = span(len);
+        return s ? QByteArray(s, len) : QByteArray();
+    }
+    QString str()
+    {
+        const quint32 len = u32();
+        const char *s = span(len);
+        return s ? QString::fromUtf8(s, len) : QString();
+    }
+    QColor color()
+    {
+        const quint32 v = u32();
+        return v ? QColor::fromRgba(v) : QColor();
+    }
+    void fail() { ok = false; }
+
+private:
+    template <typename T> T take()
+    {
+        T v{};
+        if (!ok || e - p < qsizetype(sizeof v))
+            return fail(), v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
+    const char *p;
+    const char *e;
+};
+
+void writeItems(Writer &w, const RVItemList &items)
+{
+    w.u32(quint32(items.size()));
+    for (const RVItem &it : items) {
+        quint8 flags = 0;
+        if (it.newPara) flags |= fNewPara;
+        if (!it.tag.isEmpty()) flags |= fTag;
+        if (it.checkpoint) flags |= fCheckpoint;
+        if (it.checkpoint && it.checkpoint->raiseEvent) flags |= fRaiseEvent;
+        if (!it.name.isEmpty()) flags |= fName;
+        w.u8(quint8(it.kind));
+        w.u8(flags);
+        w.i32(it.paraNo);
+        if (flags & fTag) w.str(it.tag);
+        if (flags & fCheckpoint) {
+            w.str(it.checkpoint->name);
+            w.str(it.checkpoint->tag);
+        }
+        if (flags & fName) w.str(it.name);
+        switch (it.kind) {
+        case RVItemKind::Text:
+            w.i32(it.textStyle);
+            w.str(it.text);
+            break;
+        case RVItemKind::Picture: {
+            static const RVPicture none;
+            const RVPicture &pic = it.picture ? *it.picture : none;
+            w.bytes(pic.format);
+            w.i32(pic.width);
+            w.i32(pic.height);
+            w.bytes(pic.data);
+            break;
+        }
+        case RVItemKind::Bullet: w.i32(it.imageIndex); break;
+        case RVItemKind::Break:
+            w.i32(it.breakWidth);
+            w.color(it.breakColor);
+            break;
+        case RVItemKind::Table: {
+            static const RVTable none;
+            const RVTable &t = it.table ? *it.table : none;
+            w.i32(t.rows);
+            w.i32(t.cols);
+            w.i32(t.borderWidth);
+            w.i32(t.cellPadding);
+            for (const RVTableCell &c : t.cells) {
+                w.i32(c.bestWidth);
+                w.color(c.color);
+                writeItems(w, c.items);
+            }
+            break;
+        }
+        }
+    }
+}
+
+bool readItems(Reader &r, RVItemList &items, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    const int n = r.count(6);
+    items.reserve(n);
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVItem it;
+        const quint8 kind = r.u8();
+        const quint8 flags = r.u8();
+        if (kind > quint8(RVItemKind::Table))
+            return false;
+        it.kind = RVItemKind(kind);
+        it.newPara = flags & fNewPara;
+        it.paraNo = r.i32();
+        if (flags & fTag) it.tag = r.str();
+        if (flags & fCheckpoint) {
+            RVCheckpoint cp;
+            cp.name = r.str();
+            cp.tag = r.str();
+            cp.raiseEvent = flags & fRaiseEvent;
+            it.checkpoint = cp;
+        }
+        if (flags & fName) it.name = r.str();
+        switch (it.kind) {
+        case RVItemKind::Text:
+            it.textStyle = r.i32();
+            it.text = r.str();
+            break;
+        case RVItemKind::Picture: {
+            auto pic = std::make_shared<RVPicture>();
+            pic->format = r.bytes();
+            pic->width = r.i32();
+            pic->height = r.i32();
+            pic->data = r.bytes();
+            it.picture = std::move(pic);
+            break;
+        }
+        case RVItemKind::Bullet: it.imageIndex = r.i32(); break;
+        case RVItemKind::Break:
+            it.breakWidth = r.i32();
+            it.breakColor = r.color();
+            break;
+        case RVItemKind::Table: {
+            auto t = std::make_shared<RVTable>();
+            t->rows = r.i32();
+            t->cols = r.i32();
+            t->borderWidth = r.i32();
+            t->cellPadding = r.i32();
+            if (t->rows < 0 || t->cols < 0 || qint64(t->rows) * t->cols > 1000000)
+                return false;
+            t->cells.resize(t->rows * t->cols);
+            for (RVTableCell &c : t->cells) {
+                c.bestWidth = r.i32();
+                c.color = r.color();
+                if (!r.ok || !readItems(r, c.items, depth + 1))
+                    return false;
+            }
+            it.table = std::move(t);
+            break;
+        }
+        }
+        items.append(std::move(it));
+    }
+    return r.ok;
+}
+
+void writeStyles(Writer &w, const RVStyle &style)
+{
+    qsizetype c = w.beginChunk("TSTY");
+    w.u32(quint32(style.baseTextCount()));
+    w.u32(quint32(style.textStyles().size()));
+    for (const RVTextStyle &s : style.textStyles()) {
+        w.str(s.name);
+        w.str(s.fontFamily);
+        w.i32(qRound(s.sizePt * 100));
+        w.u8(quint8((s.bold ? sBold : 0) | (s.italic ? sItalic : 0) | (s.underline ? sUnderline : 0)
+                    | (s.strikeOut ? sStrike : 0) | (s.jump ? sJump : 0)));
+        w.color(s.color);
+        w.color(s.backColor);
+    }
+    w.endChunk(c);
+
+    c = w.beginChunk("PSTY");
+    w.u32(quint32(style.baseParaCount()));
+    w.u32(quint32(style.paraStyles().size()));
+    for (const RVParaStyle &s : style.paraStyles()) {
+        w.str(s.name);
+        w.u32(quint32(s.alignment.toInt()));
+        w.i32(s.leftIndent);
+        w.i32(s.firstIndent);
+        w.i32(s.rightIndent);
+        w.i32(s.spaceBefore);
+        w.i32(s.spaceAfter);
+    }
+    w.endChunk(c);
+}
+
+bool readTextStyles(Reader &r, RVStyle &style)
+{
+    const int base = int(r.u32());
+    const int n = r.count(19);
+    QList<RVTextStyle> list;
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVTextStyle s;
+        s.name = r.str();
+        s.fontFamily = r.str();
+        s.sizePt = r.i32() / 100.0;
+        const quint8 f = r.u8();
+        s.bold = f & sBold;
+        s.italic = f & sItalic;
+        s.underline = f & sUnderline;
+        s.strikeOut = f & sStrike;
+        s.jump = f & sJump;
+        s.color = r.color();
+        s.backColor = r.color();
+        list.append(s);
+    }
+    if (!r.ok)
+        return false;
+    style.textStyles() = list;
+    style.setBaseCounts(base, style.baseParaCount());
+    return true;
+}
+
+bool readParaStyles(Reader &r, RVStyle &style)
+{
+    const int base = int(r.u32());
+    const int n = r.count(28);
+    QList<RVParaStyle> list;
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVParaStyle s;
+        s.name = r.str();
+        s.alignment = Qt::Alignment(int(r.u32()));
+        s.leftIndent = r.i32();
+        s.firstIndent = r.i32();
+        s.rightIndent = r.i32();
+        s.spaceBefore = r.i32();
+        s.spaceAfter = r.i32();
+        list.append(s);
+    }
+    if (!r.ok)
+        return false;
+    style.paraStyles() = list;
+    style.setBaseCounts(style.baseTextCount(), base);
+    return true;
+}
+
+} // namespace
+
+bool isBody(const QByteArray &bytes)
+{
+    return bytes.size() >= qsizetype(sizeof kMagic) + 2 && std::memcmp(bytes.constData(), kMagic, sizeof kMagic) == 0;
+}
+
+QByteArray save(const RVDocument &doc)
+{
+    Writer w;
+    w.out.reserve(4096);
+    w.out.append(kMagic, sizeof kMagic);
+    w.u16(kVersion);
+
+    qsizetype c = w.beginChunk("PAGE");
+    const RVPageSetup &p = doc.pageSetup();
+    for (int v : {p.width, p.height, p.leftMargin, p.topMargin, p.rightMargin, p.bottomMargin})
+        w.i32(v);
+    w.endChunk(c);
+
+    writeStyles(w, doc.style());
+
+    c = w.beginChunk("ITEM");
+    writeItems(w, doc.items());
+    w.endChunk(c);
+    return w.out;
+}
+
+bool load(const QByteArray &body, RVDocument &doc)
+{
+    if (!isBody(body))
+        return false;
+    Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());
+    if (head.u16() > kVersion)
+        return false;
+    const char *p = body.constData() + sizeof kMagic + 2;
+    const char *end = body.constData() + body.size();
+    bool haveItems = false;
+    while (p < end) {
+        Reader chunk(p, end);
+        const char *id = chunk.span(4);
+        const quint32 len = chunk.u32();
+        const char *payload = chunk.span(len);
+        if (!chunk.ok)
+            return false;
+        Reader r(payload, payload + len);
+        if (std::memcmp(id, "PAGE", 4) == 0) {
+            RVPageSetup &ps = doc.pageSetup();
+            for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
+                *v = r.i32();
+        } else if (std::memcmp(id, "TSTY", 4) == 0) {
+            readTextStyles(r, doc.style());
+        } else if (std::memcmp(id, "PSTY", 4) == 0) {
+            readParaStyles(r, doc.style());
+        } else if (std::memcmp(id, "ITEM", 4) == 0) {
+            doc.items().clear();
+            if (!readItems(r, doc.items(), 0))
+                return false;
+            haveItems = true;
+        }
+        if (!r.ok)
+            return false;
+        p = payload + len;
+    }
+    return haveItems;
+}
+
+} // namespace RVBodyFormat

@@ -1,0 +1,44 @@
+#include "platform/richview/RVItem.h"
+
+bool RVTableCell::operator==(const RVTableCell &o) const
+{
+    return items == o.items && bestWidth == o.bestWidth && color == o.color;
+}
+
+RVTable::RVTable(int rowCount, int colCount) : rows(rowCount), cols(colCount), cells(rowCount * colCount) {}
+
+int RVItem::styleNo() const
+{
+    switch (kind) {
+    case RVItemKind::Text: return textStyle;
+    case RVItemKind::Picture: return rvsPicture;
+    case RVItemKind::Bullet: return rvsBullet;
+    case RVItemKind::Break: return rvsBreak;
+    case RVItemKind::Table: return rvsTable;
+    }
+    return textStyle;
+}
+
+RVTable &RVItem::tableForEdit()
+{
+    if (!table)
+        table = std::make_shared<RVTable>();
+    else if (table.use_count() > 1)
+        table = std::make_shared<RVTable>(*table);
+    return *table;
+}
+
+static bool samePointee(const auto &a, const auto &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
+}
+
+bool RVItem::operator==(const RVItem &o) const
+{
+    return kind == o.kind && textStyle == o.textStyle && paraNo == o.paraNo && newPara == o.newPara
+        && text == o.text && tag == o.tag && name == o.name && checkpoint == o.checkpoint
+        && imageIndex == o.imageIndex && breakWidth == o.breakWidth && breakColor == o.breakColor
+        && samePointee(picture, o.picture) && samePointee(table, o.table);
+}

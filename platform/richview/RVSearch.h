@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/richview/RVPosition.h"
+
+#include <QStringMatcher>
+
+#include <optional>
+
+class RVDocument;
+
+struct RVSearchOptions {
+    bool matchCase = false;
+    bool wholeWord = false; // letters, digits and "_" may not touch the hit
+};
+
+// Forward text search on a document model, no widget needed. A hit lies inside
+// one text item; tables are searched cell by cell, row by row, where they stand.
+// Hits are selections of one level: (item, offset) bounds, offsets as in RVItem.
+class RVSearch
+{
+public:
+    RVSearch(const QString &text, RVSearchOptions options = {});
+
+    // The first hit that starts at or after the end of `from` (an invalid
+    // selection: the document start). Searching again from a hit goes on after it.
+    std::optional<RVSelection> findNext(const RVDocument &doc, const RVSelection &from = {}) const;
+    // Every hit in document order; stops after maxHits when that is positive.
+    QList<RVSelection> findAll(const RVDocument &doc, int maxHits = -1) const;
+
+    // The hit's start item text from its beginning to the hit, at most the last
+    // maxChars characters; and from the hit's end offset (in the start item) to
+    // that item's end, at most the first maxChars.
+    static QString contextBefore(const RVDocument &doc, const RVSelection &hit, int maxChars);
+    static QString contextAfter(const RVDocument &doc, const RVSelection &hit, int maxChars);
+    static QString selectedText(const RVDocument &doc, const RVSelection &hit);
+
+private:
+    // Index of the next hit in text at or after from; -1 when none.
+    qsizetype indexIn(const QString &text, qsizetype from) const;
+
+    QString m_text;
+    RVSearchOptions m_options;
+    QStringMatcher m_matcher;
+};

@@ -1,0 +1,92 @@
+#include "platform/richview/RVStyle.h"
+
+bool RVTextStyle::sameFormat(const RVTextStyle &other) const
+{
+    RVTextStyle a = *this;
+    a.name = other.name;
+    return a == other;
+}
+
+RVStyle RVStyle::standard()
+{
+    RVStyle s;
+    auto text = [&](const QString &name, const QString &family, double size, bool bold, const QColor &color) {
+        RVTextStyle t;
+        t.name = name;
+        t.fontFamily = family;
+        t.sizePt = size;
+        t.bold = bold;
+        t.color = color;
+        s.m_text.append(t);
+        return &s.m_text.last();
+    };
+    text("Normal", "Arial", 10, false, Qt::black);
+    text("Heading", "Arial", 14, true, QColor(0, 0, 128));
+    text("Subheading", "Arial", 12, true, QColor(0, 0, 128));
+    text("Courier", "Courier New", 10, false, Qt::black);
+    RVTextStyle *jump = text("Jump Arial", "Arial", 10, false, QColor(0, 128, 0));
+    jump->underline = true;
+    jump->jump = true;
+
+    auto para = [&](const QString &name, Qt::Alignment align, int leftIndent) {
+        RVParaStyle p;
+        p.name = name;
+        p.alignment = align;
+        p.leftIndent = leftIndent;
+        s.m_para.append(p);
+    };
+    para("Left", Qt::AlignLeft, 0);
+    para("Left Indent", Qt::AlignLeft, 567);
+    para("Centered", Qt::AlignHCenter, 0);
+    s.setBaseCounts(int(s.m_text.size()), int(s.m_para.size()));
+    return s;
+}
+
+const RVTextStyle &RVStyle::textStyle(int no) const
+{
+    static const RVTextStyle fallback;
+    if (no >= 0 && no < m_text.size())
+        return m_text[no];
+    return m_text.isEmpty() ? fallback : m_text.first();
+}
+
+const RVParaStyle &RVStyle::paraStyle(int no) const
+{
+    static const RVParaStyle fallback;
+    if (no >= 0 && no < m_para.size())
+        return m_para[no];
+    return m_para.isEmpty() ? fallback : m_para.first();
+}
+
+bool RVStyle::isJump(int textStyleNo) const
+{
+    return textStyleNo >= 0 && textStyleNo < m_text.size() && m_text[textStyleNo].jump;
+}
+
+void RVStyle::setBaseCounts(int text, int para)
+{
+    m_baseText = qBound(0, text, int(m_text.size()));
+    m_basePara = qBound(0, para, int(m_para.size()));
+}
+
+int RVStyle::findOrAddTextStyle(const RVTextStyle &style)
+{
+    for (int i = 0; i < m_text.size(); ++i)
+        if (m_text[i].sameFormat(style))
+            return i;
+    m_text.append(style);
+    return int(m_text.size()) - 1;
+}
+
+int RVStyle::findOrAddHyperlinkStyle(int baseNo)
+{
+    const RVTextStyle &base = textStyle(baseNo < 0 ? 0 : baseNo);
+    if (base.jump)
+        return baseNo < 0 ? 0 : baseNo;
+    RVTextStyle link = base;
+    link.jump = true;
+    link.underline = true;
+    link.color = Qt::blue;
+    link.name = base.name + QStringLiteral(" Link");
+    return findOrAddTextStyle(link);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <Qt>
+
+// One text style of the style sheet: items name it by its index.
+struct RVTextStyle {
+    QString name;
+    QString fontFamily = QStringLiteral("Arial");
+    double sizePt = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+    QColor backColor; // invalid: transparent
+    bool jump = false; // a hyperlink style: its items raise the jump event when clicked
+
+    bool operator==(const RVTextStyle &) const = default;
+    // Same look and behaviour; the name does not count.
+    bool sameFormat(const RVTextStyle &other) const;
+};
+
+// One paragraph style; indents and spacing in twips.
+struct RVParaStyle {
+    QString name;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftIndent = 0;
+    int firstIndent = 0;
+    int rightIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+
+    bool operator==(const RVParaStyle &) const = default;
+};
+
+// The style sheet: text and paragraph styles by index. The first baseTextCount()
+// text styles and baseParaCount() paragraph styles are the program's fixed sheet
+// (documents and generated pages refer to them by number) and are never deleted.
+class RVStyle
+{
+public:
+    // Text style numbers the program writes by number.
+    enum TextStyleNo { tsNormal = 0, tsHeading = 1, tsSubheading = 2, tsCourier = 3, tsJumpArial = 4 };
+    enum ParaStyleNo { psLeft = 0, psLeftIndent = 1, psCentered = 2 };
+
+    // The program's sheet: text 0 "Normal", 1 "Heading", 2 "Subheading", 3 "Courier",
+    // 4 "Jump Arial"; paragraph 0 "Left", 1 "Left Indent", 2 "Centered".
+    static RVStyle standard();
+
+    QList<RVTextStyle> &textStyles() { return m_text; }
+    const QList<RVTextStyle> &textStyles() const { return m_text; }
+    QList<RVParaStyle> &paraStyles() { return m_para; }
+    const QList<RVParaStyle> &paraStyles() const { return m_para; }
+
+    // Out-of-range numbers read as style 0 (or a default style for an empty sheet).
+    const RVTextStyle &textStyle(int no) const;
+    const RVParaStyle &paraStyle(int no) const;
+    bool isJump(int textStyleNo) const;
+
+    int baseTextCount() const { return m_baseText; }
+    int baseParaCount() const { return m_basePara; }
+    void setBaseCounts(int text, int para);
+
+    // Index of a text style with the same format, appended when there is none.
+    int findOrAddTextStyle(const RVTextStyle &style);
+    // The hyperlink style made from base text style baseNo (-1: style 0): the base's
+    // font with the jump flag, blue and underlined; found or appended.
+    int findOrAddHyperlinkStyle(int baseNo = -1);
+
+    bool operator==(const RVStyle &) const = default;
+
+private:
+    QList<RVTextStyle> m_text;
+    QList<RVParaStyle> m_para;
+    int m_baseText = 0;
+    int m_basePara = 0;
+};

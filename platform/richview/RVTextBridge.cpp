@@ -1,0 +1,491 @@
+#include "platform/richview/RVTextBridge.h"
+
+#include "platform/richview/RVUnits.h"
+
+#include <QPainter>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+using namespace RVTextBridge;
+
+const QList<int> *RVItemMap::find(const RVDataPath &path) const
+{
+    auto it = m_levels.constFind(RVPath::toString(path));
+    return it == m_levels.constEnd() ? nullptr : &*it;
+}
+
+namespace {
+
+double px(int twips) { return RVUnits::twipsToPixels(twips); }
+
+QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
+{
+    const RVParaStyle &p = style.paraStyle(paraNo);
+    QTextBlockFormat f;
+    f.setAlignment(p.alignment);
+    f.setLeftMargin(px(p.leftIndent));
+    f.setRightMargin(px(p.rightIndent));
+    f.setTextIndent(px(p.firstIndent));
+    f.setTopMargin(px(p.spaceBefore));
+    f.setBottomMargin(px(p.spaceAfter));
+    f.setProperty(ParaNo, paraNo);
+    return f;
+}
+
+void setItemProps(QTextFormat &f, const RVItem &it, int serial)
+{
+    f.setProperty(ItemSerial, serial);
+    f.setProperty(ItemKindProp, int(it.kind));
+    if (!it.tag.isEmpty())
+        f.setProperty(ItemTag, it.tag);
+    if (!it.name.isEmpty())
+        f.setProperty(ItemName, it.name);
+    if (it.checkpoint) {
+        f.setProperty(HasCheckpoint, true);
+        f.setProperty(CheckpointName, it.checkpoint->name);
+        f.setProperty(CheckpointTag, it.checkpoint->tag);
+        f.setProperty(CheckpointRaise, it.checkpoint->raiseEvent);
+    }
+}
+
+void readItemProps(const QTextFormat &f, RVItem &it)
+{
+    it.tag = f.stringProperty(ItemTag);
+    it.name = f.stringProperty(ItemName);
+    if (f.boolProperty(HasCheckpoint))
+        it.checkpoint = RVCheckpoint{f.stringProperty(CheckpointName), f.stringProperty(CheckpointTag),
+                                     f.boolProperty(CheckpointRaise)};
+}
+
+class Builder
+{
+public:
+    Builder(QTextDocument *doc, Context &ctx, RVItemMap &map) : m_doc(doc), m_ctx(ctx), m_map(map)
+    {
+        for (int i = 0; i < ctx.style->textStyles().size(); ++i)
+            m_textFormats.append(textFormat(*ctx.style, i));
+    }
+
+    // c stands in an empty block that no item uses yet.
+    void level(QTextCursor &c, const RVItemList &items, const RVDataPath &path)
+    {
+        // A local list: the map's hash may grow (and move) while cells are built.
+        QList<int> positions;
+        positions.reserve(items.size());
+        bool fresh = true;
+        markPlaceholder(c);
+        for (int i = 0; i < items.size(); ++i) {
+            const RVItem &it = items[i];
+            const int serial = m_ctx.nextSerial++;
+            if (it.kind == RVItemKind::Table) {
+                positions.append(0);
+                positions[i] = table(c, it, path, i, serial, fresh);
+                fresh = true;
+                continue;
+            }
+            if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
+                QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
+                QTextCharFormat cf = charFormat(it, serial);
+                if (it.kind == RVItemKind::Break) {
+                    bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                                   QTextLength(QTextLength::PercentageLength, 100));
+                    bf.setProperty(IsBreak, true);
+                    bf.setProperty(BreakWidth, it.breakWidth);
+                    if (it.breakColor.isValid())
+                        bf.setProperty(BreakColor, it.breakColor);
+                }
+                if (fresh) {
+                    c.setBlockFormat(bf);
+                    c.setBlockCharFormat(cf);
+                } else {
+                    c.insertBlock(bf, cf);
+                }
+                fresh = false;
+            }
+            positions.append(c.position());
+            switch (it.kind) {
+            case RVItemKind::Text:
+                if (!it.text.isEmpty())
+                    c.insertText(it.text, charFormat(it, serial));
+                break;
+            case RVItemKind::Picture:
+            case RVItemKind::Bullet: c.insertImage(imageFormat(it, serial)); break;
+            case RVItemKind::Break:
+                // A paragraph of its own: what follows starts a new one.
+                break;
+            case RVItemKind::Table: break;
+            }
+        }
+        m_map.level(path) = positions;
+    }
+
+private:
+    void markPlaceholder(QTextCursor &c)
+    {
+        QTextBlockFormat bf;
+        bf.setProperty(Placeholder, true);
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(m_textFormats.value(0));
+    }
+
+    QTextCharFormat charFormat(const RVItem &it, int serial)
+    {
+        QTextCharFormat f = it.isText() && it.textStyle >= 0 && it.textStyle < m_textFormats.size()
+            ? m_textFormats[it.textStyle]
+            : m_textFormats.value(0);
+        if (it.isText())
+            f.setProperty(TextStyleNo, it.textStyle);
+        setItemProps(f, it, serial);
+        if (f.isAnchor())
+            f.setAnchorHref(it.tag);
+        return f;
+    }
+
+    QTextImageFormat imageFormat(const RVItem &it, int serial)
+    {
+        QTextImageFormat f;
+        QString name;
+        if (it.kind == RVItemKind::Bullet) {
+            name = QStringLiteral("rvbullet:%1").arg(it.imageIndex);
+            f.setProperty(ImageIndex, it.imageIndex);
+            if (m_doc->resource(QTextDocument::ImageResource, QUrl(name)).isNull()) {
+                const QImage img = it.imageIndex >= 0 && it.imageIndex < m_ctx.bulletImages.size()
+                    ? m_ctx.bulletImages[it.imageIndex]
+                    : defaultBulletImage();
+                m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+            }
+            f.setWidth(16);
+            f.setHeight(16);
+        } else {
+            name = QStringLiteral("rvpic:%1").arg(serial);
+            static const auto empty = std::make_shared<const RVPicture>();
+            const auto pic = it.picture ? it.picture : empty;
+            (*m_ctx.pictures)[name] = pic;
+            QImage img = QImage::fromData(pic->data, pic->format.isEmpty() ? nullptr : pic->format.constData());
+            if (img.isNull()) {
+                img = QImage(qMax(8, pic->width), qMax(8, pic->height), QImage::Format_RGB32);
+                img.fill(Qt::lightGray);
+            }
+            m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+            f.setWidth(pic->width > 0 ? pic->width : img.width());
+            f.setHeight(pic->height > 0 ? pic->height : img.height());
+        }
+        f.setName(name);
+        f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+        setItemProps(f, it, serial);
+        return f;
+    }
+
+    int table(QTextCursor &c, const RVItem &it, const RVDataPath &path, int itemNo, int serial, bool fresh)
+    {
+        const RVTable &t = *it.table;
+        QTextTableFormat tf;
+        tf.setBorder(t.borderWidth);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderBrush(Qt::black);
+        tf.setBorderCollapse(true);
+        tf.setCellPadding(t.cellPadding);
+        tf.setCellSpacing(0);
+        tf.setAlignment(m_ctx.style->paraStyle(it.paraNo).alignment);
+        tf.setProperty(ParaNo, it.paraNo);
+        tf.setProperty(TableBorder, t.borderWidth);
+        tf.setProperty(TablePadding, t.cellPadding);
+        QList<QTextLength> widths;
+        for (int col = 0; col < t.cols; ++col) {
+            int best = 0;
+            for (int row = 0; row < t.rows; ++row)
+                best = qMax(best, t.cell(row, col).bestWidth);
+            widths.append(best > 0 ? QTextLength(QTextLength::FixedLength, best + 2 * t.cellPadding)
+                                   : QTextLength(QTextLength::VariableLength, 0));
+        }
+        tf.setColumnWidthConstraints(widths);
+        setItemProps(tf, it, serial);
+
+        if (fresh) {
+            // The empty block before the table stays as an unused placeholder.
+            markPlaceholder(c);
+        }
+        const QTextBlockFormat before = c.blockFormat();
+        const QTextCharFormat beforeChar = c.blockCharFormat();
+        const int beforeBlock = c.block().blockNumber();
+        QTextTable *table = c.insertTable(qMax(1, t.rows), qMax(1, t.cols), tf);
+        QTextCursor fix(m_doc->findBlockByNumber(beforeBlock));
+        fix.setBlockFormat(before);
+        fix.setBlockCharFormat(beforeChar);
+        const int start = table->firstPosition() - 1;
+        for (int row = 0; row < t.rows; ++row) {
+            for (int col = 0; col < t.cols; ++col) {
+                const RVTableCell &cell = t.cell(row, col);
+                QTextCursor cc = table->cellAt(row, col).firstCursorPosition();
+                level(cc, cell.items, path + RVDataPath{{itemNo, row, col}});
+                // The cell's format is also its first block's char format: set it
+                // after the content, keeping what the first paragraph put there.
+                QTextTableCell tc = table->cellAt(row, col);
+                QTextTableCellFormat cf = tc.format().toTableCellFormat();
+                if (cell.color.isValid()) {
+                    cf.setBackground(cell.color);
+                    cf.setProperty(CellColor, cell.color);
+                }
+                cf.setProperty(CellBestWidth, cell.bestWidth);
+                tc.setFormat(cf);
+            }
+        }
+        c.setPosition(table->lastPosition() + 1);
+        markPlaceholder(c);
+        return start;
+    }
+
+    QTextDocument *m_doc;
+    Context &m_ctx;
+    RVItemMap &m_map;
+    QList<QTextCharFormat> m_textFormats;
+};
+
+class Reader
+{
+public:
+    Reader(const Context &ctx, RVItemMap &map) : m_ctx(ctx), m_map(map) {}
+
+    void root(QTextFrame *rootFrame, RVItemList &items)
+    {
+        const RVDataPath path;
+        QList<int> positions;
+        frame(rootFrame, items, positions, path);
+        m_map.level(path) = positions;
+    }
+
+private:
+    void frame(QTextFrame *frame, RVItemList &items, QList<int> &positions, const RVDataPath &path)
+    {
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(child))
+                    table(t, items, positions, path);
+                else
+                    this->frame(child, items, positions, path);
+            } else {
+                block(it.currentBlock(), items, positions);
+            }
+        }
+    }
+
+    void block(const QTextBlock &b, RVItemList &items, QList<int> &positions)
+    {
+        const QTextBlockFormat bf = b.blockFormat();
+        const int paraNo = bf.intProperty(ParaNo);
+        bool newPara = true;
+        if (bf.boolProperty(IsBreak)) {
+            RVItem it;
+            it.kind = RVItemKind::Break;
+            it.breakWidth = bf.hasProperty(BreakWidth) ? bf.intProperty(BreakWidth) : 1;
+            if (bf.hasProperty(BreakColor))
+                it.breakColor = bf.colorProperty(BreakColor);
+            readItemProps(b.charFormat(), it);
+            it.newPara = true;
+            dedupeCheckpoint(it, b.charFormat());
+            positions.append(b.position());
+            items.append(std::move(it));
+        }
+        int lastFormat = -1;
+        bool any = false;
+        for (QTextBlock::iterator fi = b.begin(); !fi.atEnd(); ++fi) {
+            const QTextFragment frag = fi.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat()) {
+                const QString text = frag.text();
+                for (int k = 0; k < text.size(); ++k) {
+                    RVItem it = image(cf.toImageFormat());
+                    it.newPara = newPara;
+                    it.paraNo = paraNo;
+                    newPara = false;
+                    positions.append(frag.position() + k);
+                    items.append(std::move(it));
+                }
+                lastFormat = -1;
+                any = true;
+                continue;
+            }
+            if (frag.charFormatIndex() == lastFormat && !items.isEmpty() && items.last().isText()) {
+                items.last().text += frag.text();
+                continue;
+            }
+            RVItem it;
+            it.kind = RVItemKind::Text;
+            it.textStyle = cf.intProperty(TextStyleNo);
+            it.text = frag.text();
+            readItemProps(cf, it);
+            dedupeCheckpoint(it, cf);
+            it.newPara = newPara;
+            it.paraNo = paraNo;
+            newPara = false;
+            positions.append(frag.position());
+            items.append(std::move(it));
+            lastFormat = frag.charFormatIndex();
+            any = true;
+        }
+        if (any || bf.boolProperty(IsBreak))
+            return;
+        const QTextCharFormat cf = b.charFormat();
+        if (bf.boolProperty(Placeholder))
+            return;
+        RVItem it;
+        it.kind = RVItemKind::Text;
+        it.textStyle = cf.intProperty(TextStyleNo);
+        readItemProps(cf, it);
+        dedupeCheckpoint(it, cf);
+        it.newPara = true;
+        it.paraNo = paraNo;
+        positions.append(b.position());
+        items.append(std::move(it));
+    }
+
+    // An item split by editing (a paragraph break typed inside it) keeps its
+    // checkpoint on the first part only.
+    void dedupeCheckpoint(RVItem &it, const QTextFormat &f)
+    {
+        if (!it.checkpoint)
+            return;
+        const int serial = f.intProperty(ItemSerial);
+        if (m_checkpointSerials.contains(serial))
+            it.checkpoint.reset();
+        else
+            m_checkpointSerials.insert(serial);
+    }
+
+    RVItem image(const QTextImageFormat &f)
+    {
+        RVItem it;
+        readItemProps(f, it);
+        if (RVItemKind(f.intProperty(ItemKindProp)) == RVItemKind::Bullet) {
+            it.kind = RVItemKind::Bullet;
+            it.imageIndex = f.intProperty(ImageIndex);
+        } else {
+            it.kind = RVItemKind::Picture;
+            it.picture = m_ctx.pictures ? m_ctx.pictures->value(f.name()) : nullptr;
+            if (!it.picture)
+                it.picture = std::make_shared<const RVPicture>();
+        }
+        dedupeCheckpoint(it, f);
+        return it;
+    }
+
+    void table(QTextTable *t, RVItemList &items, QList<int> &positions, const RVDataPath &path)
+    {
+        const QTextTableFormat tf = t->format();
+        RVItem it;
+        it.kind = RVItemKind::Table;
+        it.paraNo = tf.intProperty(ParaNo);
+        it.newPara = true;
+        readItemProps(tf, it);
+        auto table = std::make_shared<RVTable>(t->rows(), t->columns());
+        table->borderWidth = tf.hasProperty(TableBorder) ? tf.intProperty(TableBorder) : 1;
+        table->cellPadding = tf.hasProperty(TablePadding) ? tf.intProperty(TablePadding) : 3;
+        const int itemNo = int(items.size());
+        positions.append(t->firstPosition() - 1);
+        items.append(it);
+        for (int row = 0; row < t->rows(); ++row) {
+            for (int col = 0; col < t->columns(); ++col) {
+                const QTextTableCell tc = t->cellAt(row, col);
+                RVTableCell &cell = table->cell(row, col);
+                const QTextTableCellFormat cf = tc.format().toTableCellFormat();
+                cell.bestWidth = cf.intProperty(CellBestWidth);
+                if (cf.hasProperty(CellColor))
+                    cell.color = cf.colorProperty(CellColor);
+                const RVDataPath cellPath = path + RVDataPath{{itemNo, row, col}};
+                QList<int> cellPositions;
+                for (QTextFrame::iterator fi = tc.begin(); !fi.atEnd(); ++fi) {
+                    if (QTextFrame *child = fi.currentFrame()) {
+                        if (auto *inner = qobject_cast<QTextTable *>(child))
+                            this->table(inner, cell.items, cellPositions, cellPath);
+                    } else {
+                        block(fi.currentBlock(), cell.items, cellPositions);
+                    }
+                }
+                m_map.level(cellPath) = cellPositions;
+            }
+        }
+        items[itemNo].table = std::move(table);
+    }
+
+    const Context &m_ctx;
+    RVItemMap &m_map;
+    QSet<int> m_checkpointSerials;
+};
+
+} // namespace
+
+namespace RVTextBridge {
+
+QTextCharFormat textFormat(const RVStyle &style, int no)
+{
+    const RVTextStyle &s = style.textStyle(no);
+    QTextCharFormat f;
+    f.setFontFamilies({s.fontFamily});
+    f.setFontPointSize(s.sizePt);
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic);
+    f.setFontUnderline(s.underline);
+    f.setFontStrikeOut(s.strikeOut);
+    f.setForeground(s.color);
+    // Set even when off, so that merging a style onto text replaces the old one's.
+    f.setBackground(s.backColor.isValid() ? QBrush(s.backColor) : QBrush(Qt::NoBrush));
+    f.setAnchor(s.jump);
+    f.setProperty(TextStyleNo, no);
+    return f;
+}
+
+QImage defaultBulletImage()
+{
+    static const QImage img = [] {
+        QImage i(16, 16, QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::transparent);
+        QPainter p(&i);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(60, 110, 180));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(5, 5, 6, 6));
+        return i;
+    }();
+    return img;
+}
+
+void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map)
+{
+    const RVPageSetup &page = model.pageSetup();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(textFormat(model.style(), 0).font());
+    doc->setPageSize(QSizeF(px(page.width), px(page.height)));
+    QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    root.setLeftMargin(px(page.leftMargin));
+    root.setRightMargin(px(page.rightMargin));
+    root.setTopMargin(px(page.topMargin));
+    root.setBottomMargin(px(page.bottomMargin));
+    doc->rootFrame()->setFrameFormat(root);
+
+    map.clear();
+    ctx.style = &model.style();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    Builder(doc, ctx, map).level(c, model.items(), {});
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+}
+
+RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map)
+{
+    RVDocument out(base.style());
+    out.pageSetup() = base.pageSetup();
+    map.clear();
+    Reader(ctx, map).root(doc->rootFrame(), out.items());
+    return out;
+}
+
+} // namespace RVTextBridge

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+
+#include <QHash>
+#include <QImage>
+#include <QTextFormat>
+
+class QTextDocument;
+class QTextFrame;
+class QTextTable;
+
+// Where each item of each level starts in a QTextDocument (character positions),
+// for one state of that QTextDocument.
+class RVItemMap
+{
+public:
+    void clear() { m_levels.clear(); }
+    QList<int> &level(const RVDataPath &path) { return m_levels[RVPath::toString(path)]; }
+    const QList<int> *find(const RVDataPath &path) const;
+
+private:
+    QHash<QString, QList<int>> m_levels;
+};
+
+// Shows a document model in a QTextDocument and reads it back: every item keeps
+// its numbers, tag and checkpoint in properties of its text format, so that an
+// edited QTextDocument gives a model again. Adjacent text items stay apart
+// through a serial number per item.
+//
+// What a round trip without edits changes: nothing, except that an empty text
+// item inside a paragraph that holds other items is dropped (an empty paragraph
+// keeps its item).
+namespace RVTextBridge {
+
+enum Property {
+    ItemSerial = QTextFormat::UserProperty + 1,
+    TextStyleNo,
+    ItemTag,
+    HasCheckpoint,
+    CheckpointName,
+    CheckpointTag,
+    CheckpointRaise,
+    ItemKindProp,
+    ImageIndex,
+    ItemName,
+    ParaNo = QTextFormat::UserProperty + 20,
+    Placeholder,
+    IsBreak,
+    BreakWidth,
+    BreakColor,
+    TableBorder = QTextFormat::UserProperty + 30,
+    TablePadding,
+    CellBestWidth,
+    CellColor,
+};
+
+// Pictures by resource name, so that a picture keeps its original bytes through
+// editing (undo included).
+using PictureStore = QHash<QString, std::shared_ptr<const RVPicture>>;
+
+struct Context {
+    const RVStyle *style = nullptr;
+    PictureStore *pictures = nullptr;
+    QList<QImage> bulletImages;
+    int nextSerial = 1;
+};
+
+// Fills an empty QTextDocument (content, page size and margins) from the model.
+void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map);
+// Reads the items back (style sheet and page setup are taken from base).
+RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map);
+
+// The char format of text style no (no serial, tag or checkpoint).
+QTextCharFormat textFormat(const RVStyle &style, int no);
+QImage defaultBulletImage();
+} // namespace RVTextBridge

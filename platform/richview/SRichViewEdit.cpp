@@ -1,0 +1,982 @@
+#include "platform/richview/SRichViewEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kGap = 16;          // grey space around pages, viewport pixels
+constexpr int kBlinkMs = 500;
+constexpr int kMetricsMs = 100;
+const QColor kDesk(128, 128, 128);
+
+bool looksLikeAddress(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return false;
+    return t.startsWith(QLatin1String("http://")) || t.startsWith(QLatin1String("https://"))
+        || t.startsWith(QLatin1String("ftp://")) || t.startsWith(QLatin1String("mailto:"))
+        || t.startsWith(QLatin1String("www."));
+}
+} // namespace
+
+SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    m_ctx.pictures = &m_pictures;
+    rebuildText();
+}
+
+SRichViewEdit::~SRichViewEdit() = default;
+
+// ---- model and text ----------------------------------------------------------
+
+const RVDocument &SRichViewEdit::document()
+{
+    syncModel();
+    return m_doc;
+}
+
+RVDocument &SRichViewEdit::documentForChange()
+{
+    syncModel();
+    return m_doc;
+}
+
+void SRichViewEdit::format()
+{
+    rebuildText();
+}
+
+void SRichViewEdit::clear()
+{
+    m_doc.clear();
+    rebuildText();
+}
+
+bool SRichViewEdit::loadBody(const QByteArray &body)
+{
+    const bool ok = m_doc.loadBody(body);
+    rebuildText();
+    return ok;
+}
+
+QByteArray SRichViewEdit::saveBody() { return document().saveBody(); }
+
+QString SRichViewEdit::plainText() { return document().plainText(); }
+
+void SRichViewEdit::setImageList(const QList<QImage> &images)
+{
+    m_images = images;
+    m_ctx.bulletImages = images;
+}
+
+void SRichViewEdit::rebuildText()
+{
+    QTextDocument *old = m_text;
+    m_text = new QTextDocument(this);
+    m_pictures.clear();
+    m_ctx.pictures = &m_pictures;
+    m_ctx.bulletImages = m_images;
+    // Built before the layout exists, so that creating the layout below starts
+    // its lazy run: the first lines at once, the rest on the layout's own timer.
+    RVTextBridge::build(m_doc, m_text, m_ctx, m_map);
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!m_metricsTimer.isActive())
+            m_metricsTimer.start(kMetricsMs, this);
+    });
+    connect(layout, &QAbstractTextDocumentLayout::update, viewport(), [this] { viewport()->update(); });
+    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
+    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
+    m_cursor = QTextCursor(m_text);
+    m_synced = true;
+    m_undoGroupDepth = 0;
+    delete old;
+    m_pageCount = 1;
+    m_lastCurrentPage = 0;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updatePageMetrics();
+    if (!isLayoutComplete())
+        m_metricsTimer.start(kMetricsMs, this);
+    applyZoomMode();
+    viewport()->update();
+    Q_EMIT modifiedChanged(false);
+}
+
+void SRichViewEdit::syncModel()
+{
+    if (m_synced)
+        return;
+    m_doc = RVTextBridge::read(m_text, m_doc, m_ctx, m_map);
+    m_synced = true;
+}
+
+void SRichViewEdit::onContentsChanged()
+{
+    m_synced = false;
+    if (!m_metricsTimer.isActive())
+        m_metricsTimer.start(kMetricsMs, this);
+    viewport()->update();
+    Q_EMIT changed();
+}
+
+// ---- modes -------------------------------------------------------------------
+
+void SRichViewEdit::setEditMode(bool edit)
+{
+    setReadOnly(!edit);
+    setShowMarginFrame(edit);
+    setCaretVisible(edit);
+    setShowCheckpoints(edit);
+    setShowPageBreaks(edit);
+}
+
+void SRichViewEdit::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setAcceptDrops(!readOnly);
+    viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+void SRichViewEdit::setShowMarginFrame(bool show)
+{
+    m_showMarginFrame = show;
+    viewport()->update();
+}
+
+void SRichViewEdit::setShowCheckpoints(bool show)
+{
+    m_showCheckpoints = show;
+    viewport()->update();
+}
+
+void SRichViewEdit::setShowPageBreaks(bool show)
+{
+    m_showPageBreaks = show;
+    viewport()->update();
+}
+
+void SRichViewEdit::setCaretVisible(bool visible)
+{
+    m_caretVisible = visible;
+    if (visible && hasFocus())
+        m_blink.start(kBlinkMs, this);
+    else
+        m_blink.stop();
+    viewport()->update();
+}
+
+bool SRichViewEdit::isModified() const { return m_text->isModified(); }
+
+void SRichViewEdit::setModified(bool modified) { m_text->setModified(modified); }
+
+bool SRichViewEdit::canUndo() const { return m_text->isUndoAvailable(); }
+
+bool SRichViewEdit::canRedo() const { return m_text->isRedoAvailable(); }
+
+void SRichViewEdit::undo()
+{
+    m_text->undo(&m_cursor);
+    cursorChanged();
+}
+
+void SRichViewEdit::redo()
+{
+    m_text->redo(&m_cursor);
+    cursorChanged();
+}
+
+// ---- pages and zoom ------------------------------------------------------------
+
+QSizeF SRichViewEdit::pageSizePx() const
+{
+    const RVPageSetup &p = m_doc.pageSetup();
+    return {RVUnits::twipsToPixels(p.width), RVUnits::twipsToPixels(p.height)};
+}
+
+double SRichViewEdit::pageStride() const { return pageSizePx().height() * m_zoom + kGap; }
+
+void SRichViewEdit::setZoomPercent(double percent) { setZoomInternal(qBound(5.0, percent, 1000.0) / 100.0, RVZoomMode::Custom); }
+
+void SRichViewEdit::setZoomMode(RVZoomMode mode)
+{
+    m_zoomMode = mode;
+    applyZoomMode();
+    Q_EMIT zoomChanged();
+}
+
+void SRichViewEdit::applyZoomMode()
+{
+    if (m_zoomMode == RVZoomMode::Custom) {
+        updateScrollBars();
+        return;
+    }
+    const QSizeF page = pageSizePx();
+    const double byWidth = (viewport()->width() - 2 * kGap) / page.width();
+    double zoom = byWidth;
+    if (m_zoomMode == RVZoomMode::FullPage)
+        zoom = std::min(byWidth, (viewport()->height() - 2 * kGap) / page.height());
+    setZoomInternal(std::max(0.05, zoom), m_zoomMode);
+}
+
+void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
+{
+    const bool changedZoom = !qFuzzyCompare(zoom, m_zoom) || mode != m_zoomMode;
+    QScrollBar *v = verticalScrollBar();
+    const double fraction = v->maximum() > 0 ? double(v->value()) / v->maximum() : 0.0;
+    m_zoom = zoom;
+    m_zoomMode = mode;
+    updateScrollBars();
+    v->setValue(qRound(fraction * v->maximum()));
+    viewport()->update();
+    if (changedZoom)
+        Q_EMIT zoomChanged();
+}
+
+bool SRichViewEdit::isLayoutComplete() const
+{
+    const QTextLayout *l = m_text->lastBlock().layout();
+    return l && l->lineCount() > 0;
+}
+
+void SRichViewEdit::updatePageMetrics()
+{
+    const double pageH = pageSizePx().height();
+    int count = 1;
+    if (isLayoutComplete()) {
+        m_metricsTimer.stop();
+        count = std::max(1, m_text->pageCount());
+    } else {
+        // Estimate from the laid-out part: laid-out blocks form a prefix.
+        int lo = 0, hi = m_text->blockCount() - 1, last = -1;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            const QTextLayout *l = m_text->findBlockByNumber(mid).layout();
+            if (l && l->lineCount() > 0) {
+                last = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (last >= 0) {
+            const QTextBlock b = m_text->findBlockByNumber(last);
+            const double bottom = m_text->documentLayout()->blockBoundingRect(b).bottom();
+            const double done = std::max(1, b.position() + b.length());
+            count = std::max(1, int(std::ceil(bottom * m_text->characterCount() / done / pageH)));
+        }
+    }
+    if (count != m_pageCount) {
+        m_pageCount = count;
+        updateScrollBars();
+        Q_EMIT pageCountChanged(count);
+    }
+}
+
+void SRichViewEdit::updateScrollBars()
+{
+    const QSizeF page = pageSizePx();
+    const double contentH = kGap + m_pageCount * pageStride();
+    const double contentW = page.width() * m_zoom + 2 * kGap;
+    QScrollBar *v = verticalScrollBar();
+    QScrollBar *h = horizontalScrollBar();
+    v->setPageStep(viewport()->height());
+    v->setRange(0, std::max(0, int(std::ceil(contentH)) - viewport()->height()));
+    h->setPageStep(viewport()->width());
+    h->setRange(0, std::max(0, int(std::ceil(contentW)) - viewport()->width()));
+}
+
+QRect SRichViewEdit::pageRect(int page) const
+{
+    const QSizeF size = pageSizePx() * m_zoom;
+    const double contentW = size.width() + 2 * kGap;
+    const double left = contentW <= viewport()->width() ? (viewport()->width() - size.width()) / 2
+                                                         : kGap - horizontalScrollBar()->value();
+    const double top = kGap + (page - 1) * pageStride() - verticalScrollBar()->value();
+    return QRectF(QPointF(left, top), size).toRect();
+}
+
+int SRichViewEdit::scrolledPage() const
+{
+    return std::clamp(int(verticalScrollBar()->value() / pageStride()) + 1, 1, m_pageCount);
+}
+
+int SRichViewEdit::currentPage() const
+{
+    const QRectF r = caretRectDoc(m_cursor.position());
+    return std::clamp(int(r.top() / pageSizePx().height()) + 1, 1, std::max(1, m_pageCount));
+}
+
+void SRichViewEdit::setDefaultPageProperties(double margin)
+{
+    RVPageSetup page = RVPageSetup::a4();
+    const int m = qRound(RVUnits::toTwips(margin, m_units));
+    page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = m;
+    setShowPageBreaks(false);
+    setPageSetup(page);
+}
+
+void SRichViewEdit::setPageSetup(const RVPageSetup &page)
+{
+    syncModel();
+    if (m_doc.pageSetup() == page)
+        return;
+    const bool modified = isModified();
+    m_doc.pageSetup() = page;
+    rebuildText();
+    setModified(modified);
+}
+
+// ---- positions -------------------------------------------------------------------
+
+int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
+{
+    const QSizeF page = pageSizePx();
+    const QRect first = pageRect(1);
+    const double stride = pageStride();
+    const int index = std::clamp(int(std::floor((pos.y() - first.top()) / stride)), 0, m_pageCount - 1);
+    const double top = first.top() + index * stride;
+    const double x = (pos.x() - first.left()) / m_zoom;
+    const double y = std::clamp((pos.y() - top) / m_zoom, 0.0, page.height() - 1);
+    return m_text->documentLayout()->hitTest(QPointF(x, index * page.height() + y), accuracy);
+}
+
+QRectF SRichViewEdit::caretRectDoc(int position) const
+{
+    const QTextBlock block = m_text->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const QRectF br = m_text->documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    const int rel = position - block.position();
+    const QTextLine line = layout->lineForTextPosition(rel);
+    if (!line.isValid())
+        return QRectF(br.topLeft(), QSizeF(1, 12));
+    return QRectF(br.left() + line.cursorToX(rel), br.top() + line.y(), 1, line.height());
+}
+
+bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int &to)
+{
+    syncModel();
+    const QList<int> *positions = m_map.find(path);
+    const RVItem *it = m_doc.item(itemNo, path);
+    if (!positions || !it || itemNo >= positions->size())
+        return false;
+    from = (*positions)[itemNo];
+    switch (it->kind) {
+    case RVItemKind::Text: to = from + int(it->text.size()); break;
+    case RVItemKind::Picture:
+    case RVItemKind::Bullet: to = from + 1; break;
+    case RVItemKind::Break: to = from; break;
+    case RVItemKind::Table: {
+        QTextCursor c(m_text);
+        c.setPosition(from + 1);
+        QTextTable *t = c.currentTable();
+        to = t ? t->lastPosition() + 1 : from;
+        break;
+    }
+    }
+    return true;
+}
+
+int SRichViewEdit::positionOf(const RVDataPath &path, int itemNo, int offset)
+{
+    int from = 0, to = 0;
+    if (!itemRange(path, itemNo, from, to))
+        return 0;
+    const RVItem *it = m_doc.item(itemNo, path);
+    if (it->isText())
+        return from + std::clamp(offset - 1, 0, to - from);
+    return offset <= 0 ? from : to;
+}
+
+RVSelection SRichViewEdit::locate(int position, bool preferLater)
+{
+    syncModel();
+    QTextCursor c(m_text);
+    c.setPosition(std::clamp(position, 0, m_text->characterCount() - 1));
+    QList<std::pair<QTextTable *, QTextTableCell>> chain;
+    for (QTextFrame *f = c.currentFrame(); f && f != m_text->rootFrame(); f = f->parentFrame())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            chain.prepend({t, t->cellAt(c.position())});
+    RVDataPath path;
+    for (const auto &[table, cell] : chain) {
+        const QList<int> *positions = m_map.find(path);
+        if (!positions)
+            break;
+        const auto at = std::lower_bound(positions->begin(), positions->end(), table->firstPosition() - 1);
+        if (at == positions->end() || *at != table->firstPosition() - 1)
+            break;
+        path.append({int(at - positions->begin()), cell.row(), cell.column()});
+    }
+    RVSelection s;
+    s.path = path;
+    const QList<int> *positions = m_map.find(path);
+    if (!positions || positions->isEmpty())
+        return s;
+    const int pos = c.position();
+    int i = int(std::upper_bound(positions->begin(), positions->end(), pos) - positions->begin()) - 1;
+    i = std::max(0, i);
+    const RVItem *it = m_doc.item(i, path);
+    if (!preferLater && i > 0 && pos == (*positions)[i] && !it->newPara) {
+        --i;
+        it = m_doc.item(i, path);
+    }
+    int offset = 0;
+    if (it->isText())
+        offset = std::clamp(pos - (*positions)[i] + 1, 1, int(it->text.size()) + 1);
+    else
+        offset = pos > (*positions)[i] ? 1 : 0;
+    s.startItem = s.endItem = i;
+    s.startOffs = s.endOffs = offset;
+    return s;
+}
+
+RVSelection SRichViewEdit::selectionBounds(bool normalized)
+{
+    int a = m_cursor.anchor(), b = m_cursor.position();
+    if (normalized && a > b)
+        std::swap(a, b);
+    const bool collapsed = a == b;
+    const RVSelection start = locate(a, !collapsed && a < b);
+    const RVSelection end = collapsed ? start : locate(b, a > b);
+    RVSelection s = start;
+    if (end.path == start.path) {
+        s.endItem = end.endItem;
+        s.endOffs = end.endOffs;
+    }
+    return s;
+}
+
+void SRichViewEdit::setSelectionBounds(const RVSelection &selection)
+{
+    const int a = positionOf(selection.path, selection.startItem, selection.startOffs);
+    const int b = positionOf(selection.path, selection.endItem, selection.endOffs);
+    m_cursor.setPosition(a);
+    m_cursor.setPosition(b, QTextCursor::KeepAnchor);
+    cursorChanged();
+}
+
+QString SRichViewEdit::selectedText() const
+{
+    QString text = m_cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+RVItemRef SRichViewEdit::caretItem()
+{
+    const RVSelection s = locate(m_cursor.position(), false);
+    return {s.path, s.startItem};
+}
+
+int SRichViewEdit::caretLine() const { return m_cursor.blockNumber() + 1; }
+
+int SRichViewEdit::caretColumn() const { return m_cursor.positionInBlock() + 1; }
+
+RVItemRef SRichViewEdit::itemAt(const QPoint &viewportPos)
+{
+    const int pos = hitTest(viewportPos, Qt::ExactHit);
+    if (pos < 0)
+        return {};
+    const RVSelection s = locate(pos, true);
+    return {s.path, s.startItem};
+}
+
+void SRichViewEdit::scrollToItem(int itemNo, const RVDataPath &path)
+{
+    syncModel();
+    if (!m_doc.item(itemNo, path))
+        return;
+    const int pos = positionOf(path, itemNo, m_doc.offsBeforeItem(itemNo, path));
+    const QRectF r = caretRectDoc(pos);
+    updatePageMetrics();
+    const double pageH = pageSizePx().height();
+    const int page = int(r.top() / pageH);
+    const double y = kGap + page * pageStride() + (r.top() - page * pageH) * m_zoom;
+    verticalScrollBar()->setValue(int(y - kGap));
+    m_cursor.setPosition(pos);
+    cursorChanged(false);
+}
+
+// ---- editing operations ------------------------------------------------------------
+
+void SRichViewEdit::beginUndoGroup()
+{
+    if (m_undoGroupDepth++ == 0)
+        m_cursor.beginEditBlock();
+}
+
+void SRichViewEdit::endUndoGroup()
+{
+    if (m_undoGroupDepth > 0 && --m_undoGroupDepth == 0)
+        m_cursor.endEditBlock();
+}
+
+void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format)
+{
+    int from = 0, to = 0;
+    if (!itemRange(path, itemNo, from, to))
+        return;
+    const RVItem *it = m_doc.item(itemNo, path);
+    QTextCursor c(m_text);
+    if (it->kind == RVItemKind::Table) {
+        c.setPosition(from + 1);
+        if (QTextTable *t = c.currentTable()) {
+            QTextTableFormat tf = t->format();
+            tf.merge(format);
+            t->setFormat(tf);
+        }
+        return;
+    }
+    c.setPosition(from);
+    if (to > from) {
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(format);
+    } else {
+        c.mergeBlockCharFormat(format);
+    }
+}
+
+void SRichViewEdit::setItemTagEd(int itemNo, const QString &tag, const RVDataPath &path)
+{
+    QTextCharFormat f;
+    f.setProperty(RVTextBridge::ItemTag, tag);
+    const RVItem *it = document().item(itemNo, path);
+    if (it && it->isText() && m_doc.style().isJump(it->textStyle))
+        f.setAnchorHref(tag);
+    mergeItemFormat(path, itemNo, f);
+}
+
+void SRichViewEdit::applyTextStyle(int styleNo)
+{
+    QTextCharFormat f = RVTextBridge::textFormat(m_doc.style(), styleNo);
+    f.setProperty(RVTextBridge::ItemSerial, m_ctx.nextSerial++);
+    f.setProperty(RVTextBridge::ItemKindProp, int(RVItemKind::Text));
+    m_cursor.mergeCharFormat(f);
+}
+
+const RVCheckpoint *SRichViewEdit::currentCheckpoint()
+{
+    const RVItemRef ref = caretItem();
+    const RVItem *it = m_doc.item(ref.item, ref.path);
+    return it && it->checkpoint ? &*it->checkpoint : nullptr;
+}
+
+void SRichViewEdit::setCurrentCheckpointInfo(const QString &tag, const QString &name, bool raiseEvent)
+{
+    const RVItemRef ref = caretItem();
+    QTextCharFormat f;
+    f.setProperty(RVTextBridge::HasCheckpoint, true);
+    f.setProperty(RVTextBridge::CheckpointName, name);
+    f.setProperty(RVTextBridge::CheckpointTag, tag);
+    f.setProperty(RVTextBridge::CheckpointRaise, raiseEvent);
+    if (ref.isValid())
+        mergeItemFormat(ref.path, ref.item, f);
+}
+
+void SRichViewEdit::removeCurrentCheckpoint()
+{
+    const RVItemRef ref = caretItem();
+    QTextCharFormat f;
+    f.setProperty(RVTextBridge::HasCheckpoint, false);
+    if (ref.isValid())
+        mergeItemFormat(ref.path, ref.item, f);
+}
+
+void SRichViewEdit::insertText(const QString &text)
+{
+    m_cursor.insertText(text);
+    cursorChanged();
+}
+
+void SRichViewEdit::insertHyperlink(const QString &text, int styleNo, const QString &tag)
+{
+    QTextCharFormat f = RVTextBridge::textFormat(m_doc.style(), styleNo);
+    f.setProperty(RVTextBridge::ItemSerial, m_ctx.nextSerial++);
+    f.setProperty(RVTextBridge::ItemKindProp, int(RVItemKind::Text));
+    f.setProperty(RVTextBridge::ItemTag, tag);
+    if (f.isAnchor())
+        f.setAnchorHref(tag);
+    m_cursor.insertText(text, f);
+    cursorChanged();
+}
+
+void SRichViewEdit::pasteMime(const QMimeData *mime)
+{
+    if (!mime || m_readOnly)
+        return;
+    QStringList addresses;
+    if (mime->hasUrls()) {
+        for (const QUrl &url : mime->urls())
+            addresses.append(url.toString());
+    } else if (mime->hasText() && looksLikeAddress(mime->text())) {
+        addresses.append(mime->text().trimmed());
+    }
+    if (addresses.isEmpty()) {
+        if (mime->hasText())
+            insertText(mime->text());
+        return;
+    }
+    beginUndoGroup();
+    for (const QString &target : addresses) {
+        int styleNo = m_doc.style().findOrAddHyperlinkStyle(-1);
+        QString tag = target;
+        if (m_readHyperlink)
+            m_readHyperlink(target, styleNo, tag);
+        insertHyperlink(target, styleNo, tag);
+    }
+    endUndoGroup();
+}
+
+// ---- painting ----------------------------------------------------------------------
+
+void SRichViewEdit::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), kDesk);
+    const QSizeF page = pageSizePx();
+    const RVPageSetup &setup = m_doc.pageSetup();
+    const double stride = pageStride();
+    const int vs = verticalScrollBar()->value();
+    const int first = std::max(0, int((vs - kGap) / stride));
+    const int last = std::min(m_pageCount - 1, int((vs + viewport()->height()) / stride));
+
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette = palette();
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    if (m_cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = m_cursor;
+        sel.format.setBackground(palette().highlight());
+        sel.format.setForeground(palette().highlightedText());
+        ctx.selections.append(sel);
+    }
+    ctx.cursorPosition = m_caretVisible && hasFocus() && m_blinkOn ? m_cursor.position() : -1;
+
+    for (int i = first; i <= last; ++i) {
+        const QRect pr = pageRect(i + 1);
+        p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
+        p.fillRect(pr, Qt::white);
+        if (m_showMarginFrame) {
+            p.save();
+            p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
+            p.drawRect(QRectF(pr.left() + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom,
+                              pr.top() + RVUnits::twipsToPixels(setup.topMargin) * m_zoom,
+                              (page.width() - RVUnits::twipsToPixels(setup.leftMargin + setup.rightMargin)) * m_zoom,
+                              (page.height() - RVUnits::twipsToPixels(setup.topMargin + setup.bottomMargin)) * m_zoom));
+            p.restore();
+        }
+        p.save();
+        p.translate(pr.topLeft());
+        p.scale(m_zoom, m_zoom);
+        p.setClipRect(QRectF(QPointF(0, 0), page));
+        p.translate(0, -i * page.height());
+        ctx.clip = QRectF(0, i * page.height(), page.width(), page.height());
+        m_text->documentLayout()->draw(&p, ctx);
+        if (m_showCheckpoints)
+            paintCheckpoints(p, ctx.clip);
+        p.restore();
+    }
+}
+
+void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
+{
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    const int from = std::max(0, layout->hitTest(docClip.topLeft(), Qt::FuzzyHit));
+    const int to = layout->hitTest(docClip.bottomRight(), Qt::FuzzyHit);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 150, 0));
+    auto mark = [&](int position) {
+        const QRectF r = caretRectDoc(position);
+        const QPointF top = r.topLeft() - QPointF(2, 1);
+        const QPointF tri[3] = {top, top + QPointF(6, 0), top + QPointF(0, 6)};
+        p.drawPolygon(tri, 3);
+    };
+    for (QTextBlock b = m_text->findBlock(from); b.isValid() && (to < 0 || b.position() <= to); b = b.next()) {
+        bool any = false;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            any = true;
+            if (it.fragment().charFormat().boolProperty(RVTextBridge::HasCheckpoint))
+                mark(it.fragment().position());
+        }
+        if (!any && b.charFormat().boolProperty(RVTextBridge::HasCheckpoint))
+            mark(b.position());
+    }
+}
+
+// ---- events ------------------------------------------------------------------------
+
+void SRichViewEdit::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    applyZoomMode();
+}
+
+void SRichViewEdit::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    const int page = scrolledPage();
+    if (page != m_lastScrolledPage) {
+        m_lastScrolledPage = page;
+        Q_EMIT pageScrolled(page);
+    }
+}
+
+void SRichViewEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_blink.timerId()) {
+        m_blinkOn = !m_blinkOn;
+        viewport()->update();
+    } else if (event->timerId() == m_metricsTimer.timerId()) {
+        updatePageMetrics();
+        viewport()->update();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void SRichViewEdit::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_caretVisible)
+        m_blink.start(kBlinkMs, this);
+    viewport()->update();
+}
+
+void SRichViewEdit::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
+    viewport()->update();
+}
+
+void SRichViewEdit::cursorChanged(bool ensureVisible)
+{
+    m_blinkOn = true;
+    if (ensureVisible)
+        ensureCaretVisible();
+    viewport()->update();
+    Q_EMIT caretMoved(caretLine(), caretColumn());
+    Q_EMIT selectionChanged();
+    const int page = currentPage();
+    if (page != m_lastCurrentPage) {
+        m_lastCurrentPage = page;
+        Q_EMIT currentPageChanged(page);
+    }
+}
+
+void SRichViewEdit::ensureCaretVisible()
+{
+    const QRectF r = caretRectDoc(m_cursor.position());
+    const double pageH = pageSizePx().height();
+    const int page = int(r.top() / pageH);
+    const double top = kGap + page * pageStride() + (r.top() - page * pageH) * m_zoom;
+    const double bottom = top + r.height() * m_zoom;
+    updatePageMetrics();
+    QScrollBar *v = verticalScrollBar();
+    if (top < v->value())
+        v->setValue(int(top) - 4);
+    else if (bottom > v->value() + viewport()->height())
+        v->setValue(int(bottom) - viewport()->height() + 4);
+}
+
+void SRichViewEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e == QKeySequence::Copy) {
+        QApplication::clipboard()->setText(selectedText());
+        return;
+    }
+    if (e == QKeySequence::SelectAll) {
+        m_cursor.select(QTextCursor::Document);
+        cursorChanged(false);
+        return;
+    }
+    if (!m_readOnly) {
+        if (e == QKeySequence::Undo) return undo();
+        if (e == QKeySequence::Redo) return redo();
+        if (e == QKeySequence::Cut) {
+            QApplication::clipboard()->setText(selectedText());
+            m_cursor.removeSelectedText();
+            return cursorChanged();
+        }
+        if (e == QKeySequence::Paste)
+            return pasteMime(QApplication::clipboard()->mimeData());
+    }
+    if (!m_caretVisible) {
+        // View mode: keys scroll the pages; the rest goes to the parent.
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
+    const auto mode = e->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    auto move = [&](QTextCursor::MoveOperation op, int n = 1) {
+        m_cursor.movePosition(op, mode, n);
+        cursorChanged();
+    };
+    switch (e->key()) {
+    case Qt::Key_Left: return move(ctrl ? QTextCursor::PreviousWord : QTextCursor::Left);
+    case Qt::Key_Right: return move(ctrl ? QTextCursor::NextWord : QTextCursor::Right);
+    case Qt::Key_Up: return move(QTextCursor::Up);
+    case Qt::Key_Down: return move(QTextCursor::Down);
+    case Qt::Key_Home: return move(ctrl ? QTextCursor::Start : QTextCursor::StartOfLine);
+    case Qt::Key_End: return move(ctrl ? QTextCursor::End : QTextCursor::EndOfLine);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int lines = std::max(1, int(viewport()->height() / (16 * m_zoom)));
+        return move(e->key() == Qt::Key_PageUp ? QTextCursor::Up : QTextCursor::Down, lines);
+    }
+    default: break;
+    }
+    if (m_readOnly) {
+        e->ignore();
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        if (!m_cursor.hasSelection())
+            m_cursor.deletePreviousChar();
+        else
+            m_cursor.removeSelectedText();
+        return cursorChanged();
+    case Qt::Key_Delete:
+        if (!m_cursor.hasSelection())
+            m_cursor.deleteChar();
+        else
+            m_cursor.removeSelectedText();
+        return cursorChanged();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (e->modifiers() & Qt::ShiftModifier)
+            m_cursor.insertText(QString(QChar::LineSeparator));
+        else
+            m_cursor.insertBlock();
+        return cursorChanged();
+    default: break;
+    }
+    const QString text = e->text();
+    if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QChar('\t')) && !ctrl) {
+        m_cursor.insertText(text);
+        return cursorChanged();
+    }
+    e->ignore();
+}
+
+void SRichViewEdit::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const int pos = hitTest(e->position().toPoint(), Qt::FuzzyHit);
+    if (pos < 0)
+        return;
+    m_cursor.setPosition(pos, e->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_dragging = true;
+    m_pressPos = e->position().toPoint();
+    cursorChanged(false);
+}
+
+void SRichViewEdit::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pt = e->position().toPoint();
+    if (m_dragging && (e->buttons() & Qt::LeftButton)) {
+        const int pos = hitTest(pt, Qt::FuzzyHit);
+        if (pos >= 0 && pos != m_cursor.position()) {
+            m_cursor.setPosition(pos, QTextCursor::KeepAnchor);
+            cursorChanged();
+        }
+        return;
+    }
+    const RVItemRef ref = itemAt(pt);
+    const RVItem *it = ref.isValid() ? m_doc.item(ref.item, ref.path) : nullptr;
+    const bool link = it && it->isText() && m_doc.style().isJump(it->textStyle)
+        && (m_readOnly || (e->modifiers() & Qt::ControlModifier));
+    viewport()->setCursor(link ? Qt::PointingHandCursor : m_readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+void SRichViewEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool click = m_dragging && (e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance();
+    m_dragging = false;
+    if (!click || e->button() != Qt::LeftButton)
+        return;
+    if (!m_readOnly && !(e->modifiers() & Qt::ControlModifier))
+        return;
+    const RVItemRef ref = itemAt(e->position().toPoint());
+    const RVItem *it = ref.isValid() ? m_doc.item(ref.item, ref.path) : nullptr;
+    if (it && it->isText() && m_doc.style().isJump(it->textStyle))
+        Q_EMIT jump(ref);
+}
+
+void SRichViewEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const int pos = hitTest(e->position().toPoint(), Qt::FuzzyHit);
+    if (pos < 0)
+        return;
+    m_cursor.setPosition(pos);
+    m_cursor.select(QTextCursor::WordUnderCursor);
+    cursorChanged(false);
+}
+
+bool SRichViewEdit::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const RVItemRef ref = itemAt(help->pos());
+        const RVItem *it = ref.isValid() ? m_doc.item(ref.item, ref.path) : nullptr;
+        QString hint = it ? it->tag : QString();
+        if (it)
+            Q_EMIT itemHint(ref, &hint);
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void SRichViewEdit::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!m_readOnly && (e->mimeData()->hasText() || e->mimeData()->hasUrls()))
+        e->acceptProposedAction();
+}
+
+void SRichViewEdit::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!m_readOnly)
+        e->acceptProposedAction();
+}
+
+void SRichViewEdit::dropEvent(QDropEvent *e)
+{
+    const int pos = hitTest(e->position().toPoint(), Qt::FuzzyHit);
+    if (pos >= 0)
+        m_cursor.setPosition(pos);
+    pasteMime(e->mimeData());
+    e->acceptProposedAction();
+}

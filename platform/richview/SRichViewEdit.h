@@ -1,0 +1,208 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+#include "platform/richview/RVTextBridge.h"
+#include "platform/richview/RVUnits.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QTextCursor>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+
+enum class RVZoomMode { Custom, PageWidth, FullPage };
+
+// The paged editor: shows an RVDocument as pages (page setup of the document,
+// A4 portrait by default) with zoom, in view mode (read-only) or edit mode.
+//
+// Editing happens in a QTextDocument built from the model (RVTextBridge); the
+// model is read back from it, lazily, whenever document() is asked for after an
+// edit. Right after loadBody() or format() the model is the loaded one, so item
+// numbers agree with any other RVDocument that loaded the same body. Changing the
+// model through documentForChange() needs format() afterwards, which shows it anew
+// (and clears the undo history).
+//
+// The layout runs lazily: the first pages show at once, the rest are laid out in
+// the background; until then pageCount() is an estimate.
+class SRichViewEdit : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit SRichViewEdit(QWidget *parent = nullptr);
+    ~SRichViewEdit() override;
+
+    // The model, read back from the view first when edits were made since.
+    const RVDocument &document();
+    RVDocument &documentForChange();
+    // Shows the model anew (after documentForChange()); keeps the zoom.
+    void format();
+    void clear();
+    // loadBody: any bytes; a foreign or empty body shows an empty page (false).
+    bool loadBody(const QByteArray &body);
+    QByteArray saveBody();
+    QString plainText();
+
+    // Bullet pictures by image index.
+    void setImageList(const QList<QImage> &images);
+
+    // Modes. setEditMode(true): editable, margin frame, caret, checkpoints and page
+    // breaks shown; false: the opposite of each.
+    void setEditMode(bool edit);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    bool showMarginFrame() const { return m_showMarginFrame; }
+    void setShowMarginFrame(bool show);
+    bool showCheckpoints() const { return m_showCheckpoints; }
+    void setShowCheckpoints(bool show);
+    bool showPageBreaks() const { return m_showPageBreaks; }
+    void setShowPageBreaks(bool show);
+    bool caretVisible() const { return m_caretVisible; }
+    void setCaretVisible(bool visible);
+
+    bool isModified() const;
+    void setModified(bool modified);
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+
+    // Zoom: a percentage, or a mode that fits the page to the view.
+    double zoomPercent() const { return m_zoom * 100.0; }
+    void setZoomPercent(double percent);
+    RVZoomMode zoomMode() const { return m_zoomMode; }
+    void setZoomMode(RVZoomMode mode);
+
+    // Units of page and margin values offered to the user (kept in twips inside).
+    RVUnit units() const { return m_units; }
+    void setUnits(RVUnit units) { m_units = units; }
+    // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units().
+    void setDefaultPageProperties(double margin = 1.5);
+    void setPageSetup(const RVPageSetup &page);
+
+    // Pages, counted from 1.
+    int pageCount() const { return m_pageCount; }
+    int currentPage() const; // page of the caret
+    int scrolledPage() const; // page at the top of the view
+    bool isLayoutComplete() const;
+
+    // Caret and selection in item coordinates.
+    RVSelection selectionBounds(bool normalized = true);
+    void setSelectionBounds(const RVSelection &selection);
+    QString selectedText() const;
+    // Item under the caret and the level of items that holds it (the innermost editor).
+    RVItemRef caretItem();
+    RVDataPath topLevelPath() { return caretItem().path; }
+    // Line (paragraph number) and column of the caret, from 1.
+    int caretLine() const;
+    int caretColumn() const;
+    void scrollToItem(int itemNo, const RVDataPath &path = {});
+    RVItemRef itemAt(const QPoint &viewportPos);
+
+    // Editing operations, each undoable; begin/endUndoGroup makes several one step.
+    void beginUndoGroup();
+    void endUndoGroup();
+    void setItemTagEd(int itemNo, const QString &tag, const RVDataPath &path = {});
+    // Text style for the selection (or, without one, for what is typed next).
+    void applyTextStyle(int styleNo);
+    const RVCheckpoint *currentCheckpoint();
+    void setCurrentCheckpointInfo(const QString &tag, const QString &name, bool raiseEvent);
+    void removeCurrentCheckpoint();
+    void insertText(const QString &text);
+    void insertHyperlink(const QString &text, int styleNo, const QString &tag);
+
+    // Called for an address that is pasted or dropped: may change the text style
+    // (preset: the hyperlink style) and the tag (preset: the address).
+    using ReadHyperlink = std::function<void(const QString &target, int &styleNo, QString &tag)>;
+    void setReadHyperlinkHandler(ReadHyperlink handler) { m_readHyperlink = std::move(handler); }
+
+    // For tests and tools.
+    QTextDocument *textDocument() const { return m_text; }
+    QRect pageRect(int page) const; // viewport coordinates, page from 1
+
+Q_SIGNALS:
+    void jump(const RVItemRef &item);
+    // Connect directly: the handler may change *hint (preset: the item's tag).
+    void itemHint(const RVItemRef &item, QString *hint);
+    void changed();
+    void modifiedChanged(bool modified);
+    void zoomChanged();
+    void pageCountChanged(int count);
+    void currentPageChanged(int page);
+    void pageScrolled(int page);
+    void caretMoved(int line, int column);
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void rebuildText();
+    void syncModel();
+    void onContentsChanged();
+    void updatePageMetrics();
+    void updateScrollBars();
+    void applyZoomMode();
+    void setZoomInternal(double zoom, RVZoomMode mode);
+    void cursorChanged(bool ensureVisible = true);
+    void ensureCaretVisible();
+    void pasteMime(const class QMimeData *mime);
+    QSizeF pageSizePx() const;
+    double pageStride() const; // viewport pixels from one page top to the next
+    // Document position at a viewport point; -1 when none.
+    int hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const;
+    QRectF caretRectDoc(int position) const;
+    int positionOf(const RVDataPath &path, int itemNo, int offset);
+    // Level, item and offset of a document position; preferLater picks the item
+    // that starts at a boundary rather than the one that ends there.
+    RVSelection locate(int position, bool preferLater);
+    bool itemRange(const RVDataPath &path, int itemNo, int &from, int &to);
+    void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
+    void paintCheckpoints(QPainter &p, const QRectF &docClip);
+
+    RVDocument m_doc;
+    bool m_synced = true;
+    QTextDocument *m_text = nullptr;
+    RVTextBridge::Context m_ctx;
+    RVTextBridge::PictureStore m_pictures;
+    RVItemMap m_map;
+    QList<QImage> m_images;
+    QTextCursor m_cursor;
+    int m_undoGroupDepth = 0;
+
+    bool m_readOnly = true;
+    bool m_showMarginFrame = false;
+    bool m_showCheckpoints = false;
+    bool m_showPageBreaks = false;
+    bool m_caretVisible = false;
+    bool m_blinkOn = true;
+    QBasicTimer m_blink;
+    QBasicTimer m_metricsTimer;
+
+    double m_zoom = 1.0;
+    RVZoomMode m_zoomMode = RVZoomMode::Custom;
+    RVUnit m_units = RVUnit::Centimeters;
+    int m_pageCount = 1;
+    int m_lastCurrentPage = 0;
+    int m_lastScrolledPage = 0;
+
+    bool m_dragging = false;
+    QPoint m_pressPos;
+    ReadHyperlink m_readHyperlink;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+
+// A document with every kind of item:
+//
+//   0  "Title"                         text 2, para 2          checkpoint "Top"
+//   1  "Plain paragraph with words."   text 0, para 0
+//   2  "link"                          text 4 (jump), same para tag "1:17\Intro"
+//   3  bullet 28                       para 1 (new)
+//   4  "Folder"                        text 4                  tag "0:5\Folder"
+//   5  picture (JPEG 24x16)            para 0                   checkpoint "Pic"
+//   6  break, 2 px                     thick rule
+//   7  table 2x2 ("Table")             cell (0,0) "Cell alpha" + link, coloured, best width 80
+//                                      cell (1,1) "beta cell" with checkpoint "InCell"
+//   8  ""                              empty paragraph, para 0
+//   9  "Last words here"               text 5 (an added hyperlink style), tag "http://www.example.cz"
+//
+// Page setup: landscape A4 with 1 cm margins.
+RVDocument fixtureDocument();
+QByteArray fixtureJpeg();

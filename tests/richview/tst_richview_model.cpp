@@ -1,0 +1,415 @@
+#include "platform/VelmarError.h"
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVSearch.h"
+#include "platform/richview/RVTextBridge.h"
+#include "platform/richview/RVUnits.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QTextDocument>
+#include <QtTest>
+
+class TestRichViewModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void bodyRoundTrip_sameBytesAndModel();
+    void bodyFromOtherPrograms_loadsEmpty_data();
+    void bodyFromOtherPrograms_loadsEmpty();
+    void plainText_data();
+    void plainText();
+    void plainText_fixture();
+    void search_data();
+    void search();
+    void search_continuesAfterEachHit();
+    void searchContext_data();
+    void searchContext();
+    void checkpoints_createRenameFindRemove();
+    void numbering_sameInTwoDocumentsOfOneBody();
+    void bridge_readsBackWhatItShows();
+    void deleteUnusedStyles_keepsBaseAndRenumbers();
+    void hyperlinkStyle_foundOrAddedOnce();
+    void units_data();
+    void units();
+    void language_switchAndError();
+    void path_toStringAndBack();
+};
+
+void TestRichViewModel::bodyRoundTrip_sameBytesAndModel()
+{
+    const RVDocument doc = fixtureDocument();
+    const QByteArray body = doc.saveBody();
+    RVDocument loaded;
+    QVERIFY(loaded.loadBody(body));
+    QCOMPARE(loaded.saveBody(), body);
+    QVERIFY(loaded == doc);
+    QCOMPARE(loaded.item(5)->picture->data, fixtureJpeg());
+    QCOMPARE(loaded.pageSetup(), doc.pageSetup());
+    QCOMPARE(loaded.style(), doc.style());
+    QCOMPARE(loaded.item(7)->table->cell(1, 1).items[0].checkpoint->name, QString("InCell"));
+    QCOMPARE(loaded.item(7)->styleNo(), int(rvsTable));
+    // Deterministic: saving again gives the same bytes.
+    QCOMPARE(doc.saveBody(), body);
+}
+
+void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray valid = fixtureDocument().saveBody();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("plain text") << QByteArray("Just some text\r\nof a document");
+    QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi Hello}");
+    QTest::newRow("magic only") << QByteArray("VMRVBODY");
+    QTest::newRow("truncated") << valid.left(valid.size() / 2);
+    QByteArray newer = valid;
+    newer[8] = char(99);
+    QTest::newRow("newer version") << newer;
+    QByteArray hugeCount = valid;
+    const qsizetype items = hugeCount.indexOf("ITEM");
+    hugeCount.replace(items + 8, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    QTest::newRow("item count past the end") << hugeCount;
+}
+
+void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty()
+{
+    QFETCH(QByteArray, body);
+    RVDocument doc = fixtureDocument();
+    const RVStyle styleBefore = doc.style();
+    const RVPageSetup pageBefore = doc.pageSetup();
+    QVERIFY(!doc.loadBody(body));
+    QVERIFY(doc.isEmpty());
+    QCOMPARE(doc.style(), styleBefore);
+    QCOMPARE(doc.pageSetup(), pageBefore);
+    QCOMPARE(doc.plainText(), QString(" "));
+}
+
+void TestRichViewModel::plainText_data()
+{
+    QTest::addColumn<RVDocument>("doc");
+    QTest::addColumn<QString>("expected");
+    const QString dashes(80, '-'), equals(80, '=');
+
+    QTest::newRow("empty document") << RVDocument() << " ";
+    RVDocument emptyPara;
+    emptyPara.addText("", 0, 0);
+    QTest::newRow("one empty paragraph") << emptyPara << " ";
+
+    RVDocument paras;
+    paras.addText("First", 0, 0);
+    paras.addText(" continued", 4, -1, "1:2\\x");
+    paras.addText("Second", 2, 1);
+    QTest::newRow("paragraphs and continued items") << paras << "First continued\r\nSecond";
+
+    RVDocument lines;
+    lines.addText("a\nb\r\nc", 0, 0);
+    QTest::newRow("text with line breaks") << lines << "a\r\nb\r\nc";
+
+    RVDocument rules;
+    rules.addText("above", 0, 0);
+    rules.addBreak(1);
+    rules.addBreak(2);
+    rules.addText("below", 0, -1);
+    QTest::newRow("thin and thick rule") << rules << "above\r\n" + dashes + "\r\n" + equals + "\r\nbelow";
+
+    RVDocument pictures;
+    pictures.addText("before ", 0, 0);
+    pictures.addBullet(3);
+    pictures.addPicture(QImage(4, 4, QImage::Format_RGB32));
+    pictures.addText("after", 0);
+    QTest::newRow("pictures and bullets left out") << pictures << "before after";
+
+    RVDocument table;
+    table.addText("Head", 0, 0);
+    RVTable t(1, 3);
+    RVItem x;
+    x.text = "x";
+    RVItem y;
+    y.text = "y";
+    t.cell(0, 0).items = {x};
+    t.cell(0, 2).items = {y};
+    table.addTable(t);
+    table.addText("Tail", 0, 0);
+    QTest::newRow("table cells, one per line") << table << "Head\r\nx\r\ny\r\nTail";
+
+    RVDocument onlyRule;
+    onlyRule.addBreak();
+    QTest::newRow("only a rule") << onlyRule << dashes;
+}
+
+void TestRichViewModel::plainText()
+{
+    QFETCH(RVDocument, doc);
+    QFETCH(QString, expected);
+    QCOMPARE(doc.plainText(), expected);
+}
+
+void TestRichViewModel::plainText_fixture()
+{
+    const QString expected = "Title\r\nPlain paragraph with words.link\r\nFolder\r\n\r\n" + QString(80, '=')
+        + "\r\nCell alphago\r\nbeta cell\r\n\r\nLast words here";
+    QCOMPARE(fixtureDocument().plainText(), expected);
+}
+
+using Hits = QStringList; // "path|item:start-end"
+
+static QString describe(const RVSelection &s)
+{
+    return QStringLiteral("%1|%2:%3-%4").arg(RVPath::toString(s.path)).arg(s.startItem).arg(s.startOffs).arg(s.endOffs);
+}
+
+void TestRichViewModel::search_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<Hits>("expected");
+    QTest::newRow("any case") << "words" << false << false << Hits{"|1:22-27", "|9:6-11"};
+    QTest::newRow("match case") << "Words" << true << false << Hits{};
+    QTest::newRow("match case hit") << "Title" << true << false << Hits{"|0:1-6"};
+    QTest::newRow("part of a word") << "ell" << false << false << Hits{"7.0.0|0:2-5", "7.1.1|0:7-10"};
+    QTest::newRow("whole word rejects parts") << "ell" << false << true << Hits{};
+    QTest::newRow("whole word in cell") << "cell" << false << true << Hits{"7.0.0|0:1-5", "7.1.1|0:6-10"};
+    QTest::newRow("whole word at item start and end") << "here" << false << true << Hits{"|9:12-16"};
+    QTest::newRow("two hits in one item") << "a" << false << true << Hits{};
+    QTest::newRow("several in one item") << "r" << false << false
+                                          << Hits{"|1:9-10", "|1:12-13", "|1:24-25", "|4:6-7", "|9:8-9", "|9:14-15"};
+    QTest::newRow("link text") << "LINK" << false << false << Hits{"|2:1-5"};
+    QTest::newRow("empty text finds nothing") << "" << false << false << Hits{};
+    QTest::newRow("not across items") << "wordslink" << false << false << Hits{};
+}
+
+void TestRichViewModel::search()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(Hits, expected);
+    const RVDocument doc = fixtureDocument();
+    Hits got;
+    for (const RVSelection &s : RVSearch(text, {matchCase, wholeWord}).findAll(doc))
+        got.append(describe(s));
+    QCOMPARE(got, expected);
+}
+
+void TestRichViewModel::search_continuesAfterEachHit()
+{
+    const RVDocument doc = fixtureDocument();
+    const RVSearch search("r", {});
+    Hits stepped;
+    std::optional<RVSelection> hit = search.findNext(doc);
+    while (hit) {
+        stepped.append(describe(*hit));
+        QCOMPARE(RVSearch::selectedText(doc, *hit).toLower(), QString("r"));
+        hit = search.findNext(doc, *hit);
+    }
+    Hits all;
+    for (const RVSelection &s : search.findAll(doc))
+        all.append(describe(s));
+    QCOMPARE(stepped, all);
+    QCOMPARE(stepped.size(), 6);
+}
+
+void TestRichViewModel::searchContext_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("expectBefore");
+    QTest::addColumn<int>("expectAfter");
+    QTest::newRow("long both sides") << 100 << 100 << 60 << 60;
+    QTest::newRow("short both sides") << 30 << 5 << 30 << 5;
+    QTest::newRow("at the item edges") << 0 << 0 << 0 << 0;
+    QTest::newRow("exactly 60") << 60 << 61 << 60 << 60;
+}
+
+void TestRichViewModel::searchContext()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(int, expectBefore);
+    QFETCH(int, expectAfter);
+    RVDocument doc;
+    doc.addText("other item ", 0, 0);
+    QString left, right;
+    for (int i = 0; i < before; ++i)
+        left += QChar('a' + i % 26);
+    for (int i = 0; i < after; ++i)
+        right += QChar('A' + i % 26);
+    doc.addText(left + "#HIT#" + right, 0);
+    const auto hit = RVSearch("#hit#").findNext(doc);
+    QVERIFY(hit);
+    QCOMPARE(hit->startItem, 1);
+    QCOMPARE(hit->startOffs, before + 1);
+    QCOMPARE(RVSearch::contextBefore(doc, *hit, 60), left.right(expectBefore));
+    QCOMPARE(RVSearch::contextAfter(doc, *hit, 60), right.left(expectAfter));
+    QCOMPARE(RVSearch::selectedText(doc, *hit), QString("#HIT#"));
+    QCOMPARE(doc.offsBeforeItem(1), 1);
+    QCOMPARE(doc.offsAfterItem(1), int(left.size() + right.size()) + 6);
+}
+
+void TestRichViewModel::checkpoints_createRenameFindRemove()
+{
+    RVDocument doc = fixtureDocument();
+    QCOMPARE(doc.checkpointItems(), (QList<int>{0, 5}));
+    QCOMPARE(doc.findCheckpointByName("Pic"), 5);
+    QCOMPARE(doc.findCheckpointByName("pic"), -1);
+    QCOMPARE(doc.findCheckpointByName("InCell"), -1); // tables are not entered
+    doc.setCheckpoint(1, {"Intro", "tag", false});
+    QCOMPARE(doc.findCheckpointByName("Intro"), 1);
+    doc.setCheckpoint(1, {"Start", doc.checkpoint(1)->tag, false});
+    QCOMPARE(doc.findCheckpointByName("Intro"), -1);
+    QCOMPARE(doc.findCheckpointByName("Start"), 1);
+    QCOMPARE(doc.checkpoint(1)->tag, QString("tag"));
+    doc.removeCheckpoint(1);
+    QVERIFY(!doc.checkpoint(1));
+    doc.removeCheckpoint(3); // none there: nothing happens
+    QCOMPARE(doc.checkpointItems(), (QList<int>{0, 5}));
+    RVDocument again;
+    QVERIFY(again.loadBody(doc.saveBody()));
+    QCOMPARE(again.checkpoint(5)->raiseEvent, true);
+}
+
+void TestRichViewModel::numbering_sameInTwoDocumentsOfOneBody()
+{
+    const QByteArray body = fixtureDocument().saveBody();
+    RVDocument a, b(RVStyle{});
+    QVERIFY(a.loadBody(body));
+    QVERIFY(b.loadBody(body));
+    QCOMPARE(a.itemCount(), b.itemCount());
+    QCOMPARE(a.items(), b.items());
+    const auto hitsA = RVSearch("cell").findAll(a);
+    const auto hitsB = RVSearch("cell").findAll(b);
+    QCOMPARE(hitsA, hitsB);
+    QCOMPARE(RVSearch::selectedText(b, hitsA.last()), QString("cell"));
+}
+
+void TestRichViewModel::bridge_readsBackWhatItShows()
+{
+    const RVDocument doc = fixtureDocument();
+    QTextDocument text;
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(doc, &text, ctx, map);
+    RVItemMap readMap;
+    const RVDocument back = RVTextBridge::read(&text, doc, ctx, readMap);
+    QCOMPARE(back.itemCount(), doc.itemCount());
+    for (int i = 0; i < doc.itemCount(); ++i)
+        QVERIFY2(*back.item(i) == *doc.item(i), qPrintable(QString("item %1").arg(i)));
+    const RVTable &t = *back.item(7)->table, &u = *doc.item(7)->table;
+    QCOMPARE(t.rows, u.rows);
+    QCOMPARE(t.cols, u.cols);
+    for (int k = 0; k < t.cells.size(); ++k) {
+        QCOMPARE(t.cells[k].bestWidth, u.cells[k].bestWidth);
+        QCOMPARE(t.cells[k].color, u.cells[k].color);
+        QCOMPARE(t.cells[k].items.size(), u.cells[k].items.size());
+        for (int j = 0; j < t.cells[k].items.size(); ++j) {
+            const RVItem &a = t.cells[k].items[j], &b = u.cells[k].items[j];
+            QCOMPARE(a.text, b.text);
+            QCOMPARE(a.paraNo, b.paraNo);
+            QCOMPARE(a.newPara, b.newPara);
+            QCOMPARE(a.textStyle, b.textStyle);
+            QCOMPARE(a.tag, b.tag);
+            QVERIFY(a == b);
+        }
+    }
+    QCOMPARE(back.saveBody(), doc.saveBody());
+    QCOMPARE(*readMap.find({}), *map.find({}));
+    QCOMPARE(*readMap.find({{7, 1, 1}}), *map.find({{7, 1, 1}}));
+}
+
+void TestRichViewModel::deleteUnusedStyles_keepsBaseAndRenumbers()
+{
+    RVDocument doc;
+    RVTextStyle red;
+    red.name = "Red";
+    red.color = Qt::red;
+    RVTextStyle blue = red;
+    blue.name = "Blue";
+    blue.color = Qt::blue;
+    const int redNo = doc.style().findOrAddTextStyle(red);
+    const int blueNo = doc.style().findOrAddTextStyle(blue);
+    RVParaStyle right;
+    right.name = "Right";
+    right.alignment = Qt::AlignRight;
+    doc.style().paraStyles().append(right);
+    doc.addText("blue", blueNo, 0);
+    doc.addText("normal", 0, 2);
+    QCOMPARE(redNo, 5);
+    QCOMPARE(blueNo, 6);
+    doc.deleteUnusedStyles();
+    QCOMPARE(doc.style().textStyles().size(), 6);
+    QCOMPARE(doc.style().textStyles()[4].name, QString("Jump Arial"));
+    QCOMPARE(doc.style().textStyles()[5].name, QString("Blue"));
+    QCOMPARE(doc.item(0)->textStyle, 5);
+    QCOMPARE(doc.style().paraStyles().size(), 3);
+    QCOMPARE(doc.item(1)->paraNo, 2);
+}
+
+void TestRichViewModel::hyperlinkStyle_foundOrAddedOnce()
+{
+    RVStyle style = RVStyle::standard();
+    QCOMPARE(style.findOrAddHyperlinkStyle(RVStyle::tsJumpArial), 4);
+    const int n = style.findOrAddHyperlinkStyle(-1);
+    QCOMPARE(n, 5);
+    QVERIFY(style.isJump(n));
+    QCOMPARE(style.findOrAddHyperlinkStyle(0), n);
+    QCOMPARE(style.textStyles().size(), 6);
+    QVERIFY(!style.isJump(0));
+}
+
+void TestRichViewModel::units_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("twips");
+    QTest::newRow("inches") << int(RVUnit::Inches) << 1.0 << 1440.0;
+    QTest::newRow("cm") << int(RVUnit::Centimeters) << 2.54 << 1440.0;
+    QTest::newRow("mm") << int(RVUnit::Millimeters) << 25.4 << 1440.0;
+    QTest::newRow("picas") << int(RVUnit::Picas) << 6.0 << 1440.0;
+    QTest::newRow("pixels") << int(RVUnit::Pixels) << 96.0 << 1440.0;
+    QTest::newRow("points") << int(RVUnit::Points) << 72.0 << 1440.0;
+    QTest::newRow("twips") << int(RVUnit::Twips) << 7.0 << 7.0;
+}
+
+void TestRichViewModel::units()
+{
+    QFETCH(int, unit);
+    QFETCH(double, value);
+    QFETCH(double, twips);
+    QVERIFY(qFuzzyCompare(RVUnits::toTwips(value, RVUnit(unit)), twips));
+    QVERIFY(qFuzzyCompare(RVUnits::fromTwips(twips, RVUnit(unit)), value));
+}
+
+void TestRichViewModel::language_switchAndError()
+{
+    QVERIFY(RVLanguage::names().contains("English (US)"));
+    QVERIFY(RVLanguage::names().contains("Czech"));
+    QVERIFY(RVLanguage::names().contains("Slovak"));
+    RVLanguage::setCurrent("Czech");
+    QCOMPARE(RVLanguage::current(), QString("Czech"));
+    QCOMPARE(RVLanguage::format(RVLanguage::Text::PageOfPages, {2, 7}), QString("Stránka 2 z 7"));
+    try {
+        RVLanguage::setCurrent("czech");
+        QFAIL("no error for an unknown name");
+    } catch (const VelmarError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Invalid language: czech"));
+    }
+    QCOMPARE(RVLanguage::current(), QString("Czech"));
+    RVLanguage::setCurrent("German"); // known to the layer, English texts
+    QCOMPARE(RVLanguage::format(RVLanguage::Text::ViewPage, {3}), QString("View page 3"));
+    RVLanguage::setCurrent("English (US)");
+    QCOMPARE(RVLanguage::text(RVLanguage::Text::UnitPoints), QString("points"));
+}
+
+void TestRichViewModel::path_toStringAndBack()
+{
+    const RVDataPath path{{7, 1, 0}, {2, 0, 3}};
+    QCOMPARE(RVPath::toString(path), QString("7.1.0/2.0.3"));
+    QCOMPARE(RVPath::fromString("7.1.0/2.0.3"), path);
+    QCOMPARE(RVPath::fromString(""), RVDataPath{});
+    QCOMPARE(RVPath::fromString("7.x.0"), RVDataPath{});
+}
+
+QTEST_MAIN(TestRichViewModel)
+#include "tst_richview_model.moc"

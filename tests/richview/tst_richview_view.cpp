@@ -1,0 +1,296 @@
+#include "platform/richview/RVSearch.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+class TestRichViewView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void load_keepsItemsAndBytes();
+    void emptyBody_showsEmptyPage();
+    void searchHits_selectTheSameTextInTheView_data();
+    void searchHits_selectTheSameTextInTheView();
+    void typing_updatesModelAndUndoes();
+    void paragraphBreakInCheckpointItem_keepsOneCheckpoint();
+    void tagsInOneUndoGroup();
+    void applyTextStyle_splitsItem();
+    void checkpointAtCaret_setRenameRemove();
+    void viewMode_clickOnLinkJumps_hintCarriesItem();
+    void editMode_plainClickDoesNotJump();
+    void pastedAddress_goesThroughReadHyperlink();
+    void zoom_customAndFitModes();
+    void longDocument_laysOutLazilyThenCountsPages();
+    void editMode_switchesItsParts();
+
+private:
+    QPoint pointOfItem(int itemNo, int offset);
+    SRichViewEdit *view = nullptr;
+};
+
+void TestRichViewView::init()
+{
+    view = new SRichViewEdit;
+    view->resize(900, 700);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(view->loadBody(fixtureDocument().saveBody()));
+}
+
+void TestRichViewView::cleanup()
+{
+    delete view;
+    view = nullptr;
+}
+
+QPoint TestRichViewView::pointOfItem(int itemNo, int offset)
+{
+    view->setSelectionBounds({{}, itemNo, offset, itemNo, offset});
+    QTextDocument *doc = view->textDocument();
+    const int pos = view->selectionBounds().startItem == itemNo ? -1 : -1;
+    Q_UNUSED(pos);
+    QTextCursor c(doc);
+    // The caret now stands inside the item; take the middle of the next character.
+    const int at = doc->characterCount() > 0 ? view->textDocument()->findBlock(0).position() : 0;
+    Q_UNUSED(at);
+    QTextCursor probe = doc->find(view->document().itemText(itemNo));
+    const QTextBlock block = probe.block();
+    const QRectF br = doc->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(probe.selectionStart() - block.position());
+    const double x = br.left() + line.cursorToX(probe.selectionStart() - block.position() + 1);
+    const double y = br.top() + line.y() + line.height() / 2;
+    const QRect page = view->pageRect(1);
+    const double zoom = view->zoomPercent() / 100.0;
+    return QPoint(int(page.left() + x * zoom), int(page.top() + y * zoom));
+}
+
+void TestRichViewView::load_keepsItemsAndBytes()
+{
+    const RVDocument fixture = fixtureDocument();
+    QCOMPARE(view->document().items(), fixture.items());
+    QCOMPARE(view->saveBody(), fixture.saveBody());
+    QCOMPARE(view->plainText(), fixture.plainText());
+    QVERIFY(!view->isModified());
+    QCOMPARE(view->pageCount(), 1);
+}
+
+void TestRichViewView::emptyBody_showsEmptyPage()
+{
+    QVERIFY(!view->loadBody(QByteArray("not a body")));
+    QVERIFY(view->document().isEmpty());
+    QCOMPARE(view->plainText(), QString(" "));
+    QCOMPARE(view->pageCount(), 1);
+    QVERIFY(!view->isModified());
+}
+
+void TestRichViewView::searchHits_selectTheSameTextInTheView_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("document level") << "words";
+    QTest::newRow("second item of a paragraph") << "link";
+    QTest::newRow("table cell") << "beta";
+    QTest::newRow("after the table") << "Last";
+}
+
+void TestRichViewView::searchHits_selectTheSameTextInTheView()
+{
+    QFETCH(QString, text);
+    RVDocument hidden;
+    QVERIFY(hidden.loadBody(fixtureDocument().saveBody()));
+    const auto hit = RVSearch(text).findNext(hidden);
+    QVERIFY(hit);
+    view->setSelectionBounds(*hit);
+    QCOMPARE(view->selectedText(), text);
+    QCOMPARE(view->selectionBounds(true), *hit);
+}
+
+void TestRichViewView::typing_updatesModelAndUndoes()
+{
+    view->setEditMode(true);
+    view->setFocus();
+    view->setSelectionBounds({{}, 1, 1, 1, 1});
+    QTest::keyClicks(view, "New ");
+    QVERIFY(view->isModified());
+    QCOMPARE(view->document().itemText(1), QString("New Plain paragraph with words."));
+    QCOMPARE(view->document().itemCount(), fixtureDocument().itemCount());
+    for (int i = 0; i < 4 && view->canUndo(); ++i)
+        view->undo();
+    QCOMPARE(view->document().itemText(1), QString("Plain paragraph with words."));
+    QCOMPARE(view->saveBody(), fixtureDocument().saveBody());
+}
+
+void TestRichViewView::paragraphBreakInCheckpointItem_keepsOneCheckpoint()
+{
+    view->setEditMode(true);
+    view->setFocus();
+    view->setSelectionBounds({{}, 0, 3, 0, 3});
+    QTest::keyClick(view, Qt::Key_Return);
+    const RVDocument &doc = view->document();
+    QCOMPARE(doc.itemText(0), QString("Ti"));
+    QCOMPARE(doc.itemText(1), QString("tle"));
+    QVERIFY(doc.item(1)->newPara);
+    QCOMPARE(doc.findCheckpointByName("Top"), 0);
+    QVERIFY(!doc.checkpoint(1));
+}
+
+void TestRichViewView::tagsInOneUndoGroup()
+{
+    view->setEditMode(true);
+    view->beginUndoGroup();
+    for (int i = 1; i <= 3; ++i)
+        view->setItemTagEd(i, "1:9\\Here");
+    view->endUndoGroup();
+    QCOMPARE(view->document().itemTag(1), QString("1:9\\Here"));
+    QCOMPARE(view->document().itemTag(2), QString("1:9\\Here"));
+    QCOMPARE(view->document().itemTag(3), QString("1:9\\Here"));
+    QCOMPARE(view->document().itemCount(), fixtureDocument().itemCount());
+    view->undo();
+    QCOMPARE(view->document().itemTag(2), QString("1:17\\Intro"));
+    QCOMPARE(view->document().itemTag(1), QString());
+}
+
+void TestRichViewView::applyTextStyle_splitsItem()
+{
+    view->setEditMode(true);
+    view->setSelectionBounds({{}, 1, 1, 1, 6});
+    QCOMPARE(view->selectedText(), QString("Plain"));
+    view->applyTextStyle(RVStyle::tsCourier);
+    const RVDocument &doc = view->document();
+    QCOMPARE(doc.itemCount(), fixtureDocument().itemCount() + 1);
+    QCOMPARE(doc.itemText(1), QString("Plain"));
+    QCOMPARE(doc.item(1)->textStyle, int(RVStyle::tsCourier));
+    QCOMPARE(doc.itemText(2), QString(" paragraph with words."));
+    QVERIFY(!doc.item(2)->newPara);
+}
+
+void TestRichViewView::checkpointAtCaret_setRenameRemove()
+{
+    view->setEditMode(true);
+    view->setSelectionBounds({{}, 1, 4, 1, 4});
+    QVERIFY(!view->currentCheckpoint());
+    view->setCurrentCheckpointInfo("t", "Mid", false);
+    QCOMPARE(view->document().findCheckpointByName("Mid"), 1);
+    QVERIFY(view->currentCheckpoint());
+    QCOMPARE(view->currentCheckpoint()->tag, QString("t"));
+    view->setCurrentCheckpointInfo("t", "Renamed", false);
+    QCOMPARE(view->document().findCheckpointByName("Mid"), -1);
+    QCOMPARE(view->document().findCheckpointByName("Renamed"), 1);
+    view->removeCurrentCheckpoint();
+    QCOMPARE(view->document().findCheckpointByName("Renamed"), -1);
+    QCOMPARE(view->document().checkpointItems(), (QList<int>{0, 5}));
+}
+
+void TestRichViewView::viewMode_clickOnLinkJumps_hintCarriesItem()
+{
+    view->setEditMode(false);
+    QSignalSpy jumps(view, &SRichViewEdit::jump);
+    const QPoint pt = pointOfItem(2, 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pt);
+    QCOMPARE(jumps.size(), 1);
+    const RVItemRef ref = jumps.first().first().value<RVItemRef>();
+    QCOMPARE(ref.item, 2);
+    QCOMPARE(view->document().itemTag(ref.item), QString("1:17\\Intro"));
+
+    RVItemRef hinted;
+    connect(view, &SRichViewEdit::itemHint, this, [&](const RVItemRef &item, QString *hint) {
+        hinted = item;
+        *hint = "17: " + *hint;
+    }, Qt::DirectConnection);
+    QHelpEvent help(QEvent::ToolTip, pt, view->viewport()->mapToGlobal(pt));
+    QApplication::sendEvent(view->viewport(), &help);
+    QCOMPARE(hinted.item, 2);
+}
+
+void TestRichViewView::editMode_plainClickDoesNotJump()
+{
+    view->setEditMode(true);
+    QSignalSpy jumps(view, &SRichViewEdit::jump);
+    const QPoint pt = pointOfItem(2, 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pt);
+    QCOMPARE(jumps.size(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, pt);
+    QCOMPARE(jumps.size(), 1);
+}
+
+void TestRichViewView::pastedAddress_goesThroughReadHyperlink()
+{
+    view->setEditMode(true);
+    view->setFocus();
+    QString seen;
+    view->setReadHyperlinkHandler([&](const QString &target, int &styleNo, QString &tag) {
+        seen = target;
+        QVERIFY(view->document().style().isJump(styleNo));
+        tag = "2:\\" + target;
+    });
+    view->setSelectionBounds({{}, 9, 16, 9, 16});
+    auto *mime = new QMimeData;
+    mime->setText("https://example.org/page");
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(seen, QString("https://example.org/page"));
+    const RVDocument &doc = view->document();
+    QCOMPARE(doc.itemCount(), fixtureDocument().itemCount() + 1);
+    QCOMPARE(doc.itemText(10), QString("https://example.org/page"));
+    QCOMPARE(doc.itemTag(10), QString("2:\\https://example.org/page"));
+}
+
+void TestRichViewView::zoom_customAndFitModes()
+{
+    QSignalSpy zooms(view, &SRichViewEdit::zoomChanged);
+    view->setZoomPercent(150);
+    QCOMPARE(zooms.size(), 1);
+    QCOMPARE(view->zoomPercent(), 150.0);
+    QCOMPARE(view->zoomMode(), RVZoomMode::Custom);
+    view->setZoomPercent(150);
+    QCOMPARE(zooms.size(), 1);
+    view->setZoomMode(RVZoomMode::PageWidth);
+    QCOMPARE(view->zoomMode(), RVZoomMode::PageWidth);
+    const QRect page = view->pageRect(1);
+    QVERIFY(qAbs(page.width() - (view->viewport()->width() - 32)) <= 2);
+    view->setZoomMode(RVZoomMode::FullPage);
+    QVERIFY(view->pageRect(1).height() <= view->viewport()->height());
+    QVERIFY(view->pageRect(1).width() <= view->viewport()->width());
+}
+
+void TestRichViewView::longDocument_laysOutLazilyThenCountsPages()
+{
+    RVDocument doc;
+    const QString para = QString("Some words of a long paragraph that fills lines. ").repeated(12);
+    for (int i = 0; i < 3000; ++i)
+        doc.addText(para, 0, 0);
+    QSignalSpy pages(view, &SRichViewEdit::pageCountChanged);
+    view->loadBody(doc.saveBody());
+    QVERIFY(!view->isLayoutComplete());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isLayoutComplete(), 20000);
+    QTRY_VERIFY(view->pageCount() > 100);
+    QVERIFY(!pages.isEmpty());
+    view->scrollToItem(2999);
+    QCOMPARE(view->scrolledPage(), view->pageCount());
+    QCOMPARE(view->currentPage(), view->pageCount());
+}
+
+void TestRichViewView::editMode_switchesItsParts()
+{
+    view->setEditMode(true);
+    QVERIFY(!view->isReadOnly());
+    QVERIFY(view->showMarginFrame() && view->caretVisible() && view->showCheckpoints() && view->showPageBreaks());
+    view->setEditMode(false);
+    QVERIFY(view->isReadOnly());
+    QVERIFY(!view->showMarginFrame() && !view->caretVisible() && !view->showCheckpoints() && !view->showPageBreaks());
+    QTest::keyClicks(view, "xyz");
+    QVERIFY(!view->isModified());
+}
+
+QTEST_MAIN(TestRichViewView)
+#include "tst_richview_view.moc"

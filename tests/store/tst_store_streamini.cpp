@@ -1,0 +1,114 @@
+// The in-memory INI text that keeps every line as read.
+#include "store/StreamIni.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+namespace {
+QStringList content(const TMemIniStream &ini)
+{
+    QStringList lines;
+    ini.GetStrings(lines);
+    return lines;
+}
+
+std::unique_ptr<TMemIniStream> load(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return std::make_unique<TMemIniStream>(buffer);
+}
+} // namespace
+
+class StreamIniTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("lines before the first header and comments are lost")
+            << "lost=1\n; note\n[A]\n;gone\nk=v\n\n" << QStringList{"[A]", "k=v", ""};
+        QTest::newRow("a header with a blank after ] is a line")
+            << "[A]\nk=v\n[B] \nx=y\r\n" << QStringList{"[A]", "k=v", "[B] ", "x=y", ""};
+        QTest::newRow("[] is a section, [ alone a line") << "[]\n[\nk=v\n" << QStringList{"[]", "[", "k=v", ""};
+        QTest::newRow("repeated names stay two sections")
+            << "[Sec]\na=1\n[sec]\na=2\n" << QStringList{"[Sec]", "a=1", "", "[sec]", "a=2", ""};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void loading()
+    {
+        QFETCH(QString, text);
+        QTEST(content(*load(text)), "written");
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("exact value") << "A" << "k" << " v = w ";
+        QTest::newRow("case-insensitive") << "a" << "K" << " v = w ";
+        QTest::newRow("name with a leading blank is not trimmed") << "A" << "x" << "default";
+        QTest::newRow("name with its blank") << "A" << " x" << "1";
+        QTest::newRow("empty value is not the default") << "A" << "e" << "";
+        QTest::newRow("only the first of repeated sections") << "sec" << "a" << "1";
+        QTest::newRow("missing section") << "Z" << "k" << "default";
+        QTest::newRow("line without =") << "A" << "plain" << "default";
+        QTest::newRow("section with a blank in its name") << " B" << "y" << "2";
+    }
+    void reads()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        const auto ini = load("[A]\nk= v = w \n x=1\ne=\nplain\n[Sec]\na=1\n[sec]\na=2\n[ B]\ny=2\n");
+        QTEST(ini->ReadString(section, key, "default"), "value");
+    }
+
+    void writes()
+    {
+        auto ini = load("[Sec]\na=1\n[sec]\na=2\n");
+        ini->WriteString("SEC", "A", "3");   // replaces in the first section, keeps the name as written
+        ini->WriteString("Sec", "b", "4");   // appended to the section
+        ini->WriteString("New", "k", "v");   // a new section at the end
+        QCOMPARE(content(*ini), (QStringList{"[Sec]", "A=3", "b=4", "", "[sec]", "a=2", "", "[New]", "k=v", ""}));
+        ini->DeleteKey("sec", "a");
+        ini->DeleteKey("missing", "a");
+        ini->EraseSection("SEC"); // the first of the two only
+        QCOMPARE(content(*ini), (QStringList{"[sec]", "a=2", "", "[New]", "k=v", ""}));
+        QVERIFY(ini->SectionExists("new"));
+        QVERIFY(ini->ValueExists("new", "K"));
+        QCOMPARE(ini->ReadInteger("sec", "a", 0), 2);
+    }
+
+    void listings()
+    {
+        const auto ini = load("[A]\nk=v\nplain\n[B]\n");
+        QCOMPARE(ini->ReadSections(), (QStringList{"A", "B"}));
+        QCOMPARE(ini->ReadSection("a"), (QStringList{"k", ""}));
+        QCOMPARE(ini->ReadSection("missing"), QStringList{});
+        QStringList values{"old"};
+        ini->ReadSectionValues("A", values);
+        QCOMPARE(values, (QStringList{"k=v", "plain"}));
+        QStringList appended{"first"};
+        ini->GetStrings(appended);
+        QCOMPARE(appended.first(), QStringLiteral("first"));
+    }
+
+    void streamRoundTrip()
+    {
+        const auto ini = load(QStringLiteral("[RV]\nFont=Žluť\n"));
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ini->SaveToStream(out);
+        out.close();
+        QCOMPARE(content(*load(QString::fromUtf8(bytes))), content(*ini));
+        ini->Clear();
+        QCOMPARE(content(*ini), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(StreamIniTest)
+#include "tst_store_streamini.moc"

@@ -1,0 +1,359 @@
+// Tree and document queries and tree paths against a fresh shared database.
+#include "store/Data.h"
+#include "tests/support/TestEnv.h"
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+void addNode(const DbConnection &c, int id, int parent, int position, int doc, const QString &caption)
+{
+    DbQuery q(c);
+    q.add("INSERT INTO STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) VALUES (:ID, :P, :POS, :DOC, :NAME)");
+    q.bind("ID", id).bind("P", parent).bind("POS", position).bind("DOC", doc).bind("NAME", caption);
+    q.exec();
+}
+
+void addDocument(const DbConnection &c, int id, const QString &fileName, int manager, int deleted)
+{
+    DbQuery q(c);
+    q.add("INSERT INTO DOKUMENTY (IDDOKUMENTY, FILENAME, NAZEV, IDSPRAVCI, SMAZANO) VALUES (:ID, :F, :F, :M, :S)");
+    q.bind("ID", id).bind("F", fileName).bind("M", manager).bind("S", deleted);
+    q.exec();
+}
+
+// Node ids under a parent in position order, as "id@position" texts.
+QStringList childrenOf(const DbConnection &c, int parent)
+{
+    DbQuery q(c);
+    q.add("Select IDSTROM, PORADI From STROM Where IDPREDKA=:P Order By PORADI, IDSTROM").bind("P", parent);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << QStringLiteral("%1@%2").arg(q.asInt("IDSTROM")).arg(q.asInt("PORADI"));
+    return out;
+}
+
+// Laws(1) { Civil(3) { Act A(4, doc 20) }, Tail(6, doc 30) }, O'Neil(2, doc 10) { Act A copy(5, doc 20) }
+void fillTree(const DbConnection &c)
+{
+    addNode(c, 1, 0, 1, 0, "Laws");
+    addNode(c, 2, 0, 2, 10, "O'Neil");
+    addNode(c, 3, 1, 1, 0, "Civil");
+    addNode(c, 4, 3, 1, 20, "Act A");
+    addNode(c, 5, 2, 1, 20, "Act A copy");
+    addNode(c, 6, 1, 2, 30, "Tail");
+}
+
+} // namespace
+
+class TreeTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<TVelmarData> data;
+
+    QString ask(const QString &op, int arg)
+    {
+        if (op == "count")
+            return QString::number(data->GetTreeNodeCount(arg));
+        if (op == "poradi")
+            return QString::number(data->GetTreeNodePoradi(arg));
+        if (op == "docOfNode")
+            return QString::number(data->GetDocIDByStromID(arg));
+        if (op == "docName")
+            return data->GetDocNameByID(arg);
+        if (op == "managerCount")
+            return data->GetDocCountByUserID(arg);
+        if (op == "idPath")
+            return data->GetTreeIDPathByTreeID(arg);
+        if (op == "path")
+            return data->GetTreePath(data->ZConnection1, arg);
+        qFatal("unknown operation");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        data = env->connect();
+        fillTree(data->ZConnection1);
+        addDocument(data->ZConnection1, 10, "o'neil.rtf", 7, 0);
+        addDocument(data->ZConnection1, 20, "act.rtf", 7, 0);
+        addDocument(data->ZConnection1, 30, "tail.rtf", 7, 1);
+        addDocument(data->ZConnection1, 31, "gone.rtf", 8, 1);
+    }
+    void cleanup()
+    {
+        data.reset();
+        env.reset();
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("arg");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("top level count") << "count" << 0 << "2";
+        QTest::newRow("children count") << "count" << 1 << "2";
+        QTest::newRow("no children") << "count" << 4 << "0";
+        QTest::newRow("position") << "poradi" << 6 << "2";
+        QTest::newRow("position of a missing node") << "poradi" << 99 << "0";
+        QTest::newRow("document of a node") << "docOfNode" << 4 << "20";
+        QTest::newRow("folder node") << "docOfNode" << 3 << "0";
+        QTest::newRow("file name with a quote") << "docName" << 10 << "o'neil.rtf";
+        QTest::newRow("file name of a missing document") << "docName" << 99 << "";
+        QTest::newRow("deleted documents are not counted") << "managerCount" << 7 << "2";
+        QTest::newRow("only deleted documents") << "managerCount" << 8 << "0";
+        QTest::newRow("administrator without documents") << "managerCount" << 9 << "";
+        QTest::newRow("id path") << "idPath" << 4 << "1\\3\\4";
+        QTest::newRow("id path of a top-level node") << "idPath" << 2 << "2";
+        QTest::newRow("caption path of a top-level row") << "path" << 10 << "O'Neil";
+        QTest::newRow("caption path") << "path" << 30 << "Laws\\Tail";
+        QTest::newRow("caption path of a document without rows") << "path" << 99 << "";
+    }
+    void reads()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, arg);
+        QFETCH(QString, expected);
+        QCOMPARE(ask(op, arg), expected);
+    }
+
+    void nodeByPosition_data()
+    {
+        QTest::addColumn<int>("parent");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("stromId");
+        QTest::addColumn<int>("docId");
+        QTest::newRow("top level with a quote") << 0 << 2 << "O'Neil" << 2 << 10;
+        QTest::newRow("child") << 3 << 1 << "Act A" << 4 << 20;
+        QTest::newRow("missing position") << 0 << 5 << "" << 0 << 0;
+    }
+    void nodeByPosition()
+    {
+        QFETCH(int, parent);
+        QFETCH(int, position);
+        QString name = "x", database;
+        int stromId = -5, docId = -5;
+        data->GetTreeNodeNameID(parent, position, name, stromId, docId, database);
+        QTEST(name, "name");
+        QTEST(stromId, "stromId");
+        QTEST(docId, "docId");
+        QCOMPARE(database, QStringLiteral("System"));
+    }
+
+    void positionShifts_data()
+    {
+        QTest::addColumn<bool>("increment");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("inc from 1 moves the first too") << true << 1 << QStringList{"3@2", "6@3"};
+        QTest::newRow("inc from 2") << true << 2 << QStringList{"3@1", "6@3"};
+        QTest::newRow("dec from 2") << false << 2 << QStringList{"6@1", "3@1"};
+    }
+    void positionShifts()
+    {
+        QFETCH(bool, increment);
+        QFETCH(int, from);
+        QFETCH(QStringList, expected);
+        if (increment)
+            data->Inc_Poradi(1, from);
+        else
+            data->Dec_Poradi(1, from);
+        QStringList got = childrenOf(data->ZConnection1, 1);
+        std::sort(got.begin(), got.end(), [](const QString &a, const QString &b) {
+            return a.section('@', 1).toInt() < b.section('@', 1).toInt() ||
+                   (a.section('@', 1) == b.section('@', 1) && a < b);
+        });
+        std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+            return a.section('@', 1).toInt() < b.section('@', 1).toInt() ||
+                   (a.section('@', 1) == b.section('@', 1) && a < b);
+        });
+        QCOMPARE(got, expected);
+        QCOMPARE(childrenOf(data->ZConnection1, 3), QStringList{"4@1"}); // other parents untouched
+    }
+
+    // The tree editor's two moves keep positions 1..n under every parent.
+    void moveDownAndUp()
+    {
+        auto &d = *data;
+        // Tail (6) one level down: to the end of Civil (3), its previous sibling.
+        d.Dec_Poradi(1, d.GetTreeNodePoradi(6) + 1);
+        d.ChangePoradi(d.GetTreeNodeCount(3) + 1, 6);
+        d.ChangeParent(3, 6);
+        QCOMPARE(childrenOf(d.ZConnection1, 1), QStringList{"3@1"});
+        QCOMPARE(childrenOf(d.ZConnection1, 3), (QStringList{"4@1", "6@2"}));
+        // Act A (4) one level up: out of Civil, just below it.
+        const int nodePos = d.GetTreeNodePoradi(4);
+        const int parentPos = d.GetTreeNodePoradi(3);
+        d.Dec_Poradi(3, nodePos + 1);
+        d.Inc_Poradi(1, parentPos + 1);
+        d.ChangeParent(1, 4);
+        d.ChangePoradi(parentPos + 1, 4);
+        QCOMPARE(childrenOf(d.ZConnection1, 1), (QStringList{"3@1", "4@2"}));
+        QCOMPARE(childrenOf(d.ZConnection1, 3), QStringList{"6@1"});
+    }
+
+    void maxDate()
+    {
+        QVERIFY(IsZeroDate(data->GetMaxDate()));
+        execSql(data->ZConnection1, "INSERT INTO HISTORIE (IDDOKUMENTY, AKTUALIZACE) VALUES (10, 3)");
+        const QDateTime newest = data->GetMaxDate();
+        QVERIFY(!IsZeroDate(newest));
+        QVERIFY(qAbs(newest.secsTo(QDateTime::currentDateTime())) < 3600 * 24);
+    }
+
+    void docIdsByDate()
+    {
+        TIArray ids{99};
+        data->GetDocIDByDate(ids, QDate::currentDate());
+        ids.removeIf([](int id) { return id <= 0; }); // the fixed rows of the fresh database
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (TIArray{10, 20, 30, 31}));
+        data->GetDocIDByDate(ids, QDate::currentDate().addDays(1));
+        QVERIFY(ids.isEmpty());
+    }
+
+    void pathList_data()
+    {
+        QTest::addColumn<int>("treeId");
+        QTest::addColumn<int>("docId");
+        QTest::addColumn<QStringList>("paths"); // "fID|path|ids", in row order
+        QTest::addColumn<int>("result");
+        QTest::newRow("two folders, second row asked")
+            << 5 << 20 << QStringList{"4|Laws\\Civil\\Act A|0,1,3", "5|O'Neil\\Act A copy|0,2"} << 1;
+        QTest::newRow("two folders, first row asked")
+            << 4 << 20 << QStringList{"4|Laws\\Civil\\Act A|0,1,3", "5|O'Neil\\Act A copy|0,2"} << 0;
+        QTest::newRow("no row of the tree id") << 77 << 20
+                                               << QStringList{"4|Laws\\Civil\\Act A|0,1,3", "5|O'Neil\\Act A copy|0,2"}
+                                               << 0;
+        QTest::newRow("top-level row") << 2 << 10 << QStringList{"2|O'Neil|0"} << 0;
+        QTest::newRow("folder by tree id") << 3 << 0 << QStringList{"3|Laws\\Civil|0,1"} << 0;
+        QTest::newRow("document without rows") << 1 << 99 << QStringList{} << 0;
+    }
+    void pathList()
+    {
+        QFETCH(int, treeId);
+        QFETCH(int, docId);
+        QFETCH(QStringList, paths);
+        TTaglist list;
+        list.AddItem()->fPach = "stale";
+        list.SetPathIndex(1);
+        const int result = data->GetTreePathList(data->ZConnection1, treeId, docId, &list);
+        QStringList got;
+        for (int i = 0; i < list.Count(); ++i)
+            got << QStringLiteral("%1|%2|%3").arg(list.Item(i)->fID).arg(list.Item(i)->fPach,
+                                                                          list.Item(i)->fIndexList.join(','));
+        // Row order is the database's: compare as sets, then check the index.
+        QStringList sortedGot = got, sortedPaths = paths;
+        sortedGot.sort();
+        sortedPaths.sort();
+        QCOMPARE(sortedGot, sortedPaths);
+        if (!paths.isEmpty() && treeId != 77)
+            QCOMPARE(list.Item(result)->fID, treeId);
+        else
+            QCOMPARE(result, 0);
+        QCOMPARE(list.fIndex, 1); // the loader sets it again
+    }
+
+    void pathOfMissingAncestorAndOfALoop()
+    {
+        addNode(data->ZConnection1, 7, 99, 1, 40, "Orphan");
+        addNode(data->ZConnection1, 8, 9, 1, 50, "Loop8");
+        addNode(data->ZConnection1, 9, 8, 1, 0, "Loop9");
+        TTaglist list;
+        data->GetTreePathList(data->ZConnection1, 7, 40, &list);
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.GetPath(0), QStringLiteral("\\Orphan"));
+        QCOMPARE(list.Item(0)->fIndexList, (QStringList{"0", "99"}));
+        // A parent chain that comes back stops at the node seen before.
+        data->GetTreePathList(data->ZConnection1, 8, 50, &list);
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.GetPath(0), QStringLiteral("Loop8\\Loop9\\Loop8"));
+        QCOMPARE(data->GetTreeIDPathByTreeID(8), QStringLiteral("9\\8"));
+        QCOMPARE(data->GetTreePath(data->ZConnection1, 50), QStringLiteral("Loop8\\Loop9\\Loop8"));
+    }
+
+    void pathsOfAUserDocumentComeFromTheUsersDatabase()
+    {
+        addNode(data->ZConnection2, 1, 0, 1, 0, "Mine");
+        addNode(data->ZConnection2, 2, 1, 1, 20, "Notes");
+        TTaglist list;
+        QCOMPARE(data->GetTreePathList(data->ZConnection2, 2, 20, &list), 0);
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.GetActivePath(), QStringLiteral("Mine\\Notes"));
+    }
+
+    // The demo corpus, walked as the tree does, on every configured route.
+    void demoTreeWalk_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("embedded") << false;
+        if (TestEnv::serverAvailable())
+            QTest::newRow("server") << true;
+    }
+    void demoTreeWalk()
+    {
+        QFETCH(bool, server);
+        data.reset(); // one data module at a time: the connections are named
+        TestEnv demo(TestEnv::Corpus::Demo);
+        auto d = demo.connect(server);
+        QSet<int> seen;
+        int documents = 0;
+        std::function<void(int, const QString &)> walk = [&](int parent, const QString &parentPath) {
+            const int count = d->GetTreeNodeCount(parent);
+            for (int i = 1; i <= count; ++i) {
+                QString name, database;
+                int stromId = 0, docId = 0;
+                d->GetTreeNodeNameID(parent, i, name, stromId, docId, database);
+                QVERIFY2(stromId != 0 && !seen.contains(stromId), qPrintable(QStringLiteral("%1@%2").arg(parent).arg(i)));
+                seen.insert(stromId);
+                QCOMPARE(d->GetTreeNodePoradi(stromId), i);
+                const QString path = parentPath.isEmpty() ? name : parentPath + '\\' + name;
+                if (docId > 0 && documents++ < 50) {
+                    TTaglist list;
+                    const int index = d->GetTreePathList(d->ZConnection1, stromId, docId, &list);
+                    QCOMPARE(list.Item(index)->fID, stromId);
+                    QCOMPARE(list.GetPath(index), path);
+                }
+                walk(stromId, path);
+            }
+        };
+        walk(0, QString());
+        QVERIFY(documents > 0);
+        QCOMPARE(seen.size(), queryInt(d->ZConnection1, "select count(*) as N from STROM"));
+    }
+
+    void tagList()
+    {
+        TTaglist list;
+        for (const char *p : {"a", "b", "c", "d"}) {
+            TTagItem *item = list.AddItem();
+            item->fPach = p;
+            item->fID = 1;
+        }
+        list.Item(3)->fID = 2;
+        QCOMPARE(list.GetTreePath(1), QStringLiteral("c")); // the last of that row
+        QCOMPARE(list.GetTreePath(5), QString());
+        list.SetPathIndex(2);
+        QCOMPARE(list.GetActivePath(), QStringLiteral("c"));
+        QCOMPARE(list.GetNextPath(), QStringLiteral("d"));
+        QCOMPARE(list.GetNextPath(), QStringLiteral("a")); // wraps
+        list.DelItem(0);
+        list.DelItem(3);
+        QCOMPARE(list.Count(), 4); // the first and the last stay
+        list.DelItem(1);
+        QCOMPARE(list.GetPath(1), QStringLiteral("c"));
+        list.SetPathIndex(2);
+        list.Clear();
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.fIndex, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TreeTest)
+#include "tst_store_tree.moc"

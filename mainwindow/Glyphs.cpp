@@ -103,3 +103,13 @@ QIcon icon(int index)
 }
 
 } // namespace Glyphs
+
+QList<QImage> Glyphs::images()
+{
+    QList<QImage> out;
+    for (int i = 0; i <= Find; ++i) {
+        const QIcon picture = icon(i);
+        out.append(picture.isNull() ? QImage() : picture.pixmap(16, 16).toImage());
+    }
+    return out;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 
 // The window's 16-pixel pictures by their index (bullets of generated pages,
 // tree nodes, list rows, menus and tool bars use these numbers).
@@ -40,5 +42,7 @@ enum : int {
 
 // An empty icon for an index without a picture (-1 included).
 QIcon icon(int index);
+// Every picture by index as 16-pixel images (bullets of generated pages).
+QList<QImage> images();
 
 } // namespace Glyphs

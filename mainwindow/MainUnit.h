@@ -20,6 +20,10 @@ class TDocTreeView;
 class TPathViewer;
 class TTaglist;
 class TMemItem;
+class SRichViewEdit;
+class RVDocument;
+class DbConnection;
+using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
 class QTreeWidget;
 class QWidget;
@@ -97,6 +101,12 @@ public:
     // ---- document loader
     void LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
                           bool Restore);
+    void DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID);
+    void ClearDocInfo();
+    void WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr);
+    void SetDefaultPrinterProperty(TSRichViewEdit *RichView);
+    void ShowLinks();
+    void SaveActionExecute();
 
     // ---- navigation queue and favourites
     void Remember(bool Restore, int StromID, const QString &Text);
@@ -197,7 +207,7 @@ public:
 
     QWidget *Panel5 = nullptr;
     QWidget *VertRVRuler = nullptr;
-    QWidget *SRichViewEdit = nullptr;
+    TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;
     QTreeWidget *ListView2 = nullptr;

@@ -11,7 +11,6 @@ void TForm1::InstallApplicationHint() {}
 void TForm1::SRichViewEditZoomChanged() {}
 void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
-void TForm1::SetEditMode(bool) {}
 void TForm1::AutoLogin() {}
 
 // Page actions; the tree and the lists add their own refills when empty.
@@ -27,9 +26,9 @@ void TForm1::ShowUserDocumentsActionExecute()
     UpdateThumbPanel();
 }
 
-QString TForm1::SelectedEditorText() const { return QString(); }
 
-void TForm1::LoadFromDatabase(const QString &, int, int, const QString &, int, bool) {}
 void TForm1::GetHistoryList(int, bool) {}
 void TForm1::LoadHistory(int, int, bool) {}
-void TForm1::ScrollEditorToItem(int) {}
+// Bookmark list of the open document, and saving: later parts of the window.
+void TForm1::ShowLinks() {}
+void TForm1::SaveActionExecute() {}

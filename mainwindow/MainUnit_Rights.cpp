@@ -1,6 +1,7 @@
 // Rights level of the workstation, the logged-in user, and what they allow.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Rights.h"
 #include "store/Data.h"
 
@@ -34,4 +35,21 @@ void TForm1::ShowLoginInfo()
                                  LoggedUserName);
     else
         StatusPanels[5]->setText(GetLangMessage(Login_NotLoggedIn));
+}
+
+bool TForm1::IsPossibleEditDocuments(int)
+{
+    if (RightsLevel == 1)
+        return true;
+    if (LoggedUserID == -1)
+        return false;
+    const TDocInfo_ &d = *CurrentDocInfo;
+    if (TVelmarData::IsUserDatabase(d.fdatabase) && d.fManagerID != LoggedUserID)
+        return !d.fProtect;
+    return true;
+}
+
+void TForm1::ShowCaptionInfo()
+{
+    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + ']');
 }

@@ -2,8 +2,10 @@
 // bar, and the handlers that belong to the frame itself.
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Glyphs.h"
+#include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Shell.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
 #include <QAction>
@@ -298,7 +300,7 @@ void TForm1::buildMainPane()
     for (QAction *a : {BackAction, HistoryAction, ForwardAction, EditDocAction, SaveAction, DelDocAction,
                        AddToHeartAction})
         ToolBar9->addAction(a);
-    AdresarkPathViewer = panel("AdresarkPathViewer");
+    AdresarkPathViewer = new TPathViewer;
     auto *pathLayout = row(PathPanel);
     pathLayout->addWidget(ToolBar9);
     pathLayout->addWidget(AdresarkPathViewer, 1);
@@ -325,8 +327,11 @@ void TForm1::buildMainPane()
     Panel5 = panel("Panel5");
     VertRVRuler = panel("VertRVRuler");
     VertRVRuler->hide();
-    SRichViewEdit = panel("SRichViewEdit");
+    SRichViewEdit = new TSRichViewEdit;
+    SRichViewEdit->setObjectName(QStringLiteral("SRichViewEdit"));
     SRichViewEdit->setMinimumWidth(300);
+    SRichViewEdit->setImageList(Glyphs::images());
+    SRichViewEdit->setEditMode(false);
     auto *editorLayout = row(Panel5);
     editorLayout->addWidget(VertRVRuler);
     editorLayout->addWidget(SRichViewEdit, 1);

@@ -427,10 +427,17 @@ RVSelection SRichViewEdit::locate(int position, bool preferLater)
         const QList<int> *positions = m_map.find(path);
         if (!positions)
             break;
-        const auto at = std::lower_bound(positions->begin(), positions->end(), table->firstPosition() - 1);
-        if (at == positions->end() || *at != table->firstPosition() - 1)
+        // A table starts where the paragraph before it ends: look for the table item.
+        auto [first, last] = std::equal_range(positions->begin(), positions->end(), table->firstPosition() - 1);
+        int found = -1;
+        for (auto at = first; at != last && found < 0; ++at) {
+            const RVItem *candidate = m_doc.item(int(at - positions->begin()), path);
+            if (candidate && candidate->kind == RVItemKind::Table)
+                found = int(at - positions->begin());
+        }
+        if (found < 0)
             break;
-        path.append({int(at - positions->begin()), cell.row(), cell.column()});
+        path.append({found, cell.row(), cell.column()});
     }
     RVSelection s;
     s.path = path;
@@ -440,6 +447,10 @@ RVSelection SRichViewEdit::locate(int position, bool preferLater)
     const int pos = c.position();
     int i = int(std::upper_bound(positions->begin(), positions->end(), pos) - positions->begin()) - 1;
     i = std::max(0, i);
+    // A position never lies in a table of this level (those were walked into
+    // above), so at a table's start it belongs to the paragraph before.
+    while (i > 0 && m_doc.item(i, path)->kind == RVItemKind::Table && (*positions)[i] >= pos)
+        --i;
     const RVItem *it = m_doc.item(i, path);
     if (!preferLater && i > 0 && pos == (*positions)[i] && !it->newPara) {
         --i;

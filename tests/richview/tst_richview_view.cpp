@@ -54,21 +54,16 @@ void TestRichViewView::cleanup()
     view = nullptr;
 }
 
+// Viewport point in the middle of the character after offset of a text item.
 QPoint TestRichViewView::pointOfItem(int itemNo, int offset)
 {
-    view->setSelectionBounds({{}, itemNo, offset, itemNo, offset});
     QTextDocument *doc = view->textDocument();
-    const int pos = view->selectionBounds().startItem == itemNo ? -1 : -1;
-    Q_UNUSED(pos);
-    QTextCursor c(doc);
-    // The caret now stands inside the item; take the middle of the next character.
-    const int at = doc->characterCount() > 0 ? view->textDocument()->findBlock(0).position() : 0;
-    Q_UNUSED(at);
-    QTextCursor probe = doc->find(view->document().itemText(itemNo));
+    const QTextCursor probe = doc->find(view->document().itemText(itemNo));
     const QTextBlock block = probe.block();
     const QRectF br = doc->documentLayout()->blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineForTextPosition(probe.selectionStart() - block.position());
-    const double x = br.left() + line.cursorToX(probe.selectionStart() - block.position() + 1);
+    const int rel = probe.selectionStart() - block.position() + offset - 1;
+    const QTextLine line = block.layout()->lineForTextPosition(rel);
+    const double x = br.left() + (line.cursorToX(rel) + line.cursorToX(rel + 1)) / 2;
     const double y = br.top() + line.y() + line.height() / 2;
     const QRect page = view->pageRect(1);
     const double zoom = view->zoomPercent() / 100.0;
@@ -112,7 +107,12 @@ void TestRichViewView::searchHits_selectTheSameTextInTheView()
     QVERIFY(hit);
     view->setSelectionBounds(*hit);
     QCOMPARE(view->selectedText(), text);
-    QCOMPARE(view->selectionBounds(true), *hit);
+    const RVSelection got = view->selectionBounds(true);
+    QCOMPARE(RVPath::toString(got.path), RVPath::toString(hit->path));
+    QCOMPARE(got.startItem, hit->startItem);
+    QCOMPARE(got.startOffs, hit->startOffs);
+    QCOMPARE(got.endItem, hit->endItem);
+    QCOMPARE(got.endOffs, hit->endOffs);
 }
 
 void TestRichViewView::typing_updatesModelAndUndoes()

@@ -12,10 +12,13 @@ struct StoredBody {
 
 // One block of a generated document.
 struct BodyBlock {
-    enum Kind { Heading, Paragraph, Link, Checkpoint, Rule } kind = Paragraph;
+    enum Kind { Heading, Paragraph, Link, Checkpoint, Rule, Table, Picture } kind = Paragraph;
+    // Heading, paragraph and link: the text. Table: rows on lines, cells split
+    // by "|", the first row a header. Picture: seeds the drawing.
     QString text;
     QString tag; // link target tag or checkpoint name
 };
 
-// Builds the stored form of a generated document.
+// Builds the stored form of a generated document. A checkpoint marks the block
+// that follows it.
 StoredBody makeBody(const QList<BodyBlock> &blocks);

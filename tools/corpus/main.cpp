@@ -29,7 +29,9 @@ QString sentence(QRandomGenerator &rng, int words)
     return s + '.';
 }
 
-QList<BodyBlock> documentBlocks(QRandomGenerator &rng, const QString &title, int paragraphs, int linkTo)
+// withExtras adds a small table and a picture after the second paragraph.
+QList<BodyBlock> documentBlocks(QRandomGenerator &rng, const QString &title, int paragraphs, int linkTo,
+                                bool withExtras = false)
 {
     QList<BodyBlock> blocks{{BodyBlock::Heading, title, {}}};
     for (int p = 0; p < paragraphs; ++p) {
@@ -39,9 +41,17 @@ QList<BodyBlock> documentBlocks(QRandomGenerator &rng, const QString &title, int
         for (int s = 0; s < 6; ++s)
             text += sentence(rng, 8 + rng.bounded(6)) + ' ';
         blocks.append({BodyBlock::Paragraph, text.trimmed(), {}});
+        if (withExtras && p == 1) {
+            blocks.append({BodyBlock::Table, QStringLiteral("Lhůta|Úkon|Odpovídá\n15 dní|Podání žádosti|Žadatel\n"
+                                                          "30 dní|Rozhodnutí|Úřad"), {}});
+            blocks.append({BodyBlock::Picture, QStringLiteral("Příloha %1").arg(p), {}});
+        }
     }
-    if (linkTo > 0)
-        blocks.append({BodyBlock::Link, QStringLiteral("Související dokument"), QStringLiteral("1:%1\\").arg(linkTo)});
+    if (linkTo > 0) {
+        blocks.append({BodyBlock::Rule, {}, {}});
+        blocks.append({BodyBlock::Link, QStringLiteral("Související dokument"),
+                       QStringLiteral("1:%1\\Odstavec 1").arg(linkTo)});
+    }
     return blocks;
 }
 
@@ -67,7 +77,7 @@ void writeDemo(CorpusWriter &w)
     auto addDoc = [&](const QString &title) {
         ++docId;
         const int admin = 1 + docId % 3;
-        const StoredBody body = makeBody(documentBlocks(rng, title, 4 + docId % 5, docId > 1 ? docId - 1 : 0));
+        const StoredBody body = makeBody(documentBlocks(rng, title, 4 + docId % 5, docId > 1 ? docId - 1 : 0, docId <= 2));
         w.addDocument(docId, QStringLiteral("DOC%1").arg(docId, 3, 10, QChar('0')), title, admin,
                       start.addDays(docId * 7), body);
         for (int h = 0; h <= docId % 3; ++h) {

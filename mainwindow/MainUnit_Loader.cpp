@@ -1,0 +1,205 @@
+// The one road by which a stored document reaches the editor, and the
+// generated folder pages.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/Fronta.h"
+#include "mainwindow/Glyphs.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/PathViewer.h"
+#include "platform/CursorGuard.h"
+#include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
+#include "store/DocumentRows.h"
+#include "store/TreePaths.h"
+
+#include <QAction>
+#include <QStringDecoder>
+
+namespace {
+
+// Sets a flag for the guard's lifetime, so every way out clears it.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+// Everything the four statements read, applied to the record only when all succeeded.
+struct LoadedDocument {
+    DocumentRow row;
+    HistoryEdge newest;
+    HistoryEdge oldest;
+    DocumentBodyRow body;
+};
+
+void apply(const LoadedDocument &d, int DocID, const QString &Database, TDocInfo_ &info)
+{
+    info.fFileName = d.row.FileName;
+    info.fManagerID = d.row.IdSpravci;
+    info.fDocId = DocID;
+    info.fFrom->fnull = d.row.FromNull;
+    info.fFrom->fDate = d.row.PlatnostOD;
+    info.fTo->fnull = d.row.ToNull;
+    info.fTo->fDate = d.row.PlatnostDO;
+    info.fTypDoc = d.row.IDTypDokumentu;
+    info.fdatabase = Database;
+    info.Smazany = d.row.Smazano;
+    if (TVelmarData::IsUserDatabase(Database)) {
+        info.fShared = d.row.HasPublicRow;
+        info.fProtect = d.row.ReadOnly;
+    }
+    info.fLastUpdatedDate = d.newest.DatumZmeny;
+    info.fLastUpdateNum = d.newest.Aktualizace;
+    info.fHistorie.reset();
+    info.fCreatedDate = d.oldest.DatumZmeny;
+    info.fCreatedUpdateNum = d.oldest.Aktualizace;
+    info.fSize = d.body.Velikost;
+    info.fDocName = d.body.Nazev;
+}
+
+QString linkTag(QChar code, const QString &text)
+{
+    QStringDecoder decode("windows-1250");
+    return decode(VelmarData->MakeCodeUrl(code, text));
+}
+
+} // namespace
+
+void TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
+                              bool Restore)
+{
+    if (LoadingDocument)
+        return;
+    const DbConnection &connection = VelmarData->ConnectionByName(Database);
+    CursorGuard wait(Qt::WaitCursor);
+    const double zoom = SRichViewEdit->zoomPercent();
+    const RVZoomMode zoomMode = SRichViewEdit->zoomMode();
+
+    if (SRichViewEdit->isModified()) {
+        const Dialogs::Answer answer =
+            Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
+                         GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+        if (answer == Dialogs::Answer::Yes)
+            SaveActionExecute();
+        if (answer != Dialogs::Answer::No)
+            return;
+    }
+
+    EditDocAction->setChecked(false);
+    EditDocAction->setEnabled(false);
+    SetEditMode(false);
+    SRichViewEdit->setReadOnly(true);
+    {
+        FlagGuard loading(LoadingDocument);
+
+        LoadedDocument loaded;
+        const bool userDatabase = TVelmarData::IsUserDatabase(Database);
+        loaded.row = ReadDocumentRow(connection, DocID, userDatabase);
+        loaded.newest = ReadHistoryEdge(connection, DocID, true);
+        loaded.oldest = ReadHistoryEdge(connection, DocID, false);
+        loaded.body = ReadDocumentBody(connection, DocID);
+        // Only now, with every statement read, does the record change.
+        apply(loaded, DocID, Database, *CurrentDocInfo);
+
+        SRichViewEdit->clear();
+        SetDefaultPrinterProperty(SRichViewEdit);
+        SRichViewEdit->loadBody(loaded.body.RTF); // an empty or foreign body leaves an empty page
+        ShowLinks();
+
+        TreePaths->fIndex = VelmarData->GetTreePathList(connection, StromId, DocID, TreePaths);
+        auto *pathBar = static_cast<TPathViewer *>(AdresarkPathViewer);
+        pathBar->setButtonVisible(TreePaths->Count() > 1);
+        pathBar->setPath(TreePaths->Count() > 0 ? TreePaths->GetActivePath() : QString());
+        pathBar->Tag = 0;
+        ShowCaptionInfo();
+
+        if (CurrentDocInfo->fDocId > 0 && StromId != -2) {
+            HistoryList->Add(CurrentDocInfo->fDocId, CurrentDocInfo->fFileName, CurrentDocInfo->fdatabase);
+            RefreshHistoryNode();
+        }
+        Remember(Restore, StromId, AText);
+        if (StromId != -1 && CurrentDocInfo->fDocId == 0) {
+            WriteItemsToRich(SRichViewEdit->documentForChange(), StromId, AText);
+            SRichViewEdit->format();
+            ClearDocInfo();
+        }
+        if (zoomMode == RVZoomMode::Custom)
+            SRichViewEdit->setZoomPercent(zoom);
+        else
+            SRichViewEdit->setZoomMode(zoomMode);
+    }
+    UpdateFronta();
+    ScrollEditorToItem(ItemNo);
+    SRichViewEdit->setModified(false);
+    ShowCaptionInfo();
+
+    const bool editable = IsPossibleEditDocuments(CurrentDocInfo->fDocId);
+    EditDocAction->setEnabled(editable);
+    SaveAction->setEnabled(editable);
+    DelDocAction->setVisible(editable);
+    AddToHeartAction->setEnabled(IsPosibleAddToHeart(CurrentDocInfo->fDocId, CurrentDocInfo->fdatabase));
+    ShowDocUpdateAction->setEnabled(TVelmarData::IsSystemDatabase(Database));
+}
+
+void TForm1::DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID)
+{
+    CursorGuard wait(Qt::WaitCursor);
+    {
+        FlagGuard loading(LoadingDocument);
+        const QByteArray body = ReadBodyOnly(DataConnection, DocID);
+        RichView->clear();
+        RichView->loadBody(body);
+    }
+    RichView->setModified(false);
+}
+
+void TForm1::ClearDocInfo()
+{
+    CurrentDocInfo->fDocName = QStringLiteral("bezejmena");
+    CurrentDocInfo->fFileName = QStringLiteral("bezejmena");
+    CurrentDocInfo->fDocId = -1;
+    CurrentDocInfo->fTypDoc = 0;
+    CurrentDocInfo->fManagerID = LoggedUserID;
+    CurrentDocInfo->fFrom->fDate = ZeroDate().date();
+    CurrentDocInfo->fFrom->fnull = true;
+    CurrentDocInfo->fTo->fDate = ZeroDate().date();
+    CurrentDocInfo->fTo->fnull = true;
+    CurrentDocInfo->fHistorie.reset();
+}
+
+void TForm1::WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr)
+{
+    const QList<TreeChildRow> rows = ReadTreeChildren(VelmarData->ZConnection1, ID);
+    Rich.addText(Adr, 2, 0);
+    for (const TreeChildRow &row : rows) {
+        Rich.addText(QStringLiteral("     "), 0, 0);
+        const bool folder = row.IDDokumenty <= 0;
+        Rich.addBullet(folder ? Glyphs::Folder : Glyphs::Document, 0);
+        const QString tag = folder ? linkTag('0', QStringLiteral("%1\\%2").arg(row.IDSTROM).arg(row.NAZEV))
+                                   : linkTag('1', QStringLiteral("%1\\%2").arg(row.IDDokumenty).arg(row.NAZEV));
+        Rich.addText(row.NAZEV, 4, -1, tag);
+    }
+}
+
+void TForm1::SetDefaultPrinterProperty(TSRichViewEdit *RichView) { RichView->setDefaultPageProperties(1.5); }
+
+void TForm1::ScrollEditorToItem(int ItemNo) { SRichViewEdit->scrollToItem(ItemNo); }
+
+QString TForm1::SelectedEditorText() const { return SRichViewEdit->selectedText(); }
+
+void TForm1::SetEditMode(bool edit)
+{
+    SRichViewEdit->setEditMode(edit);
+    VertRVRuler->setVisible(edit);
+    PathPanel->setVisible(!edit);
+    EditPanel->setVisible(edit);
+    const QString text = GetLangMessage(edit ? Lang_CloseEditing : Lang_EditDocument);
+    EditDocAction->setText(text);
+    EditDocAction->setToolTip(text);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Db.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The statements that open a document, on the connection its database name selects.
+
+struct DocumentRow {
+    bool found = false;
+    QString FileName;
+    int IdSpravci = 0;
+    int IDTypDokumentu = 0;
+    bool Smazano = false;
+    bool FromNull = true;
+    QDate PlatnostOD;
+    bool ToNull = true;
+    QDate PlatnostDO;
+    bool HasPublicRow = false; // users' database only: a VEREJNE row exists
+    bool ReadOnly = false;
+};
+
+struct HistoryEdge {
+    QDate DatumZmeny;
+    int Aktualizace = 0;
+};
+
+struct DocumentBodyRow {
+    QString Nazev;
+    QByteArray RTF;
+    int Velikost = 0;
+};
+
+struct TreeChildRow {
+    int IDSTROM = 0;
+    QString NAZEV;
+    int IDDokumenty = 0;
+};
+
+// With the VEREJNE join when withPublicFlags (the users' database).
+DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool withPublicFlags);
+// The newest (or oldest) HISTORIE row by update number; zero date and 0 when none.
+HistoryEdge ReadHistoryEdge(const DbConnection &connection, int DocID, bool newest);
+DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID);
+QByteArray ReadBodyOnly(const DbConnection &connection, int DocID);
+// The children of a tree node in Poradi order.
+QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID);

@@ -1,0 +1,50 @@
+// Developer tool: starts the main window like the program does, walks a few
+// user steps and saves a picture of the window.
+//   velmar-shot OUT.png [tree] [open:DocID] [folder:StromID:Caption] [user:DocID]
+#include "app/Units.h"
+#include "mainwindow/DocTreeModel.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/VelmarApplication.h"
+#include "store/Data.h"
+
+#include <QTimer>
+#include <QTreeView>
+
+int main(int argc, char **argv)
+{
+    VelmarApplication app(argc, argv);
+    initUnits();
+    const QStringList args = app.arguments().mid(1);
+    int result = 0;
+    {
+        DataFolder = MakeDataFolder();
+        TForm1 form;
+        Form1 = &form;
+        TVelmarData data;
+        VelmarData = &data;
+        form.resize(1300, 850);
+        form.show();
+        QTimer::singleShot(800, &form, [&] {
+            for (const QString &step : args.mid(1)) {
+                const QStringList p = step.split(':');
+                if (p[0] == "tree")
+                    form.VirtualStringTree1->expandToDepth(1);
+                else if (p[0] == "open")
+                    form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
+                else if (p[0] == "user")
+                    form.LoadFromDatabase("User", p.value(1).toInt(), -1, QString(), 0, false);
+                else if (p[0] == "folder")
+                    form.LoadFromDatabase("System", 0, p.value(1).toInt(), p.value(2), 0, false);
+                app.processEvents();
+            }
+            QTimer::singleShot(700, &form, [&] {
+                form.grab().save(args.value(0, "shot.png"));
+                form.close();
+            });
+        });
+        result = app.exec();
+        VelmarData = nullptr;
+    }
+    finalizeUnits();
+    return result;
+}

@@ -1,18 +1,12 @@
 #include "filters/FilterAllDelDocuments.h"
 
-#include "lang/LANG_Lokalize.h"
-
 void TFilterAllDelDoc::GetFilter(QObject *Owner)
 {
     SetFragments(QString(), Condition());
     Refresh(Owner);
 }
 
-void TFilterAllDelDoc::ChangLang()
-{
-    fDescription = GetLangMessage(Filter_AllDeletedDescription);
-    fName = GetLangMessage(Filter_AllDeleted);
-}
+void TFilterAllDelDoc::ChangLang() { SetLangTexts(Filter_AllDeleted, Filter_AllDeletedDescription); }
 
 void FilterAllDelDocuments_Initialization()
 {

@@ -1,7 +1,5 @@
 #include "filters/FilterAllDocuments.h"
 
-#include "lang/LANG_Lokalize.h"
-
 void TFilterAllDoc::GetFilter(QObject *Owner)
 {
     SetFragments(QString(), Condition());
@@ -9,11 +7,7 @@ void TFilterAllDoc::GetFilter(QObject *Owner)
     Refresh(Owner);
 }
 
-void TFilterAllDoc::ChangLang()
-{
-    fDescription = GetLangMessage(Filter_AllDescription);
-    fName = GetLangMessage(Filter_All);
-}
+void TFilterAllDoc::ChangLang() { SetLangTexts(Filter_All, Filter_AllDescription); }
 
 void FilterAllDocuments_Initialization()
 {

@@ -1,5 +1,6 @@
 #include "filters/FilterByActForm.h"
 
+#include "filters/FilterDialogButtons.h"
 #include "lang/LANG_Lokalize.h"
 
 #include <QGridLayout>
@@ -16,13 +17,8 @@ TActForm::TActForm(QWidget *parent) : QDialog(parent)
     UpdateNumSpinEdit = new QSpinBox(this);
     UpdateNumSpinEdit->setObjectName(QStringLiteral("UpdateNumSpinEdit"));
     UpdateNumLabel->setBuddy(UpdateNumSpinEdit);
-    OkButton = new QPushButton(GetLangMessage(Button_OK), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(GetLangMessage(Button_Cancel), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    OkButton = MakeOkButton(this, "OkButton");
+    CancelButton = MakeCancelButton(this);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(UpdateNumLabel, 0, 0);

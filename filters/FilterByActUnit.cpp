@@ -1,7 +1,6 @@
 #include "filters/FilterByActUnit.h"
 
 #include "filters/FilterByActForm.h"
-#include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
 #include "store/Data.h"
 
@@ -42,8 +41,7 @@ void TFilterByActNum::Apply(int updateNumber)
 
 void TFilterByActNum::ChangLang()
 {
-    fDescription = GetLangMessage(Filter_ByUpdateNumberDescription);
-    fName = GetLangMessage(Filter_ByUpdateNumber);
+    SetLangTexts(Filter_ByUpdateNumber, Filter_ByUpdateNumberDescription);
 }
 
 void FilterByActUnit_Initialization()

@@ -1,10 +1,10 @@
 #include "filters/FilterBySizeForm.h"
 
+#include "filters/FilterDialogButtons.h"
 #include "lang/LANG_Lokalize.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,27 +28,19 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     JednotkaComboBox->setObjectName(QStringLiteral("JednotkaComboBox"));
     JednotkaComboBox->addItems({QStringLiteral("byte"), QStringLiteral("kB"), QStringLiteral("MB")});
     JednotkaComboBox->setCurrentIndex(0);
-    OkButton = new QPushButton(GetLangMessage(Button_OK), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(GetLangMessage(Button_Cancel), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    OkButton = MakeOkButton(this, "OkButton");
+    CancelButton = MakeCancelButton(this);
 
     connect(BigRadioButton, &QRadioButton::clicked, this, &TForm2::BigRadioButtonClick);
     connect(SmallRadioButton, &QRadioButton::clicked, this, &TForm2::SmallRadioButtonClick);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     m_grid = new QGridLayout;
     m_grid->addWidget(BigRadioButton, 0, 0);
     m_grid->addWidget(SmallRadioButton, 1, 0);
     PlaceValueAt(0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(m_grid);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow(OkButton, CancelButton));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

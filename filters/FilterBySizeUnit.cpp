@@ -1,7 +1,6 @@
 #include "filters/FilterBySizeUnit.h"
 
 #include "filters/FilterBySizeForm.h"
-#include "lang/LANG_Lokalize.h"
 
 QString TFilterBySize::ComparisonText(TSizeComparison comparison)
 {
@@ -38,11 +37,7 @@ void TFilterBySize::Apply(TSizeComparison comparison, qint64 bytes)
     Refresh(nullptr);
 }
 
-void TFilterBySize::ChangLang()
-{
-    fDescription = GetLangMessage(Filter_bySizeDescription);
-    fName = GetLangMessage(Filter_bySize);
-}
+void TFilterBySize::ChangLang() { SetLangTexts(Filter_bySize, Filter_bySizeDescription); }
 
 void FilterBySizeUnit_Initialization()
 {

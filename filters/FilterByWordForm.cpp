@@ -1,5 +1,6 @@
 #include "filters/FilterByWordForm.h"
 
+#include "filters/FilterDialogButtons.h"
 #include "lang/LANG_Lokalize.h"
 
 #include <QCheckBox>
@@ -7,7 +8,6 @@
 #include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,12 +106,11 @@ TFilterByWordForm::TFilterByWordForm(QWidget *parent) : QDialog(parent)
     m_down->setChecked(true);
     Direction->setVisible(false);
 
-    OKButton = new QPushButton(GetLangMessage(Button_OK), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
+    // OK adds the text to the history before it closes the dialog.
+    OKButton = MakeDialogButton(this, "OKButton", Button_OK);
     OKButton->setDefault(true);
     OKButton->setEnabled(false);
-    CancelButton = new QPushButton(GetLangMessage(Button_Cancel), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton = MakeCancelButton(this);
 
     auto *options = new QGridLayout;
     options->addWidget(ShowResultCheckBox, 0, 0);
@@ -119,23 +118,18 @@ TFilterByWordForm::TFilterByWordForm(QWidget *parent) : QDialog(parent)
     options->addWidget(CompleteWord, 2, 0);
     options->addWidget(IndividualWord, 1, 1);
     options->addWidget(DifferentChar, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FindLabel);
     layout->addWidget(SerchCombo);
     layout->addLayout(options);
     layout->addWidget(Direction);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow(OKButton, CancelButton));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(SerchCombo, &QComboBox::editTextChanged, this, &TFilterByWordForm::SerchComboChange);
     connect(ShowResultCheckBox, &QCheckBox::clicked, this, &TFilterByWordForm::ShowResultCheckBoxClick);
     connect(OKButton, &QPushButton::clicked, this, &TFilterByWordForm::OKButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ShowResultCheckBoxClick();
 }
 

@@ -1,8 +1,8 @@
 #include "filters/FilterManagerForm.h"
 
+#include "filters/FilterDialogButtons.h"
 #include "lang/LANG_Lokalize.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -32,21 +32,12 @@ TFilterManagerForm::TFilterManagerForm(QWidget *parent) : QDialog(parent)
     JvListView1->headerItem()->setTextAlignment(CountColumn, Qt::AlignCenter);
     JvListView1->headerItem()->setTextAlignment(IdColumn, Qt::AlignCenter);
 
-    OKButton = new QPushButton(GetLangMessage(Button_OK), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(GetLangMessage(Button_Cancel), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    OKButton = MakeOkButton(this, "OKButton");
+    CancelButton = MakeCancelButton(this);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(JvListView1);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtonRow(OKButton, CancelButton));
 }
 
 void TFilterManagerForm::SetRows(const QList<TManagerDocCount> &rows)

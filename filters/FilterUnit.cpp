@@ -1,5 +1,6 @@
 #include "filters/FilterUnit.h"
 
+#include "lang/LANG_Lokalize.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -22,6 +23,12 @@ void TFilterItem::GetFilter(QObject *) { showInformation(QStringLiteral("Functio
 void TFilterItem::ChangLang() {}
 
 TFilter &TFilterItem::Registry() const { return *fParent; }
+
+void TFilterItem::SetLangTexts(TLangMessageID nameId, TLangMessageID descriptionId)
+{
+    fDescription = GetLangMessage(descriptionId);
+    fName = GetLangMessage(nameId);
+}
 
 void TFilterItem::SetFragments(const QString &joinScript, const QString &andScript)
 {

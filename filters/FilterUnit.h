@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/LangMessages.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,8 @@ public:
 
 protected:
     TFilter &Registry() const;
+    // fName and fDescription from the current language.
+    void SetLangTexts(TLangMessageID nameId, TLangMessageID descriptionId);
     // Makes this filter the registry's active one with these fragments.
     void SetFragments(const QString &joinScript, const QString &andScript);
     // Calls the handed-on refresh callback (a filter rejected as a duplicate has none).

@@ -1,7 +1,6 @@
 #include "filters/filter_ByFilemanagerUnit.h"
 
 #include "filters/FilterManagerForm.h"
-#include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
 #include "store/Data.h"
 
@@ -61,11 +60,7 @@ void TFilterManager::Apply(const QList<int> &ids)
     Refresh(nullptr);
 }
 
-void TFilterManager::ChangLang()
-{
-    fDescription = GetLangMessage(Filter_FileManagerDescription);
-    fName = GetLangMessage(Filter_byFileManager);
-}
+void TFilterManager::ChangLang() { SetLangTexts(Filter_byFileManager, Filter_FileManagerDescription); }
 
 void filter_ByFilemanagerUnit_Initialization()
 {

@@ -1,5 +1,7 @@
 #include "app/Units.h"
 
+#include "filters/FilterUnit.h"
+#include "filters/Filters.h"
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Fronta.h"
@@ -24,12 +26,12 @@ const std::vector<Unit> &units()
         {"Lang_Slovak", Lang_Slovak_Initialization, {}},
         {"LANG_Lokalize", {}, FreeLanguages},
         {"Data", Data_Initialization, Data_Finalization},
-        {"FilterUnit", {}, {}},
+        {"FilterUnit", FilterUnit_Initialization, FilterUnit_Finalization},
         {"DocPropertyUnit", DocPropertyUnit_Initialization, DocPropertyUnit_Finalization},
         {"Fronta", Fronta_Initialization, Fronta_Finalization},
         {"CheckPointDialogUnit", {}, {}},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
-        {"Filters", {}, {}},
+        {"Filters", Filters_Initialization, Filters_Finalization},
     };
     return list;
 }

@@ -1,0 +1,54 @@
+#include "filters/DocListQuery.h"
+
+#include "filters/FilterUnit.h"
+#include "platform/Db.h"
+
+QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searchText)
+{
+    QStringList lines{
+        QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
+                       "d.idDokumenty, char_length(d.rtf) as velikost From Dokumenty as d "),
+        QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
+        filter.fJoinScript,
+    };
+    AddConditions(lines, filter, searchText);
+    lines.append(QStringLiteral(";"));
+    return lines;
+}
+
+QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchText)
+{
+    QStringList lines{
+        QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
+        QStringLiteral("d.IDSpravci, d.idDokumenty, char_length(d.rtf) as velikost, v.ReadOnly From Dokumenty as d "),
+        QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
+        QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
+        filter.fJoinScript,
+    };
+    AddConditions(lines, filter, searchText);
+    lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
+                                "spravci.TitulZa, d.idDokumenty, char_length(d.rtf), v.ReadOnly,d.idspravci"));
+    lines.append(QStringLiteral(";"));
+    return lines;
+}
+
+void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        query.add(line);
+}
+
+void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText)
+{
+    lines.append(QStringLiteral("where (d.iddokumenty<>-1)"));
+    if (!filter.fAndScript.isEmpty())
+        lines.append(QStringLiteral("and (") + filter.fAndScript + ')');
+    if (!searchText.isEmpty()) {
+        // Quotes doubled; "%" and "_" stay wildcards of the prefix match.
+        const QString text = DbQuery::escapedLiteral(searchText);
+        lines.append(QStringLiteral("and ((d.filename collate Unicode_CI like '") + text +
+                     QStringLiteral("%' Collate Unicode_CI) "));
+        lines.append(QStringLiteral("or (d.Nazev collate Unicode_CI like '") + text +
+                     QStringLiteral("%' Collate Unicode_CI)) "));
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DbQuery;
+class TFilter;
+
+// The statements of the two document lists, one line per statement line:
+// fixed columns and joins, the registry's join fragment, the condition
+// fragment and the quick search (names beginning with the text, any case).
+// The row with id -1 is never listed.
+class DocListQuery {
+public:
+    // The shared list over DOKUMENTY of the shared database.
+    static QStringList SharedList(const TFilter &filter, const QString &searchText);
+    // The user list, with the VEREJNE flags, over the users' database.
+    static QStringList UserList(const TFilter &filter, const QString &searchText);
+    // Adds the lines to a query.
+    static void AddTo(DbQuery &query, const QStringList &lines);
+
+private:
+    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText);
+};

@@ -1,0 +1,80 @@
+#include "filters/Filter_ByWordUnit.h"
+
+#include "filters/FilterByWordForm.h"
+#include "lang/LANG_Lokalize.h"
+#include "platform/Db.h"
+
+QString LastSearchText;
+
+QStringList TFilterByWord::SplitWords(const QString &text)
+{
+    QStringList words = text.split(' ');
+    // A blank at the end closes the last word without opening another.
+    if (words.size() > 1 && words.last().isEmpty())
+        words.removeLast();
+    return words;
+}
+
+QString TFilterByWord::WordCondition(const QString &text, bool caseSensitive, bool eachWord)
+{
+    auto likeCondition = [caseSensitive](const QString &pattern) {
+        return caseSensitive ? QStringLiteral(" (d.plaintext like ") + pattern + ')'
+                             : QStringLiteral(" (Upper(d.plaintext) like Upper(") + pattern + QStringLiteral("))");
+    };
+    auto pattern = [](const QString &word) { return QStringLiteral("'%") + DbQuery::escapedLiteral(word) + "%'"; };
+    if (!eachWord)
+        return likeCondition(pattern(text));
+    QStringList conditions;
+    for (const QString &word : SplitWords(text))
+        conditions.append(likeCondition(pattern(word)));
+    // One more pair of parentheses keeps the deleted-flag test in front of every "or".
+    return '(' + conditions.join(QStringLiteral(" or")) + ')';
+}
+
+QString TFilterByWord::Condition(const QString &text, bool caseSensitive, bool eachWord)
+{
+    return QStringLiteral("d.smazano=0 and ") + WordCondition(text, caseSensitive, eachWord);
+}
+
+void TFilterByWord::GetFilter(QObject *Owner)
+{
+    TFilterByWordForm form(DialogParent());
+    TFilterByWordFormStorage storage;
+    form.SetState(storage.Load());
+    form.SetSearchText(LastSearchText);
+    const bool accepted = form.exec() == QDialog::Accepted;
+    storage.Save(form.State());
+    if (accepted)
+        Apply(form.SearchText(), form.Options(), Owner);
+}
+
+void TFilterByWord::Apply(const QString &text, const TWordSearchOptions &options, QObject *Owner)
+{
+    LastSearchText = text;
+    SetFragments(QString(), Condition(text, options.DiferentChar, options.IndividualWord));
+    fDescription = GetLangMessage(Filter_byWordDescription) + QStringLiteral(": ") + LastSearchText;
+    TFilter &registry = Registry();
+    registry.fFindText = LastSearchText;
+    registry.fShowResult = options.ShowResult;
+    registry.fDiferentChar = options.DiferentChar;
+    registry.fCompleteWord = options.CompleteWord;
+    registry.fOnlyFirstRec = options.OnlyFirstRec;
+    registry.fIndividualWord = options.IndividualWord;
+    registry.fDownDirection = options.DownDirection;
+    Refresh(Owner);
+}
+
+void TFilterByWord::ChangLang()
+{
+    fDescription = GetLangMessage(Filter_byWordDescription) + QStringLiteral(": ") + LastSearchText;
+    fName = GetLangMessage(Filter_byWord);
+}
+
+void Filter_ByWordUnit_Initialization()
+{
+    for (TFilter *registry : {DocFilter, UserDocFilter})
+        RegisterNewFilter<TFilterByWord>(*registry, TFilterByWord::ID, 0, QStringLiteral("Filter by word"),
+                                         QStringLiteral("Select documents containing word"));
+}
+
+void Filter_ByWordUnit_Finalization() { LastSearchText.clear(); }

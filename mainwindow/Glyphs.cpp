@@ -71,6 +71,9 @@ QIcon make(int index)
     case Save: return std(QStyle::SP_DialogSaveButton);
     case DocumentNode:
     case Document: return std(QStyle::SP_FileIcon);
+    case OtherUserDocument: return std(QStyle::SP_FileLinkIcon);
+    case SortAscending: return std(QStyle::SP_ArrowUp);
+    case SortDescending: return std(QStyle::SP_ArrowDown);
     case SearchResult:
     case Find: return std(QStyle::SP_FileDialogContentsView);
     case SetUp: return std(QStyle::SP_FileDialogDetailedView);

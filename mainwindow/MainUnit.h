@@ -1,6 +1,9 @@
 #pragma once
 
+#include "filters/FilterUnit.h"
+
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QString>
 
 #include <cstdint>
@@ -23,9 +26,12 @@ class TMemItem;
 class SRichViewEdit;
 class RVDocument;
 class DbConnection;
+struct TSearchHit;
+struct TDocListRow;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 // Run-time state of the main window, read and written across the program.
@@ -140,6 +146,51 @@ public:
     bool IsPossibleEditDocuments(int ID);
     void ShowLoginInfo();
     void ShowCaptionInfo();
+
+    // ---- document lists
+    // Refresh callbacks of DocFilter and UserDocFilter, and the refresh buttons.
+    void Fill_DocList(QObject *Sender);
+    void Fill_UserDocList(QObject *Sender);
+    // Fill a list from its registry's fragments and the quick-search text (used
+    // when ActiveFilter is set), then run the active filter's click handler.
+    void FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *Sender,
+                     bool ActiveFilter, const QString &Search_Text);
+    void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView,
+                         QObject *Sender, bool ActiveFilter, const QString &Search_Text);
+    // One menu entry per filter offered at the rights level; the word filter's
+    // click handler becomes Proc.
+    void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
+    // Binds FindAction to the registry's word filter.
+    void SetFindButton(TFilter &Filter, const TNotifyEvent &Proc);
+    // The shared list's columns (the administrator only at rights level 1).
+    void UpdateDocListView();
+    void SearchEditKeyPress();
+    void SearchUserEditKeyPress();
+    void UnderWordToolButtonClick();
+    void UnderWordUserToolButtonClick();
+    void DocListView2DblClick();
+    void UserDocListViewDblClick();
+    // Enter in either list opens its selected document.
+    void DocListView2KeyPress(QTreeWidget *ListView);
+    // Header click: marks the column and sorts the list by the list's rule.
+    void DocListView2ColumnClick(QTreeWidget *ListView, int Column);
+    // The document id a list row holds (its last sub-item).
+    static int ListItemDocID(const QTreeWidgetItem *Item);
+    // Counts the fills of a list; a running search stops when its list was refilled.
+    int ListGeneration(const QTreeWidget *ListView) const;
+
+    // ---- full-text search
+    // Click handlers of the word filters: search the listed documents.
+    void DoSearchResult(QObject *Sender);
+    void DoUserSearchResult(QObject *Sender);
+    void ShowSearchpanel(bool Bool);
+    void ShowResultActionExecute();
+    void CloseSearchPanelSpeedButtonClick();
+    // Open the selected hit with the hit selected (double click, Enter).
+    void ListView2DblClick();
+    // Put hits at the top of the result list, last of them on top.
+    static void AddSearchResult(QTreeWidget *ListView, const QList<TSearchHit> &Hits);
+    bool SearchRunning() const { return m_searchRunning; }
 
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
@@ -261,12 +312,27 @@ private:
     void buildStatusBar();
     void connectTree();
     void connectPathBar();
+    void connectLists();
+    void connectSearch();
+    void fillList(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
+    void openListDocument(QTreeWidget *ListView);
+    void runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
+                           QTreeWidget *ListView);
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;
     bool m_startupCompleted = false;
     bool m_closing = false;
     QList<int> m_leftPaneSizes;
+
+    struct ListSortState {
+        int column = -1; // none sorted yet
+        bool ascending = true;
+    };
+    ListSortState m_docListSort, m_userDocListSort;
+    int m_docListGeneration = 0, m_userDocListGeneration = 0;
+    QMetaObject::Connection m_findConnection;
+    bool m_searchRunning = false;
 };
 
 extern TForm1 *Form1;

@@ -2,9 +2,6 @@
 // named no-op that the subsystem replaces with its real work.
 #include "mainwindow/MainUnit.h"
 
-#include <QTabWidget>
-
-void TForm1::Lokalize() {}
 void TForm1::WireEditorActions() {}
 void TForm1::SetMeasuringUnits() {}
 void TForm1::InstallApplicationHint() {}
@@ -12,20 +9,6 @@ void TForm1::SRichViewEditZoomChanged() {}
 void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::AutoLogin() {}
-
-// Page actions; the tree and the lists add their own refills when empty.
-void TForm1::ShowDocumentsActionExecute()
-{
-    PageControl1->setCurrentIndex(1);
-    UpdateThumbPanel();
-}
-
-void TForm1::ShowUserDocumentsActionExecute()
-{
-    PageControl1->setCurrentIndex(2);
-    UpdateThumbPanel();
-}
-
 
 void TForm1::GetHistoryList(int, bool) {}
 void TForm1::LoadHistory(int, int, bool) {}

@@ -2,6 +2,7 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [folder:StromID:Caption] [user:DocID]
 #include "app/Units.h"
+#include "filters/FilterUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/VelmarApplication.h"
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
         Form1 = &form;
         TVelmarData data;
         VelmarData = &data;
+        DocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_DocList(Sender); };
+        UserDocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_UserDocList(Sender); };
         form.resize(1300, 850);
         form.show();
         QTimer::singleShot(800, &form, [&] {

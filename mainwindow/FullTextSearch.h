@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPosition.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DbConnection;
+class DbQuery;
+class TFilter;
+
+// What the word filter hands to the full-text search.
+struct TSearchOptions {
+    QString Text;
+    bool MatchCase = false;
+    bool WholeWord = false;
+    bool OnlyFirstRec = false;   // at most one hit per document
+    bool IndividualWord = false; // each blank-separated word by itself
+
+    static TSearchOptions FromFilter(const TFilter &filter);
+};
+
+// One occurrence with its context inside the item it starts in.
+struct TSearchHit {
+    QString Database; // the database the search read the document from
+    int DocID = 0;
+    QString FileName;
+    RVSelection Selection; // bounds as found, in the level of items they lie in
+    QString Before;
+    QString Match;
+    QString After;
+
+    QString Caption() const { return FileName + QStringLiteral(": ") + Before + Match + After; }
+};
+Q_DECLARE_METATYPE(TSearchHit)
+
+// A listed document, taken when the search starts: later changes of the list
+// do not reach the search.
+struct TSearchTarget {
+    int DocID = 0;
+    QString Caption;
+};
+
+// What a running search needs of its surroundings.
+class TSearchObserver {
+public:
+    virtual ~TSearchObserver() = default;
+    // One document's hits in the order they were found.
+    virtual void HitsFound(const QList<TSearchHit> &hits) = 0;
+    // The progress line after a document.
+    virtual void Progress(const QString &label) = 0;
+    // Pending events are handled (after loading and after searching each document).
+    virtual void LetEventsThrough() = 0;
+    // Polled after each document: Esc, the stop flag, a refilled list.
+    virtual bool StopRequested() = 0;
+};
+
+// Document bodies by id through one prepared statement, reused for every read.
+class TStoredBodyReader {
+public:
+    struct Body {
+        QString FileName; // empty when no row exists
+        QByteArray Rtf;
+    };
+    explicit TStoredBodyReader(const DbConnection &connection);
+    ~TStoredBodyReader();
+    TStoredBodyReader(const TStoredBodyReader &) = delete;
+    TStoredBodyReader &operator=(const TStoredBodyReader &) = delete;
+
+    Body Read(int docId);
+
+private:
+    std::unique_ptr<DbQuery> m_query;
+};
+
+// Searches the stored bodies of listed documents for the filter's text. Each
+// body is loaded into a document model and searched there; no widget is used.
+class TFullTextSearch {
+public:
+    static constexpr int ContextChars = 60;
+
+    TFullTextSearch(const DbConnection &connection, const QString &database, const TSearchOptions &options);
+
+    // The words searched for: the whole text, or with IndividualWord every
+    // blank ends a word (two blanks give an empty word, which finds nothing).
+    static QStringList SplitWords(const QString &text, bool individualWord);
+    // The hits of one loaded document in the order found: word by word, each
+    // word from the document's start; with OnlyFirstRec the first hit only.
+    static QList<TSearchHit> SearchDocument(const RVDocument &doc, const TSearchOptions &options);
+
+    // "[p % ] - Records found [rows]" after document k of n.
+    static QString StatusLine(int k, int n, int rows);
+    static QString AbortedLine(const QString &status);
+    static QString LookingLine(const QString &status, const QString &caption);
+
+    // Reads and searches one document; events get through once it is loaded.
+    QList<TSearchHit> Hledej(int docId, TSearchObserver &observer);
+    // Searches the targets in the given order and returns the last status line
+    // (the aborted form when a stop was requested).
+    QString Run(const QList<TSearchTarget> &targets, TSearchObserver &observer);
+    bool Aborted() const { return m_aborted; }
+
+private:
+    QString m_database;
+    TSearchOptions m_options;
+    TStoredBodyReader m_bodies;
+    RVDocument m_document; // the last document searched
+    bool m_aborted = false;
+};

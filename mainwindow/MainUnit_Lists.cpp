@@ -1,0 +1,314 @@
+// The two document lists: fills from the filter registries, quick search,
+// filter menus and the Find action, opening a listed document, header sort.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListRows.h"
+#include "mainwindow/DocListSort.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/EnterKeyHook.h"
+#include "mainwindow/Glyphs.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/CursorGuard.h"
+#include "store/Data.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DocIdRole = Qt::UserRole;
+constexpr int SharedListPage = 1;
+constexpr int UserListPage = 2;
+constexpr int AllDocumentsFilterID = 4;
+constexpr int WordFilterID = 2;
+
+bool offered(const TFilterItem *filter) { return filter && filter->fRights <= RightsLevel; }
+
+// "%" in front of a quick-search text makes it match anywhere in the name.
+void prependWildcard(QLineEdit *edit)
+{
+    if (!edit->text().contains(QLatin1Char('%')))
+        edit->setText(QLatin1Char('%') + edit->text());
+}
+
+QTreeWidgetItem *selectedItem(const QTreeWidget *list)
+{
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return nullptr;
+    QTreeWidgetItem *current = list->currentItem();
+    return current && current->isSelected() ? current : selected.first();
+}
+
+} // namespace
+
+void TForm1::connectLists()
+{
+    UserDocListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Manager"), QStringLiteral("Size"),
+                                      QStringLiteral("Public"), QStringLiteral("Read only")});
+    for (QTreeWidget *list : {DocListView, UserDocListView}) {
+        list->setSortingEnabled(false); // the lists sort by their own rule on a header click
+        list->header()->setSectionsClickable(true);
+        list->setIconSize(QSize(16, 16));
+        connect(list->header(), &QHeaderView::sectionClicked, this,
+                [this, list](int column) { DocListView2ColumnClick(list, column); });
+        new TEnterKeyHook(list, [this, list] { DocListView2KeyPress(list); });
+    }
+    UpdateDocListView();
+    connect(DocListView, &QTreeWidget::itemDoubleClicked, this, [this] { DocListView2DblClick(); });
+    connect(UserDocListView, &QTreeWidget::itemDoubleClicked, this, [this] { UserDocListViewDblClick(); });
+
+    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { SearchEditKeyPress(); });
+    connect(SearchUserEdit, &QLineEdit::returnPressed, this, [this] { SearchUserEditKeyPress(); });
+    connect(UnderWordToolButton, &QToolButton::clicked, this, [this] { UnderWordToolButtonClick(); });
+    connect(UnderWordUserToolButton, &QToolButton::clicked, this, [this] { UnderWordUserToolButtonClick(); });
+    connect(RefreshToolButton, &QToolButton::clicked, this, [this] { Fill_DocList(RefreshToolButton); });
+    connect(RefreshUserdocToolButton, &QToolButton::clicked, this,
+            [this] { Fill_UserDocList(RefreshUserdocToolButton); });
+    // A click refills, the arrow opens the filter menu.
+    for (QToolButton *filter : {FilterToolButton, FilterUserToolButton}) {
+        filter->setPopupMode(QToolButton::MenuButtonPopup);
+        filter->menu()->setToolTipsVisible(true);
+    }
+    connect(FilterToolButton, &QToolButton::clicked, this, [this] { Fill_DocList(FilterToolButton); });
+    connect(FilterUserToolButton, &QToolButton::clicked, this, [this] { Fill_UserDocList(FilterUserToolButton); });
+
+    ListView2->setHeaderHidden(true);
+    ListView2->setColumnCount(1);
+    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ListView2->header()->setStretchLastSection(false);
+    connectSearch();
+}
+
+// ---------------------------------------------------------------- fills
+
+void TForm1::Fill_DocList(QObject *Sender)
+{
+    FillDocList(*DocFilter, VelmarData->ZConnection1, DocListView, Sender, true, SearchEdit->text());
+}
+
+void TForm1::Fill_UserDocList(QObject *Sender)
+{
+    FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, Sender, true, SearchUserEdit->text());
+}
+
+void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
+                         bool ActiveFilter, const QString &Search_Text)
+{
+    CursorGuard wait(Qt::BusyCursor);
+    SearchAborted = false;
+    const QList<TDocListRow> rows =
+        DocListRows::ReadShared(DataConnection, MYFilter, ActiveFilter ? Search_Text : QString(), RightsLevel);
+    fillList(ListView, rows);
+    const TFilterItem *active = MYFilter.fActiveFilter;
+    InfoLabel->setText(active ? active->fDescription + active->fNoTranslateDescription : QString());
+    if (active && active->FOnClick)
+        active->FOnClick(this);
+}
+
+void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
+                             bool ActiveFilter, const QString &Search_Text)
+{
+    CursorGuard wait(Qt::BusyCursor);
+    SearchAborted = false;
+    const QList<TDocListRow> rows =
+        DocListRows::ReadUser(DataConnection, Filter, ActiveFilter ? Search_Text : QString(), LoggedUserID);
+    fillList(ListView, rows);
+    const TFilterItem *active = Filter.fActiveFilter;
+    UserInfoLabel->setText(active ? active->fDescription : QString());
+    if (active && active->FOnClick)
+        active->FOnClick(this);
+}
+
+void TForm1::fillList(QTreeWidget *ListView, const QList<TDocListRow> &Rows)
+{
+    ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
+    const int previous = ListView->currentItem() && ListView->currentItem()->isSelected()
+                             ? ListView->indexOfTopLevelItem(ListView->currentItem())
+                             : -1;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(Rows.size());
+    for (const TDocListRow &row : Rows) {
+        QStringList texts{row.Caption};
+        texts += row.SubItems.mid(0, row.SubItems.size() - 1); // the id has no column
+        auto *item = new QTreeWidgetItem(texts);
+        item->setIcon(0, Glyphs::icon(row.ImageIndex));
+        item->setData(0, DocIdRole, row.DocID);
+        items.append(item);
+    }
+    ListView->setUpdatesEnabled(false);
+    ListView->clear();
+    ListView->addTopLevelItems(items);
+    // The same position as before, not the same document.
+    if (previous >= 0 && previous < items.size())
+        ListView->setCurrentItem(items[previous]);
+    ListView->setUpdatesEnabled(true);
+}
+
+int TForm1::ListItemDocID(const QTreeWidgetItem *Item) { return Item ? Item->data(0, DocIdRole).toInt() : 0; }
+
+int TForm1::ListGeneration(const QTreeWidget *ListView) const
+{
+    return ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration;
+}
+
+// ---------------------------------------------------------------- menus and Find
+
+void TForm1::FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc)
+{
+    Menu->clear();
+    for (const TFilterLine &line : Filter.fStrList) {
+        TFilterItem *filter = line.Filter;
+        if (!offered(filter))
+            continue;
+        QAction *entry = Menu->addAction(filter->fName);
+        entry->setToolTip(filter->fDescription);
+        entry->setStatusTip(filter->fDescription);
+        connect(entry, &QAction::triggered, this, [filter, entry] { filter->GetFilter(entry); });
+        if (filter->fID == WordFilterID)
+            filter->FOnClick = Proc;
+    }
+}
+
+void TForm1::SetFindButton(TFilter &Filter, const TNotifyEvent &Proc)
+{
+    for (const TFilterLine &line : Filter.fStrList) {
+        TFilterItem *filter = line.Filter;
+        if (!offered(filter) || filter->fID != WordFilterID)
+            continue;
+        filter->FOnClick = Proc;
+        FindAction->setEnabled(true);
+        FindAction->setText(filter->fName);
+        FindAction->setToolTip(filter->fDescription);
+        FindAction->setStatusTip(filter->fDescription);
+        disconnect(m_findConnection);
+        m_findConnection = connect(FindAction, &QAction::triggered, this, [this, filter] { filter->GetFilter(FindAction); });
+    }
+}
+
+void TForm1::UpdateDocListView()
+{
+    QStringList columns{GetLangMessage(Lang_Name)};
+    if (RightsLevel == 1)
+        columns << GetLangMessage(Lang_Manager);
+    columns << GetLangMessage(Lang_Size);
+    DocListView->setHeaderItem(new QTreeWidgetItem(columns)); // also drops the sort pictures
+    DocListView->setColumnWidth(0, 200);
+}
+
+void TForm1::Lokalize()
+{
+    DocFilter->UpdateLang();
+    UserDocFilter->UpdateLang();
+    FillFilterDocPopupMenu(*DocFilter, FilterDocPopupMenu, [this](QObject *Sender) { DoSearchResult(Sender); });
+    SetFindButton(*DocFilter, [this](QObject *Sender) { DoSearchResult(Sender); });
+    FillFilterDocPopupMenu(*UserDocFilter, UserFilterDocPopupMenu,
+                           [this](QObject *Sender) { DoUserSearchResult(Sender); });
+    UpdateDocListView();
+    const TLangMessageID userColumns[] = {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly};
+    for (int i = 0; i < 5; ++i)
+        UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
+}
+
+// ---------------------------------------------------------------- quick search
+
+void TForm1::SearchEditKeyPress()
+{
+    FillDocList(*DocFilter, VelmarData->ZConnection1, DocListView, SearchEdit, true, SearchEdit->text());
+    SearchEdit->selectAll();
+}
+
+void TForm1::SearchUserEditKeyPress()
+{
+    FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, SearchUserEdit, true,
+                    SearchUserEdit->text());
+    SearchUserEdit->selectAll();
+}
+
+void TForm1::UnderWordToolButtonClick() { prependWildcard(SearchEdit); }
+
+void TForm1::UnderWordUserToolButtonClick() { prependWildcard(SearchUserEdit); }
+
+// ---------------------------------------------------------------- opening
+
+void TForm1::openListDocument(QTreeWidget *ListView)
+{
+    const QTreeWidgetItem *item = selectedItem(ListView);
+    if (!item)
+        return;
+    const bool user = ListView == UserDocListView;
+    CurrentDocInfo->UserDoc = user;
+    LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListItemDocID(item), -1, QString(), 0,
+                     false);
+}
+
+void TForm1::DocListView2DblClick() { openListDocument(DocListView); }
+
+void TForm1::UserDocListViewDblClick() { openListDocument(UserDocListView); }
+
+void TForm1::DocListView2KeyPress(QTreeWidget *ListView) { openListDocument(ListView); }
+
+// ---------------------------------------------------------------- pages
+
+void TForm1::ShowDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(SharedListPage);
+    QCoreApplication::processEvents();
+    if (DocListView->topLevelItemCount() == 0)
+        if (TFilterItem *all = DocFilter->GetFilterItemByID(AllDocumentsFilterID)) {
+            DocFilter->fActiveFilter = all;
+            all->GetFilter(ShowDocumentsAction);
+        }
+    UpdateThumbPanel();
+}
+
+void TForm1::ShowUserDocumentsActionExecute()
+{
+    PageControl1->setCurrentIndex(UserListPage);
+    QCoreApplication::processEvents();
+    if (UserDocListView->topLevelItemCount() == 0)
+        if (TFilterItem *all = UserDocFilter->GetFilterItemByID(AllDocumentsFilterID)) {
+            UserDocFilter->fActiveFilter = all;
+            all->GetFilter(ShowUserDocumentsAction);
+        }
+    UpdateThumbPanel();
+}
+
+// ---------------------------------------------------------------- sorting
+
+void TForm1::DocListView2ColumnClick(QTreeWidget *ListView, int Column)
+{
+    ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
+    QTreeWidgetItem *header = ListView->headerItem();
+    if (state.column == Column) {
+        state.ascending = !state.ascending;
+    } else {
+        if (state.column >= 0 && state.column < header->columnCount())
+            header->setIcon(state.column, QIcon());
+        state.column = Column;
+        state.ascending = true;
+    }
+    header->setIcon(Column, Glyphs::icon(state.ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
+
+    QTreeWidgetItem *current = ListView->currentItem();
+    const bool currentSelected = current && current->isSelected();
+    QList<QTreeWidgetItem *> items = ListView->invisibleRootItem()->takeChildren();
+    const bool ascending = state.ascending;
+    std::stable_sort(items.begin(), items.end(), [Column, ascending](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+        return DocListSort::Before(a->text(0), a->text(Column), b->text(0), b->text(Column), ascending);
+    });
+    ListView->addTopLevelItems(items);
+    if (currentSelected)
+        ListView->setCurrentItem(current);
+}

@@ -1,0 +1,194 @@
+// Full-text search over a listed set of documents, its result panel and
+// opening a hit. The search itself is TFullTextSearch; this file shows it.
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/EnterKeyHook.h"
+#include "mainwindow/EscapeMonitor.h"
+#include "mainwindow/FullTextSearch.h"
+#include "mainwindow/Glyphs.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/SearchHitDelegate.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int SharedListPage = 1;
+// Rows and the status line reach the screen at most this often: laying out a
+// long result list after every document would cost more than the search.
+constexpr int ScreenUpdateMs = 50;
+
+// Shows a running search in the result panel and decides when it stops.
+class SearchScreen : public TSearchObserver {
+public:
+    SearchScreen(TForm1 &form, const QTreeWidget *list) : m_form(form), m_list(list), m_generation(form.ListGeneration(list))
+    {
+        m_sinceUpdate.start();
+    }
+
+    void HitsFound(const QList<TSearchHit> &hits) override
+    {
+        m_pending += hits;
+        updateWhenDue();
+    }
+    void Progress(const QString &label) override
+    {
+        m_label = label;
+        updateWhenDue();
+    }
+    void LetEventsThrough() override { QCoreApplication::processEvents(); }
+    bool StopRequested() override
+    {
+        if (m_escape.Poll())
+            SearchAborted = true;
+        // A refilled list no longer holds the documents being searched.
+        return SearchAborted || m_form.ListGeneration(m_list) != m_generation;
+    }
+
+    // Puts everything found so far on screen.
+    void Update()
+    {
+        TForm1::AddSearchResult(m_form.ListView2, m_pending);
+        m_pending.clear();
+        m_form.SearchLabel->setText(m_label);
+        m_sinceUpdate.restart();
+    }
+    void SetLabel(const QString &label) { m_label = label; }
+
+private:
+    void updateWhenDue()
+    {
+        if (m_sinceUpdate.elapsed() >= ScreenUpdateMs)
+            Update();
+    }
+
+    TForm1 &m_form;
+    const QTreeWidget *m_list;
+    const int m_generation;
+    TEscapeMonitor m_escape;
+    QList<TSearchHit> m_pending; // in the order found
+    QString m_label;
+    QElapsedTimer m_sinceUpdate;
+};
+
+// Sets a flag for the guard's lifetime.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+void TForm1::connectSearch()
+{
+    ListView2->setItemDelegate(new TSearchHitDelegate(ListView2));
+    QPalette palette = ListView2->palette();
+    palette.setColor(QPalette::Base, TSearchHitDelegate::ListColor());
+    ListView2->setPalette(palette);
+    new TEnterKeyHook(ListView2, [this] { ListView2DblClick(); });
+    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { ListView2DblClick(); });
+    connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
+    disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
+    connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });
+    QFont bold = CloseSearchPanelSpeedButton->font();
+    bold.setBold(true);
+    CloseSearchPanelSpeedButton->setFont(bold);
+}
+
+void TForm1::DoSearchResult(QObject *)
+{
+    runFullTextSearch(*DocFilter, VelmarData->ZConnection1, QStringLiteral("System"), DocListView);
+    PageControl1->setCurrentIndex(SharedListPage);
+}
+
+void TForm1::DoUserSearchResult(QObject *)
+{
+    runFullTextSearch(*UserDocFilter, VelmarData->ZConnection2, QStringLiteral("User"), UserDocListView);
+}
+
+void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
+                               QTreeWidget *ListView)
+{
+    // Events get through while it runs; a refill started meanwhile stops it
+    // instead of starting a second search inside it.
+    if (!Registry.fShowResult || m_searchRunning)
+        return;
+    RunningFlag running(m_searchRunning);
+    ShowSearchpanel(true);
+    ListView2->clear();
+    SearchLabel->clear();
+
+    // From the last row up: every hit goes on top, so the list reads in list order.
+    QList<TSearchTarget> targets;
+    for (int row = ListView->topLevelItemCount() - 1; row >= 0; --row) {
+        const QTreeWidgetItem *item = ListView->topLevelItem(row);
+        targets.append({ListItemDocID(item), item->text(0)});
+    }
+    SearchScreen screen(*this, ListView);
+    TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
+    QString status;
+    try {
+        status = search.Run(targets, screen);
+    } catch (...) {
+        screen.Update(); // the rows found so far stay
+        throw;
+    }
+    screen.SetLabel(status);
+    screen.Update();
+}
+
+void TForm1::AddSearchResult(QTreeWidget *ListView, const QList<TSearchHit> &Hits)
+{
+    if (Hits.isEmpty())
+        return;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(Hits.size());
+    for (auto hit = Hits.crbegin(); hit != Hits.crend(); ++hit) {
+        auto *item = new QTreeWidgetItem(QStringList{hit->Caption()});
+        item->setIcon(0, Glyphs::icon(Glyphs::SearchHit));
+        item->setData(0, TSearchHitDelegate::HitRole, QVariant::fromValue(*hit));
+        items.append(item);
+    }
+    ListView->insertTopLevelItems(0, items);
+}
+
+void TForm1::ShowSearchpanel(bool Bool)
+{
+    SearchPanel->setVisible(Bool); // the splitter's handle follows the panel
+}
+
+void TForm1::ShowResultActionExecute() { ShowSearchpanel(true); }
+
+void TForm1::CloseSearchPanelSpeedButtonClick() { ShowSearchpanel(false); }
+
+void TForm1::ListView2DblClick()
+{
+    QTreeWidgetItem *item = ListView2->currentItem();
+    if (!item || !item->isSelected()) {
+        const QList<QTreeWidgetItem *> selected = ListView2->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.first();
+    }
+    if (!item)
+        return;
+    const TSearchHit hit = item->data(0, TSearchHitDelegate::HitRole).value<TSearchHit>();
+    CurrentDocInfo->UserDoc = TVelmarData::IsUserDatabase(hit.Database);
+    LoadFromDatabase(hit.Database, hit.DocID, -1, QString(), 0, false);
+    if (CurrentDocInfo->fDocId != hit.DocID)
+        return; // the load was refused or cancelled
+    SRichViewEdit->scrollToItem(hit.Selection.startItem, hit.Selection.path);
+    SRichViewEdit->setSelectionBounds(hit.Selection);
+    SRichViewEdit->viewport()->update();
+}

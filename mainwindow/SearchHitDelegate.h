@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws a search hit on one line: the file name, the context before, the
+// match set apart by a blank, the context after, each in its own colour.
+class TSearchHitDelegate : public QStyledItemDelegate {
+public:
+    // Role under which a result row keeps its TSearchHit.
+    static constexpr int HitRole = Qt::UserRole + 1;
+    // The result list's own background.
+    static QColor ListColor();
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

@@ -1,0 +1,431 @@
+// The two document lists on the demo databases: what each filter lists
+// through the real fill, columns by rights, marks and pictures of the user
+// list, quick search, filter menus, the Find action, pages, opening, sorting.
+#include "app/Units.h"
+#include "filters/FilterByActUnit.h"
+#include "filters/FilterBySizeUnit.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "filters/filter_ByFilemanagerUnit.h"
+#include "mainwindow/DocListRows.h"
+#include "mainwindow/DocListSort.h"
+#include "mainwindow/Glyphs.h"
+#include "platform/CursorGuard.h"
+#include "platform/VelmarError.h"
+#include "store/Managers.h"
+#include "tests/mainwindow/ListsFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QList<int> sorted(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+QList<int> idsWhere(const DbConnection &connection, const QString &condition)
+{
+    DbQuery q(connection);
+    q.add("select IdDokumenty from Dokumenty where " + condition);
+    QList<int> ids;
+    for (q.open(); !q.eof(); q.next())
+        ids.append(q.asInt("IdDokumenty"));
+    return sorted(ids);
+}
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *a : menu->actions())
+        out.append(a->text());
+    return out;
+}
+
+// Applies one filter of a registry without its dialog.
+void applyFilter(TFilter &registry, int id)
+{
+    TFilterItem *filter = registry.GetFilterItemByID(id);
+    QVERIFY(filter);
+    switch (id) {
+    case 1: static_cast<TFilterByActNum *>(filter)->Apply(3); break;
+    case 2: static_cast<TFilterByWord *>(filter)->Apply("povinnost", {}, nullptr); break;
+    case 3: static_cast<TFilterBySize *>(filter)->Apply(TSizeComparison::AtLeast, 5000); break;
+    case 6: static_cast<TFilterManager *>(filter)->Apply({2}); break;
+    default: filter->GetFilter(nullptr); break;
+    }
+}
+
+} // namespace
+
+class TstLists : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+    void init() { CurrentDocInfo->UserDoc = false; }
+
+    void filtersListTheirRowsThroughTheFill_data()
+    {
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("expected"); // the rows' condition, row -1 aside
+        QTest::newRow("shared, none applied: deleted too") << false << 0 << "1=1";
+        QTest::newRow("shared, all documents") << false << 4 << "Smazano=0";
+        QTest::newRow("shared, deleted") << false << 5 << "Smazano=1";
+        QTest::newRow("shared, administrator") << false << 6 << "Smazano=0 and IdSpravci=2";
+        QTest::newRow("shared, word") << false << 2
+                                      << "Smazano=0 and upper(PlainText) like upper('%povinnost%')";
+        QTest::newRow("shared, update number")
+            << false << 1 << "Smazano=0 and IdDokumenty in (select IdDokumenty from Historie where Aktualizace=3)";
+        QTest::newRow("shared, size") << false << 3 << "Smazano=0 and octet_length(Rtf)>=5000";
+        QTest::newRow("user, none applied") << true << 0 << "1=1";
+        QTest::newRow("user, all documents") << true << 4 << "Smazano=0";
+        QTest::newRow("user, deleted") << true << 5 << "Smazano=1";
+        QTest::newRow("user, word") << true << 2 << "Smazano=0 and upper(PlainText) like upper('%povinnost%')";
+        QTest::newRow("user, size") << true << 3 << "Smazano=0 and octet_length(Rtf)>=5000";
+    }
+    void filtersListTheirRowsThroughTheFill()
+    {
+        QFETCH(bool, user);
+        QFETCH(int, filter);
+        QFETCH(QString, expected);
+        ListsFixture f;
+        const DbConnection &db = user ? f.data->ZConnection2 : f.data->ZConnection1;
+        // Rows -1, a deleted and a big one in both databases, so every filter has something to leave out.
+        if (user) // the shared database has its row -1 already
+            ListsFixture::insertDocument(db, -1, "root", "Root page", ListsFixture::body({"povinnost"}));
+        ListsFixture::insertDocument(db, 90, "GONE", "Smazaný", ListsFixture::body({"povinnost"}), true, 2);
+        ListsFixture::insertDocument(db, 91, "BIG", "Velký", ListsFixture::body({"povinnost " + QString(6000, 'x')}), false, 2);
+        TFilter &registry = user ? *UserDocFilter : *DocFilter;
+        QTreeWidget *list = user ? f.form->UserDocListView : f.form->DocListView;
+        if (filter)
+            applyFilter(registry, filter);
+        else if (user)
+            f.form->Fill_UserDocList(nullptr);
+        else
+            f.form->Fill_DocList(nullptr);
+        const QList<int> listed = ListsFixture::listedIds(list);
+        QCOMPARE(sorted(listed), idsWhere(db, "IdDokumenty<>-1 and " + expected));
+        QVERIFY(!listed.contains(-1));
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed.contains(90), filter == 5 || filter == 0);
+    }
+
+    void sharedColumnsFollowTheRightsLevel_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("rights 0") << 0 << QStringList{"Name", "Size"};
+        QTest::newRow("rights 1") << 1 << QStringList{"Name", "Manager", "Size"};
+    }
+    void sharedColumnsFollowTheRightsLevel()
+    {
+        QFETCH(int, rights);
+        QFETCH(QStringList, columns);
+        ListsFixture f;
+        LoadManagerList();
+        RightsLevel = std::uint8_t(rights);
+        f.form->Lokalize();
+        QTreeWidget *list = f.form->DocListView;
+        QStringList headers;
+        for (int c = 0; c < list->columnCount(); ++c)
+            headers.append(list->headerItem()->text(c));
+        QCOMPARE(headers, columns);
+        QCOMPARE(list->columnWidth(0), 200);
+
+        applyFilter(*DocFilter, 4);
+        const QList<int> ids = ListsFixture::listedIds(list);
+        const QTreeWidgetItem *doc3 = list->topLevelItem(int(ids.indexOf(3)));
+        QCOMPARE(doc3->text(0), QString("Novely zákonů – část 3"));
+        QCOMPARE(doc3->text(columns.size() - 1),
+                 QString::number(f.queryInt("select char_length(rtf) as n from Dokumenty where IdDokumenty=3")));
+        if (rights == 1)
+            QCOMPARE(doc3->text(1), QString("Ing. Jana Dvořáková"));
+        for (int c = 0; c < columns.size(); ++c)
+            QVERIFY(doc3->text(c) != "3"); // the id has no column
+        ClearManagerList();
+        RightsLevel = 0;
+    }
+
+    void emptyNameListsTheFileName()
+    {
+        ListsFixture f;
+        ListsFixture::insertDocument(f.data->ZConnection1, 95, "NONAME", "", ListsFixture::body({"x"}));
+        applyFilter(*DocFilter, 4);
+        const QList<int> ids = ListsFixture::listedIds(f.form->DocListView);
+        QCOMPARE(f.form->DocListView->topLevelItem(int(ids.indexOf(95)))->text(0), QString("NONAME"));
+    }
+
+    void userRowsShowOwnerMarksAndPictures()
+    {
+        ListsFixture f;
+        const DbConnection &user = f.data->ZConnection2;
+        execSql(user, "insert into Spravci (IdSpravci, UserName, TitulPred, Jmeno, Prijmeni, TitulZa) "
+                      "values (2, 'cerna', 'Mgr.', 'Eva', 'Černá', 'Ph.D.')");
+        ListsFixture::insertDocument(user, 3, "PRIVATE", "Soukromý", ListsFixture::body({"x"}), false, 2);
+        applyFilter(*UserDocFilter, 4);
+
+        struct Expected {
+            QString owner, isPublic, readOnly;
+        };
+        const QHash<int, Expected> expected = {{1, {" Novák Jan", "X", ""}},
+                                               {2, {" Novák Jan", "X", "X"}},
+                                               {3, {"Mgr. Černá Eva Ph.D.", "", ""}}};
+        QTreeWidget *list = f.form->UserDocListView;
+        QCOMPARE(list->columnCount(), 5);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = list->topLevelItem(i);
+            const Expected e = expected.value(TForm1::ListItemDocID(item));
+            QCOMPARE(item->text(1), e.owner);
+            QCOMPARE(item->text(3), e.isPublic);
+            QCOMPARE(item->text(4), e.readOnly);
+        }
+
+        auto pictures = [&](int loggedUser) {
+            QMap<int, int> out;
+            for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), loggedUser))
+                out[row.DocID] = row.ImageIndex;
+            return out;
+        };
+        QCOMPARE(pictures(1), (QMap<int, int>{{1, 5}, {2, 5}, {3, 15}}));
+        QCOMPARE(pictures(-1), (QMap<int, int>{{1, 15}, {2, 15}, {3, 15}}));
+        for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), 1))
+            QCOMPARE(row.SubItems.last(), QString::number(row.DocID));
+    }
+
+    void quickSearchMatchesNameBeginnings()
+    {
+        ListsFixture f;
+        applyFilter(*DocFilter, 4);
+        f.form->SearchEdit->setText("zák");
+        f.form->SearchEditKeyPress();
+        QStringList names = ListsFixture::captions(f.form->DocListView);
+        names.sort();
+        QCOMPARE(names, (QStringList{"Zákon o archivnictví", "Zákon o ochraně osobních údajů",
+                                     "Zákon o správním řízení"}));
+        QCOMPARE(f.form->SearchEdit->selectedText(), QString("zák"));
+
+        f.form->UnderWordToolButtonClick();
+        QCOMPARE(f.form->SearchEdit->text(), QString("%zák"));
+        f.form->UnderWordToolButtonClick();
+        QCOMPARE(f.form->SearchEdit->text(), QString("%zák"));
+        QCOMPARE(f.form->DocListView->topLevelItemCount(), 3); // the button alone does not refill
+        f.form->Fill_DocList(nullptr);
+        names = ListsFixture::captions(f.form->DocListView);
+        QVERIFY(names.contains("Novely zákonů – část 1"));
+        QVERIFY(std::all_of(names.begin(), names.end(), [](const QString &n) { return n.contains("zák", Qt::CaseInsensitive); }));
+
+        // Typed text reaches the statement as a literal: a quote is a character, "_" a wildcard.
+        f.form->SearchEdit->setText("O'Brien");
+        f.form->SearchEditKeyPress();
+        QCOMPARE(f.form->DocListView->topLevelItemCount(), 0);
+        f.form->SearchEdit->setText("Pln_ moc");
+        f.form->SearchEditKeyPress();
+        QCOMPARE(ListsFixture::captions(f.form->DocListView), QStringList{"Plná moc"});
+    }
+
+    void refillKeepsThePositionWhileItExists()
+    {
+        ListsFixture f;
+        QTreeWidget *list = f.form->DocListView;
+        applyFilter(*DocFilter, 4);
+        list->setCurrentItem(list->topLevelItem(2));
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 2);
+        QVERIFY(list->currentItem()->isSelected());
+
+        list->setCurrentItem(list->topLevelItem(5));
+        f.form->SearchEdit->setText("Plná");
+        f.form->SearchEditKeyPress();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QVERIFY(list->selectedItems().isEmpty());
+    }
+
+    void failedFillKeepsTheRowsAndSkipsTheClickHandler()
+    {
+        ListsFixture f;
+        applyFilter(*DocFilter, 4);
+        const int rows = f.form->DocListView->topLevelItemCount();
+        bool clicked = false;
+        DocFilter->fActiveFilter->FOnClick = [&clicked](QObject *) { clicked = true; };
+        DocFilter->fAndScript = "no_such_column=1";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
+        QCOMPARE(f.form->DocListView->topLevelItemCount(), rows);
+        QVERIFY(!clicked);
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+
+    void infoLabelsDescribeTheActiveFilter()
+    {
+        ListsFixture f;
+        applyFilter(*DocFilter, 1);
+        QCOMPARE(f.form->InfoLabel->text(), DocFilter->fActiveFilter->fDescription + ": 3");
+        applyFilter(*UserDocFilter, 5);
+        QCOMPARE(f.form->UserInfoLabel->text(), UserDocFilter->GetFilterItemByID(5)->fDescription);
+    }
+
+    void filterMenusOfferFiltersByRights_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QList<int>>("shared");
+        QTest::newRow("rights 0") << 0 << QList<int>{4, 2, 1, 3, 5};
+        QTest::newRow("rights 1") << 1 << QList<int>{4, 6, 2, 1, 3, 5};
+    }
+    void filterMenusOfferFiltersByRights()
+    {
+        QFETCH(int, rights);
+        QFETCH(QList<int>, shared);
+        ListsFixture f;
+        RightsLevel = std::uint8_t(rights);
+        f.form->Lokalize();
+        auto names = [](TFilter &registry, const QList<int> &ids) {
+            QStringList out;
+            for (int id : ids)
+                out.append(registry.GetFilterItemByID(id)->fName);
+            return out;
+        };
+        QCOMPARE(menuTexts(f.form->FilterDocPopupMenu), names(*DocFilter, shared));
+        QCOMPARE(menuTexts(f.form->UserFilterDocPopupMenu), names(*UserDocFilter, {4, 2, 3, 5}));
+        QCOMPARE(f.form->FilterDocPopupMenu->actions().first()->toolTip(), DocFilter->GetFilterItemByID(4)->fDescription);
+
+        // An entry applies its filter (here: the deleted documents).
+        f.form->FilterDocPopupMenu->actions().last()->trigger();
+        QCOMPARE(ListsFixture::listedIds(f.form->DocListView), QList<int>{28});
+        RightsLevel = 0;
+    }
+
+    void findActionIsTheSharedWordFilter()
+    {
+        ListsFixture f;
+        QAction *find = f.form->FindAction;
+        QVERIFY(find->isEnabled());
+        QCOMPARE(find->text(), DocFilter->GetFilterItemByID(2)->fName);
+        QCOMPARE(find->toolTip(), DocFilter->GetFilterItemByID(2)->fDescription);
+        QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    }
+
+    void shownEmptyPageRunsAllDocuments()
+    {
+        ListsFixture f;
+        f.form->ShowUserDocumentsActionExecute();
+        QCOMPARE(f.form->PageControl1->currentIndex(), 2);
+        QCOMPARE(UserDocFilter->fActiveFilter->fID, 4);
+        QCOMPARE(sorted(ListsFixture::listedIds(f.form->UserDocListView)), (QList<int>{1, 2}));
+
+        applyFilter(*DocFilter, 5);
+        f.form->ShowDocumentsActionExecute(); // not empty: left as it is
+        QCOMPARE(DocFilter->fActiveFilter->fID, 5);
+        QCOMPARE(f.form->PageControl1->currentIndex(), 1);
+        f.form->SearchEdit->setText("Zák");
+        applyFilter(*DocFilter, 5); // finds nothing
+        QCOMPARE(f.form->DocListView->topLevelItemCount(), 0);
+        f.form->ShowDocumentsActionExecute();
+        QCOMPARE(DocFilter->fActiveFilter->fID, 4);
+        QCOMPARE(f.form->DocListView->topLevelItemCount(), 3); // narrowed by the quick search
+    }
+
+    void enterAndDoubleClickOpenTheListsDocument()
+    {
+        ListsFixture f;
+        applyFilter(*UserDocFilter, 4);
+        QTreeWidget *list = f.form->UserDocListView;
+        const int before = CurrentDocInfo->fDocId;
+        f.form->UserDocListViewDblClick(); // nothing selected: nothing happens
+        QCOMPARE(CurrentDocInfo->fDocId, before);
+
+        const int row = int(ListsFixture::listedIds(list).indexOf(2));
+        list->setCurrentItem(list->topLevelItem(row));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(CurrentDocInfo->fDocId, 2);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        QVERIFY(CurrentDocInfo->UserDoc);
+        QVERIFY(CurrentDocInfo->fProtect);
+
+        applyFilter(*DocFilter, 4);
+        QTreeWidget *shared = f.form->DocListView;
+        shared->setCurrentItem(shared->topLevelItem(int(ListsFixture::listedIds(shared).indexOf(5))));
+        f.form->DocListView2DblClick();
+        QCOMPARE(CurrentDocInfo->fDocId, 5);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
+        QVERIFY(!CurrentDocInfo->UserDoc);
+    }
+
+    void sortRule_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order"); // sign of the comparison
+        QTest::newRow("numbers by value") << "900" << "1200" << -1;
+        QTest::newRow("decimal comma") << "2,5" << "2,45" << 1;
+        QTest::newRow("leading number with a tail") << "10 kB" << "9 kB" << 1;
+        QTest::newRow("second separator ends the number") << "1.5.3" << "1.6" << -1;
+        QTest::newRow("equal numbers") << "7" << "7.0" << 0;
+        QTest::newRow("texts by character codes") << "Zákon" << "archiv" << -1;
+        QTest::newRow("accented letter after plain ones") << "Ústav" << "Zákon" << 1;
+        QTest::newRow("number against text: codes") << "9" << "A" << -1;
+        QTest::newRow("blank first") << "  " << "0" << -1;
+        QTest::newRow("empty against blank") << "" << " " << 0;
+        QTest::newRow("non-empty after empty") << "a" << "" << 1;
+    }
+    void sortRule()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const int c = DocListSort::CompareValues(a, b);
+        QCOMPARE((c > 0) - (c < 0), order);
+        const int r = DocListSort::CompareValues(b, a);
+        QCOMPARE((r > 0) - (r < 0), -order);
+    }
+
+    void headerClickSortsThatListOnly()
+    {
+        ListsFixture f;
+        applyFilter(*DocFilter, 4);
+        applyFilter(*UserDocFilter, 4);
+        ListsFixture::insertDocument(f.data->ZConnection2, 3, "C", "Abeceda", ListsFixture::body({QString(900, 'y')}), false, 1);
+        ListsFixture::insertDocument(f.data->ZConnection2, 4, "D", "Zebra", ListsFixture::body({QString(900, 'y')}), false, 1);
+        f.form->Fill_UserDocList(nullptr);
+        const QList<int> sharedBefore = ListsFixture::listedIds(f.form->DocListView);
+        QTreeWidget *list = f.form->UserDocListView;
+
+        auto sizes = [&] {
+            QList<int> out;
+            for (const QString &s : ListsFixture::captions(list, 2))
+                out.append(s.toInt());
+            return out;
+        };
+        f.form->DocListView2ColumnClick(list, 2);
+        QList<int> ascending = sizes();
+        QVERIFY(std::is_sorted(ascending.begin(), ascending.end()));
+        QCOMPARE(list->headerItem()->icon(2).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
+        // Equal sizes keep caption order.
+        const QStringList names = ListsFixture::captions(list);
+        QVERIFY(names.indexOf("Abeceda") < names.indexOf("Zebra"));
+
+        f.form->DocListView2ColumnClick(list, 2);
+        QList<int> descending = sizes();
+        QVERIFY(std::is_sorted(descending.rbegin(), descending.rend()));
+        QCOMPARE(list->headerItem()->icon(2).cacheKey(), Glyphs::icon(Glyphs::SortDescending).cacheKey());
+
+        f.form->DocListView2ColumnClick(list, 0);
+        QVERIFY(list->headerItem()->icon(2).isNull());
+        const QStringList byName = ListsFixture::captions(list);
+        QCOMPARE(byName.first(), QString("Abeceda"));
+        QCOMPARE(byName.last(), QString("Zebra"));
+        QCOMPARE(ListsFixture::listedIds(f.form->DocListView), sharedBefore);
+    }
+};
+
+QTEST_MAIN(TstLists)
+#include "tst_lists.moc"

@@ -1,0 +1,375 @@
+// The full-text search: the engine on document models and stored bodies, and
+// the main window's result panel driven through the word filter's real fill.
+#include "app/Units.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/EscapeMonitor.h"
+#include "mainwindow/FullTextSearch.h"
+#include "mainwindow/SearchHitDelegate.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tests/mainwindow/ListsFixture.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+TSearchOptions options(const QString &text, bool individual = false, bool onlyFirst = false)
+{
+    TSearchOptions o;
+    o.Text = text;
+    o.IndividualWord = individual;
+    o.OnlyFirstRec = onlyFirst;
+    return o;
+}
+
+QStringList matches(const QList<TSearchHit> &hits)
+{
+    QStringList out;
+    for (const TSearchHit &h : hits)
+        out.append(QStringLiteral("%1@%2:%3").arg(h.Match).arg(h.Selection.startItem).arg(h.Selection.startOffs));
+    return out;
+}
+
+// Lets a test act at a given event turn of a running search and records what it shows.
+class ScriptedObserver : public TSearchObserver {
+public:
+    std::function<void(int turn)> atTurn = [](int) {};
+    TEscapeMonitor escape;
+    QList<QList<TSearchHit>> found;
+    QStringList labels;
+    int turns = 0;
+
+    void HitsFound(const QList<TSearchHit> &hits) override { found.append(hits); }
+    void Progress(const QString &label) override { labels.append(label); }
+    void LetEventsThrough() override
+    {
+        atTurn(++turns);
+        QCoreApplication::processEvents();
+    }
+    bool StopRequested() override { return escape.Poll(); }
+};
+
+// Applies the shared (or user) word filter with the listing option.
+void searchFor(TFilter &registry, const QString &text, bool showResult = true)
+{
+    TWordSearchOptions o;
+    o.ShowResult = showResult;
+    static_cast<TFilterByWord *>(registry.GetFilterItemByID(TFilterByWord::ID))->Apply(text, o, nullptr);
+}
+
+QList<QPair<int, int>> resultRows(const QTreeWidget *list) // (document, start item) per row
+{
+    QList<QPair<int, int>> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const TSearchHit h = list->topLevelItem(i)->data(0, TSearchHitDelegate::HitRole).value<TSearchHit>();
+        out.append({h.DocID, h.Selection.startItem});
+    }
+    return out;
+}
+
+// Two documents with "hit" in the shared database: A (two hits, items 0 and 1) and B (one).
+struct SearchFixture : ListsFixture {
+    SearchFixture() : ListsFixture(TestEnv::Corpus::Empty)
+    {
+        insertDocument(data->ZConnection1, 10, "AAA", "Alfa", body({"first hit", "second hit"}));
+        insertDocument(data->ZConnection1, 11, "BBB", "Beta", body({"only one hit here"}));
+        insertDocument(data->ZConnection1, 12, "CCC", "Gama", body({"nothing"}));
+    }
+    // Documents in the order the shared list shows them.
+    QList<int> listed() const { return listedIds(form->DocListView); }
+    QList<QPair<int, int>> expectedRows() const
+    {
+        QList<QPair<int, int>> rows;
+        for (int id : listed())
+            rows += id == 10 ? QList<QPair<int, int>>{{10, 1}, {10, 0}} : QList<QPair<int, int>>{{11, 0}};
+        return rows;
+    }
+};
+
+} // namespace
+
+class TstSearch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+    void init() { SearchAborted = false; }
+
+    void wordsSplit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("individual");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("phrase") << "a b" << false << QStringList{"a b"};
+        QTest::newRow("each word") << "a b" << true << QStringList{"a", "b"};
+        QTest::newRow("double blank: empty word") << "a  b" << true << QStringList{"a", "", "b"};
+        QTest::newRow("trailing blank") << "a " << true << QStringList{"a", ""};
+        QTest::newRow("no blank") << "abc" << true << QStringList{"abc"};
+    }
+    void wordsSplit()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, individual);
+        QFETCH(QStringList, words);
+        QCOMPARE(TFullTextSearch::SplitWords(text, individual), words);
+    }
+
+    void hitsComeWordByWordInDocumentOrder()
+    {
+        const RVDocument doc = ListsFixture::body({"a b a", "b"});
+        QCOMPARE(matches(TFullTextSearch::SearchDocument(doc, options("b a", true))),
+                 (QStringList{"b@0:3", "b@1:1", "a@0:1", "a@0:5"}));
+        // The empty word between two blanks finds nothing.
+        QCOMPARE(TFullTextSearch::SearchDocument(doc, options("b  a", true)).size(), 4);
+        QCOMPARE(TFullTextSearch::SearchDocument(doc, options("a a")).size(), 0);
+    }
+
+    void onlyFirstRecordGivesTheFirstHitOfTheFirstWordFound()
+    {
+        const RVDocument doc = ListsFixture::body({"gamma beta", "beta gamma"});
+        QCOMPARE(matches(TFullTextSearch::SearchDocument(doc, options("alpha beta gamma", true, true))),
+                 QStringList{"beta@0:7"});
+        QCOMPARE(TFullTextSearch::SearchDocument(doc, options("alpha beta gamma", true, false)).size(), 4);
+    }
+
+    void caseAndWholeWordOptions()
+    {
+        const RVDocument doc = ListsFixture::body({"Hit hits hit"});
+        TSearchOptions o = options("hit");
+        QCOMPARE(TFullTextSearch::SearchDocument(doc, o).size(), 3);
+        o.MatchCase = true;
+        QCOMPARE(matches(TFullTextSearch::SearchDocument(doc, o)), (QStringList{"hit@0:5", "hit@0:10"}));
+        o.WholeWord = true;
+        QCOMPARE(matches(TFullTextSearch::SearchDocument(doc, o)), QStringList{"hit@0:10"});
+    }
+
+    void contextIsCutAtSixtyCharacters_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("100 before, 100 after") << 100 << 100;
+        QTest::newRow("30 before, 61 after") << 30 << 61;
+        QTest::newRow("60 before, none after") << 60 << 0;
+    }
+    void contextIsCutAtSixtyCharacters()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QString left, right;
+        for (int i = 0; i < before; ++i)
+            left += QChar('0' + i % 10);
+        for (int i = 0; i < after; ++i)
+            right += QChar('A' + i % 10);
+        const RVDocument doc = ListsFixture::body({left + "XYZ" + right});
+        const QList<TSearchHit> hits = TFullTextSearch::SearchDocument(doc, options("xyz"));
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits[0].Before, left.right(60));
+        QCOMPARE(hits[0].Match, QString("XYZ"));
+        QCOMPARE(hits[0].After, right.left(60));
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("2 of 10") << 2 << 10 << "[20 % ] - Records found [7]";
+        QTest::newRow("half to even, down") << 1 << 8 << "[12 % ] - Records found [7]";
+        QTest::newRow("half to even, up") << 3 << 8 << "[38 % ] - Records found [7]";
+        QTest::newRow("a third") << 1 << 3 << "[33 % ] - Records found [7]";
+        QTest::newRow("all") << 3 << 3 << "[100 % ] - Records found [7]";
+    }
+    void statusLine()
+    {
+        QFETCH(int, k);
+        QFETCH(int, n);
+        QFETCH(QString, line);
+        QCOMPARE(TFullTextSearch::StatusLine(k, n, 7), line);
+    }
+
+    void escapeMonitorReportsEachPressOnce()
+    {
+        QWidget w;
+        TEscapeMonitor escape;
+        QVERIFY(!escape.Poll());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(escape.Poll());
+        QVERIFY(!escape.Poll());
+        QTest::keyPress(&w, Qt::Key_Escape);
+        QVERIFY(!escape.Poll()); // still held down
+        QTest::keyRelease(&w, Qt::Key_Escape);
+        QVERIFY(escape.Poll());
+        QTest::keyClick(&w, Qt::Key_A);
+        QVERIFY(!escape.Poll());
+    }
+
+    void escapeWhileTheThirdOfTenIsSearched()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        QList<TSearchTarget> targets;
+        for (int id = 1; id <= 10; ++id) {
+            ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString("Doc %1").arg(id),
+                                         ListsFixture::body(id == 2 ? QStringList{"hit", "hit"} : QStringList{"hit"}));
+            targets.append({id, QString("Doc %1").arg(id)});
+        }
+        QWidget w;
+        ScriptedObserver observer;
+        // Two event turns per document: after loading it and after searching it.
+        observer.atTurn = [&w](int turn) {
+            if (turn == 5)
+                QTest::keyClick(&w, Qt::Key_Escape);
+        };
+        TFullTextSearch search(f.data->ZConnection1, "System", options("hit"));
+        QCOMPARE(search.Run(targets, observer), QString("Aborted: [20 % ] - Records found [3]"));
+        QVERIFY(search.Aborted());
+        QCOMPARE(observer.found.size(), 3); // the third document is finished
+        QCOMPARE(observer.labels,
+                 (QStringList{"[10 % ] - Records found [1] - Looking for a document - Doc 1",
+                              "[20 % ] - Records found [3] - Looking for a document - Doc 2"}));
+        const TSearchHit hit = observer.found[2].value(0);
+        QCOMPARE(hit.DocID, 3);
+        QCOMPARE(hit.FileName, QString("F3"));
+        QCOMPARE(hit.Database, QString("System"));
+        QCOMPARE(hit.Caption(), QString("F3: hit"));
+    }
+
+    void missingRowFindsNothing()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        ScriptedObserver observer;
+        TFullTextSearch search(f.data->ZConnection1, "System", options("hit"));
+        QCOMPARE(search.Run({{404, "gone"}}, observer), QString("[100 % ] - Records found [0]"));
+        QCOMPARE(observer.found.size(), 1);
+        QVERIFY(observer.found[0].isEmpty());
+    }
+
+    // ---- the main window
+
+    void resultsReadInListOrderWithinADocumentReversed()
+    {
+        SearchFixture f;
+        searchFor(*DocFilter, "hit");
+        QCOMPARE(f.listed().size(), 2);
+        QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(resultRows(f.form->ListView2), f.expectedRows());
+        QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
+        QCOMPARE(f.form->PageControl1->currentIndex(), 1);
+        QCOMPARE(f.form->ListView2->topLevelItem(0)->text(0).startsWith(
+                     f.listed().first() == 10 ? "AAA: second hit" : "BBB: only one hit here"),
+                 true);
+        QVERIFY(!f.form->SearchRunning());
+    }
+
+    void noListingOptionNoSearch()
+    {
+        SearchFixture f;
+        searchFor(*DocFilter, "hit", false);
+        QCOMPARE(f.listed().size(), 2);
+        QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->ListView2->topLevelItemCount(), 0);
+    }
+
+    void emptyListClearsTheResults()
+    {
+        SearchFixture f;
+        searchFor(*DocFilter, "hit");
+        f.form->PageControl1->setCurrentIndex(0);
+        searchFor(*DocFilter, "absent");
+        QCOMPARE(f.form->ListView2->topLevelItemCount(), 0);
+        QCOMPARE(f.form->SearchLabel->text(), QString());
+        QCOMPARE(f.form->PageControl1->currentIndex(), 1);
+    }
+
+    void escapeStopsAfterTheCurrentDocument()
+    {
+        SearchFixture f;
+        QTimer::singleShot(0, f.form.get(), [&f] { QTest::keyClick(f.form->ListView2, Qt::Key_Escape); });
+        searchFor(*DocFilter, "hit");
+        QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
+        QVERIFY(SearchAborted);
+        const QList<QPair<int, int>> rows = resultRows(f.form->ListView2);
+        // Only the first searched document, that is the last listed one.
+        QCOMPARE(rows, f.expectedRows().mid(f.expectedRows().size() - rows.size()));
+        QCOMPARE(rows.first().first, f.listed().last());
+    }
+
+    void refillDuringTheSearchStopsIt()
+    {
+        SearchFixture f;
+        int refills = 0;
+        QTimer::singleShot(0, f.form.get(), [&] {
+            execSql(f.data->ZConnection1, "delete from Dokumenty where IdDokumenty in (10, 11)");
+            f.form->Fill_DocList(nullptr);
+            ++refills;
+        });
+        searchFor(*DocFilter, "hit");
+        QCOMPARE(refills, 1);
+        QCOMPARE(f.listed(), QList<int>{});
+        QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
+        // The first document's rows stay; the refill's own search was refused, so nothing cleared them.
+        const QList<QPair<int, int>> rows = resultRows(f.form->ListView2);
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(std::all_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first == rows.first().first; }));
+        QVERIFY(!f.form->SearchRunning());
+    }
+
+    void secondSearchIsRefusedWhileOneRuns()
+    {
+        SearchFixture f;
+        QTimer::singleShot(0, f.form.get(), [&f] {
+            QVERIFY(f.form->SearchRunning());
+            f.form->DoSearchResult(nullptr);
+        });
+        searchFor(*DocFilter, "hit");
+        QCOMPARE(resultRows(f.form->ListView2), f.expectedRows());
+        QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
+    }
+
+    void openingAHitSelectsItInTheEditor()
+    {
+        SearchFixture f;
+        searchFor(*DocFilter, "hit");
+        QTreeWidget *results = f.form->ListView2;
+        const int row = int(resultRows(results).indexOf(QPair<int, int>{10, 1}));
+        results->setCurrentItem(results->topLevelItem(row));
+        QTest::keyClick(results, Qt::Key_Return);
+        QCOMPARE(CurrentDocInfo->fDocId, 10);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
+        QVERIFY(!CurrentDocInfo->UserDoc);
+        QCOMPARE(f.form->SRichViewEdit->selectedText(), QString("hit"));
+        QCOMPARE(f.form->SRichViewEdit->selectionBounds().normalized().startItem, 1);
+    }
+
+    void userListSearchOpensFromTheUsersDatabase()
+    {
+        SearchFixture f;
+        ListsFixture::insertDocument(f.data->ZConnection2, 7, "MINE", "Moje", ListsFixture::body({"my hit"}));
+        f.form->PageControl1->setCurrentIndex(0);
+        searchFor(*UserDocFilter, "hit");
+        QCOMPARE(ListsFixture::listedIds(f.form->UserDocListView), QList<int>{7});
+        QCOMPARE(f.form->PageControl1->currentIndex(), 0);
+        QCOMPARE(resultRows(f.form->ListView2), (QList<QPair<int, int>>{{7, 0}}));
+        f.form->ListView2->setCurrentItem(f.form->ListView2->topLevelItem(0));
+        f.form->ListView2DblClick();
+        QCOMPARE(CurrentDocInfo->fDocId, 7);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        QVERIFY(CurrentDocInfo->UserDoc);
+    }
+
+    void panelClosesAndShowsAgainWithItsRows()
+    {
+        SearchFixture f;
+        searchFor(*DocFilter, "hit");
+        f.form->CloseSearchPanelSpeedButtonClick();
+        QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));
+        f.form->ShowResultAction->trigger();
+        QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->ListView2->topLevelItemCount(), 3);
+    }
+};
+
+QTEST_MAIN(TstSearch)
+#include "tst_search.moc"

@@ -28,8 +28,10 @@ class RVDocument;
 class DbConnection;
 struct TSearchHit;
 struct TDocListRow;
+class TSearchResultModel;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
+class QListView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -189,7 +191,7 @@ public:
     // Open the selected hit with the hit selected (double click, Enter).
     void ListView2DblClick();
     // Put hits at the top of the result list, last of them on top.
-    static void AddSearchResult(QTreeWidget *ListView, const QList<TSearchHit> &Hits);
+    static void AddSearchResult(TSearchResultModel &ListView, const QList<TSearchHit> &Hits);
     bool SearchRunning() const { return m_searchRunning; }
 
     // ---- start-up steps of subsystems built elsewhere
@@ -269,7 +271,8 @@ public:
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;
-    QTreeWidget *ListView2 = nullptr;
+    QListView *ListView2 = nullptr;
+    TSearchResultModel *SearchResults = nullptr; // ListView2's rows
     QLabel *SearchLabel = nullptr;
     QToolButton *CloseSearchPanelSpeedButton = nullptr;
     QWidget *RichViewEdit1 = nullptr;

@@ -81,13 +81,6 @@ void TForm1::connectLists()
     connect(FilterToolButton, &QToolButton::clicked, this, [this] { Fill_DocList(FilterToolButton); });
     connect(FilterUserToolButton, &QToolButton::clicked, this, [this] { Fill_UserDocList(FilterUserToolButton); });
 
-    ListView2->setHeaderHidden(true);
-    ListView2->setColumnCount(1);
-    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ListView2->header()->setStretchLastSection(false);
     connectSearch();
 }
 

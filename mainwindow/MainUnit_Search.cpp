@@ -4,9 +4,9 @@
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/EscapeMonitor.h"
 #include "mainwindow/FullTextSearch.h"
-#include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
+#include "mainwindow/SearchResultModel.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QListView>
 #include <QTreeWidget>
 
 namespace {
@@ -55,7 +56,7 @@ public:
     // Puts everything found so far on screen.
     void Update()
     {
-        TForm1::AddSearchResult(m_form.ListView2, m_pending);
+        TForm1::AddSearchResult(*m_form.SearchResults, m_pending);
         m_pending.clear();
         m_form.SearchLabel->setText(m_label);
         m_sinceUpdate.restart();
@@ -94,12 +95,18 @@ private:
 
 void TForm1::connectSearch()
 {
+    SearchResults = new TSearchResultModel(ListView2);
+    ListView2->setModel(SearchResults);
     ListView2->setItemDelegate(new TSearchHitDelegate(ListView2));
+    ListView2->setUniformItemSizes(true);
+    ListView2->setLayoutMode(QListView::Batched); // a long result list is laid out between events
+    ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPalette palette = ListView2->palette();
     palette.setColor(QPalette::Base, TSearchHitDelegate::ListColor());
     ListView2->setPalette(palette);
     new TEnterKeyHook(ListView2, [this] { ListView2DblClick(); });
-    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this] { ListView2DblClick(); });
+    connect(ListView2, &QListView::doubleClicked, this, [this] { ListView2DblClick(); });
     connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
     disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
     connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });
@@ -128,7 +135,7 @@ void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
         return;
     RunningFlag running(m_searchRunning);
     ShowSearchpanel(true);
-    ListView2->clear();
+    SearchResults->Clear();
     SearchLabel->clear();
 
     // From the last row up: every hit goes on top, so the list reads in list order.
@@ -150,20 +157,7 @@ void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     screen.Update();
 }
 
-void TForm1::AddSearchResult(QTreeWidget *ListView, const QList<TSearchHit> &Hits)
-{
-    if (Hits.isEmpty())
-        return;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(Hits.size());
-    for (auto hit = Hits.crbegin(); hit != Hits.crend(); ++hit) {
-        auto *item = new QTreeWidgetItem(QStringList{hit->Caption()});
-        item->setIcon(0, Glyphs::icon(Glyphs::SearchHit));
-        item->setData(0, TSearchHitDelegate::HitRole, QVariant::fromValue(*hit));
-        items.append(item);
-    }
-    ListView->insertTopLevelItems(0, items);
-}
+void TForm1::AddSearchResult(TSearchResultModel &ListView, const QList<TSearchHit> &Hits) { ListView.AddOnTop(Hits); }
 
 void TForm1::ShowSearchpanel(bool Bool)
 {
@@ -176,14 +170,13 @@ void TForm1::CloseSearchPanelSpeedButtonClick() { ShowSearchpanel(false); }
 
 void TForm1::ListView2DblClick()
 {
-    QTreeWidgetItem *item = ListView2->currentItem();
-    if (!item || !item->isSelected()) {
-        const QList<QTreeWidgetItem *> selected = ListView2->selectedItems();
-        item = selected.isEmpty() ? nullptr : selected.first();
-    }
-    if (!item)
+    QModelIndex row = ListView2->currentIndex();
+    const QModelIndexList selected = ListView2->selectionModel()->selectedIndexes();
+    if (!row.isValid() || !ListView2->selectionModel()->isSelected(row))
+        row = selected.isEmpty() ? QModelIndex() : selected.first();
+    if (!row.isValid())
         return;
-    const TSearchHit hit = item->data(0, TSearchHitDelegate::HitRole).value<TSearchHit>();
+    const TSearchHit hit = SearchResults->Hit(row.row());
     CurrentDocInfo->UserDoc = TVelmarData::IsUserDatabase(hit.Database);
     LoadFromDatabase(hit.Database, hit.DocID, -1, QString(), 0, false);
     if (CurrentDocInfo->fDocId != hit.DocID)

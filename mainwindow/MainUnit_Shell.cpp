@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -344,7 +345,8 @@ void TForm1::buildMainPane()
     auto *headerLayout = row(searchHeader);
     headerLayout->addWidget(SearchLabel, 1);
     headerLayout->addWidget(CloseSearchPanelSpeedButton);
-    ListView2 = listView("ListView2");
+    ListView2 = new QListView;
+    ListView2->setObjectName(QStringLiteral("ListView2"));
     RichViewEdit1 = panel("RichViewEdit1");
     RichViewEdit1->hide();
     auto *searchLayout = column(SearchPanel);

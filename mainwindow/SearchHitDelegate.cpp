@@ -1,6 +1,6 @@
 #include "mainwindow/SearchHitDelegate.h"
 
-#include "mainwindow/FullTextSearch.h"
+#include "mainwindow/SearchResultModel.h"
 
 #include <QPainter>
 
@@ -41,7 +41,7 @@ QColor TSearchHitDelegate::ListColor() { return QColor(0xE0, 0xFF, 0xD9); }
 
 void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QVariant data = index.data(HitRole);
+    const QVariant data = index.data(TSearchResultModel::HitRole);
     if (!data.canConvert<TSearchHit>()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -62,12 +62,14 @@ void TSearchHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QSize TSearchHitDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QVariant data = index.data(HitRole);
+    const QVariant data = index.data(TSearchResultModel::HitRole);
     if (!data.canConvert<TSearchHit>())
         return QStyledItemDelegate::sizeHint(option, index);
     const TSearchHit hit = data.value<TSearchHit>();
     const QFontMetrics fm(option.font);
     const QString line = hit.FileName + QStringLiteral(": ") + oneLine(hit.Before) + QLatin1Char(' ') +
                          oneLine(hit.Match) + oneLine(hit.After);
-    return {fm.horizontalAdvance(line) + 4, fm.height() + 2};
+    // Rows share one size: room for the longest contexts, whatever the first row holds.
+    const int roomy = fm.averageCharWidth() * (2 * TFullTextSearch::ContextChars + 60) * 5 / 4;
+    return {std::max(fm.horizontalAdvance(line) + 4, roomy), fm.height() + 2};
 }

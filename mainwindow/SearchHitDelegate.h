@@ -4,10 +4,9 @@
 
 // Draws a search hit on one line: the file name, the context before, the
 // match set apart by a blank, the context after, each in its own colour.
+// Rows give their hit under TSearchResultModel::HitRole.
 class TSearchHitDelegate : public QStyledItemDelegate {
 public:
-    // Role under which a result row keeps its TSearchHit.
-    static constexpr int HitRole = Qt::UserRole + 1;
     // The result list's own background.
     static QColor ListColor();
 

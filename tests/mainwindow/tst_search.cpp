@@ -4,11 +4,12 @@
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/EscapeMonitor.h"
 #include "mainwindow/FullTextSearch.h"
-#include "mainwindow/SearchHitDelegate.h"
+#include "mainwindow/SearchResultModel.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/ListsFixture.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -59,14 +60,19 @@ void searchFor(TFilter &registry, const QString &text, bool showResult = true)
     static_cast<TFilterByWord *>(registry.GetFilterItemByID(TFilterByWord::ID))->Apply(text, o, nullptr);
 }
 
-QList<QPair<int, int>> resultRows(const QTreeWidget *list) // (document, start item) per row
+QList<QPair<int, int>> resultRows(const TSearchResultModel *results) // (document, start item) per row
 {
     QList<QPair<int, int>> out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const TSearchHit h = list->topLevelItem(i)->data(0, TSearchHitDelegate::HitRole).value<TSearchHit>();
+    for (int i = 0; i < results->rowCount(); ++i) {
+        const TSearchHit h = results->index(i).data(TSearchResultModel::HitRole).value<TSearchHit>();
         out.append({h.DocID, h.Selection.startItem});
     }
     return out;
+}
+
+void selectRow(QListView *view, int row)
+{
+    view->setCurrentIndex(view->model()->index(row, 0));
 }
 
 // Two documents with "hit" in the shared database: A (two hits, items 0 and 1) and B (one).
@@ -254,10 +260,10 @@ private Q_SLOTS:
         searchFor(*DocFilter, "hit");
         QCOMPARE(f.listed().size(), 2);
         QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
-        QCOMPARE(resultRows(f.form->ListView2), f.expectedRows());
+        QCOMPARE(resultRows(f.form->SearchResults), f.expectedRows());
         QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
-        QCOMPARE(f.form->ListView2->topLevelItem(0)->text(0).startsWith(
+        QCOMPARE(f.form->SearchResults->index(0).data().toString().startsWith(
                      f.listed().first() == 10 ? "AAA: second hit" : "BBB: only one hit here"),
                  true);
         QVERIFY(!f.form->SearchRunning());
@@ -269,7 +275,7 @@ private Q_SLOTS:
         searchFor(*DocFilter, "hit", false);
         QCOMPARE(f.listed().size(), 2);
         QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));
-        QCOMPARE(f.form->ListView2->topLevelItemCount(), 0);
+        QCOMPARE(f.form->SearchResults->rowCount(), 0);
     }
 
     void emptyListClearsTheResults()
@@ -278,7 +284,7 @@ private Q_SLOTS:
         searchFor(*DocFilter, "hit");
         f.form->PageControl1->setCurrentIndex(0);
         searchFor(*DocFilter, "absent");
-        QCOMPARE(f.form->ListView2->topLevelItemCount(), 0);
+        QCOMPARE(f.form->SearchResults->rowCount(), 0);
         QCOMPARE(f.form->SearchLabel->text(), QString());
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
     }
@@ -290,7 +296,7 @@ private Q_SLOTS:
         searchFor(*DocFilter, "hit");
         QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
         QVERIFY(SearchAborted);
-        const QList<QPair<int, int>> rows = resultRows(f.form->ListView2);
+        const QList<QPair<int, int>> rows = resultRows(f.form->SearchResults);
         // Only the first searched document, that is the last listed one.
         QCOMPARE(rows, f.expectedRows().mid(f.expectedRows().size() - rows.size()));
         QCOMPARE(rows.first().first, f.listed().last());
@@ -310,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(f.listed(), QList<int>{});
         QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
         // The first document's rows stay; the refill's own search was refused, so nothing cleared them.
-        const QList<QPair<int, int>> rows = resultRows(f.form->ListView2);
+        const QList<QPair<int, int>> rows = resultRows(f.form->SearchResults);
         QVERIFY(!rows.isEmpty());
         QVERIFY(std::all_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first == rows.first().first; }));
         QVERIFY(!f.form->SearchRunning());
@@ -324,7 +330,7 @@ private Q_SLOTS:
             f.form->DoSearchResult(nullptr);
         });
         searchFor(*DocFilter, "hit");
-        QCOMPARE(resultRows(f.form->ListView2), f.expectedRows());
+        QCOMPARE(resultRows(f.form->SearchResults), f.expectedRows());
         QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
     }
 
@@ -332,10 +338,9 @@ private Q_SLOTS:
     {
         SearchFixture f;
         searchFor(*DocFilter, "hit");
-        QTreeWidget *results = f.form->ListView2;
-        const int row = int(resultRows(results).indexOf(QPair<int, int>{10, 1}));
-        results->setCurrentItem(results->topLevelItem(row));
-        QTest::keyClick(results, Qt::Key_Return);
+        const int row = int(resultRows(f.form->SearchResults).indexOf(QPair<int, int>{10, 1}));
+        selectRow(f.form->ListView2, row);
+        QTest::keyClick(f.form->ListView2, Qt::Key_Return);
         QCOMPARE(CurrentDocInfo->fDocId, 10);
         QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
         QVERIFY(!CurrentDocInfo->UserDoc);
@@ -351,8 +356,8 @@ private Q_SLOTS:
         searchFor(*UserDocFilter, "hit");
         QCOMPARE(ListsFixture::listedIds(f.form->UserDocListView), QList<int>{7});
         QCOMPARE(f.form->PageControl1->currentIndex(), 0);
-        QCOMPARE(resultRows(f.form->ListView2), (QList<QPair<int, int>>{{7, 0}}));
-        f.form->ListView2->setCurrentItem(f.form->ListView2->topLevelItem(0));
+        QCOMPARE(resultRows(f.form->SearchResults), (QList<QPair<int, int>>{{7, 0}}));
+        selectRow(f.form->ListView2, 0);
         f.form->ListView2DblClick();
         QCOMPARE(CurrentDocInfo->fDocId, 7);
         QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
@@ -367,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));
         f.form->ShowResultAction->trigger();
         QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
-        QCOMPARE(f.form->ListView2->topLevelItemCount(), 3);
+        QCOMPARE(f.form->SearchResults->rowCount(), 3);
     }
 };
 

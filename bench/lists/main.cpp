@@ -1,0 +1,221 @@
+// Document list fills and the full-text search on a generated corpus:
+//   bench-lists DB_FOLDER [WORD] [RARE_WORD]
+// DB_FOLDER holds MAINDATA.FDB and USERDATA.FDB (tools/create-databases.sh and
+// velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
+#include "app/Units.h"
+#include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/SearchResultModel.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/VelmarApplication.h"
+#include "store/Data.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+void report(const QString &name, const QString &fields)
+{
+    QTextStream(stdout) << name << ' ' << fields << Qt::endl;
+}
+
+// Records the longest time the event loop did not turn while it is alive.
+class LoopGapMeter : public QObject {
+public:
+    LoopGapMeter()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+        m_clock.start();
+    }
+    qint64 maxGapMs() const { return m_maxGapNs / 1000000; }
+    double maxGapMsExact() const { return m_maxGapNs / 1e6; }
+    int turns() const { return m_turns; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_maxGapNs = std::max(m_maxGapNs, now - m_last);
+        m_last = now;
+        ++m_turns;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_maxGapNs = 0;
+    int m_turns = 0;
+};
+
+void applyWordFilter(const QString &word, bool showResult)
+{
+    TWordSearchOptions o;
+    o.ShowResult = showResult;
+    static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID))->Apply(word, o, nullptr);
+}
+
+void applyAllDocuments() { DocFilter->GetFilterItemByID(4)->GetFilter(nullptr); }
+
+// The search over whatever the shared list holds, started as the list fill starts it.
+void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
+{
+    DocFilter->fFindText = word;
+    DocFilter->fShowResult = true;
+    LoopGapMeter gaps;
+    QElapsedTimer t;
+    t.start();
+    form.DoSearchResult(nullptr);
+    const qint64 ms = t.elapsed();
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6")
+                     .arg(docs)
+                     .arg(word)
+                     .arg(form.SearchResults->rowCount())
+                     .arg(ms)
+                     .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                     .arg(gaps.turns()));
+}
+
+// Presses Esc half a second into a search and measures until the search returns.
+void escapeLatency(TForm1 &form, const QString &word)
+{
+    DocFilter->fFindText = word;
+    DocFilter->fShowResult = true;
+    QElapsedTimer sinceEsc;
+    QTimer::singleShot(500, &form, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.ListView2, &press);
+        QCoreApplication::sendEvent(form.ListView2, &release);
+        sinceEsc.start();
+    });
+    QElapsedTimer t;
+    t.start();
+    form.DoSearchResult(nullptr);
+    report("fulltext_search_escape", QStringLiteral("stopped_after_ms=%1 esc_to_stop_ms=%2 label=\"%3\"")
+                                         .arg(t.elapsed())
+                                         .arg(sinceEsc.isValid() ? sinceEsc.elapsed() : -1)
+                                         .arg(form.SearchLabel->text()));
+}
+
+// The same plain texts as files, searched by grep for comparison.
+void grepComparison(const DbConnection &connection, const QString &word)
+{
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+    {
+        DbQuery q(connection);
+        q.add("select IdDokumenty, PlainText from Dokumenty where Smazano=0 and IdDokumenty>0");
+        for (q.open(); !q.eof(); q.next()) {
+            QFile f(dir.filePath(QStringLiteral("%1.txt").arg(q.asInt("IdDokumenty"))));
+            f.open(QIODevice::WriteOnly);
+            bytes += f.write(q.asString("PlainText").toUtf8());
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    QProcess grep;
+    grep.setWorkingDirectory(dir.path());
+    grep.start("grep", {"-r", "-c", "-i", word, "."});
+    grep.waitForFinished(60000);
+    const qint64 ms = t.elapsed();
+    const QStringList lines = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    report("grep_plaintext_files", QStringLiteral("files=%1 mb=%2 word=%3 ms=%4")
+                                       .arg(lines.size())
+                                       .arg(bytes / 1e6, 0, 'f', 1)
+                                       .arg(word)
+                                       .arg(ms));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    VelmarApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        QTextStream(stderr) << "usage: bench-lists DB_FOLDER [WORD] [RARE_WORD]\n";
+        return 2;
+    }
+    const QString word = args.value(2, QStringLiteral("zákon"));
+    const QString rare = args.value(3, QStringLiteral("Dokument 4242"));
+    initUnits();
+    // A benchmark never waits for a person: every message goes to stderr.
+    Dialogs::setAnswerer([](const Dialogs::Request &r) {
+        QTextStream(stderr) << "message: " << r.caption << ": " << r.text << '\n';
+        return Dialogs::Answer::Ok;
+    });
+    // The window starts as the program does: settings beside the executable.
+    const QString settings = TVelmarData::SettingsFileName(ExecutableFolder());
+    const bool ownSettings = !QFile::exists(settings);
+    if (ownSettings) {
+        TIniFile ini(settings);
+        ini.WriteString("DB", "Server", QString());
+        ini.WriteString("DB", "Database", QDir(args[1]).absolutePath() + '/');
+        ini.WriteString("DB", "Login", "SYSDBA");
+    }
+    DataFolder = MakeDataFolder();
+    int result = 0;
+    {
+        TForm1 form;
+        Form1 = &form;
+        TVelmarData data;
+        VelmarData = &data;
+        DocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_DocList(Sender); };
+        UserDocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_UserDocList(Sender); };
+        form.resize(1300, 850);
+        form.show();
+        QElapsedTimer start;
+        start.start();
+        while (!form.StartupCompleted() && form.isVisible() && start.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!form.StartupCompleted()) {
+            QTextStream(stderr) << "cannot open " << args[1] << " (settings: " << settings << ")\n";
+            result = 1;
+        } else {
+            applyAllDocuments(); // warm-up: caches, first statement preparation
+            QElapsedTimer t;
+            t.start();
+            applyAllDocuments();
+            report("list_fill_all_documents", QStringLiteral("rows=%1 ms=%2")
+                                                  .arg(form.DocListView->topLevelItemCount())
+                                                  .arg(t.elapsed()));
+            t.restart();
+            form.Fill_UserDocList(nullptr);
+            report("user_list_fill_all", QStringLiteral("rows=%1 ms=%2")
+                                             .arg(form.UserDocListView->topLevelItemCount())
+                                             .arg(t.elapsed()));
+            t.restart();
+            applyWordFilter(word, false);
+            report("word_filter_query", QStringLiteral("word=%1 rows=%2 ms=%3")
+                                            .arg(word)
+                                            .arg(form.DocListView->topLevelItemCount())
+                                            .arg(t.elapsed()));
+
+            applyAllDocuments();
+            const int docs = form.DocListView->topLevelItemCount();
+            searchListed(form, rare, "fulltext_search_rare", docs);
+            searchListed(form, word, "fulltext_search_common", docs);
+            escapeLatency(form, word);
+            grepComparison(data.ZConnection1, word);
+        }
+        form.close();
+        VelmarData = nullptr;
+    }
+    if (ownSettings)
+        QFile::remove(settings);
+    finalizeUnits();
+    return result;
+}

@@ -1,15 +1,30 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [folder:StromID:Caption] [user:DocID]
+//                       [search:WORDS] [hit:ROW]
 #include "app/Units.h"
 #include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/SearchResultModel.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
 
+#include <QListView>
 #include <QTimer>
 #include <QTreeView>
+
+namespace {
+// The word filter applied to the shared list with its results listed.
+void searchSharedList(TForm1 &form, const QString &words)
+{
+    TWordSearchOptions options;
+    options.ShowResult = true;
+    auto *filter = static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID));
+    filter->Apply(words, options, &form);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,6 +53,12 @@ int main(int argc, char **argv)
                     form.LoadFromDatabase("User", p.value(1).toInt(), -1, QString(), 0, false);
                 else if (p[0] == "folder")
                     form.LoadFromDatabase("System", 0, p.value(1).toInt(), p.value(2), 0, false);
+                else if (p[0] == "search")
+                    searchSharedList(form, step.section(':', 1));
+                else if (p[0] == "hit") {
+                    form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));
+                    form.ListView2DblClick();
+                }
                 app.processEvents();
             }
             QTimer::singleShot(700, &form, [&] {

@@ -1,5 +1,4 @@
 #include "app/Units.h"
-#include "filters/FilterUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
@@ -18,8 +17,7 @@ int main(int argc, char **argv)
         Form1 = &form;
         TVelmarData data;
         VelmarData = &data;
-        DocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_DocList(Sender); };
-        UserDocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_UserDocList(Sender); };
+        form.SetFilterRefreshCallbacks();
         ProgramFolder = ExecutableFolder();
         form.show();
         result = app.exec();

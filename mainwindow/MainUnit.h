@@ -150,6 +150,9 @@ public:
     void ShowCaptionInfo();
 
     // ---- document lists
+    // Points the registries' refresh callbacks at this window's list fills (the
+    // main program does it once; the filters receive them at localization).
+    void SetFilterRefreshCallbacks();
     // Refresh callbacks of DocFilter and UserDocFilter, and the refresh buttons.
     void Fill_DocList(QObject *Sender);
     void Fill_UserDocList(QObject *Sender);
@@ -317,8 +320,10 @@ private:
     void connectPathBar();
     void connectLists();
     void connectSearch();
-    void fillList(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
+    void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
+                  const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
+    void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
     void runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                            QTreeWidget *ListView);
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);

@@ -99,40 +99,32 @@ void TForm1::Fill_UserDocList(QObject *Sender)
 void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
                          bool ActiveFilter, const QString &Search_Text)
 {
-    CursorGuard wait(Qt::BusyCursor);
-    SearchAborted = false;
-    const QList<TDocListRow> rows =
-        DocListRows::ReadShared(DataConnection, MYFilter, ActiveFilter ? Search_Text : QString(), RightsLevel);
-    fillList(ListView, rows);
-    const TFilterItem *active = MYFilter.fActiveFilter;
-    InfoLabel->setText(active ? active->fDescription + active->fNoTranslateDescription : QString());
-    if (active && active->FOnClick)
-        active->FOnClick(this);
+    fillList(MYFilter, ListView, InfoLabel, true, [&] {
+        return DocListRows::ReadShared(DataConnection, MYFilter, ActiveFilter ? Search_Text : QString(), RightsLevel);
+    });
 }
 
 void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
                              bool ActiveFilter, const QString &Search_Text)
 {
-    CursorGuard wait(Qt::BusyCursor);
-    SearchAborted = false;
-    const QList<TDocListRow> rows =
-        DocListRows::ReadUser(DataConnection, Filter, ActiveFilter ? Search_Text : QString(), LoggedUserID);
-    fillList(ListView, rows);
-    const TFilterItem *active = Filter.fActiveFilter;
-    UserInfoLabel->setText(active ? active->fDescription : QString());
-    if (active && active->FOnClick)
-        active->FOnClick(this);
+    fillList(Filter, ListView, UserInfoLabel, false, [&] {
+        return DocListRows::ReadUser(DataConnection, Filter, ActiveFilter ? Search_Text : QString(), LoggedUserID);
+    });
 }
 
-void TForm1::fillList(QTreeWidget *ListView, const QList<TDocListRow> &Rows)
+void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
+                      const std::function<QList<TDocListRow>()> &ReadRows)
 {
+    CursorGuard wait(Qt::BusyCursor);
+    SearchAborted = false; // for the search the active filter may start below
+    const QList<TDocListRow> rows = ReadRows(); // a failure leaves the list as it was
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     const int previous = ListView->currentItem() && ListView->currentItem()->isSelected()
                              ? ListView->indexOfTopLevelItem(ListView->currentItem())
                              : -1;
     QList<QTreeWidgetItem *> items;
-    items.reserve(Rows.size());
-    for (const TDocListRow &row : Rows) {
+    items.reserve(rows.size());
+    for (const TDocListRow &row : rows) {
         QStringList texts{row.Caption};
         texts += row.SubItems.mid(0, row.SubItems.size() - 1); // the id has no column
         auto *item = new QTreeWidgetItem(texts);
@@ -147,6 +139,13 @@ void TForm1::fillList(QTreeWidget *ListView, const QList<TDocListRow> &Rows)
     if (previous >= 0 && previous < items.size())
         ListView->setCurrentItem(items[previous]);
     ListView->setUpdatesEnabled(true);
+
+    const TFilterItem *active = Filter.fActiveFilter;
+    if (!active)
+        return;
+    Info->setText(active->fDescription + (WithParameter ? active->fNoTranslateDescription : QString()));
+    if (active->FOnClick)
+        active->FOnClick(this);
 }
 
 int TForm1::ListItemDocID(const QTreeWidgetItem *Item) { return Item ? Item->data(0, DocIdRole).toInt() : 0; }
@@ -256,26 +255,31 @@ void TForm1::DocListView2KeyPress(QTreeWidget *ListView) { openListDocument(List
 
 void TForm1::ShowDocumentsActionExecute()
 {
-    PageControl1->setCurrentIndex(SharedListPage);
-    QCoreApplication::processEvents();
-    if (DocListView->topLevelItemCount() == 0)
-        if (TFilterItem *all = DocFilter->GetFilterItemByID(AllDocumentsFilterID)) {
-            DocFilter->fActiveFilter = all;
-            all->GetFilter(ShowDocumentsAction);
-        }
-    UpdateThumbPanel();
+    showListPage(SharedListPage, DocListView, *DocFilter, ShowDocumentsAction);
 }
 
 void TForm1::ShowUserDocumentsActionExecute()
 {
-    PageControl1->setCurrentIndex(UserListPage);
+    showListPage(UserListPage, UserDocListView, *UserDocFilter, ShowUserDocumentsAction);
+}
+
+void TForm1::showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender)
+{
+    PageControl1->setCurrentIndex(Page);
     QCoreApplication::processEvents();
-    if (UserDocListView->topLevelItemCount() == 0)
-        if (TFilterItem *all = UserDocFilter->GetFilterItemByID(AllDocumentsFilterID)) {
-            UserDocFilter->fActiveFilter = all;
-            all->GetFilter(ShowUserDocumentsAction);
+    // A list that is empty when shown gets all documents (narrowed by its quick search).
+    if (ListView->topLevelItemCount() == 0)
+        if (TFilterItem *all = Registry.GetFilterItemByID(AllDocumentsFilterID)) {
+            Registry.fActiveFilter = all;
+            all->GetFilter(Sender);
         }
     UpdateThumbPanel();
+}
+
+void TForm1::SetFilterRefreshCallbacks()
+{
+    DocFilter->fRefresh = [this](QObject *Sender) { Fill_DocList(Sender); };
+    UserDocFilter->fRefresh = [this](QObject *Sender) { Fill_UserDocList(Sender); };
 }
 
 // ---------------------------------------------------------------- sorting

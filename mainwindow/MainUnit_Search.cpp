@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QListView>
@@ -79,18 +80,6 @@ private:
     QElapsedTimer m_sinceUpdate;
 };
 
-// Sets a flag for the guard's lifetime.
-class RunningFlag {
-public:
-    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
-
 } // namespace
 
 void TForm1::connectSearch()
@@ -133,7 +122,7 @@ void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     // instead of starting a second search inside it.
     if (!Registry.fShowResult || m_searchRunning)
         return;
-    RunningFlag running(m_searchRunning);
+    const QScopedValueRollback<bool> running(m_searchRunning, true);
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();

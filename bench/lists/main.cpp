@@ -173,8 +173,7 @@ int main(int argc, char **argv)
         Form1 = &form;
         TVelmarData data;
         VelmarData = &data;
-        DocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_DocList(Sender); };
-        UserDocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_UserDocList(Sender); };
+        form.SetFilterRefreshCallbacks();
         form.resize(1300, 850);
         form.show();
         QElapsedTimer start;

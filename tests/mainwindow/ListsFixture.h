@@ -19,9 +19,7 @@ public:
         FilterUnit_Finalization();
         FilterUnit_Initialization();
         Filters_Initialization();
-        TForm1 *w = form.get();
-        DocFilter->fRefresh = [w](QObject *Sender) { w->Fill_DocList(Sender); };
-        UserDocFilter->fRefresh = [w](QObject *Sender) { w->Fill_UserDocList(Sender); };
+        form->SetFilterRefreshCallbacks();
         form->Lokalize();
     }
     ~ListsFixture()

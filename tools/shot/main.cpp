@@ -3,7 +3,6 @@
 //   velmar-shot OUT.png [tree] [open:DocID] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW]
 #include "app/Units.h"
-#include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
@@ -38,8 +37,7 @@ int main(int argc, char **argv)
         Form1 = &form;
         TVelmarData data;
         VelmarData = &data;
-        DocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_DocList(Sender); };
-        UserDocFilter->fRefresh = [&form](QObject *Sender) { form.Fill_UserDocList(Sender); };
+        form.SetFilterRefreshCallbacks();
         form.resize(1300, 850);
         form.show();
         QTimer::singleShot(800, &form, [&] {

@@ -71,6 +71,7 @@ void TForm1::buildLayout()
     buildStatusBar();
     connectTree();
     connectPathBar();
+    connectEditor();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

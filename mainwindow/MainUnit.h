@@ -107,6 +107,7 @@ public:
     void SetDefaultPrinterProperty(TSRichViewEdit *RichView);
     void ShowLinks();
     void SaveActionExecute();
+    void EditDocActionExecute();
 
     // ---- path bar
     void AdresarkPathViewerBtnClick();
@@ -140,6 +141,15 @@ public:
     bool IsPossibleEditDocuments(int ID);
     void ShowLoginInfo();
     void ShowCaptionInfo();
+
+    // ---- editor view: zoom, units, status bar
+    void cmbZoomChange(int index);
+    void cmbUnitsChange(int index);
+    void SRichViewEditCaretMove(int line, int column);
+    void SRichViewEditPageCountChanged();
+    void SRichViewEditPageScrolled(int page);
+    bool SRichViewEditKeyPress(int key); // true when the key was a command
+    void UpdateButtons();
 
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
@@ -261,12 +271,14 @@ private:
     void buildStatusBar();
     void connectTree();
     void connectPathBar();
+    void connectEditor();
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;
     bool m_startupCompleted = false;
     bool m_closing = false;
     QList<int> m_leftPaneSizes;
+    bool ZoomSyncing = false;
 };
 
 extern TForm1 *Form1;

@@ -5,11 +5,6 @@
 #include <QTabWidget>
 
 void TForm1::Lokalize() {}
-void TForm1::WireEditorActions() {}
-void TForm1::SetMeasuringUnits() {}
-void TForm1::InstallApplicationHint() {}
-void TForm1::SRichViewEditZoomChanged() {}
-void TForm1::UpdatePopMenu() {}
 void TForm1::WriteStyleSheetSnapshot() {}
 void TForm1::AutoLogin() {}
 

@@ -53,11 +53,11 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
     field = new QAction(text, this);
     field->setObjectName(QLatin1String(name));
     m_all.append(field);
+    field->setEnabled(false); // until an editor is bound
     if (offered) {
         m_offered.append(field);
     } else {
         // Visible in menus, but plainly not there yet.
-        field->setEnabled(false);
         field->setToolTip(text + tr(" (not available in this version)"));
         field->setStatusTip(field->toolTip());
     }
@@ -90,4 +90,5 @@ void TsrvActionsResource::updateStates()
     rvActionCut1->setEnabled(editable && selected);
     rvActionCopy1->setEnabled(selected);
     rvActionPaste1->setEnabled(editable);
+    rvActionSelectAll1->setEnabled(true);
 }

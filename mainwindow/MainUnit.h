@@ -37,6 +37,8 @@ extern QString LoggedUserName;
 extern bool LoadingDocument;
 extern bool SearchAborted;
 extern TTaglist *TreePaths; // every tree path of the open document
+class TMemIniStream;
+extern TMemIniStream *StyleIni; // snapshot of the editor's style sheet, section "RV"
 
 // The folder of the running executable with a trailing "/".
 QString ExecutableFolder();

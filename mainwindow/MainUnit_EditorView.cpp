@@ -2,6 +2,7 @@
 // panels, the editor's action module and its keys.
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "store/StreamIni.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -122,4 +123,23 @@ bool TForm1::SRichViewEditKeyPress(int key)
         return true;
     }
     return false;
+}
+
+void TForm1::WriteStyleSheetSnapshot()
+{
+    // Written once for the record; nothing reads it back.
+    const RVStyle &style = SRichViewEdit->document().style();
+    StyleIni->WriteInteger("RV", "TextStyleCount", style.textStyles().size());
+    for (int i = 0; i < style.textStyles().size(); ++i) {
+        const RVTextStyle &t = style.textStyles()[i];
+        const QString key = QStringLiteral("TextStyle%1").arg(i);
+        StyleIni->WriteString("RV", key + "Name", t.name);
+        StyleIni->WriteString("RV", key + "Font", t.fontFamily);
+        StyleIni->WriteString("RV", key + "Size", QString::number(t.sizePt));
+        StyleIni->WriteString("RV", key + "Color", t.color.name());
+        StyleIni->WriteBool("RV", key + "Jump", t.jump);
+    }
+    StyleIni->WriteInteger("RV", "ParaStyleCount", style.paraStyles().size());
+    for (int i = 0; i < style.paraStyles().size(); ++i)
+        StyleIni->WriteString("RV", QStringLiteral("ParaStyle%1Name").arg(i), style.paraStyles()[i].name);
 }

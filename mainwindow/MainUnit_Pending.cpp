@@ -5,8 +5,6 @@
 #include <QTabWidget>
 
 void TForm1::Lokalize() {}
-void TForm1::WriteStyleSheetSnapshot() {}
-void TForm1::AutoLogin() {}
 
 // Page actions; the tree and the lists add their own refills when empty.
 void TForm1::ShowDocumentsActionExecute()

@@ -293,6 +293,31 @@ private Q_SLOTS:
         QCOMPARE(f.form->cmbZoom->currentText(), QString("200"));
     }
 
+    void closingAsksAboutUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Cancel keeps the window") << int(Dialogs::Answer::Cancel) << false;
+        QTest::newRow("No closes") << int(Dialogs::Answer::No) << true;
+        QTest::newRow("Yes saves, then closes") << int(Dialogs::Answer::Yes) << true;
+    }
+    void closingAsksAboutUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->show();
+        QStringList asked;
+        answerWith(Dialogs::Answer(answer), &asked);
+        QVERIFY(f.form->close()); // nothing unsaved: no question
+        QVERIFY(asked.isEmpty());
+        f.form->show();
+        f.form->SRichViewEdit->setModified(true);
+        QCOMPARE(f.form->close(), closes);
+        QCOMPARE(asked.size(), 1);
+    }
+
     void failedLoadLeavesTheRecord()
     {
         MainWindowFixture f;

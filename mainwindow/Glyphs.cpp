@@ -85,6 +85,7 @@ QIcon make(int index)
     case Forward: return std(QStyle::SP_ArrowForward);
     case UpdateOverview: return std(QStyle::SP_FileDialogInfoView);
     case Edit: return std(QStyle::SP_FileDialogStart);
+    case CloseEditing: return std(QStyle::SP_DialogCloseButton);
     case UserDocuments: return std(QStyle::SP_DirHomeIcon);
     case Update: return std(QStyle::SP_BrowserReload);
     case Delete: return std(QStyle::SP_TrashIcon);

@@ -34,6 +34,7 @@ enum : int {
     History = 126,
     UpdateOverview = 127,
     Edit = 128,
+    CloseEditing = 129,
     TreeEditor = 133,
     UserDocuments = 135,
     Heart = 137,

@@ -2,11 +2,15 @@
 
 #include "lang/LANG_Lokalize.h"
 #include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "platform/VelmarApplication.h"
 #include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "store/Fncs.h"
+#include "store/StreamIni.h"
 #include "store/TreePaths.h"
+
+#include <QBuffer>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,6 +31,8 @@ QString LoggedUserName;
 bool LoadingDocument = false;
 bool SearchAborted = false;
 TTaglist *TreePaths = nullptr;
+TMemIniStream *StyleIni = nullptr;
+static QBuffer *StyleIniBuffer = nullptr;
 
 TForm1 *Form1 = nullptr;
 
@@ -72,6 +78,7 @@ void TForm1::buildLayout()
     connectTree();
     connectPathBar();
     connectLists();
+    connectEditor();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -92,6 +99,7 @@ void TForm1::buildLayout()
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    m_closing = false;
     if (m_shown)
         return;
     m_shown = true;
@@ -137,11 +145,23 @@ bool TForm1::FormShow()
     return true;
 }
 
-bool TForm1::QueryUnsavedChanges() { return true; }
+bool TForm1::QueryUnsavedChanges()
+{
+    if (!SRichViewEdit->isModified())
+        return true;
+    const Dialogs::Answer answer =
+        Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
+                     GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+    if (answer == Dialogs::Answer::Cancel)
+        return false;
+    if (answer == Dialogs::Answer::Yes)
+        SaveActionExecute();
+    return true;
+}
 
 bool TForm1::FormClose()
 {
-    if (m_startupCompleted && !QueryUnsavedChanges())
+    if (!QueryUnsavedChanges())
         return false;
     SaveOptionsAndLists();
     ClearManagers();
@@ -173,12 +193,19 @@ void TForm1::mitExitClick() { close(); }
 
 void MainUnit_Initialization()
 {
+    StyleIniBuffer = new QBuffer;
+    StyleIniBuffer->open(QIODevice::ReadWrite);
+    StyleIni = new TMemIniStream(*StyleIniBuffer);
     TreePaths = new TTaglist;
     RightsLevel = 0;
 }
 
 void MainUnit_Finalization()
 {
+    delete StyleIni;
+    StyleIni = nullptr;
+    delete StyleIniBuffer;
+    StyleIniBuffer = nullptr;
     delete TreePaths;
     TreePaths = nullptr;
     DataFolder.clear();

@@ -45,6 +45,8 @@ extern QString LoggedUserName;
 extern bool LoadingDocument;
 extern bool SearchAborted;
 extern TTaglist *TreePaths; // every tree path of the open document
+class TMemIniStream;
+extern TMemIniStream *StyleIni; // snapshot of the editor's style sheet, section "RV"
 
 // The folder of the running executable with a trailing "/".
 QString ExecutableFolder();
@@ -115,6 +117,7 @@ public:
     void SetDefaultPrinterProperty(TSRichViewEdit *RichView);
     void ShowLinks();
     void SaveActionExecute();
+    void EditDocActionExecute();
 
     // ---- path bar
     void AdresarkPathViewerBtnClick();
@@ -196,6 +199,15 @@ public:
     // Put hits at the top of the result list, last of them on top.
     static void AddSearchResult(TSearchResultModel &ListView, const QList<TSearchHit> &Hits);
     bool SearchRunning() const { return m_searchRunning; }
+
+    // ---- editor view: zoom, units, status bar
+    void cmbZoomChange(int index);
+    void cmbUnitsChange(int index);
+    void SRichViewEditCaretMove(int line, int column);
+    void SRichViewEditPageCountChanged();
+    void SRichViewEditPageScrolled(int page);
+    bool SRichViewEditKeyPress(int key); // true when the key was a command
+    void UpdateButtons();
 
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
@@ -326,6 +338,7 @@ private:
     void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
     void runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                            QTreeWidget *ListView);
+    void connectEditor();
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;
@@ -341,6 +354,7 @@ private:
     int m_docListGeneration = 0, m_userDocListGeneration = 0;
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;
+    bool ZoomSyncing = false;
 };
 
 extern TForm1 *Form1;

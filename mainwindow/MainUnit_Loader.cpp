@@ -6,6 +6,7 @@
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PathViewer.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/CursorGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -202,4 +203,13 @@ void TForm1::SetEditMode(bool edit)
     const QString text = GetLangMessage(edit ? Lang_CloseEditing : Lang_EditDocument);
     EditDocAction->setText(text);
     EditDocAction->setToolTip(text);
+    EditDocAction->setIcon(Glyphs::icon(edit ? Glyphs::CloseEditing : Glyphs::Edit));
+    srvActionsResource->updateStates();
+}
+
+void TForm1::EditDocActionExecute()
+{
+    // The action's own tick has already flipped when it was triggered.
+    SetEditMode(EditDocAction->isChecked());
+    SetRights(LoggedUserID);
 }

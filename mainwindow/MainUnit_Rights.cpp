@@ -1,6 +1,7 @@
 // Rights level of the workstation, the logged-in user, and what they allow.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/MainUnit.h"
+#include "admin/LoginUnit.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Rights.h"
 #include "store/Data.h"
@@ -52,4 +53,12 @@ bool TForm1::IsPossibleEditDocuments(int)
 void TForm1::ShowCaptionInfo()
 {
     setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + ']');
+}
+
+void TForm1::AutoLogin()
+{
+    if (ProgramOptions->fAutoLogin && CheckUserLogin(ProgramOptions->fID, ProgramOptions->fPassword)) {
+        SetRights(ProgramOptions->fID);
+        ShowCaptionInfo();
+    }
 }

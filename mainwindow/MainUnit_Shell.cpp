@@ -2,6 +2,7 @@
 // bar, and the handlers that belong to the frame itself.
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Glyphs.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Shell.h"
@@ -89,6 +90,7 @@ QAction *TForm1::makeAction(QAction *&field, const char *name, const QString &ca
 
 void TForm1::buildActions()
 {
+    srvActionsResource = new TsrvActionsResource(this);
     struct Def {
         QAction *TForm1::*field;
         const char *name;
@@ -149,6 +151,7 @@ void TForm1::buildActions()
     connect(TreeEditorAction, &QAction::triggered, this, [this] { TreeEditorActionExecute(); });
     connect(ShowAdminPropertyAction, &QAction::triggered, this, [this] { ShowAdminPropertyActionExecute(); });
     connect(SetUpAction, &QAction::triggered, this, [this] { SetUpActionExecute(); });
+    connect(EditDocAction, &QAction::triggered, this, [this] { EditDocActionExecute(); });
     connect(BackAction, &QAction::triggered, this, [this] { BackActionExecute(); });
     connect(ForwardAction, &QAction::triggered, this, [this] { ForwardActionExecute(); });
     connect(HistoryAction, &QAction::triggered, this, [this] { HistoryActionExecute(); });
@@ -282,6 +285,9 @@ void TForm1::buildMainPane()
     cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
     cmbUnits->addItems({"inch", "cm", "mm", "picas", "pixels", "points"});
     cmbUnits->setCurrentIndex(1);
+    ToolBar5->addAction(srvActionsResource->srvActionPreview1);
+    pmPageFormat->addActions(srvActionsResource->PageFormats);
+    pmPageFormat->addAction(srvActionsResource->srvActionPageSetup1);
     ToolBar5->addWidget(btnPageFormat);
     ToolBar5->addWidget(cmbZoom);
     ToolBar5->addWidget(cmbUnits);
@@ -298,7 +304,8 @@ void TForm1::buildMainPane()
     HistoryPopupMenu = new QMenu(this);
     HistoryPopupMenu->setObjectName(QStringLiteral("HistoryPopupMenu"));
     HistoryAction->setMenu(HistoryPopupMenu);
-    for (QAction *a : {BackAction, HistoryAction, ForwardAction, EditDocAction, SaveAction, DelDocAction,
+    for (QAction *a : {BackAction, HistoryAction, ForwardAction, EditDocAction, SaveAction,
+                       srvActionsResource->rvActionExport1, srvActionsResource->srvActionPrint1, DelDocAction,
                        AddToHeartAction})
         ToolBar9->addAction(a);
     AdresarkPathViewer = new TPathViewer;
@@ -311,7 +318,13 @@ void TForm1::buildMainPane()
     JvToolBar3 = new QToolBar;
     JvToolBar3->setObjectName(QStringLiteral("JvToolBar3"));
     JvToolBar3->setIconSize(QSize(16, 16));
-    for (QAction *a : {SaveAction, NewDocumentAction, EditDocAction, CheckPointAction, InserCheckPointFromAction})
+    const TsrvActionsResource &rv = *srvActionsResource;
+    for (QAction *a : {rv.rvActionExport1, SaveAction, rv.rvActionOpen1, NewDocumentAction, EditDocAction,
+                       rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
+        JvToolBar3->addAction(a);
+    JvToolBar3->addSeparator();
+    for (QAction *a : {CheckPointAction, InserCheckPointFromAction, rv.rvActionInsertHyperlink1,
+                       rv.rvActionInsertSymbol1, rv.rvActionInsertHLine1})
         JvToolBar3->addAction(a);
     ToolButton30 = toolButton("ToolButton30", QStringLiteral("Favorites"), Glyphs::Heart);
     JvToolBar3->addWidget(ToolButton30);
@@ -373,8 +386,13 @@ void TForm1::buildMenus()
         return field;
     };
     menu(mitFile, "mitFile", QStringLiteral("&File"));
+    const TsrvActionsResource &rv = *srvActionsResource;
     mitFile->addAction(NewDocumentAction);
+    mitFile->addAction(rv.rvActionOpen1);
+    mitFile->addAction(rv.rvActionSaveAs1);
     mitFile->addAction(SaveAction);
+    mitFile->addAction(rv.rvActionExport1);
+    mitFile->addAction(rv.srvActionPrint1);
     mitFile->addSeparator();
     mitExit = mitFile->addAction(QStringLiteral("E&xit"), this, [this] { mitExitClick(); });
     mitExit->setObjectName(QStringLiteral("mitExit"));
@@ -383,8 +401,17 @@ void TForm1::buildMenus()
     menu(mitEdit, "mitEdit", QStringLiteral("&Edit"));
     mitEdit->addAction(EditDocAction);
     mitEdit->addSeparator();
+    for (QAction *a : {rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCut1, rv.rvActionCopy1, rv.rvActionPaste1})
+        mitEdit->addAction(a);
+    mitEdit->addSeparator();
     mitEdit->addAction(FindAction);
+    for (QAction *a : {rv.rvActionFind1, rv.rvActionFindNext1, rv.rvActionReplace1})
+        mitEdit->addAction(a);
+    mitEdit->addSeparator();
+    mitEdit->addAction(rv.rvActionSelectAll1);
     menu(mitFont, "mitFont", QStringLiteral("F&ont"));
+    for (QAction *a : {rv.rvActionFonts1, rv.rvActionFontEx1, rv.rvActionFontColor1, rv.rvActionFontBackColor1})
+        mitFont->addAction(a);
 
     menu(View1, "View1", QStringLiteral("&View"));
     for (QAction *a : {ShowTreeAction, ShowDocumentsAction, ShowUserDocumentsAction, ShowThumbAction,
@@ -393,15 +420,21 @@ void TForm1::buildMenus()
     View1->addSeparator();
     View1->addAction(ShowDocUpdateAction);
     View1->addAction(ShowResultAction);
+    View1->addAction(rv.srvActionPreview1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
     menu(mitFormat, "mitFormat", QStringLiteral("Fo&rmat"));
+    mitFormat->addAction(rv.rvActionColor1);
+    mitFormat->addAction(rv.srvActionPageSetup1);
     menu(mitInsert, "mitInsert", QStringLiteral("&Insert"));
     mitInsert->addAction(CheckPointAction);
     mitInsert->addAction(InserCheckPointFromAction);
+    for (QAction *a : {rv.rvActionInsertPicture1, rv.rvActionInsertHyperlink1, rv.rvActionInsertSymbol1,
+                       rv.rvActionInsertHLine1})
+        mitInsert->addAction(a);
     menu(mitTable, "mitTable", QStringLiteral("&Table"));
-    // Editing commands of the editor layer are added to these menus by the editor's action module.
-    for (QMenu *m : {mitFont, mitPara, mitFormat, mitTable})
+    // The editor layer offers no paragraph or table commands yet.
+    for (QMenu *m : {mitPara, mitTable})
         m->setEnabled(false);
 
     menu(Setup1, "Setup1", QStringLiteral("&Setup"));
@@ -422,11 +455,16 @@ void TForm1::buildMenus()
 
     DocPopupMenu = new QMenu(this);
     DocPopupMenu->setObjectName(QStringLiteral("DocPopupMenu"));
+    DocPopupMenu->addAction(rv.rvActionRedo1);
+    DocPopupMenu->addAction(rv.rvActionUndo1);
     DocPopupMenu->addAction(EditDocAction);
     File2 = DocPopupMenu->addMenu(QStringLiteral("File"));
     File2->setObjectName(QStringLiteral("File2"));
     File2->addAction(NewDocumentAction);
     File2->addAction(SaveAction);
+    File2->addAction(rv.srvActionPrint1);
+    for (QAction *a : {rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
+        DocPopupMenu->addAction(a);
     DocPopupMenu->addAction(CheckPointAction);
     DocPopupMenu->addAction(ShowDocUpdateAction);
     Wiki1 = DocPopupMenu->addAction(QStringLiteral("Wiki"), this, [this] { Wiki1Click(); });

@@ -2,6 +2,7 @@
 
 #include "platform/VelmarError.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -31,6 +32,10 @@ void DbConnection::Connect()
         throw DatabaseError(QStringLiteral("The Firebird driver (QIBASE) is not available."));
     db.close();
     QString host = HostName.trimmed();
+    // Without a server the engine would go on to try a local server for a file it
+    // cannot find itself; say plainly what is missing instead.
+    if (host.isEmpty() && !QFileInfo::exists(Database))
+        throw DatabaseError(QStringLiteral("Database file not found: %1").arg(Database));
     int port = -1;
     if (const int slash = host.indexOf('/'); slash >= 0) {
         port = host.mid(slash + 1).toInt();

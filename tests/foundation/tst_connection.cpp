@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 class TstConnection : public QObject {
@@ -75,7 +76,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("systemStaysOpen");
         QTest::newRow("users' database missing") << "remove-user" << true;
-        QTest::newRow("users' database unreadable") << "lock-user" << true;
+        QTest::newRow("users' database is no database") << "garbage-user" << true;
+        QTest::newRow("users' database locked by another program") << "locked-user" << true;
         QTest::newRow("shared database missing") << "remove-system" << false;
         QTest::newRow("server does not answer") << "dead-server" << false;
     }
@@ -86,10 +88,17 @@ private Q_SLOTS:
         TestEnv env;
         if (how == "remove-user")
             QVERIFY(QFile::remove(env.databaseFolder() + "USERDATA.FDB"));
-        if (how == "lock-user") {
-            // Not even the owner may open it (the tests run as root, so replace it by a folder).
-            QVERIFY(QFile::remove(env.databaseFolder() + "USERDATA.FDB"));
-            QVERIFY(QDir().mkpath(env.databaseFolder() + "USERDATA.FDB"));
+        QProcess holder; // another program keeps the file open through its own embedded engine
+        if (how == "locked-user") {
+            holder.start("isql-fb", {"-q", env.databaseFolder() + "USERDATA.FDB"});
+            QVERIFY(holder.waitForStarted());
+            holder.write("select 1 from rdb$database;\n");
+            QVERIFY(holder.waitForReadyRead(5000));
+        }
+        if (how == "garbage-user") {
+            QFile f(env.databaseFolder() + "USERDATA.FDB");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(65536, 'x'));
         }
         if (how == "remove-system")
             QVERIFY(QFile::remove(env.databaseFolder() + "MAINDATA.FDB"));
@@ -101,6 +110,8 @@ private Q_SLOTS:
         QVERIFY(!data.LastConnectError().isEmpty());
         QCOMPARE(data.ZConnection1.Connected(), systemStaysOpen);
         QVERIFY(!data.ZConnection2.Connected());
+        holder.closeWriteChannel(); // isql ends at the end of its input and lets the file go
+        holder.waitForFinished();
     }
 
     void databaseNameRule_data()

@@ -7,6 +7,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,37 @@ private Q_SLOTS:
         // Closing saves the lists and options as at every close.
         for (const char *file : {"HeartList.ini", "HistoryList.ini", "Option.ini"})
             QVERIFY2(QFile::exists(env.dataFolder() + QLatin1String(file)), file);
+        VelmarData = nullptr;
+    }
+
+    void automaticLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("loggedIn");
+        QTest::newRow("stored password matches") << "heslo" << 1;
+        QTest::newRow("password changed since") << "old" << -1;
+    }
+    void automaticLogin()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, loggedIn);
+        TestEnv env(TestEnv::Corpus::Demo);
+        pointSettingsAt(env);
+        DataFolder = env.dataFolder();
+        ProgramOptions->fAutoLogin = true;
+        ProgramOptions->fID = 1;
+        ProgramOptions->fPassword = password;
+        ProgramOptions->SaveOption(DataFolder + "Option.ini");
+        TVelmarData data;
+        VelmarData = &data;
+        {
+            TForm1 form;
+            QVERIFY(form.FormShow());
+            QCOMPARE(LoggedUserID, loggedIn);
+            QCOMPARE(form.StatusPanels[5]->text(),
+                     loggedIn > 0 ? QString(18, ' ') + ":Logged:  Novák Jan " : QString("Not logged in"));
+            QVERIFY(form.FormClose());
+        }
         VelmarData = nullptr;
     }
 

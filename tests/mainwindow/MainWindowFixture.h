@@ -29,6 +29,7 @@ public:
         RightsLevel = 0;
         LoggedUserID = -1;
         form = std::make_unique<TForm1>();
+        form->WireEditorActions();
         form->RefreshTree(form->VirtualStringTree1);
     }
     ~MainWindowFixture()

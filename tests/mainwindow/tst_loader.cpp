@@ -4,6 +4,9 @@
 #include "platform/CursorGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/VelmarError.h"
+#include "platform/Shell.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include <QComboBox>
 #include "platform/richview/SRichViewEdit.h"
 #include "store/TreePaths.h"
 #include "mainwindow/PathViewer.h"
@@ -237,6 +240,82 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, -1);
         QCOMPARE(bar->path(), QString("Vyhlášky"));
         QVERIFY(!bar->buttonVisible());
+    }
+
+    void wikiOpensTheSelectedWordEncoded()
+    {
+        MainWindowFixture f;
+        Shell::setRecording(true);
+        Shell::clearRecorded();
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->Wiki1Click(); // nothing selected
+        QVERIFY(Shell::recorded().isEmpty());
+        const RVDocument &doc = f.form->SRichViewEdit->document();
+        int item = 0;
+        while (doc.itemText(item).isEmpty())
+            ++item;
+        const QString word = doc.itemText(item).section(' ', 0, 0);
+        f.form->SRichViewEdit->setSelectionBounds(RVSelection{{}, item, 1, item, int(word.size()) + 1});
+        f.form->Wiki1Click();
+        QCOMPARE(Shell::recorded().size(), 1);
+        QCOMPARE(Shell::recorded().first().toString(QUrl::FullyEncoded),
+                 "https://cs.wikipedia.org/wiki/" + QString::fromLatin1(QUrl::toPercentEncoding(word)));
+    }
+
+    void editActionsFollowTheMode()
+    {
+        MainWindowFixture f;
+        RightsLevel = 1;
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QVERIFY(f.form->EditDocAction->isEnabled());
+        QVERIFY(!srvActionsResource->rvActionPaste1->isEnabled());
+        f.form->EditDocAction->trigger();
+        QVERIFY(!f.form->SRichViewEdit->isReadOnly());
+        QVERIFY(srvActionsResource->rvActionPaste1->isEnabled());
+        QCOMPARE(f.form->EditDocAction->text(), QString("Close-editing"));
+        QVERIFY(f.form->PathPanel->isHidden() && !f.form->EditPanel->isHidden());
+        f.form->EditDocAction->trigger();
+        QVERIFY(f.form->SRichViewEdit->isReadOnly());
+        QVERIFY(!srvActionsResource->rvActionExport1->isEnabled()); // not offered yet
+        QCOMPARE(f.form->EditDocAction->text(), QString("Edit Document"));
+    }
+
+    void zoomListAndEditorStayInStep()
+    {
+        MainWindowFixture f;
+        f.form->cmbZoomChange(1);
+        QCOMPARE(qRound(f.form->SRichViewEdit->zoomPercent()), 50);
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false); // the loader keeps the zoom
+        QCOMPARE(qRound(f.form->SRichViewEdit->zoomPercent()), 50);
+        f.form->SRichViewEdit->setZoomMode(RVZoomMode::FullPage);
+        QCOMPARE(f.form->cmbZoom->currentIndex(), 8);
+        f.form->SRichViewEdit->setZoomPercent(200);
+        QCOMPARE(f.form->cmbZoom->currentText(), QString("200"));
+    }
+
+    void closingAsksAboutUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Cancel keeps the window") << int(Dialogs::Answer::Cancel) << false;
+        QTest::newRow("No closes") << int(Dialogs::Answer::No) << true;
+        QTest::newRow("Yes saves, then closes") << int(Dialogs::Answer::Yes) << true;
+    }
+    void closingAsksAboutUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->show();
+        QStringList asked;
+        answerWith(Dialogs::Answer(answer), &asked);
+        QVERIFY(f.form->close()); // nothing unsaved: no question
+        QVERIFY(asked.isEmpty());
+        f.form->show();
+        f.form->SRichViewEdit->setModified(true);
+        QCOMPARE(f.form->close(), closes);
+        QCOMPARE(asked.size(), 1);
     }
 
     void failedLoadLeavesTheRecord()

@@ -1,6 +1,6 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
-//   velmar-shot OUT.png [tree] [open:DocID] [folder:StromID:Caption] [user:DocID]
+//   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW]
 #include "app/Units.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -49,7 +49,10 @@ int main(int argc, char **argv)
                     form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
                 else if (p[0] == "user")
                     form.LoadFromDatabase("User", p.value(1).toInt(), -1, QString(), 0, false);
-                else if (p[0] == "folder")
+                else if (p[0] == "heart") {
+                    form.AddToHeartActionExecute();
+                    form.VirtualStringTree1->expand(form.VirtualStringTree1->treeModel()->FavoritesRoot());
+                } else if (p[0] == "folder")
                     form.LoadFromDatabase("System", 0, p.value(1).toInt(), p.value(2), 0, false);
                 else if (p[0] == "search")
                     searchSharedList(form, step.section(':', 1));

@@ -1,0 +1,92 @@
+// Opening the main window on a corpus until its tree is shown, and loading
+// documents into the paged view.
+//   bench-mainwindow DBFOLDER    (databases made by tools/create-databases.sh + velmar-corpus --large)
+#include "app/Units.h"
+#include "mainwindow/DocTreeModel.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/IniFile.h"
+#include "platform/VelmarApplication.h"
+#include "store/Data.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+int queryIntFor(TVelmarData &data)
+{
+    DbQuery q(data.ZConnection1);
+    q.setSql("select max(IDDOKUMENTY) as N from DOKUMENTY");
+    q.open();
+    return q.asInt("N");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    VelmarApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (app.arguments().size() < 2) {
+        QTextStream(stderr) << "usage: bench-mainwindow DBFOLDER\n";
+        return 2;
+    }
+    QString folder = app.arguments().at(1);
+    if (!folder.endsWith('/'))
+        folder += '/';
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dataDir;
+    const QString settings = TVelmarData::SettingsFileName(ExecutableFolder());
+    QFile::remove(settings);
+    {
+        TIniFile ini(settings);
+        ini.WriteString("DB", "Server", "");
+        ini.WriteString("DB", "Database", folder);
+    }
+    initUnits();
+    int documents = 0;
+    {
+        DataFolder = dataDir.path() + '/';
+        TVelmarData data;
+        VelmarData = &data;
+        QElapsedTimer timer;
+        timer.start();
+        TForm1 form;
+        Form1 = &form;
+        form.resize(1300, 850);
+        form.show();
+        while (!form.StartupCompleted() || !form.VirtualStringTree1->isVisible())
+            app.processEvents();
+        app.processEvents(); // the first paint of the tree
+        out << "window_start_tree_shown roots=" << form.VirtualStringTree1->treeModel()->rowCount()
+            << " ms=" << timer.elapsed() << Qt::endl;
+
+        documents = queryIntFor(data);
+        QList<qint64> times;
+        for (int i = 0; i < 30; ++i) {
+            const int id = 1 + (i * 331) % std::max(1, documents);
+            timer.restart();
+            form.LoadFromDatabase("System", id, -1, QString(), 0, false);
+            app.processEvents();
+            times.append(timer.elapsed());
+        }
+        std::sort(times.begin(), times.end());
+        out << "document_load docs=" << times.size() << " median_ms=" << times[times.size() / 2]
+            << " max_ms=" << times.last() << Qt::endl;
+
+        timer.restart();
+        const QModelIndex firstFolder = form.VirtualStringTree1->treeModel()->index(0, 0);
+        form.VirtualStringTree1->expand(firstFolder);
+        app.processEvents();
+        out << "tree_expand_folder children=" << form.VirtualStringTree1->treeModel()->rowCount(firstFolder)
+            << " ms=" << timer.elapsed() << Qt::endl;
+        form.close();
+        VelmarData = nullptr;
+    }
+    finalizeUnits();
+    QFile::remove(settings);
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The paged editor's surroundings: zoom and units lists, the status bar
+// panels, the editor's action module and its keys.
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include "store/StreamIni.h"
+#include "platform/richview/RVLanguage.h"
+#include "platform/richview/SRichViewEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+constexpr int kZoomPercents[] = {25, 50, 75, 100, 150, 200, 500};
+constexpr int kPageWidthItem = 7;
+constexpr int kFullPageItem = 8;
+
+// Backspace in view mode goes back; the editor's context menu is the window's.
+class EditorKeys : public QObject {
+public:
+    explicit EditorKeys(TForm1 *form) : QObject(form), m_form(form) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return m_form->SRichViewEditKeyPress(static_cast<QKeyEvent *>(event)->key());
+        if (event->type() == QEvent::ContextMenu) {
+            m_form->DocPopupMenu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 *m_form;
+};
+} // namespace
+
+void TForm1::connectEditor()
+{
+    connect(cmbZoom, &QComboBox::activated, this, [this](int index) { cmbZoomChange(index); });
+    connect(cmbUnits, &QComboBox::activated, this, [this](int index) { cmbUnitsChange(index); });
+    connect(SRichViewEdit, &TSRichViewEdit::zoomChanged, this, [this] { SRichViewEditZoomChanged(); });
+    connect(SRichViewEdit, &TSRichViewEdit::caretMoved, this,
+            [this](int line, int column) { SRichViewEditCaretMove(line, column); });
+    connect(SRichViewEdit, &TSRichViewEdit::pageCountChanged, this, [this] { SRichViewEditPageCountChanged(); });
+    connect(SRichViewEdit, &TSRichViewEdit::currentPageChanged, this, [this] { SRichViewEditPageCountChanged(); });
+    connect(SRichViewEdit, &TSRichViewEdit::pageScrolled, this, [this](int page) { SRichViewEditPageScrolled(page); });
+    auto *keys = new EditorKeys(this);
+    SRichViewEdit->installEventFilter(keys);
+    SRichViewEdit->viewport()->installEventFilter(keys);
+}
+
+void TForm1::WireEditorActions() { srvActionsResource->setEditor(SRichViewEdit); }
+
+void TForm1::SetMeasuringUnits() { cmbUnits->setCurrentIndex(static_cast<int>(SRichViewEdit->units())); }
+
+// Action status tips already show in the status bar while a menu item is highlighted.
+void TForm1::InstallApplicationHint() {}
+
+void TForm1::UpdatePopMenu() {}
+
+void TForm1::UpdateButtons() {}
+
+void TForm1::SRichViewEditZoomChanged()
+{
+    ZoomSyncing = true;
+    switch (SRichViewEdit->zoomMode()) {
+    case RVZoomMode::PageWidth: cmbZoom->setCurrentIndex(kPageWidthItem); break;
+    case RVZoomMode::FullPage: cmbZoom->setCurrentIndex(kFullPageItem); break;
+    case RVZoomMode::Custom: {
+        const QString percent = QString::number(qRound(SRichViewEdit->zoomPercent()));
+        const int index = cmbZoom->findText(percent);
+        if (index >= 0)
+            cmbZoom->setCurrentIndex(index);
+        break;
+    }
+    }
+    ZoomSyncing = false;
+}
+
+void TForm1::cmbZoomChange(int index)
+{
+    if (ZoomSyncing)
+        return;
+    if (index == kPageWidthItem)
+        SRichViewEdit->setZoomMode(RVZoomMode::PageWidth);
+    else if (index == kFullPageItem)
+        SRichViewEdit->setZoomMode(RVZoomMode::FullPage);
+    else if (index >= 0 && index < kPageWidthItem)
+        SRichViewEdit->setZoomPercent(kZoomPercents[index]);
+}
+
+void TForm1::cmbUnitsChange(int index)
+{
+    if (index >= 0 && index <= static_cast<int>(RVUnit::Points))
+        SRichViewEdit->setUnits(static_cast<RVUnit>(index));
+}
+
+void TForm1::SRichViewEditCaretMove(int line, int column)
+{
+    StatusPanels[2]->setText(RVLanguage::format(RVLanguage::Text::Line, {line}));
+    StatusPanels[3]->setText(RVLanguage::format(RVLanguage::Text::Col, {column}));
+}
+
+void TForm1::SRichViewEditPageCountChanged()
+{
+    StatusPanels[1]->setText(RVLanguage::format(RVLanguage::Text::PageOfPages,
+                                                {SRichViewEdit->currentPage(), SRichViewEdit->pageCount()}));
+}
+
+void TForm1::SRichViewEditPageScrolled(int page)
+{
+    StatusPanels[0]->setText(RVLanguage::format(RVLanguage::Text::ViewPage, {page}));
+}
+
+bool TForm1::SRichViewEditKeyPress(int key)
+{
+    if (key == Qt::Key_Backspace && !EditDocAction->isChecked()) {
+        BackActionExecute();
+        return true;
+    }
+    return false;
+}
+
+void TForm1::WriteStyleSheetSnapshot()
+{
+    // Written once for the record; nothing reads it back.
+    const RVStyle &style = SRichViewEdit->document().style();
+    StyleIni->WriteInteger("RV", "TextStyleCount", style.textStyles().size());
+    for (int i = 0; i < style.textStyles().size(); ++i) {
+        const RVTextStyle &t = style.textStyles()[i];
+        const QString key = QStringLiteral("TextStyle%1").arg(i);
+        StyleIni->WriteString("RV", key + "Name", t.name);
+        StyleIni->WriteString("RV", key + "Font", t.fontFamily);
+        StyleIni->WriteString("RV", key + "Size", QString::number(t.sizePt));
+        StyleIni->WriteString("RV", key + "Color", t.color.name());
+        StyleIni->WriteBool("RV", key + "Jump", t.jump);
+    }
+    StyleIni->WriteInteger("RV", "ParaStyleCount", style.paraStyles().size());
+    for (int i = 0; i < style.paraStyles().size(); ++i)
+        StyleIni->WriteString("RV", QStringLiteral("ParaStyle%1Name").arg(i), style.paraStyles()[i].name);
+}

@@ -2,7 +2,7 @@
 //   bench-lists DB_FOLDER [WORD] [RARE_WORD]
 // DB_FOLDER holds MAINDATA.FDB and USERDATA.FDB (tools/create-databases.sh and
 // velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
-#include "app/Units.h"
+#include "app/ProgramSession.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/MainUnit.h"
@@ -151,7 +151,6 @@ int main(int argc, char **argv)
     }
     const QString word = args.value(2, QStringLiteral("zákon"));
     const QString rare = args.value(3, QStringLiteral("Dokument 4242"));
-    initUnits();
     // A benchmark never waits for a person: every message goes to stderr.
     Dialogs::setAnswerer([](const Dialogs::Request &r) {
         QTextStream(stderr) << "message: " << r.caption << ": " << r.text << '\n';
@@ -166,21 +165,13 @@ int main(int argc, char **argv)
         ini.WriteString("DB", "Database", QDir(args[1]).absolutePath() + '/');
         ini.WriteString("DB", "Login", "SYSDBA");
     }
-    DataFolder = MakeDataFolder();
     int result = 0;
     {
-        TForm1 form;
-        Form1 = &form;
-        TVelmarData data;
-        VelmarData = &data;
-        form.SetFilterRefreshCallbacks();
+        ProgramSession session;
+        TForm1 &form = session.form();
+        TVelmarData &data = session.data();
         form.resize(1300, 850);
-        form.show();
-        QElapsedTimer start;
-        start.start();
-        while (!form.StartupCompleted() && form.isVisible() && start.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!form.StartupCompleted()) {
+        if (!session.showAndWaitForStartup()) {
             QTextStream(stderr) << "cannot open " << args[1] << " (settings: " << settings << ")\n";
             result = 1;
         } else {
@@ -211,10 +202,8 @@ int main(int argc, char **argv)
             grepComparison(data.ZConnection1, word);
         }
         form.close();
-        VelmarData = nullptr;
     }
     if (ownSettings)
         QFile::remove(settings);
-    finalizeUnits();
     return result;
 }

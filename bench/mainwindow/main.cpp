@@ -1,7 +1,7 @@
 // Opening the main window on a corpus until its tree is shown, and loading
 // documents into the paged view.
 //   bench-mainwindow DBFOLDER    (databases made by tools/create-databases.sh + velmar-corpus --large)
-#include "app/Units.h"
+#include "app/ProgramSession.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/IniFile.h"
@@ -46,20 +46,17 @@ int main(int argc, char **argv)
         ini.WriteString("DB", "Server", "");
         ini.WriteString("DB", "Database", folder);
     }
-    initUnits();
     int documents = 0;
     {
-        DataFolder = dataDir.path() + '/';
-        TVelmarData data;
-        VelmarData = &data;
         QElapsedTimer timer;
         timer.start();
-        TForm1 form;
-        Form1 = &form;
+        ProgramSession session;
+        DataFolder = dataDir.path() + '/';
+        TForm1 &form = session.form();
+        TVelmarData &data = session.data();
         form.resize(1300, 850);
-        form.show();
-        while (!form.StartupCompleted() || !form.VirtualStringTree1->isVisible())
-            app.processEvents();
+        if (!session.showAndWaitForStartup())
+            return 1;
         app.processEvents(); // the first paint of the tree
         out << "window_start_tree_shown roots=" << form.VirtualStringTree1->treeModel()->rowCount()
             << " ms=" << timer.elapsed() << Qt::endl;
@@ -84,9 +81,7 @@ int main(int argc, char **argv)
         out << "tree_expand_folder children=" << form.VirtualStringTree1->treeModel()->rowCount(firstFolder)
             << " ms=" << timer.elapsed() << Qt::endl;
         form.close();
-        VelmarData = nullptr;
     }
-    finalizeUnits();
     QFile::remove(settings);
     return 0;
 }

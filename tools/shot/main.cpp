@@ -2,7 +2,7 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW]
-#include "app/Units.h"
+#include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
@@ -28,16 +28,11 @@ void searchSharedList(TForm1 &form, const QString &words)
 int main(int argc, char **argv)
 {
     VelmarApplication app(argc, argv);
-    initUnits();
     const QStringList args = app.arguments().mid(1);
     int result = 0;
     {
-        DataFolder = MakeDataFolder();
-        TForm1 form;
-        Form1 = &form;
-        TVelmarData data;
-        VelmarData = &data;
-        form.SetFilterRefreshCallbacks();
+        ProgramSession session;
+        TForm1 &form = session.form();
         form.resize(1300, 850);
         form.show();
         QTimer::singleShot(800, &form, [&] {
@@ -68,8 +63,6 @@ int main(int argc, char **argv)
             });
         });
         result = app.exec();
-        VelmarData = nullptr;
     }
-    finalizeUnits();
     return result;
 }

@@ -108,6 +108,17 @@ QModelIndex TDocTreeModel::HistoryRoot() const
                                    : QModelIndex();
 }
 
+void TDocTreeModel::SetNodeText(const QModelIndex &index, const QString &text)
+{
+    if (!index.isValid())
+        return;
+    Node *node = nodeOf(index);
+    if (!node->initialized)
+        return; // it reads its caption when first shown
+    node->data.fText = text;
+    Q_EMIT dataChanged(index, index);
+}
+
 void TDocTreeModel::ReinitNode(const QModelIndex &index)
 {
     if (!index.isValid())

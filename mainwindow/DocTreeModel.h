@@ -26,6 +26,8 @@ public:
     const TMyNodeData *NodeData(const QModelIndex &index) const;
     QModelIndex FavoritesRoot() const;
     QModelIndex HistoryRoot() const;
+    // A new caption for a node already read (the list roots after a language change).
+    void SetNodeText(const QModelIndex &index, const QString &text);
     // Reads the node again and rebuilds its children (after its list changed).
     void ReinitNode(const QModelIndex &index);
     // The next node of a pre-order walk through the whole tree, reading nodes as it goes.

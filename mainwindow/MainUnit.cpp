@@ -122,8 +122,11 @@ bool TForm1::FormShow()
     try {
         Lokalize();
     } catch (const VelmarError &e) {
-        // An unknown stored language: say so, then go on in the current language.
+        // An unknown stored language: say so, then go on in the language in force
+        // (which the options then keep) instead of a window without databases.
         Dialogs::error(e.message(), this);
+        ProgramOptions->fLanguage = LanguageAt(CurrentLanguageIndex()).LanguageName;
+        Lokalize();
     }
     if (!VelmarData->LoadDataLogin(ProgramFolder))
         return false;

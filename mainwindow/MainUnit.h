@@ -211,6 +211,9 @@ public:
 
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
+    void Lokalize1Click();
+    void LokalizeFilters();
+    void LokalizeOwnTexts();
     void WireEditorActions();
     void SetMeasuringUnits();
     void InstallApplicationHint();

@@ -199,7 +199,7 @@ void TForm1::UpdateDocListView()
     DocListView->setColumnWidth(0, 200);
 }
 
-void TForm1::Lokalize()
+void TForm1::LokalizeFilters()
 {
     DocFilter->UpdateLang();
     UserDocFilter->UpdateLang();
@@ -208,9 +208,6 @@ void TForm1::Lokalize()
     FillFilterDocPopupMenu(*UserDocFilter, UserFilterDocPopupMenu,
                            [this](QObject *Sender) { DoUserSearchResult(Sender); });
     UpdateDocListView();
-    const TLangMessageID userColumns[] = {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly};
-    for (int i = 0; i < 5; ++i)
-        UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
 }
 
 // ---------------------------------------------------------------- quick search

@@ -440,6 +440,7 @@ void TForm1::buildMenus()
     menu(Setup1, "Setup1", QStringLiteral("&Setup"));
     Lokalize1 = Setup1->addAction(QStringLiteral("Language"));
     Lokalize1->setObjectName(QStringLiteral("Lokalize1"));
+    connect(Lokalize1, &QAction::triggered, this, [this] { Lokalize1Click(); });
     for (QAction *a : {TreeEditorAction, ShowAdminPropertyAction, LoginAction, LogOutAction, SetUpAction,
                        AktualizaceAction})
         Setup1->addAction(a);

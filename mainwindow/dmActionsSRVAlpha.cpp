@@ -1,5 +1,6 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -91,4 +92,26 @@ void TsrvActionsResource::updateStates()
     rvActionCopy1->setEnabled(selected);
     rvActionPaste1->setEnabled(editable);
     rvActionSelectAll1->setEnabled(true);
+}
+
+void TsrvActionsResource::localize()
+{
+    using RVLanguage::Text;
+    const std::pair<QAction *, Text> texts[] = {
+        {rvActionUndo1, Text::Undo}, {rvActionRedo1, Text::Redo}, {rvActionCut1, Text::Cut},
+        {rvActionCopy1, Text::Copy}, {rvActionPaste1, Text::Paste}, {rvActionSelectAll1, Text::SelectAll},
+        {rvActionNew1, Text::New}, {rvActionOpen1, Text::Open}, {rvActionSave1, Text::Save},
+        {rvActionSaveAs1, Text::SaveAs}, {rvActionExport1, Text::Export}, {srvActionPrint1, Text::Print},
+        {srvActionPreview1, Text::PrintPreview}, {rvActionFind1, Text::Find}, {rvActionFindNext1, Text::FindNext},
+        {rvActionReplace1, Text::Replace}, {rvActionFonts1, Text::Fonts}, {rvActionFontEx1, Text::Fonts},
+        {rvActionColor1, Text::BackColor}, {rvActionParaColor1, Text::ParaBackColor},
+        {rvActionFontColor1, Text::TextColor}, {rvActionFontBackColor1, Text::TextBackColor},
+        {rvActionInsertPicture1, Text::Picture}, {rvActionInsertHyperlink1, Text::Hyperlink},
+        {rvActionInsertSymbol1, Text::Symbol}, {rvActionInsertHLine1, Text::HorizontalLine},
+        {srvActionThumbnails1, Text::Thumbnails}, {srvActionPageSetup1, Text::PageSetup}};
+    for (const auto &[action, id] : texts) {
+        action->setText(RVLanguage::text(id));
+        if (!m_offered.contains(action))
+            action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
+    }
 }

@@ -16,6 +16,8 @@ public:
 
     // Binds the actions to the editor whose commands they run.
     void setEditor(SRichViewEdit *editor);
+    // Captions in the editor layer's current language.
+    void localize();
     // Enables what the editor's state allows (edit mode, undo stack, selection).
     void updateStates();
 

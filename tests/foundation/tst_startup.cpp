@@ -50,7 +50,8 @@ private Q_SLOTS:
         VelmarData = &data;
         TForm1 form;
         QVERIFY(!form.FormShow());
-        QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
+        // In the stored language: Czech when no options exist yet.
+        QCOMPARE(TestEnv::shownMessages(), QStringList{"Nemohu se připojit k databázi"});
         QVERIFY(!form.StartupCompleted());
         HeartList->Add(7, "favourite", "System");
         HistoryList->Add(8, "recent", "User");
@@ -85,8 +86,8 @@ private Q_SLOTS:
             TForm1 form;
             QVERIFY(form.FormShow());
             QCOMPARE(LoggedUserID, loggedIn);
-            QCOMPARE(form.StatusPanels[5]->text(),
-                     loggedIn > 0 ? QString(18, ' ') + ":Logged:  Novák Jan " : QString("Not logged in"));
+            QCOMPARE(form.StatusPanels[5]->text(), loggedIn > 0 ? QString(18, ' ') + ":Přihlášený:  Novák Jan "
+                                                                : QString("Nepřihlášen"));
             QVERIFY(form.FormClose());
         }
         VelmarData = nullptr;

@@ -19,6 +19,7 @@ public:
         VelmarData = data.get();
         DataFolder = env.dataFolder();
         ProgramOptions->LoadOption(env.dataFolder() + "Option.ini"); // the defaults
+        ProgramOptions->fLanguage = QStringLiteral("English (US)");   // the texts the tests compare
         HeartList->ClearAllItems();
         HistoryList->ClearAllItems();
         NavigationQueue->fList.clear();

@@ -1,0 +1,138 @@
+// The window's texts in one language: the editor layer's for everything that
+// belongs to editing, the program's own tables for the rest.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocTreeModel.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/richview/RVLanguage.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+using RVLanguage::Text;
+
+void setAction(QAction *action, TLangMessageID caption, TLangMessageID hint)
+{
+    action->setText(GetLangMessage(caption));
+    action->setToolTip(GetLangMessage(hint));
+    action->setStatusTip(action->toolTip());
+}
+} // namespace
+
+void TForm1::Lokalize()
+{
+    RVLanguage::setCurrent(ProgramOptions->fLanguage);
+    SetCurrentLanguage(RVLanguage::current());
+    srvActionsResource->localize();
+
+    // Menu captions of the editor layer.
+    const std::pair<QMenu *, Text> menus[] = {{mitFile, Text::MenuFile},     {mitEdit, Text::MenuEdit},
+                                              {mitFont, Text::MenuFont},     {mitPara, Text::MenuParagraph},
+                                              {mitFormat, Text::MenuFormat}, {mitInsert, Text::MenuInsert},
+                                              {mitTable, Text::MenuTable},   {Help1, Text::MenuHelp},
+                                              {Setup1, Text::MenuTools},     {View1, Text::MenuView},
+                                              {File2, Text::MenuFile}};
+    for (const auto &[menu, id] : menus)
+        menu->setTitle(RVLanguage::text(id));
+    mitExit->setText(RVLanguage::text(Text::MenuExit));
+    Help2->setText(RVLanguage::text(Text::MenuHelp) + QStringLiteral(" VEL-MAR [EDITOR]"));
+    const QString pageSize = RVLanguage::text(Text::PageSize);
+    btnPageFormat->setText(pageSize);
+    btnPageFormat->setToolTip(QString(pageSize).remove('&'));
+    srvActionsResource->rvActionFonts1->setText(srvActionsResource->rvActionFonts1->text() + " (Standard)");
+    srvActionsResource->rvActionFontEx1->setText(srvActionsResource->rvActionFontEx1->text() + " (Advanced)");
+
+    // Units and zoom lists keep their selection.
+    const int unit = cmbUnits->currentIndex();
+    const Text units[] = {Text::UnitInches, Text::UnitCm, Text::UnitMm, Text::UnitPicas, Text::UnitPixels,
+                          Text::UnitPoints};
+    for (int i = 0; i < cmbUnits->count() && i < 6; ++i)
+        cmbUnits->setItemText(i, RVLanguage::text(units[i]));
+    cmbUnits->setCurrentIndex(unit);
+    const int zoom = cmbZoom->currentIndex();
+    cmbZoom->setItemText(cmbZoom->count() - 2, RVLanguage::text(Text::PageWidth));
+    cmbZoom->setItemText(cmbZoom->count() - 1, RVLanguage::text(Text::FullPage));
+    cmbZoom->setCurrentIndex(zoom);
+    SRichViewEditPageCountChanged();
+    SRichViewEditPageScrolled(SRichViewEdit->scrolledPage());
+    SRichViewEditCaretMove(SRichViewEdit->caretLine(), SRichViewEdit->caretColumn());
+
+    About1->setText(GetLangMessage(Lang_About));
+    Lokalize1->setText(GetLangMessage(Lang_Language));
+    LokalizeFilters();
+    LokalizeOwnTexts();
+}
+
+void TForm1::LokalizeOwnTexts()
+{
+    setAction(SaveAction, Lang_SaveToDtabase, Hint_SaveToDatabase);
+    setAction(CheckPointAction, Lang_BookMarkCreate, Lang_BookMarkCreate);
+    setAction(ShowTreeAction, Lang_ShowTree, Hint_ShowTree);
+    setAction(ShowBookMarkAction, Lang_ShowBookMark, Hint_ShowBookMark);
+    setAction(ShowDocumentsAction, Lang_ShowDocuments, Hint_ShowDocuments);
+    setAction(ShowUserDocumentsAction, Lang_ShowUserDocuments, Hint_ShowUserDocuments);
+    setAction(ShowThumbAction, Lang_ShowThumbnails, Hint_ShowThumbnails);
+    setAction(InserCheckPointFromAction, Lang_AssignBookMarkFromAnotherDoc, Hint_AssignBookMarkFromAnotherDoc);
+    setAction(ShowDocUpdateAction, Lang_OverviewDocumentUpdates, Lang_OverviewDocumentUpdates);
+    setAction(TreeEditorAction, Lang_EditorTreeCaption, Lang_EditorTreeCaption);
+    setAction(LoginAction, Login_Caption, Login_Caption);
+    setAction(LogOutAction, Login_LogOut, Login_LogOut);
+    setAction(AddToHeartAction, Lang_AddToFavorites, Lang_AddToFavorites);
+    setAction(SetUpAction, Lang_SetUp, Lang_SetUp);
+    setAction(ShowResultAction, Filter_Showresult, Filter_Showresult);
+    setAction(DelDocAction, Hint_DeleteFromDatabase, Lang_DeleteFromDatabase);
+    setAction(AktualizaceAction, Lang_Aktualizace, Hint_Aktualizace);
+    setAction(ShowAdminPropertyAction, Lang_Listofauthors, Lang_Listofauthors);
+    NewDocumentAction->setText(RVLanguage::text(Text::New));
+    NewDocumentAction->setToolTip(NewDocumentAction->text().remove('&'));
+    // The edit action's text follows the mode.
+    EditDocAction->setText(GetLangMessage(EditDocAction->isChecked() ? Lang_CloseEditing : Lang_EditDocument));
+    EditDocAction->setToolTip(EditDocAction->text());
+    // The page tabs show pictures only; their tips follow the page actions.
+    QAction *const pages[] = {ShowTreeAction, ShowDocumentsAction, ShowUserDocumentsAction, ShowThumbAction,
+                              ShowBookMarkAction};
+    for (int i = 0; i < 5; ++i)
+        PageControl1->setTabToolTip(i, pages[i]->toolTip());
+
+    const TLangMessageID userColumns[] = {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly};
+    for (int i = 0; i < 5; ++i)
+        UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
+    LinkListView->headerItem()->setText(0, GetLangMessage(Lang_BookMarks));
+    if (DocFilter->fActiveFilter)
+        InfoLabel->setText(DocFilter->fActiveFilter->fDescription);
+
+    // The tree's list roots, when the tree already has them.
+    TDocTreeModel *tree = VirtualStringTree1->treeModel();
+    if (tree->RootNodeCount() >= 2) {
+        tree->SetNodeText(tree->FavoritesRoot(), GetLangMessage(Lang_Favorites));
+        tree->SetNodeText(tree->HistoryRoot(), GetLangMessage(Lang_History));
+    }
+
+    for (QToolButton *b : {UnderWordToolButton, UnderWordToolButton2, UnderWordUserToolButton})
+        b->setToolTip(GetLangMessage(Filter_SearchTheWholeSentence));
+    SearchTreeEdit->setToolTip(GetLangMessage(Hint_Tree_SearchInTree));
+    SearchEdit->setToolTip(GetLangMessage(Lang_SortDoc));
+    SearchUserEdit->setToolTip(GetLangMessage(Lang_SortDoc));
+    for (QToolButton *b : {UpdatetreeToolButton, RefreshToolButton, RefreshUserdocToolButton})
+        b->setToolTip(GetLangMessage(Lang_UpdateList));
+    FindSpeedButton->setToolTip(FindAction->toolTip());
+    FilterToolButton->setToolTip(GetLangMessage(Filter_FilterList));
+    FilterUserToolButton->setToolTip(GetLangMessage(Filter_FilterList));
+    ShowCaptionInfo();
+}
+
+void TForm1::Lokalize1Click()
+{
+    if (!ChooseLanguage())
+        return;
+    ProgramOptions->fLanguage = RVLanguage::current();
+    Lokalize();
+}

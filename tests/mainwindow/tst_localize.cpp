@@ -1,0 +1,105 @@
+// The window's texts follow the stored language; the editor layer and the
+// program's own tables switch together.
+#include "app/Units.h"
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/richview/RVLanguage.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+class TstLocalize : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+
+    void storedLanguageSetsBothTables_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("logOut");
+        QTest::addColumn<QString>("fileMenu");
+        QTest::addColumn<QString>("favorites");
+        QTest::newRow("Czech") << "Czech" << "Odhlásit" << "&Soubor" << "Oblíbené";
+        QTest::newRow("Slovak") << "Slovak" << "Odhlásiť" << "&Súbor" << GetLangMessageIn("Slovak", Lang_Favorites);
+        QTest::newRow("English (US)") << "English (US)" << "Log out" << "&File" << "Favorites";
+    }
+    void storedLanguageSetsBothTables()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, logOut);
+        QFETCH(QString, fileMenu);
+        QFETCH(QString, favorites);
+        MainWindowFixture f;
+        f.tree()->NodeData(f.tree()->FavoritesRoot()); // the root has been read
+        ProgramOptions->fLanguage = language;
+        f.form->Lokalize();
+        QCOMPARE(RVLanguage::current(), language);
+        QCOMPARE(LanguageAt(CurrentLanguageIndex()).LanguageName, language);
+        QCOMPARE(f.form->LogOutAction->text(), logOut);
+        QCOMPARE(f.form->mitFile->title(), fileMenu);
+        QCOMPARE(f.tree()->NodeData(f.tree()->FavoritesRoot())->fText, favorites);
+    }
+
+    void repeatedChangesKeepListsAndSuffixes()
+    {
+        MainWindowFixture f;
+        f.form->cmbZoom->setCurrentIndex(5);
+        f.form->cmbUnits->setCurrentIndex(2);
+        for (const char *language : {"English (US)", "Czech", "English (US)"}) {
+            ProgramOptions->fLanguage = QString::fromLatin1(language);
+            f.form->Lokalize();
+        }
+        QCOMPARE(srvActionsResource->rvActionFonts1->text(), QString("&Font... (Standard)"));
+        QCOMPARE(srvActionsResource->rvActionFontEx1->text(), QString("&Font... (Advanced)"));
+        QCOMPARE(f.form->cmbZoom->currentIndex(), 5);
+        QCOMPARE(f.form->cmbZoom->itemText(7), QString("Page width"));
+        QCOMPARE(f.form->cmbUnits->currentIndex(), 2);
+        QCOMPARE(f.form->cmbUnits->itemText(0), QString("inches"));
+        QCOMPARE(f.form->Help2->text(), QString("&Help VEL-MAR [EDITOR]"));
+    }
+
+    void unknownStoredLanguageStillStarts()
+    {
+        TestEnv env(TestEnv::Corpus::Demo);
+        const QString settings = TVelmarData::SettingsFileName(ExecutableFolder());
+        QFile::remove(settings);
+        QVERIFY(QFile::copy(env.settingsFile(), settings));
+        DataFolder = env.dataFolder();
+        ProgramOptions->fLanguage = "German"; // one the editor layer knows, the program's tables do not
+        ProgramOptions->SaveOption(DataFolder + "Option.ini");
+        SetCurrentLanguage("English (US)");
+        TVelmarData data;
+        VelmarData = &data;
+        {
+            TForm1 form;
+            QVERIFY(form.FormShow());
+            QCOMPARE(TestEnv::shownMessages(), QStringList{"Invalid language: German"});
+            QVERIFY(data.ZConnection1.Connected());
+            QCOMPARE(ProgramOptions->fLanguage, QString("English (US)"));
+            QCOMPARE(form.LogOutAction->text(), QString("Log out"));
+            QVERIFY(form.FilterDocPopupMenu->actions().size() > 0);
+            QVERIFY(form.FormClose());
+        }
+        VelmarData = nullptr;
+        QFile::remove(settings);
+    }
+
+private:
+    static QString GetLangMessageIn(const QString &language, TLangMessageID id)
+    {
+        const int before = CurrentLanguageIndex();
+        SetCurrentLanguage(language);
+        const QString text = GetLangMessage(id);
+        SetCurrentLanguage(LanguageAt(before).LanguageName);
+        return text;
+    }
+};
+
+QTEST_MAIN(TstLocalize)
+#include "tst_localize.moc"

@@ -85,6 +85,15 @@ void CorpusWriter::setLastUpdate(int number)
     run(q);
 }
 
+void CorpusWriter::setBody(int docId, const StoredBody &body)
+{
+    QSqlQuery q = prepared(m_system, "UPDATE DOKUMENTY SET RTF = ?, PLAINTEXT = ? WHERE IDDOKUMENTY = ?");
+    q.addBindValue(body.body);
+    q.addBindValue(body.plainText);
+    q.addBindValue(docId);
+    run(q);
+}
+
 void CorpusWriter::addAccount(int id, const QString &userName, const QString &password, const QString &first,
                               const QString &last)
 {

@@ -22,6 +22,8 @@ public:
     void addNode(int id, int parent, int position, int docId, const QString &caption);
     void addHistory(int docId, const QDate &date, int update, const QString &description);
     void setLastUpdate(int number);
+    // The body of an existing row (the fixed rows 0, -1, -2).
+    void setBody(int docId, const StoredBody &body);
 
     void addAccount(int id, const QString &userName, const QString &password, const QString &first,
                     const QString &last);

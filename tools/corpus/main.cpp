@@ -117,6 +117,13 @@ void writeDemo(CorpusWriter &w)
     ++docId;
     w.addDocument(docId, "DOC-OLD", "Zrušený pokyn", 2, start, makeBody({{BodyBlock::Paragraph, "Zrušeno.", {}}}), true);
     w.setLastUpdate(6);
+    // The template above folder pages, and the pages of the favourites and history roots.
+    w.setBody(0, makeBody({{BodyBlock::Heading, QStringLiteral("VEL-MAR – sbírka předpisů"), {}},
+                           {BodyBlock::Paragraph, QStringLiteral("Obsah složky:"), {}}}));
+    w.setBody(-1, makeBody({{BodyBlock::Heading, QStringLiteral("Oblíbené dokumenty"), {}},
+                            {BodyBlock::Paragraph, QStringLiteral("Rozbalte uzel a vyberte dokument."), {}}}));
+    w.setBody(-2, makeBody({{BodyBlock::Heading, QStringLiteral("Naposledy otevřené dokumenty"), {}},
+                            {BodyBlock::Paragraph, QStringLiteral("Rozbalte uzel a vyberte dokument."), {}}}));
 
     w.addAccount(1, "novak", "heslo", "Jan", "Novák");
     w.addUserDocument(1, "MOJE1", "Moje poznámky k archivnictví", 1,

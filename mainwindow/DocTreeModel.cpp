@@ -2,6 +2,7 @@
 
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/Glyphs.h"
+#include "store/DocumentRows.h"
 
 #include <QKeyEvent>
 
@@ -30,7 +31,27 @@ void TDocTreeModel::Refresh()
 {
     beginResetModel();
     makeChildren(m_root.get(), VelmarData->GetTreeNodeCount(0) + 2);
+    prefetchLevel(m_root.get());
     endResetModel();
+}
+
+void TDocTreeModel::prefetchLevel(Node *node) const
+{
+    const int parentId = node == m_root.get() ? 0 : node->data.fID;
+    const int stromChildren = node == m_root.get() ? node->childCount - 2 : node->childCount;
+    if (stromChildren <= 0)
+        return;
+    for (const TreeLevelRow &row : ReadTreeLevel(VelmarData->ZConnection1, parentId)) {
+        if (row.Poradi < 1 || row.Poradi > stromChildren)
+            continue;
+        Node *child = node->children[static_cast<size_t>(row.Poradi - 1)].get();
+        if (child->initialized)
+            continue; // two rows at one position: the first one the database gave
+        child->initialized = true;
+        child->data = {row.IDDokumenty, row.IDSTROM, row.NAZEV, QStringLiteral("System")};
+        child->hasChildren = row.ChildCount > 0;
+        child->knownChildCount = row.ChildCount;
+    }
 }
 
 void TDocTreeModel::Clear()
@@ -80,11 +101,13 @@ void TDocTreeModel::InitChildren(Node *node) const
     int count = 0;
     if (node->hasChildren) {
         if (node->data.fID >= 0)
-            count = VelmarData->GetTreeNodeCount(node->data.fID);
+            count = node->knownChildCount >= 0 ? node->knownChildCount : VelmarData->GetTreeNodeCount(node->data.fID);
         else
             count = (node->data.fID == -2 ? HistoryList : HeartList)->Count();
     }
     makeChildren(node, count);
+    if (node->data.fID >= 0)
+        prefetchLevel(node);
 }
 
 const TMyNodeData *TDocTreeModel::NodeData(const QModelIndex &index) const
@@ -130,6 +153,7 @@ void TDocTreeModel::ReinitNode(const QModelIndex &index)
         endRemoveRows();
     }
     node->initialized = false;
+    node->knownChildCount = -1;
     node->childrenInitialized = false;
     node->data = TMyNodeData();
     InitNode(node);

@@ -51,6 +51,7 @@ private:
         bool hasChildren = false;
         bool childrenInitialized = false;
         int childCount = 0;
+        int knownChildCount = -1; // from the level read; -1: ask when needed
         TMyNodeData data;
         std::vector<std::unique_ptr<Node>> children;
     };
@@ -59,6 +60,9 @@ private:
     void InitNode(Node *node) const;
     void InitChildren(Node *node) const;
     static void makeChildren(Node *node, int count);
+    // Reads a whole STROM level in one statement and gives each child at
+    // position Poradi its row; a position without a row is read on its own later.
+    void prefetchLevel(Node *node) const;
 
     std::unique_ptr<Node> m_root;
 };

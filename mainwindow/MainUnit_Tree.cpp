@@ -86,12 +86,21 @@ void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
 
 void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List)
 {
+    constexpr int NodesBetweenEvents = 500; // a walk through a large tree stays responsive
     TDocTreeModel *model = Tree->treeModel();
+    int walked = 0;
     for (QModelIndex at = model->index(0, 0, Node); at.isValid(); at = model->NextInPreOrder(at)) {
         const TMyNodeData *data = model->NodeData(at);
         if (data && data->fID == ID) {
             List.append(QPersistentModelIndex(at));
             return;
+        }
+        if (++walked % NodesBetweenEvents == 0) {
+            const QPersistentModelIndex place(at);
+            QCoreApplication::processEvents();
+            if (!place.isValid() || SearchAborted)
+                return; // the tree was rebuilt meanwhile, or the search was stopped
+            at = place;
         }
     }
 }

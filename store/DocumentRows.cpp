@@ -84,3 +84,18 @@ QList<TreeChildRow> ReadTreeSiblings(const DbConnection &connection, int ParentI
 {
     return readChildren(connection, ParentID, false);
 }
+
+QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID)
+{
+    DbQuery q(connection);
+    q.add(QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi,"));
+    q.add(QStringLiteral(" (Select count(*) from STROM c where c.IdPredka = s.IDSTROM) as Pocet"));
+    q.add(QStringLiteral("From STROM s Where s.IDPREDKA=%1;").arg(ParentID));
+    q.open();
+    QList<TreeLevelRow> rows;
+    for (; !q.eof(); q.next())
+        rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
+                     q.asInt(QStringLiteral("IDDOKUMENTY")), q.asInt(QStringLiteral("PORADI")),
+                     q.asInt(QStringLiteral("POCET"))});
+    return rows;
+}

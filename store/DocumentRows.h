@@ -40,12 +40,24 @@ struct TreeChildRow {
     int IDDokumenty = 0;
 };
 
+// One row of a tree level with the number of its own children.
+struct TreeLevelRow {
+    int IDSTROM = 0;
+    QString NAZEV;
+    int IDDokumenty = 0;
+    int Poradi = 0;
+    int ChildCount = 0;
+};
+
 // With the VEREJNE join when withPublicFlags (the users' database).
 DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool withPublicFlags);
 // The newest (or oldest) HISTORIE row by update number; zero date and 0 when none.
 HistoryEdge ReadHistoryEdge(const DbConnection &connection, int DocID, bool newest);
 DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID);
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID);
+// Every child of a tree node with its child count, in one statement (the
+// tree reads a whole level at once instead of two statements per node).
+QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID);
 // The children of a tree node in Poradi order.
 QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID);
 // The same rows in the order the database gives them (the path bar's sibling list).

@@ -80,6 +80,13 @@ int main(int argc, char **argv)
         app.processEvents();
         out << "tree_expand_folder children=" << form.VirtualStringTree1->treeModel()->rowCount(firstFolder)
             << " ms=" << timer.elapsed() << Qt::endl;
+        // A name search without a focused node walks the tree from its first root.
+        form.VirtualStringTree1->setCurrentIndex(QModelIndex());
+        timer.restart();
+        form.FindDocInTree(form.VirtualStringTree1, QStringLiteral("Dokument 9999"));
+        out << "tree_search_deep_name selected="
+            << form.VirtualStringTree1->selectionModel()->selectedRows().size() << " ms=" << timer.elapsed()
+            << Qt::endl;
         form.close();
     }
     QFile::remove(settings);

@@ -53,6 +53,25 @@ private Q_SLOTS:
         QCOMPARE(f.tree()->rowCount(favorites), 0);
     }
 
+    void twoRowsAtOnePositionShowTheFirstAndAnEmptyLast()
+    {
+        MainWindowFixture f(TestEnv::Corpus::Empty);
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (1, 0, 1, 0, 'A')");
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (2, 0, 1, 5, 'B')");
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (3, 1, 1, 6, 'C')");
+        f.form->RefreshTree(f.form->VirtualStringTree1);
+        QCOMPARE(f.tree()->rowCount(), 4);
+        const TMyNodeData *first = f.tree()->NodeData(f.tree()->index(0, 0));
+        QVERIFY(first->fText == "A" || first->fText == "B");
+        const QModelIndex empty = f.tree()->index(1, 0);
+        QCOMPARE(f.tree()->NodeData(empty)->fText, QString());
+        QCOMPARE(f.tree()->NodeData(empty)->fID, 0);
+        QCOMPARE(f.tree()->NodeData(empty)->fDatabase, QString("System"));
+        // A node without data lists the top-level rows as its children.
+        QCOMPARE(f.tree()->rowCount(empty), 2);
+        QCOMPARE(f.tree()->hasChildren(f.tree()->index(0, 0)), first->fText == "A");
+    }
+
     void treeSearch_data()
     {
         QTest::addColumn<QString>("focus");

@@ -8,9 +8,9 @@
 
 namespace {
 
-RVTable makeTable(const QString &spec)
+RVTable makeTable(const QString &layout)
 {
-    const QStringList rows = spec.split('\n');
+    const QStringList rows = layout.split('\n');
     int cols = 0;
     for (const QString &r : rows)
         cols = std::max(cols, int(r.split('|').size()));

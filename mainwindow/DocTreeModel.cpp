@@ -266,7 +266,12 @@ void TDocTreeView::keyPressEvent(QKeyEvent *event)
 
 void TDocTreeView::focusInEvent(QFocusEvent *event)
 {
+    const bool hadCurrent = currentIndex().isValid();
     m_focusing = true;
     QTreeView::focusInEvent(event);
+    // The node the view picked by itself is dropped again, so that the user's
+    // first click on it still opens it.
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     m_focusing = false;
 }

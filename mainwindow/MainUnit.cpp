@@ -100,7 +100,7 @@ void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_closing = false;
-    if (m_shown)
+    if (m_shown || !m_startupOnShow)
         return;
     m_shown = true;
     // After the window is on screen, as the old OnShow ran; a failure closes it.

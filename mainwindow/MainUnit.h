@@ -72,6 +72,9 @@ public:
     // Asks whether unsaved edits may be dropped before the window closes.
     bool QueryUnsavedChanges();
     bool StartupCompleted() const { return m_startupCompleted; }
+    // Whether the first showing runs the start-up (FormShow); a caller that has
+    // prepared the window itself (tests, tools) turns it off.
+    void SetStartupOnShow(bool run) { m_startupOnShow = run; }
 
     // ---- frame (panes, pages, help)
     void PageControl1Change(int index);
@@ -345,6 +348,7 @@ private:
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;
+    bool m_startupOnShow = true;
     bool m_startupCompleted = false;
     bool m_closing = false;
     QList<int> m_leftPaneSizes;

@@ -2,6 +2,7 @@
 
 // A main window on copies of the demo (or empty) databases, with the
 // process-wide lists and records reset for each test case.
+#include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Fronta.h"
@@ -29,7 +30,9 @@ public:
         LoadingDocument = false;
         RightsLevel = 0;
         LoggedUserID = -1;
+        SetCurrentLanguage(QStringLiteral("English (US)"));
         form = std::make_unique<TForm1>();
+        form->SetStartupOnShow(false); // the fixture is the start-up
         form->WireEditorActions();
         form->RefreshTree(form->VirtualStringTree1);
     }

@@ -72,6 +72,24 @@ private Q_SLOTS:
         QCOMPARE(f.tree()->hasChildren(f.tree()->index(0, 0)), first->fText == "A");
     }
 
+    void focusingTheTreeOpensNothing()
+    {
+        MainWindowFixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->activateWindow();
+        f.form->VirtualStringTree1->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        QCOMPARE(NavigationQueue->Count(), 0);
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        // A click does open the node.
+        const QModelIndex first = f.tree()->index(0, 0);
+        QTest::mouseClick(f.form->VirtualStringTree1->viewport(), Qt::LeftButton, {},
+                          f.form->VirtualStringTree1->visualRect(first).center());
+        QCOMPARE(NavigationQueue->Count(), 1);
+        QCOMPARE(NavigationQueue->GetItemInfo()->fCaption, QString("Zákony"));
+    }
+
     void treeSearch_data()
     {
         QTest::addColumn<QString>("focus");

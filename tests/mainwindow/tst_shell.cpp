@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -120,6 +122,33 @@ private Q_SLOTS:
         form.ShowThumbAction->trigger();
         QCOMPARE(form.PageControl1->currentIndex(), 3);
         QVERIFY(!form.LeftPaneCollapsed());
+    }
+
+    void onlyTheUsersPageChangesRunThePageAction()
+    {
+        TForm1 form;
+        form.SetStartupOnShow(false); // no databases here
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTabBar *bar = form.PageControl1->tabBar();
+        QSignalSpy thumbs(form.ShowThumbAction, &QAction::triggered);
+        QSignalSpy bookmarks(form.ShowBookMarkAction, &QAction::triggered);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QCOMPARE(form.PageControl1->currentIndex(), 3);
+        QCOMPARE(thumbs.size(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center()); // the page already shown
+        QCOMPARE(thumbs.size(), 1);
+        form.SetLeftPaneCollapsed(true);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right); // turned by the keyboard: the pane comes back too
+        QCOMPARE(form.PageControl1->currentIndex(), 4);
+        QCOMPARE(bookmarks.size(), 1);
+        QVERIFY(!form.LeftPaneCollapsed());
+        QTest::keyClick(form.PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form.PageControl1->currentIndex(), 3);
+        QCOMPARE(thumbs.size(), 2);
+        form.PageControl1->setCurrentIndex(4); // shown by the program: no action
+        QCOMPARE(bookmarks.size(), 1);
     }
 
     void helpAndManualOpenFromTheProgramFolder()

@@ -300,6 +300,57 @@ private Q_SLOTS:
         QCOMPARE(f.form->BackAction->toolTip(), QString("Back : DOC001"));
     }
 
+    void navigationMenuMarksTheCurrentEntryAndReplaysPages()
+    {
+        MainWindowFixture f;
+        const int folder = f.queryInt("select IDSTROM as N from STROM where NAZEV = 'Zákony'");
+        f.form->LoadFromDatabase("System", 0, folder, "Zákony", 0, false);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        f.form->BackAction->trigger();
+        const QList<QAction *> items = f.form->HistoryPopupMenu->actions();
+        QStringList captions;
+        for (QAction *a : items)
+            captions.append(a->text());
+        QCOMPARE(captions, QStringList({"Zákony", "DOC001", "DOC002"}));
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i]->isChecked(), i == 1);
+            QCOMPARE(items[i]->icon().isNull(), i == 1);
+        }
+        // Choosing the folder page rebuilds it and appends nothing.
+        items[0]->trigger();
+        QCOMPARE(NavigationQueue->fPosition, 0);
+        QCOMPARE(NavigationQueue->Count(), 3);
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        const RVDocument &page = f.form->SRichViewEdit->document();
+        bool heading = false;
+        for (int i = 0; i < page.itemCount(); ++i)
+            heading = heading || (page.itemText(i) == "Zákony" && page.item(i)->textStyle == 2);
+        QVERIFY(heading);
+        QVERIFY(!f.form->BackAction->isEnabled());
+        QCOMPARE(f.form->ForwardAction->toolTip(), QString("Forward : DOC001"));
+    }
+
+    void favouriteOfAUserDocumentOpensFromTheUsersDatabase()
+    {
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("User", 1, -1, QString(), 0, false);
+        QVERIFY(f.form->AddToHeartAction->isEnabled());
+        f.form->AddToHeartAction->trigger();
+        QVERIFY(!f.form->AddToHeartAction->isEnabled());
+        const QModelIndex favourite = f.tree()->index(0, 0, f.tree()->FavoritesRoot());
+        QCOMPARE(f.tree()->rowCount(f.tree()->FavoritesRoot()), 1);
+        QCOMPARE(f.tree()->NodeData(favourite)->fText, QString("MOJE1"));
+        QCOMPARE(f.tree()->NodeData(favourite)->fDatabase, QString("User"));
+        // The same id in the shared database is another document.
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QVERIFY(f.form->AddToHeartAction->isEnabled());
+        f.form->VirtualStringTree1->setCurrentIndex(favourite);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        QCOMPARE(CurrentDocInfo->fFileName, QString("MOJE1"));
+        QVERIFY(!f.form->AddToHeartAction->isEnabled());
+    }
+
     void documentUnderTwoFolders()
     {
         MainWindowFixture f;

@@ -124,6 +124,23 @@ private Q_SLOTS:
         QVERIFY(!form.LeftPaneCollapsed());
     }
 
+    void startStates()
+    {
+        TForm1 form;
+        QVERIFY(!form.BackAction->isEnabled() && !form.ForwardAction->isEnabled());
+        QVERIFY(!form.ShowDocUpdateAction->isEnabled());
+        QVERIFY(!form.LogOutAction->isVisible());
+        QVERIFY(form.SearchPanel->isHidden() && form.EditPanel->isHidden() && form.VertRVRuler->isHidden());
+        QVERIFY(!form.PathPanel->isHidden());
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(form.FindAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        QCOMPARE(form.AddToHeartAction->text(), QString("Add to Heart"));
+        QCOMPARE(form.AddToHeartAction->toolTip(), QString("Add to Favorites"));
+        for (QAction *a : {form.CheckPointAction, form.InserCheckPointFromAction, form.TreeEditorAction,
+                           form.ShowAdminPropertyAction})
+            QCOMPARE(TForm1::ActionTag(a), 1);
+    }
+
     void onlyTheUsersPageChangesRunThePageAction()
     {
         TForm1 form;

@@ -4,10 +4,12 @@
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
@@ -102,6 +104,32 @@ private Q_SLOTS:
         QCOMPARE(LoggedUserID, 42);
         QCOMPARE(form.StatusPanels[5]->text(), QString("Not logged in"));
         VelmarData = nullptr;
+    }
+
+    void zoomListFollowsTheEditor_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("200 is listed") << 200.0 << "200";
+        QTest::newRow("125 is not listed") << 125.0 << "";
+        QTest::newRow("half rounds to even: down") << 150.5 << "150";
+        QTest::newRow("half rounds to even: up") << 49.5 << "50";
+        QTest::newRow("half below a listed value") << 74.5 << "";
+    }
+    void zoomListFollowsTheEditor()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, selected);
+        TForm1 form;
+        form.SRichViewEdit->setZoomPercent(500); // a selection that must not stay behind
+        QCOMPARE(form.cmbZoom->currentText(), QString("500"));
+        form.SRichViewEdit->setZoomPercent(percent);
+        QCOMPARE(form.cmbZoom->currentIndex() < 0 ? QString() : form.cmbZoom->currentText(), selected);
+        // Choosing from the list sets a custom zoom and the list stays on it.
+        form.cmbZoomChange(4);
+        QCOMPARE(form.SRichViewEdit->zoomPercent(), 150.0);
+        QCOMPARE(form.SRichViewEdit->zoomMode(), RVZoomMode::Custom);
+        QCOMPARE(form.cmbZoom->currentText(), QString("150"));
     }
 
     void pagesRestoreTheLeftPane()

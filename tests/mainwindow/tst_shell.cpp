@@ -1,5 +1,6 @@
 // The main window's frame, rights level and login line.
 #include "app/Units.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
@@ -57,6 +58,43 @@ private Q_SLOTS:
                            form.ShowAdminPropertyAction})
             QCOMPARE(a->isVisible(), level == 1);
         QVERIFY(form.LoginAction->isVisible() && form.SaveAction->isVisible());
+    }
+
+    void editPermission_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("mayEdit");
+        QTest::newRow("full rights, nobody logged in") << 1 << -1 << "User" << 7 << true << true;
+        QTest::newRow("nobody logged in") << 0 << -1 << "System" << 0 << false << false;
+        QTest::newRow("shared document") << 0 << 3 << "System" << 1 << true << true;
+        QTest::newRow("own read-only user document") << 0 << 3 << "User" << 3 << true << true;
+        QTest::newRow("another's read-only user document") << 0 << 3 << "User" << 7 << true << false;
+        QTest::newRow("another's writable user document") << 0 << 3 << "User" << 7 << false << true;
+        QTest::newRow("name only differs in case") << 0 << 3 << "user" << 7 << true << true;
+        QTest::newRow("rights level 2 grants nothing") << 2 << -1 << "System" << 0 << false << false;
+    }
+    void editPermission()
+    {
+        QFETCH(int, rights);
+        QFETCH(int, user);
+        QFETCH(QString, database);
+        QFETCH(int, owner);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, mayEdit);
+        TForm1 form;
+        RightsLevel = static_cast<std::uint8_t>(rights);
+        LoggedUserID = user;
+        CurrentDocInfo->fdatabase = database;
+        CurrentDocInfo->fManagerID = owner;
+        CurrentDocInfo->fProtect = readOnly;
+        QCOMPARE(form.IsPossibleEditDocuments(0), mayEdit);
+        RightsLevel = 0;
+        LoggedUserID = -1;
+        CurrentDocInfo->Assign(TDocInfo_());
     }
 
     void displayNames_data()

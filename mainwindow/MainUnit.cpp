@@ -134,6 +134,7 @@ bool TForm1::FormShow()
     WireEditorActions();
     SetMeasuringUnits();
     InstallApplicationHint();
+    SRichViewEdit->setModified(false);
     SRichViewEditZoomChanged();
     LoadManagers();
     RefreshTree(VirtualStringTree1);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 
+#include <cmath>
+
 namespace {
 constexpr int kZoomPercents[] = {25, 50, 75, 100, 150, 200, 500};
 constexpr int kPageWidthItem = 7;
@@ -71,10 +73,9 @@ void TForm1::SRichViewEditZoomChanged()
     case RVZoomMode::PageWidth: cmbZoom->setCurrentIndex(kPageWidthItem); break;
     case RVZoomMode::FullPage: cmbZoom->setCurrentIndex(kFullPageItem); break;
     case RVZoomMode::Custom: {
-        const QString percent = QString::number(qRound(SRichViewEdit->zoomPercent()));
-        const int index = cmbZoom->findText(percent);
-        if (index >= 0)
-            cmbZoom->setCurrentIndex(index);
+        // Halves go to the even neighbour; a percent the list lacks leaves it without a selection.
+        const auto percent = static_cast<long long>(std::nearbyint(SRichViewEdit->zoomPercent()));
+        cmbZoom->setCurrentIndex(cmbZoom->findText(QString::number(percent)));
         break;
     }
     }

@@ -25,6 +25,13 @@ void setAction(QAction *action, TLangMessageID caption, TLangMessageID hint)
     action->setToolTip(GetLangMessage(hint));
     action->setStatusTip(action->toolTip());
 }
+
+// A control's hint shows as its tool tip and, while the mouse is over it, in the status bar.
+void setHint(QWidget *control, const QString &hint)
+{
+    control->setToolTip(hint);
+    control->setStatusTip(hint);
+}
 } // namespace
 
 void TForm1::Lokalize()
@@ -46,7 +53,7 @@ void TForm1::Lokalize()
     Help2->setText(RVLanguage::text(Text::MenuHelp) + QStringLiteral(" VEL-MAR [EDITOR]"));
     const QString pageSize = RVLanguage::text(Text::PageSize);
     btnPageFormat->setText(pageSize);
-    btnPageFormat->setToolTip(QString(pageSize).remove('&'));
+    setHint(btnPageFormat, QString(pageSize).remove('&'));
     srvActionsResource->rvActionFonts1->setText(srvActionsResource->rvActionFonts1->text() + " (Standard)");
     srvActionsResource->rvActionFontEx1->setText(srvActionsResource->rvActionFontEx1->text() + " (Advanced)");
 
@@ -117,15 +124,15 @@ void TForm1::LokalizeOwnTexts()
     }
 
     for (QToolButton *b : {UnderWordToolButton, UnderWordToolButton2, UnderWordUserToolButton})
-        b->setToolTip(GetLangMessage(Filter_SearchTheWholeSentence));
-    SearchTreeEdit->setToolTip(GetLangMessage(Hint_Tree_SearchInTree));
-    SearchEdit->setToolTip(GetLangMessage(Lang_SortDoc));
-    SearchUserEdit->setToolTip(GetLangMessage(Lang_SortDoc));
+        setHint(b, GetLangMessage(Filter_SearchTheWholeSentence));
+    setHint(SearchTreeEdit, GetLangMessage(Hint_Tree_SearchInTree));
+    setHint(SearchEdit, GetLangMessage(Lang_SortDoc));
+    setHint(SearchUserEdit, GetLangMessage(Lang_SortDoc));
     for (QToolButton *b : {UpdatetreeToolButton, RefreshToolButton, RefreshUserdocToolButton})
-        b->setToolTip(GetLangMessage(Lang_UpdateList));
-    FindSpeedButton->setToolTip(FindAction->toolTip());
-    FilterToolButton->setToolTip(GetLangMessage(Filter_FilterList));
-    FilterUserToolButton->setToolTip(GetLangMessage(Filter_FilterList));
+        setHint(b, GetLangMessage(Lang_UpdateList));
+    setHint(FindSpeedButton, FindAction->toolTip());
+    setHint(FilterToolButton, GetLangMessage(Filter_FilterList));
+    setHint(FilterUserToolButton, GetLangMessage(Filter_FilterList));
     ShowCaptionInfo();
 }
 

@@ -8,6 +8,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -62,6 +66,23 @@ private Q_SLOTS:
         QCOMPARE(f.form->cmbUnits->currentIndex(), 2);
         QCOMPARE(f.form->cmbUnits->itemText(0), QString("inches"));
         QCOMPARE(f.form->Help2->text(), QString("&Help VEL-MAR [EDITOR]"));
+    }
+
+    // A control's hint takes over the status bar while the mouse is over it.
+    void hintsReachTheStatusBar()
+    {
+        MainWindowFixture f;
+        ProgramOptions->fLanguage = "Czech";
+        f.form->Lokalize();
+        const QString hint = GetLangMessage(Hint_Tree_SearchInTree);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(f.form->SearchTreeEdit, &enter);
+        QCOMPARE(f.form->stat1->currentMessage(), hint);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(f.form->SearchTreeEdit, &leave);
+        QCOMPARE(f.form->stat1->currentMessage(), QString());
+        QCOMPARE(f.form->FilterToolButton->statusTip(), GetLangMessage(Filter_FilterList));
+        QCOMPARE(f.form->FindSpeedButton->statusTip(), f.form->FindAction->toolTip());
     }
 
     void unknownStoredLanguageStillStarts()

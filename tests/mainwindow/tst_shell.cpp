@@ -1,13 +1,16 @@
 // The main window's frame, rights level and login line.
 #include "app/Units.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -59,6 +62,43 @@ private Q_SLOTS:
         QVERIFY(form.LoginAction->isVisible() && form.SaveAction->isVisible());
     }
 
+    void editPermission_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("mayEdit");
+        QTest::newRow("full rights, nobody logged in") << 1 << -1 << "User" << 7 << true << true;
+        QTest::newRow("nobody logged in") << 0 << -1 << "System" << 0 << false << false;
+        QTest::newRow("shared document") << 0 << 3 << "System" << 1 << true << true;
+        QTest::newRow("own read-only user document") << 0 << 3 << "User" << 3 << true << true;
+        QTest::newRow("another's read-only user document") << 0 << 3 << "User" << 7 << true << false;
+        QTest::newRow("another's writable user document") << 0 << 3 << "User" << 7 << false << true;
+        QTest::newRow("name only differs in case") << 0 << 3 << "user" << 7 << true << true;
+        QTest::newRow("rights level 2 grants nothing") << 2 << -1 << "System" << 0 << false << false;
+    }
+    void editPermission()
+    {
+        QFETCH(int, rights);
+        QFETCH(int, user);
+        QFETCH(QString, database);
+        QFETCH(int, owner);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, mayEdit);
+        TForm1 form;
+        RightsLevel = static_cast<std::uint8_t>(rights);
+        LoggedUserID = user;
+        CurrentDocInfo->fdatabase = database;
+        CurrentDocInfo->fManagerID = owner;
+        CurrentDocInfo->fProtect = readOnly;
+        QCOMPARE(form.IsPossibleEditDocuments(0), mayEdit);
+        RightsLevel = 0;
+        LoggedUserID = -1;
+        CurrentDocInfo->Assign(TDocInfo_());
+    }
+
     void displayNames_data()
     {
         QTest::addColumn<QString>("insert");
@@ -104,6 +144,32 @@ private Q_SLOTS:
         QCOMPARE(LoggedUserID, 42);
         QCOMPARE(form.StatusPanels[5]->text(), QString("Not logged in"));
         VelmarData = nullptr;
+    }
+
+    void zoomListFollowsTheEditor_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("200 is listed") << 200.0 << "200";
+        QTest::newRow("125 is not listed") << 125.0 << "";
+        QTest::newRow("half rounds to even: down") << 150.5 << "150";
+        QTest::newRow("half rounds to even: up") << 49.5 << "50";
+        QTest::newRow("half below a listed value") << 74.5 << "";
+    }
+    void zoomListFollowsTheEditor()
+    {
+        QFETCH(double, percent);
+        QFETCH(QString, selected);
+        TForm1 form;
+        form.SRichViewEdit->setZoomPercent(500); // a selection that must not stay behind
+        QCOMPARE(form.cmbZoom->currentText(), QString("500"));
+        form.SRichViewEdit->setZoomPercent(percent);
+        QCOMPARE(form.cmbZoom->currentIndex() < 0 ? QString() : form.cmbZoom->currentText(), selected);
+        // Choosing from the list sets a custom zoom and the list stays on it.
+        form.cmbZoomChange(4);
+        QCOMPARE(form.SRichViewEdit->zoomPercent(), 150.0);
+        QCOMPARE(form.SRichViewEdit->zoomMode(), RVZoomMode::Custom);
+        QCOMPARE(form.cmbZoom->currentText(), QString("150"));
     }
 
     void pagesRestoreTheLeftPane()

@@ -99,6 +99,7 @@ void TForm1::connectSearch()
     connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
     disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
     connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });
+    SearchLabel->setText(QStringLiteral("00")); // until the first search
     QFont bold = CloseSearchPanelSpeedButton->font();
     bold.setBold(true);
     CloseSearchPanelSpeedButton->setFont(bold);

@@ -16,9 +16,8 @@ QList<TManagerDocCount> ReadManagerDocumentCounts(const DbConnection &connection
     for (; !q.eof(); q.next()) {
         TManagerDocCount row;
         row.IdSpravci = q.asInt(QStringLiteral("IdSpravci"));
-        row.Name = (q.asString(QStringLiteral("titulpred")) + ' ' + q.asString(QStringLiteral("jmeno")) + ' ' +
-                    q.asString(QStringLiteral("prijmeni")) + ' ' + q.asString(QStringLiteral("titulza")))
-                       .trimmed();
+        row.Name = ManagerDisplayName(q.asString(QStringLiteral("titulpred")), q.asString(QStringLiteral("jmeno")),
+                                      q.asString(QStringLiteral("prijmeni")), q.asString(QStringLiteral("titulza")));
         // Without documents the difference is NULL, shown as an empty cell.
         if (!q.isNull(QStringLiteral("Pocet")))
             row.DocumentCount = q.asString(QStringLiteral("Pocet"));

@@ -182,8 +182,9 @@ void TForm1::WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr)
         Rich.addText(QStringLiteral("     "), 0, 0);
         const bool folder = row.IDDokumenty <= 0;
         Rich.addBullet(folder ? Glyphs::Folder : Glyphs::Document, 0);
+        // Only folder tags pass through the code page; a document tag keeps its title as it is.
         const QString tag = folder ? linkTag('0', QStringLiteral("%1\\%2").arg(row.IDSTROM).arg(row.NAZEV))
-                                   : linkTag('1', QStringLiteral("%1\\%2").arg(row.IDDokumenty).arg(row.NAZEV));
+                                   : QStringLiteral("1:%1\\%2").arg(row.IDDokumenty).arg(row.NAZEV);
         Rich.addText(row.NAZEV, 4, -1, tag);
     }
 }

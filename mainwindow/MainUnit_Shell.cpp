@@ -5,6 +5,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/PageControl.h"
 #include "platform/Shell.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
@@ -161,7 +162,8 @@ void TForm1::buildActions()
 void TForm1::buildLeftPane()
 {
     ThumbPanel = panel("ThumbPanel");
-    PageControl1 = new QTabWidget(ThumbPanel);
+    auto *pageControl = new TPageControl(ThumbPanel);
+    PageControl1 = pageControl;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(true);
     PageControl1->setUsesScrollButtons(false);
@@ -256,11 +258,8 @@ void TForm1::buildLeftPane()
         PageControl1->setTabToolTip(i, t.action->text());
     }
     PageControl1->setCurrentIndex(0);
-    connect(PageControl1, &QTabWidget::tabBarClicked, this, [this](int index) {
-        // Only the user's own tab clicks run the page action (changes made in code do not).
-        if (index >= 0)
-            PageControl1Change(index);
-    });
+    // Only the pages the user turns to run their action (changes made in code do not).
+    connect(pageControl, &TPageControl::userPageChanged, this, [this](int index) { PageControl1Change(index); });
 }
 
 void TForm1::buildMainPane()
@@ -461,12 +460,12 @@ void TForm1::buildMenus()
     DocPopupMenu->addAction(EditDocAction);
     File2 = DocPopupMenu->addMenu(QStringLiteral("File"));
     File2->setObjectName(QStringLiteral("File2"));
-    File2->addAction(NewDocumentAction);
-    File2->addAction(SaveAction);
-    File2->addAction(rv.srvActionPrint1);
-    for (QAction *a : {rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
+    for (QAction *a : {NewDocumentAction, rv.rvActionOpen1, rv.rvActionSave1, SaveAction, rv.srvActionPrint1,
+                       rv.srvActionPageSetup1})
+        File2->addAction(a);
+    for (QAction *a : {rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1, CheckPointAction, rv.rvActionFindNext1,
+                       rv.rvActionFind1, rv.rvActionReplace1})
         DocPopupMenu->addAction(a);
-    DocPopupMenu->addAction(CheckPointAction);
     DocPopupMenu->addAction(ShowDocUpdateAction);
     Wiki1 = DocPopupMenu->addAction(QStringLiteral("Wiki"), this, [this] { Wiki1Click(); });
     Wiki1->setObjectName(QStringLiteral("Wiki1"));

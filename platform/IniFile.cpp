@@ -165,9 +165,10 @@ void IniText::write(const QString &section, const QString &key, const QString &v
         m_lines[line] = entry;
         return;
     }
-    // After the section's last entry, before any blank lines that part it from the next.
+    // After the section's last entry, before any blank lines that part it from
+    // the next; a verbatim section keeps a blank line as one of its own lines.
     int at = sectionEnd(header);
-    while (at - 1 > header && m_lines[at - 1].trimmed().isEmpty())
+    while (m_form == Form::Profile && at - 1 > header && m_lines[at - 1].trimmed().isEmpty())
         --at;
     m_lines.insert(at, entry);
 }

@@ -29,6 +29,20 @@ void TManagerList::AddObject(const QString &Name, std::unique_ptr<TManagerInfo> 
     m_entries.push_back(Entry{Name, std::move(Info)});
 }
 
+QString ManagerDisplayName(const QString &TitulPred, const QString &Jmeno, const QString &Prijmeni,
+                           const QString &TitulZa)
+{
+    const QString name = TitulPred + ' ' + Jmeno + ' ' + Prijmeni + ' ' + TitulZa;
+    const auto cut = [](QChar c) { return c.unicode() <= u' '; };
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && cut(name[first]))
+        ++first;
+    while (last > first && cut(name[last - 1]))
+        --last;
+    return name.mid(first, last - first);
+}
+
 void LoadManagerList()
 {
     DbQuery q(VelmarData->ZConnection1);
@@ -37,11 +51,8 @@ void LoadManagerList()
     q.open();
     ClearManagerList();
     for (; !q.eof(); q.next()) {
-        // Only the ends are trimmed: a missing part inside leaves two blanks.
-        const QString name = (q.asString(QStringLiteral("titulpred")) + ' ' + q.asString(QStringLiteral("jmeno")) +
-                              ' ' + q.asString(QStringLiteral("prijmeni")) + ' ' +
-                              q.asString(QStringLiteral("titulza")))
-                                 .trimmed();
+        const QString name = ManagerDisplayName(q.asString(QStringLiteral("titulpred")), q.asString(QStringLiteral("jmeno")),
+                                                q.asString(QStringLiteral("prijmeni")), q.asString(QStringLiteral("titulza")));
         auto info = std::make_unique<TManagerInfo>();
         info->fManager = name;
         info->fId = q.asInt(QStringLiteral("IdSpravci"));

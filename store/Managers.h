@@ -35,6 +35,12 @@ private:
 
 extern TManagerList *ManagerList;
 
+// titulpred, jmeno, prijmeni and titulza joined by blanks, with blanks and
+// control characters cut off at both ends only: a missing part inside leaves
+// two blanks, and other white space (a no-break space) stays.
+QString ManagerDisplayName(const QString &TitulPred, const QString &Jmeno, const QString &Prijmeni,
+                           const QString &TitulZa);
+
 void LoadManagerList(); // from SPRAVCI of the shared database
 void ClearManagerList();
 int IndexOfManager(int ID); // the last entry of that id; -1 when none

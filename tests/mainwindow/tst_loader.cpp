@@ -128,6 +128,36 @@ private Q_SLOTS:
         QVERIFY(!SearchAborted);
     }
 
+    void enterOpensTheFirstSelectedNodeFromTheSharedDatabase_data()
+    {
+        // Top-level rows: 0 Folder, 1 A (document 11), 2 B (document 12); -1 is the favourite.
+        QTest::addColumn<QList<int>>("picked"); // in the order the user selects them
+        QTest::addColumn<int>("opened");
+        QTest::newRow("in tree order") << QList<int>{1, 2} << 11;
+        QTest::newRow("lower one picked first") << QList<int>{2, 1} << 11;
+        QTest::newRow("a folder first opens nothing") << QList<int>{2, 0} << -1;
+        QTest::newRow("a favourite of a user document") << QList<int>{-1} << 12;
+    }
+    void enterOpensTheFirstSelectedNodeFromTheSharedDatabase()
+    {
+        QFETCH(QList<int>, picked);
+        QFETCH(int, opened);
+        MainWindowFixture f(TestEnv::Corpus::Empty);
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (1, 0, 1, 0, 'Folder')");
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (2, 0, 2, 11, 'A')");
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (3, 0, 3, 12, 'B')");
+        HeartList->Add(12, "MINE", "User");
+        f.form->RefreshTree(f.form->VirtualStringTree1);
+        for (int row : picked) {
+            const QModelIndex node = row < 0 ? f.tree()->index(0, 0, f.tree()->FavoritesRoot()) : f.tree()->index(row, 0);
+            f.form->VirtualStringTree1->selectionModel()->select(node, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        f.form->VirtualStringTree1KeyPress();
+        QCOMPARE(CurrentDocInfo->fDocId, opened);
+        if (opened > 0)
+            QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
+    }
+
     void treeSearchSurvivesARefreshInBetween()
     {
         MainWindowFixture f;
@@ -201,6 +231,31 @@ private Q_SLOTS:
         QCOMPARE(tags.size(), f.tree()->rowCount(f.topLevel("Zákony")));
     }
 
+    void folderPageTagsKeepDocumentTitles_data()
+    {
+        QTest::addColumn<int>("document");
+        QTest::addColumn<QString>("tag");
+        // A letter outside the tags' code page: lost only in a folder tag.
+        QTest::newRow("folder") << 0 << QString("0:2\\Složka ?");
+        QTest::newRow("document") << 7 << QString("1:7\\Složka Ж");
+    }
+    void folderPageTagsKeepDocumentTitles()
+    {
+        QFETCH(int, document);
+        QFETCH(QString, tag);
+        MainWindowFixture f(TestEnv::Corpus::Empty);
+        execSql(f.data->ZConnection1, "insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (1, 0, 1, 0, 'Root')");
+        execSql(f.data->ZConnection1, QString("insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) "
+                                              "values (2, 1, 1, %1, 'Složka Ж')").arg(document));
+        f.form->LoadFromDatabase("System", 0, 1, "Root", 0, false);
+        const RVDocument &page = f.form->SRichViewEdit->document();
+        QStringList tags;
+        for (int i = 0; i < page.itemCount(); ++i)
+            if (!page.itemTag(i).isEmpty())
+                tags.append(page.itemTag(i));
+        QCOMPARE(tags, QStringList{tag});
+    }
+
     void publicReadOnlyUserDocument()
     {
         MainWindowFixture f;
@@ -243,6 +298,57 @@ private Q_SLOTS:
         QVERIFY(!f.form->ForwardAction->isEnabled());
         QVERIFY(f.form->BackAction->isEnabled());
         QCOMPARE(f.form->BackAction->toolTip(), QString("Back : DOC001"));
+    }
+
+    void navigationMenuMarksTheCurrentEntryAndReplaysPages()
+    {
+        MainWindowFixture f;
+        const int folder = f.queryInt("select IDSTROM as N from STROM where NAZEV = 'Zákony'");
+        f.form->LoadFromDatabase("System", 0, folder, "Zákony", 0, false);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        f.form->BackAction->trigger();
+        const QList<QAction *> items = f.form->HistoryPopupMenu->actions();
+        QStringList captions;
+        for (QAction *a : items)
+            captions.append(a->text());
+        QCOMPARE(captions, QStringList({"Zákony", "DOC001", "DOC002"}));
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i]->isChecked(), i == 1);
+            QCOMPARE(items[i]->icon().isNull(), i == 1);
+        }
+        // Choosing the folder page rebuilds it and appends nothing.
+        items[0]->trigger();
+        QCOMPARE(NavigationQueue->fPosition, 0);
+        QCOMPARE(NavigationQueue->Count(), 3);
+        QCOMPARE(CurrentDocInfo->fDocId, -1);
+        const RVDocument &page = f.form->SRichViewEdit->document();
+        bool heading = false;
+        for (int i = 0; i < page.itemCount(); ++i)
+            heading = heading || (page.itemText(i) == "Zákony" && page.item(i)->textStyle == 2);
+        QVERIFY(heading);
+        QVERIFY(!f.form->BackAction->isEnabled());
+        QCOMPARE(f.form->ForwardAction->toolTip(), QString("Forward : DOC001"));
+    }
+
+    void favouriteOfAUserDocumentOpensFromTheUsersDatabase()
+    {
+        MainWindowFixture f;
+        f.form->LoadFromDatabase("User", 1, -1, QString(), 0, false);
+        QVERIFY(f.form->AddToHeartAction->isEnabled());
+        f.form->AddToHeartAction->trigger();
+        QVERIFY(!f.form->AddToHeartAction->isEnabled());
+        const QModelIndex favourite = f.tree()->index(0, 0, f.tree()->FavoritesRoot());
+        QCOMPARE(f.tree()->rowCount(f.tree()->FavoritesRoot()), 1);
+        QCOMPARE(f.tree()->NodeData(favourite)->fText, QString("MOJE1"));
+        QCOMPARE(f.tree()->NodeData(favourite)->fDatabase, QString("User"));
+        // The same id in the shared database is another document.
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QVERIFY(f.form->AddToHeartAction->isEnabled());
+        f.form->VirtualStringTree1->setCurrentIndex(favourite);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        QCOMPARE(CurrentDocInfo->fFileName, QString("MOJE1"));
+        QVERIFY(!f.form->AddToHeartAction->isEnabled());
     }
 
     void documentUnderTwoFolders()

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -120,6 +122,50 @@ private Q_SLOTS:
         form.ShowThumbAction->trigger();
         QCOMPARE(form.PageControl1->currentIndex(), 3);
         QVERIFY(!form.LeftPaneCollapsed());
+    }
+
+    void startStates()
+    {
+        TForm1 form;
+        QVERIFY(!form.BackAction->isEnabled() && !form.ForwardAction->isEnabled());
+        QVERIFY(!form.ShowDocUpdateAction->isEnabled());
+        QVERIFY(!form.LogOutAction->isVisible());
+        QVERIFY(form.SearchPanel->isHidden() && form.EditPanel->isHidden() && form.VertRVRuler->isHidden());
+        QVERIFY(!form.PathPanel->isHidden());
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(form.FindAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        QCOMPARE(form.AddToHeartAction->text(), QString("Add to Heart"));
+        QCOMPARE(form.AddToHeartAction->toolTip(), QString("Add to Favorites"));
+        for (QAction *a : {form.CheckPointAction, form.InserCheckPointFromAction, form.TreeEditorAction,
+                           form.ShowAdminPropertyAction})
+            QCOMPARE(TForm1::ActionTag(a), 1);
+    }
+
+    void onlyTheUsersPageChangesRunThePageAction()
+    {
+        TForm1 form;
+        form.SetStartupOnShow(false); // no databases here
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTabBar *bar = form.PageControl1->tabBar();
+        QSignalSpy thumbs(form.ShowThumbAction, &QAction::triggered);
+        QSignalSpy bookmarks(form.ShowBookMarkAction, &QAction::triggered);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+        QCOMPARE(form.PageControl1->currentIndex(), 3);
+        QCOMPARE(thumbs.size(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center()); // the page already shown
+        QCOMPARE(thumbs.size(), 1);
+        form.SetLeftPaneCollapsed(true);
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right); // turned by the keyboard: the pane comes back too
+        QCOMPARE(form.PageControl1->currentIndex(), 4);
+        QCOMPARE(bookmarks.size(), 1);
+        QVERIFY(!form.LeftPaneCollapsed());
+        QTest::keyClick(form.PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form.PageControl1->currentIndex(), 3);
+        QCOMPARE(thumbs.size(), 2);
+        form.PageControl1->setCurrentIndex(4); // shown by the program: no action
+        QCOMPARE(bookmarks.size(), 1);
     }
 
     void helpAndManualOpenFromTheProgramFolder()

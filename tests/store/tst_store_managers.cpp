@@ -53,6 +53,9 @@ private Q_SLOTS:
                                        << QStringLiteral("Ing.  Novák Ph.D.");
         QTest::newRow("quote") << QVariant("") << QVariant("Sean") << QVariant("O'Hara") << QVariant("")
                                << "Sean O'Hara";
+        QTest::newRow("only blanks and control characters are cut")
+            << QVariant("\tIng.") << QVariant("Jan") << QVariant(QStringLiteral("Novák")) << QVariant(QStringLiteral("Ph.D.\u00A0"))
+            << QStringLiteral("Ing. Jan Novák Ph.D.\u00A0");
     }
     void displayNames()
     {

@@ -36,6 +36,9 @@ private Q_SLOTS:
         QTest::newRow("repeated names stay two sections")
             << "[Sec]\na=1\n[sec]\na=2\n" << QStringList{"[Sec]", "a=1", "", "[sec]", "a=2", ""};
         QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("a byte-order mark does not hide the first header")
+            << QStringLiteral("\uFEFF[RV]\nk=v\n") << QStringList{"[RV]", "k=v", ""};
+        QTest::newRow("a line of blanks is an ordinary line") << "[A]\nk=v\n   \n" << QStringList{"[A]", "k=v", "   ", ""};
     }
     void loading()
     {
@@ -80,6 +83,14 @@ private Q_SLOTS:
         QVERIFY(ini->SectionExists("new"));
         QVERIFY(ini->ValueExists("new", "K"));
         QCOMPARE(ini->ReadInteger("sec", "a", 0), 2);
+    }
+
+    // A new key goes after every line of its section, a line of blanks included.
+    void writeAppendsAfterBlankLines()
+    {
+        auto ini = load("[A]\nk=v\n  \n[B]\nx=y\n");
+        ini->WriteString("A", "n", "1");
+        QCOMPARE(content(*ini), (QStringList{"[A]", "k=v", "  ", "n=1", "", "[B]", "x=y", ""}));
     }
 
     void listings()

@@ -342,7 +342,8 @@ private:
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
     void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
-    void runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
+    // False when the search did not run (listing option off, or one already running).
+    bool runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                            QTreeWidget *ListView);
     void connectEditor();
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);

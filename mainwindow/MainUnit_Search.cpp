@@ -99,6 +99,7 @@ void TForm1::connectSearch()
     connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
     disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
     connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });
+    SearchLabel->setText(QStringLiteral("00")); // until the first search
     QFont bold = CloseSearchPanelSpeedButton->font();
     bold.setBold(true);
     CloseSearchPanelSpeedButton->setFont(bold);
@@ -106,8 +107,9 @@ void TForm1::connectSearch()
 
 void TForm1::DoSearchResult(QObject *)
 {
-    runFullTextSearch(*DocFilter, VelmarData->ZConnection1, QStringLiteral("System"), DocListView);
-    PageControl1->setCurrentIndex(SharedListPage);
+    // Without a search the page stays: every refill of the list ends here.
+    if (runFullTextSearch(*DocFilter, VelmarData->ZConnection1, QStringLiteral("System"), DocListView))
+        PageControl1->setCurrentIndex(SharedListPage);
 }
 
 void TForm1::DoUserSearchResult(QObject *)
@@ -115,13 +117,13 @@ void TForm1::DoUserSearchResult(QObject *)
     runFullTextSearch(*UserDocFilter, VelmarData->ZConnection2, QStringLiteral("User"), UserDocListView);
 }
 
-void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
+bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                                QTreeWidget *ListView)
 {
     // Events get through while it runs; a refill started meanwhile stops it
     // instead of starting a second search inside it.
     if (!Registry.fShowResult || m_searchRunning)
-        return;
+        return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
     ShowSearchpanel(true);
     SearchResults->Clear();
@@ -144,6 +146,7 @@ void TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     }
     screen.SetLabel(status);
     screen.Update();
+    return true;
 }
 
 void TForm1::AddSearchResult(TSearchResultModel &ListView, const QList<TSearchHit> &Hits) { ListView.AddOnTop(Hits); }

@@ -272,10 +272,12 @@ private Q_SLOTS:
     void noListingOptionNoSearch()
     {
         SearchFixture f;
+        f.form->PageControl1->setCurrentIndex(0);
         searchFor(*DocFilter, "hit", false);
         QCOMPARE(f.listed().size(), 2);
         QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));
         QCOMPARE(f.form->SearchResults->rowCount(), 0);
+        QCOMPARE(f.form->PageControl1->currentIndex(), 0); // no search, no page change
     }
 
     void emptyListClearsTheResults()
@@ -367,6 +369,10 @@ private Q_SLOTS:
     void panelClosesAndShowsAgainWithItsRows()
     {
         SearchFixture f;
+        f.form->ShowResultAction->trigger(); // before any search: the form's label
+        QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->SearchLabel->text(), QString("00"));
+        QCOMPARE(f.form->SearchResults->rowCount(), 0);
         searchFor(*DocFilter, "hit");
         f.form->CloseSearchPanelSpeedButtonClick();
         QVERIFY(!f.form->SearchPanel->isVisibleTo(f.form.get()));

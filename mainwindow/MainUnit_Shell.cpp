@@ -120,7 +120,7 @@ void TForm1::buildActions()
         {&TForm1::AddToHeartAction, "AddToHeartAction", "Add to Heart", Glyphs::Heart, 0},
         {&TForm1::ShowAdminPropertyAction, "ShowAdminPropertyAction", "List of authors", Glyphs::UpdateOverview, 1},
         {&TForm1::SetUpAction, "SetUpAction", "SetUp", Glyphs::SetUp, 0},
-        {&TForm1::ShowResultAction, "ShowResultAction", "Search result", Glyphs::SearchResult, 0},
+        {&TForm1::ShowResultAction, "ShowResultAction", "Show result", Glyphs::SearchResult, 0},
     };
     for (const Def &d : defs)
         ActionList1.append(makeAction(this->*d.field, d.name, QString::fromUtf8(d.caption), d.glyph, d.tag));

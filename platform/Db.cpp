@@ -49,6 +49,16 @@ void DbConnection::Connect()
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open())
         throw DatabaseError(db.lastError().text());
+    m_wasOpen = true;
+}
+
+void DbConnection::EnsureConnected() const
+{
+    if (Connected() || !m_wasOpen)
+        return;
+    QSqlDatabase db = database();
+    if (!db.open())
+        throw DatabaseError(db.lastError().text());
 }
 
 void DbConnection::Disconnect()
@@ -156,6 +166,9 @@ void DbQuery::fail(const QString &what) const
 
 void DbQuery::run(bool select)
 {
+    if (!m_connection.Connected())
+        close(); // a statement of the closed connection is no longer usable
+    m_connection.EnsureConnected();
     if (!m_connection.Connected()) {
         close();
         throw DatabaseError(QStringLiteral("Database connection is not open."));

@@ -33,12 +33,16 @@ public:
     void Connect(); // throws DatabaseError with the driver's text
     void Disconnect();
     bool Connected() const;
+    // A connection that was open once opens again by itself at its next
+    // statement after a Disconnect (as the old connection components did).
+    void EnsureConnected() const;
 
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
 
 private:
     QString m_name;
+    bool m_wasOpen = false;
 };
 
 // The short-lived statement: add lines, bind values by name, open or execute,

@@ -136,6 +136,24 @@ private Q_SLOTS:
         QCOMPARE(q.asInt("N"), 42);
     }
 
+    void disconnectedConnectionReopensAtTheNextStatement()
+    {
+        TestEnv env;
+        auto data = env.connect();
+        data->ZConnection2.Disconnect();
+        QVERIFY(!data->ZConnection2.Connected());
+        QCOMPARE(queryInt(data->ZConnection2, "select count(*) as N from SPRAVCI"), 0);
+        QVERIFY(data->ZConnection2.Connected());
+    }
+
+    void neverOpenedConnectionRefusesStatements()
+    {
+        DbConnection never("never");
+        DbQuery q(never);
+        q.setSql("select 1 as N from RDB$DATABASE");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    }
+
     void failuresThrowWithDriverText()
     {
         TestEnv env;

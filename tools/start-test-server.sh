@@ -7,6 +7,23 @@ password=${1:?usage: start-test-server.sh PASSWORD}
 security=/var/lib/firebird/3.0/system/security3.fdb
 
 port_open() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+# A login with the test password is refused only when the password differs
+# (opening a file that does not exist fails in any case, later).
+password_works() {
+  local answer
+  answer=$(echo "quit;" | isql-fb -q -user SYSDBA -password "$password" "localhost:/nonexistent/velmar-probe.fdb" 2>&1 || true)
+  case "$answer" in *"SQLSTATE = 28000"*) return 1 ;; *) return 0 ;; esac
+}
+
+if port_open && ! password_works; then
+  # A server started by the package with a password of its own: restart it with ours.
+  echo "Firebird server on 3050 does not take the test password; restarting it"
+  pkill -x fbguard || true
+  pkill -x firebird || true
+  for _ in $(seq 1 50); do pgrep -x fbguard >/dev/null || pgrep -x firebird >/dev/null || break; sleep 0.2; done
+  pkill -9 -x fbguard || true
+  pkill -9 -x firebird || true
+fi
 
 if port_open; then
   echo "Firebird server already listening on 3050"

@@ -212,6 +212,14 @@ public:
     bool SRichViewEditKeyPress(int key); // true when the key was a command
     void UpdateButtons();
 
+    // ---- editing, saving and deleting
+    // SaveActionExecute, EditDocActionExecute and SetEditMode are declared above.
+    void NewDocumentActionExecute();
+    void DelDocActionExecute();
+    // The editor's document now belongs to a file: its name becomes the print title.
+    void SaveDocumentFileChange(const QString &FileName);
+    static constexpr const char *PrintTitleProperty = "PrintTitle"; // on srvActionPrint1
+
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
     void Lokalize1Click();
@@ -346,6 +354,9 @@ private:
     bool runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                            QTreeWidget *ListView);
     void connectEditor();
+    void connectSaving();
+    // Asks, then marks the row deleted; false when the answer was not Yes.
+    bool MarkDocumentDeleted(const DbConnection &DataConnection, int DocID);
     QAction *makeAction(QAction *&field, const char *name, const QString &caption, int glyph, int tag = 0);
 
     bool m_shown = false;

@@ -194,23 +194,3 @@ void TForm1::SetDefaultPrinterProperty(TSRichViewEdit *RichView) { RichView->set
 void TForm1::ScrollEditorToItem(int ItemNo) { SRichViewEdit->scrollToItem(ItemNo); }
 
 QString TForm1::SelectedEditorText() const { return SRichViewEdit->selectedText(); }
-
-void TForm1::SetEditMode(bool edit)
-{
-    SRichViewEdit->setEditMode(edit);
-    VertRVRuler->setVisible(edit);
-    PathPanel->setVisible(!edit);
-    EditPanel->setVisible(edit);
-    const QString text = GetLangMessage(edit ? Lang_CloseEditing : Lang_EditDocument);
-    EditDocAction->setText(text);
-    EditDocAction->setToolTip(text);
-    EditDocAction->setIcon(Glyphs::icon(edit ? Glyphs::CloseEditing : Glyphs::Edit));
-    srvActionsResource->updateStates();
-}
-
-void TForm1::EditDocActionExecute()
-{
-    // The action's own tick has already flipped when it was triggered.
-    SetEditMode(EditDocAction->isChecked());
-    SetRights(LoggedUserID);
-}

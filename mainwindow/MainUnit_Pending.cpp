@@ -4,6 +4,5 @@
 
 void TForm1::GetHistoryList(int, bool) {}
 void TForm1::LoadHistory(int, int, bool) {}
-// Bookmark list of the open document, and saving: later parts of the window.
+// Bookmark list of the open document: a later part of the window.
 void TForm1::ShowLinks() {}
-void TForm1::SaveActionExecute() {}

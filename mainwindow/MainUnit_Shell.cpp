@@ -152,7 +152,6 @@ void TForm1::buildActions()
     connect(TreeEditorAction, &QAction::triggered, this, [this] { TreeEditorActionExecute(); });
     connect(ShowAdminPropertyAction, &QAction::triggered, this, [this] { ShowAdminPropertyActionExecute(); });
     connect(SetUpAction, &QAction::triggered, this, [this] { SetUpActionExecute(); });
-    connect(EditDocAction, &QAction::triggered, this, [this] { EditDocActionExecute(); });
     connect(BackAction, &QAction::triggered, this, [this] { BackActionExecute(); });
     connect(ForwardAction, &QAction::triggered, this, [this] { ForwardActionExecute(); });
     connect(HistoryAction, &QAction::triggered, this, [this] { HistoryActionExecute(); });

@@ -280,6 +280,8 @@ QString DbQuery::asString(const QString &column) const
     return v.toString();
 }
 
+int DbQuery::rowsAffected() const { return m_query ? m_query->numRowsAffected() : -1; }
+
 QDateTime DbQuery::asDateTime(const QString &column) const
 {
     const QVariant v = value(column);

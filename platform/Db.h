@@ -73,6 +73,8 @@ public:
     bool eof() const;
     void next();
     void close();
+    // Rows the last executed statement changed (-1 when the driver cannot tell).
+    int rowsAffected() const;
 
     bool isNull(const QString &column) const;
     int asInt(const QString &column) const;

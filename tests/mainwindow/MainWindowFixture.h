@@ -7,6 +7,7 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/PropertyForm.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
@@ -31,6 +32,8 @@ public:
         RightsLevel = 0;
         LoggedUserID = -1;
         SetCurrentLanguage(QStringLiteral("English (US)"));
+        // A save dialog that nobody scripted is cancelled instead of blocking the run.
+        SetPropertyDialogRunner([](TPropertyForm &dialog) { dialog.reject(); });
         form = std::make_unique<TForm1>();
         form->SetStartupOnShow(false); // the fixture is the start-up
         form->WireEditorActions();
@@ -39,6 +42,7 @@ public:
     ~MainWindowFixture()
     {
         form.reset();
+        SetPropertyDialogRunner({});
         VelmarData = nullptr;
     }
 

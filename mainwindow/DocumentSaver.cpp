@@ -1,0 +1,125 @@
+#include "mainwindow/DocumentSaver.h"
+
+#include "mainwindow/DocPropertyUnit.h"
+#include "store/Data.h"
+#include "store/DocumentWrite.h"
+
+TDocInfoSnapshot::TDocInfoSnapshot(const TDocInfo_ &Info)
+    : m_docName(Info.fDocName), m_fileName(Info.fFileName), m_database(Info.fdatabase), m_docId(Info.fDocId),
+      m_managerId(Info.fManagerID), m_from(Info.fFrom->fDate), m_to(Info.fTo->fDate), m_fromNull(Info.fFrom->fnull),
+      m_toNull(Info.fTo->fnull), m_shared(Info.fShared), m_protect(Info.fProtect), m_userDoc(Info.UserDoc)
+{
+}
+
+void TDocInfoSnapshot::restore(TDocInfo_ &Info) const
+{
+    Info.fDocName = m_docName;
+    Info.fFileName = m_fileName;
+    Info.fdatabase = m_database;
+    Info.fDocId = m_docId;
+    Info.fManagerID = m_managerId;
+    Info.fFrom->fDate = m_from;
+    Info.fFrom->fnull = m_fromNull;
+    Info.fTo->fDate = m_to;
+    Info.fTo->fnull = m_toNull;
+    Info.fShared = m_shared;
+    Info.fProtect = m_protect;
+    Info.UserDoc = m_userDoc;
+}
+
+namespace {
+
+DocumentContent contentOf(const TDocInfo_ &Info, int ManagerID, bool FromNull, const QDate &From,
+                          const QByteArray &Body, const QString &PlainText)
+{
+    DocumentContent c;
+    c.Nazev = Info.fDocName;
+    c.FileName = Info.fFileName;
+    c.IdSpravci = ManagerID;
+    c.FromNull = FromNull;
+    c.PlatnostOD = From;
+    c.ToNull = Info.fTo->fnull;
+    c.PlatnostDO = Info.fTo->fDate;
+    c.Body = Body;
+    c.PlainText = PlainText;
+    return c;
+}
+
+// Inserts the row when the record has none yet, then writes it; returns the row's id.
+int writeRow(const DbConnection &connection, const TDocInfo_ &Info, int DocID, int ManagerID, bool ClearDeleted,
+             const QByteArray &Body, const QString &PlainText, const QDate &Today)
+{
+    const bool isNew = DocID == -1;
+    if (isNew)
+        DocID = InsertNewDocument(connection, Info.fFileName, Info.fDocName, ManagerID, Today);
+    // A new document is valid from the day of its first save, whatever the dialog held.
+    const DocumentContent content = isNew ? contentOf(Info, ManagerID, false, Today, Body, PlainText)
+                                          : contentOf(Info, ManagerID, Info.fFrom->fnull, Info.fFrom->fDate, Body,
+                                                      PlainText);
+    UpdateDocumentRow(connection, DocID, content, ClearDeleted);
+    return DocID;
+}
+
+void applyWrittenRow(TDocInfo_ &Info, int OldID, int NewID, const QDate &Today)
+{
+    if (OldID == -1) {
+        Info.fFrom->fDate = Today;
+        Info.fFrom->fnull = false;
+    }
+    Info.fDocId = NewID;
+}
+
+} // namespace
+
+TDocumentSaver::Target TDocumentSaver::TargetOf(const TDocInfo_ &Info) const
+{
+    if (Info.fHistorie)
+        return Target::History;
+    if (m_rights == 1 && !TVelmarData::IsUserDatabase(Info.fdatabase))
+        return Target::Shared;
+    return Target::User;
+}
+
+TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+                                            const QDate &Today) const
+{
+    const Target target = TargetOf(Info);
+    switch (target) {
+    case Target::History: saveHistory(Info, Body, PlainText); break;
+    case Target::Shared: saveShared(Info, Body, PlainText, Today); break;
+    case Target::User: saveUser(Info, Body, PlainText, Today); break;
+    }
+    return target;
+}
+
+void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const
+{
+    const THistorie &h = *Info.fHistorie;
+    UpdateHistoryRow(m_data.ZConnection1, h.fID, Info.fDocId, h.faktualizace, h.fDatumZmeny, Body, PlainText);
+}
+
+void TDocumentSaver::saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+                                const QDate &Today) const
+{
+    const DbConnection &connection = m_data.ZConnection1;
+    DbTransaction transaction(connection);
+    // Saving a shared document also clears its deleted flag.
+    const int id = writeRow(connection, Info, Info.fDocId, Info.fManagerID, true, Body, PlainText, Today);
+    transaction.commit();
+    applyWrittenRow(Info, Info.fDocId, id, Today);
+}
+
+void TDocumentSaver::saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+                              const QDate &Today) const
+{
+    const DbConnection &connection = m_data.ZConnection2;
+    // A document that did not come from the users' database gets a personal copy there.
+    const int oldId = Info.UserDoc ? Info.fDocId : -1;
+    DbTransaction transaction(connection);
+    const int id = writeRow(connection, Info, oldId, m_owner, false, Body, PlainText, Today);
+    WritePublicFlag(connection, id, Info.fShared, Info.fProtect);
+    transaction.commit();
+    Info.UserDoc = true;
+    Info.fManagerID = m_owner; // the record agrees with the row it describes
+    applyWrittenRow(Info, oldId, id, Today);
+}

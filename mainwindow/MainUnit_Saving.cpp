@@ -1,0 +1,155 @@
+// Edit mode, new documents, saving the editor into a database, and deleting.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/DocumentSaver.h"
+#include "mainwindow/Glyphs.h"
+#include "mainwindow/MainUnit.h"
+#include "mainwindow/PropertyForm.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
+#include "store/DocumentWrite.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFileInfo>
+
+namespace {
+// Shown while the update overview of a document is in the editor (a generated page).
+constexpr int UpdateOverviewPage = -11;
+} // namespace
+
+void TForm1::connectSaving()
+{
+    // The tick flips inside EditDocActionExecute, which other callers run directly too.
+    connect(EditDocAction, &QAction::triggered, this, [this](bool checked) {
+        EditDocAction->setChecked(!checked);
+        EditDocActionExecute();
+    });
+    connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(); });
+    connect(NewDocumentAction, &QAction::triggered, this, [this] { NewDocumentActionExecute(); });
+    connect(srvActionsResource->rvActionNew1, &QAction::triggered, this, [this] { NewDocumentActionExecute(); });
+    connect(DelDocAction, &QAction::triggered, this, [this] { DelDocActionExecute(); });
+}
+
+void TForm1::SetEditMode(bool edit)
+{
+    SRichViewEdit->setEditMode(edit);
+    VertRVRuler->setVisible(edit);
+    PathPanel->setVisible(!edit);
+    EditPanel->setVisible(edit);
+    const QString text = GetLangMessage(edit ? Lang_CloseEditing : Lang_EditDocument);
+    EditDocAction->setText(text);
+    EditDocAction->setToolTip(text);
+    EditDocAction->setIcon(Glyphs::icon(edit ? Glyphs::CloseEditing : Glyphs::Edit));
+    srvActionsResource->updateStates();
+}
+
+void TForm1::EditDocActionExecute()
+{
+    EditDocAction->setChecked(!EditDocAction->isChecked());
+    SetEditMode(EditDocAction->isChecked());
+    SetRights(LoggedUserID);
+}
+
+void TForm1::NewDocumentActionExecute()
+{
+    if (LoggedUserID <= 0)
+        return;
+    if (SRichViewEdit->isModified()) {
+        const Dialogs::Answer answer =
+            Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
+                         GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+        if (answer == Dialogs::Answer::Cancel)
+            return;
+        if (answer == Dialogs::Answer::Yes) {
+            SaveActionExecute();
+            if (SRichViewEdit->isModified())
+                return; // the save was cancelled: the edits stay
+        }
+    }
+    SRichViewEdit->clear();
+    SRichViewEdit->setModified(false);
+    ClearDocInfo();
+    SetEditMode(true);
+    EditDocAction->setChecked(true);
+    EditDocAction->setEnabled(true);
+    SetRights(LoggedUserID);
+    RVPageSetup page = SRichViewEdit->document().pageSetup();
+    page.width = RVPageSetup::a4().width;
+    page.height = RVPageSetup::a4().height;
+    SRichViewEdit->setPageSetup(page);
+    ShowCaptionInfo();
+    SaveAction->setEnabled(true);
+}
+
+void TForm1::SaveActionExecute()
+{
+    // The generated overview page must never be written over the document or its history.
+    if (CurrentDocInfo->fTypDoc == UpdateOverviewPage)
+        return;
+    const TDocInfoSnapshot before(*CurrentDocInfo);
+    if (!ShowPropertyDialog(RightsLevel))
+        return;
+    const TDocumentSaver saver(*VelmarData, RightsLevel, LoggedUserID);
+    TDocumentSaver::Target target;
+    try {
+        target = saver.Save(*CurrentDocInfo, SRichViewEdit->saveBody(), SRichViewEdit->plainText(),
+                            QDate::currentDate());
+    } catch (...) {
+        before.restore(*CurrentDocInfo);
+        throw;
+    }
+    SRichViewEdit->setModified(false);
+    switch (target) {
+    case TDocumentSaver::Target::History: break;
+    case TDocumentSaver::Target::Shared:
+        ShowCaptionInfo();
+        Fill_DocList(this);
+        break;
+    case TDocumentSaver::Target::User:
+        Remember(false, -1, QStringLiteral("Aktualizace"));
+        UpdateFronta();
+        Fill_UserDocList(this);
+        break;
+    }
+}
+
+bool TForm1::MarkDocumentDeleted(const DbConnection &DataConnection, int DocID)
+{
+    const TDocInfo_ &d = *CurrentDocInfo;
+    const QString name = d.fDocName.isEmpty() ? d.fFileName : d.fDocName;
+    const QString text = GetLangMessage(Lang_DeleteFromDatabase) + QStringLiteral(" \"") + name +
+                         QStringLiteral("\"\r") + GetLangMessage(Mess_AreYouSure);
+    if (Dialogs::ask(text, GetLangMessage(Mess_confirmation), Dialogs::Buttons::YesNo, this) != Dialogs::Answer::Yes)
+        return false;
+    MarkDocumentRowDeleted(DataConnection, DocID, QDate::currentDate());
+    return true;
+}
+
+void TForm1::DelDocActionExecute()
+{
+    const bool shared = TVelmarData::IsSystemDatabase(CurrentDocInfo->fdatabase);
+    if (shared && RightsLevel != 1)
+        return;
+    if (CurrentDocInfo->fDocId <= 0)
+        return; // nothing stored to delete
+    const DbConnection &connection = shared ? VelmarData->ZConnection1 : VelmarData->ZConnection2;
+    if (!MarkDocumentDeleted(connection, CurrentDocInfo->fDocId))
+        return;
+    SRichViewEdit->clear();
+    SRichViewEdit->setModified(false);
+    // The record no longer names the deleted row, so a later save cannot write the empty page over it.
+    ClearDocInfo();
+    ShowCaptionInfo();
+    if (shared)
+        Fill_DocList(this);
+    else
+        Fill_UserDocList(this);
+}
+
+void TForm1::SaveDocumentFileChange(const QString &FileName)
+{
+    srvActionsResource->srvActionPrint1->setProperty(PrintTitleProperty, QFileInfo(FileName).fileName());
+}

@@ -79,6 +79,7 @@ void TForm1::buildLayout()
     connectPathBar();
     connectLists();
     connectEditor();
+    connectLogin();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

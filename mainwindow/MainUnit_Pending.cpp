@@ -7,3 +7,4 @@ void TForm1::LoadHistory(int, int, bool) {}
 // Bookmark list of the open document, and saving: later parts of the window.
 void TForm1::ShowLinks() {}
 void TForm1::SaveActionExecute() {}
+void TForm1::NewDocumentActionExecute() {}

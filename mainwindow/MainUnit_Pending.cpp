@@ -7,4 +7,5 @@ void TForm1::LoadHistory(int, int, bool) {}
 // Bookmark list of the open document, and saving: later parts of the window.
 void TForm1::ShowLinks() {}
 void TForm1::SaveActionExecute() {}
+// The new-document command belongs to the editing part of the window.
 void TForm1::NewDocumentActionExecute() {}

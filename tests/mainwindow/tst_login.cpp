@@ -107,6 +107,54 @@ private Q_SLOTS:
         }
     }
 
+    void enterActsAsOk()
+    {
+        MainWindowFixture f;
+        MessageRecorder messages;
+        whenModal([](QDialog *dialog) {
+            auto *form = static_cast<TLoginForm *>(dialog);
+            form->UserEdit->setText("novak");
+            form->PasswordEdit->setText("heslo");
+            QTest::keyClick(form->PasswordEdit, Qt::Key_Return);
+            if (form->isVisible())
+                form->reject();
+        });
+        f.form->LoginActionExecute();
+        QCOMPARE(LoggedUserID, 1);
+    }
+
+    void dialogsSpeakTheCurrentLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("loginCaption");
+        QTest::addColumn<QString>("accountCaption");
+        QTest::addColumn<QString>("autoLogin");
+        QTest::newRow("Czech") << "Czech" << "Přihlásit" << "Vlastnosti uživatele" << "Automatické přihlášení";
+        QTest::newRow("English (US)") << "English (US)" << "Log in" << "User Properties" << "Auto Login";
+    }
+    void dialogsSpeakTheCurrentLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, loginCaption);
+        QFETCH(QString, accountCaption);
+        QFETCH(QString, autoLogin);
+        MainWindowFixture f;
+        SetCurrentLanguage(language);
+        TLoginForm login(false);
+        login.UserEdit->setText("left over");
+        login.ChangeLanguage();
+        QCOMPARE(login.windowTitle(), loginCaption);
+        QCOMPARE(login.UserEdit->text(), QString());
+        QCOMPARE(login.NewUserButton->text(), GetLangMessage(Login_NewUser));
+        TUserPropertyForm account;
+        account.ChangeLanguage();
+        QCOMPARE(account.windowTitle(), accountCaption);
+        QCOMPARE(account.AutoLoginCheckBox->text(), autoLogin);
+        QCOMPARE(account.PSCLabel->text(), GetLangMessage(User_Postcode));
+        QCOMPARE(account.ConfirmNewPasswordLabel->text(), GetLangMessage(Login_ConfirmPassword));
+        SetCurrentLanguage(QStringLiteral("English (US)"));
+    }
+
     void failedLoginKeepsTheAccountLoggedIn()
     {
         MainWindowFixture f;

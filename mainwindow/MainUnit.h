@@ -121,6 +121,7 @@ public:
     void ShowLinks();
     void SaveActionExecute();
     void EditDocActionExecute();
+    void NewDocumentActionExecute();
 
     // ---- path bar
     void AdresarkPathViewerBtnClick();
@@ -154,6 +155,10 @@ public:
     bool IsPossibleEditDocuments(int ID);
     void ShowLoginInfo();
     void ShowCaptionInfo();
+
+    // ---- login and logout
+    void LoginActionExecute();
+    void LogOutActionExecute();
 
     // ---- document lists
     // Points the registries' refresh callbacks at this window's list fills (the
@@ -213,8 +218,8 @@ public:
     void UpdateButtons();
 
     // ---- editing, saving and deleting
-    // SaveActionExecute, EditDocActionExecute and SetEditMode are declared above.
-    void NewDocumentActionExecute();
+    // SaveActionExecute, EditDocActionExecute, NewDocumentActionExecute and
+    // SetEditMode are declared above.
     void DelDocActionExecute();
     // The editor's document now belongs to a file: its name becomes the print title.
     void SaveDocumentFileChange(const QString &FileName);
@@ -346,6 +351,7 @@ private:
     void connectPathBar();
     void connectLists();
     void connectSearch();
+    void connectLogin();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);

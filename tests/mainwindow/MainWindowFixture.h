@@ -31,6 +31,7 @@ public:
         LoadingDocument = false;
         RightsLevel = 0;
         LoggedUserID = -1;
+        LoggedUserName.clear();
         SetCurrentLanguage(QStringLiteral("English (US)"));
         // A save dialog that nobody scripted is cancelled instead of blocking the run.
         SetPropertyDialogRunner([](TPropertyForm &dialog) { dialog.reject(); });

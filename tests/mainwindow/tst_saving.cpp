@@ -517,6 +517,50 @@ private Q_SLOTS:
         QCOMPARE(f.form->SRichViewEdit->document().plainText(), QString(" "));
     }
 
+    void newDocumentAsksAboutUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<int>("newUserRows");
+        QTest::newRow("Yes saves, then clears") << int(Dialogs::Answer::Yes) << true << 1;
+        QTest::newRow("No discards") << int(Dialogs::Answer::No) << true << 0;
+        QTest::newRow("Cancel keeps the edits") << int(Dialogs::Answer::Cancel) << false << 0;
+    }
+    void newDocumentAsksAboutUnsavedEdits()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, cleared);
+        QFETCH(int, newUserRows);
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        f.form->LoadFromDatabase("System", 3, -1, QString(), 0, false);
+        typeInto(f, "Rozepsáno ");
+        const int users = userDocCount(f);
+        QStringList asked;
+        Dialogs::setAnswerer([&asked, answer](const Dialogs::Request &r) {
+            asked.append(r.caption + "|" + r.text);
+            return Dialogs::Answer(answer);
+        });
+        pressOkWith({});
+        f.form->NewDocumentActionExecute();
+        QCOMPARE(asked, QStringList{"Warning|The document has been changed! To save the document? "});
+        QCOMPARE(userDocCount(f), users + newUserRows);
+        QCOMPARE(CurrentDocInfo->fDocId == -1, cleared);
+        QCOMPARE(f.form->SRichViewEdit->isModified(), !cleared);
+    }
+
+    void aCancelledSaveKeepsTheEditsOfANewDocumentCommand()
+    {
+        MainWindowFixture f; // its save dialog is cancelled
+        f.form->SetRights(1);
+        f.form->LoadFromDatabase("System", 3, -1, QString(), 0, false);
+        typeInto(f, "Rozepsáno ");
+        Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::Yes; });
+        f.form->NewDocumentActionExecute();
+        QCOMPARE(CurrentDocInfo->fDocId, 3);
+        QVERIFY(f.form->SRichViewEdit->plainText().contains("Rozepsáno"));
+    }
+
     void editActionTogglesOncePerCall()
     {
         MainWindowFixture f;

@@ -251,8 +251,8 @@ private Q_SLOTS:
         f.form->SetRights(1);
         f.form->LoadFromDatabase(database, 1, -1, QString(), 0, false);
         CurrentDocInfo->UserDoc = userDoc;
-        f.form->EditDocAction->setChecked(true);
-        f.form->EditDocActionExecute();
+        f.form->EditDocActionExecute(); // inverts the tick: edit mode on
+        QVERIFY(f.form->EditDocAction->isChecked() && !f.form->EditPanel->isHidden());
         const QString text = f.form->SRichViewEdit->plainText();
         QVERIFY(!text.trimmed().isEmpty());
         f.form->LogOutActionExecute();

@@ -441,6 +441,21 @@ private Q_SLOTS:
         QVERIFY(f.form->SRichViewEdit->isModified());
     }
 
+    void aRowRemovedMeanwhileIsNotReportedAsSaved()
+    {
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        f.form->LoadFromDatabase("User", 1, -1, QString(), 0, false);
+        CurrentDocInfo->UserDoc = true;
+        execSql(f.data->ZConnection2, "delete from DOKUMENTY where IDDOKUMENTY = 1");
+        typeInto(f, "x");
+        pressOkWith({QString(), QString(), true, false, {}, -1, {}, {}});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->SaveActionExecute());
+        QVERIFY(f.form->SRichViewEdit->isModified());
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QCOMPARE(userDocCount(f), 1);
+    }
+
     void anOpenHistoryVersionIsWrittenIntoItsRow()
     {
         MainWindowFixture f;

@@ -32,7 +32,10 @@ class TDocumentSaver {
 public:
     enum class Target { History, Shared, User };
 
-    TDocumentSaver(TVelmarData &Data, std::uint8_t Rights, int OwnerID) : m_data(Data), m_rights(Rights), m_owner(OwnerID) {}
+    TDocumentSaver(TVelmarData &Data, std::uint8_t Rights, int OwnerID)
+        : m_data(Data), m_rights(Rights), m_owner(OwnerID)
+    {
+    }
 
     Target TargetOf(const TDocInfo_ &Info) const;
     // Today is the valid-from date of a newly inserted document.

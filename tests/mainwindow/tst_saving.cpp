@@ -94,8 +94,14 @@ void typeInto(MainWindowFixture &f, const QString &text)
     QVERIFY(f.form->SRichViewEdit->isModified());
 }
 
-int userDocCount(const MainWindowFixture &f) { return queryInt(f.data->ZConnection2, "select count(*) as N from DOKUMENTY"); }
-int maxUserDoc(const MainWindowFixture &f) { return queryInt(f.data->ZConnection2, "select max(IDDOKUMENTY) as N from DOKUMENTY"); }
+int userDocCount(const MainWindowFixture &f)
+{
+    return queryInt(f.data->ZConnection2, "select count(*) as N from DOKUMENTY");
+}
+int maxUserDoc(const MainWindowFixture &f)
+{
+    return queryInt(f.data->ZConnection2, "select max(IDDOKUMENTY) as N from DOKUMENTY");
+}
 
 bool listHolds(const QTreeWidget *list, int id)
 {
@@ -268,7 +274,8 @@ private Q_SLOTS:
         RVDocument stored;
         QVERIFY(stored.loadBody(row.rtf));
         QCOMPARE(stored.plainText(), row.plain);
-        QCOMPARE(queryInt(f.data->ZConnection2, QString("select count(*) as N from VEREJNE where IDDOKUMENTY=%1").arg(id)), 0);
+        const QString publicRows = QString("select count(*) as N from VEREJNE where IDDOKUMENTY=%1").arg(id);
+        QCOMPARE(queryInt(f.data->ZConnection2, publicRows), 0);
         // The saved document is listed and is the newest place visited.
         QVERIFY(listHolds(f.form->UserDocListView, id));
         QCOMPARE(NavigationQueue->GetItemInfo()->fDocInfo.fDocId, id);
@@ -367,7 +374,8 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QCOMPARE(queryInt(f.data->ZConnection2, "select count(*) as N from VEREJNE where IDDOKUMENTY=1"), rows);
         if (rows)
-            QCOMPARE(queryInt(f.data->ZConnection2, "select READONLY as N from VEREJNE where IDDOKUMENTY=1"), readOnlyValue);
+            QCOMPARE(queryInt(f.data->ZConnection2, "select READONLY as N from VEREJNE where IDDOKUMENTY=1"),
+                     readOnlyValue);
     }
 
     void quotesInTitleAndFileNameAreStoredAsTyped()
@@ -611,7 +619,8 @@ private Q_SLOTS:
         QTest::newRow("shared, full rights, Yes") << "System" << 4 << true << int(Dialogs::Answer::Yes) << true << true;
         QTest::newRow("shared, full rights, No") << "System" << 4 << true << int(Dialogs::Answer::No) << true << false;
         QTest::newRow("shared, no rights") << "System" << 4 << false << int(Dialogs::Answer::Yes) << false << false;
-        QTest::newRow("user document, no rights, Yes") << "User" << 1 << false << int(Dialogs::Answer::Yes) << true << true;
+        QTest::newRow("user document, no rights, Yes")
+            << "User" << 1 << false << int(Dialogs::Answer::Yes) << true << true;
     }
     void deleteAsksAndMarksTheRowDeleted()
     {

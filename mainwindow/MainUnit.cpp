@@ -79,6 +79,7 @@ void TForm1::buildLayout()
     connectPathBar();
     connectLists();
     connectEditor();
+    connectLinks();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -29,6 +29,7 @@ class DbConnection;
 struct TSearchHit;
 struct TDocListRow;
 class TSearchResultModel;
+struct RVItemRef;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
 class QListView;
@@ -145,10 +146,29 @@ public:
     // Update history pages, replayed from the queue (not part of this build yet).
     void GetHistoryList(int DocID, bool Restore);
     void LoadHistory(int HistoryID, int DocID, bool Restore);
+    void DeleteHistory(int HistoryID);
+    void AddHistory();
+    void EditHistory(int HistoryID);
     // The editor scrolls so that item ItemNo of its document is in view.
     void ScrollEditorToItem(int ItemNo);
 
-    // ---- rights and login
+    // ---- hyperlinks and checkpoints
+    // A hyperlink of the editor was clicked: act by the code of its tag.
+    void SRichViewEditJump(const RVItemRef &item);
+    // Goes to checkpoint PointName of document DocID (-1: the one in the editor);
+    // FunctID -1 leaves no position entry in the queue.
+    void JumpTo(const QString &PointName, int DocID, int FunctID);
+    // URL becomes the tag of every item of the editor's selection, in one undo step.
+    void SetURLToSelection(const QString &URL);
+    void SRichViewEditItemHint(const RVItemRef &item, QString *HintText);
+    // Names, renames or removes the checkpoint at the caret; Auto skips the question.
+    void SetPoint(TSRichViewEdit *Rich, bool Auto);
+    void CheckPointActionExecute();
+    void LinkListViewDblClick();
+    // One row per checkpoint of the document level; true when a row was added.
+    static bool FillCheckpointList(QTreeWidget *ListView, const RVDocument &RVData);
+    void InserCheckPointFromActionExecute();
+
     void SetRights(int ID);
     void SetPossibleFunction();
     bool IsPossibleEditDocuments(int ID);
@@ -338,6 +358,7 @@ private:
     void connectPathBar();
     void connectLists();
     void connectSearch();
+    void connectLinks();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);

@@ -4,6 +4,8 @@
 
 void TForm1::GetHistoryList(int, bool) {}
 void TForm1::LoadHistory(int, int, bool) {}
-// Bookmark list of the open document, and saving: later parts of the window.
-void TForm1::ShowLinks() {}
+void TForm1::DeleteHistory(int) {}
+void TForm1::AddHistory() {}
+void TForm1::EditHistory(int) {}
+// Saving: a later part of the window.
 void TForm1::SaveActionExecute() {}

@@ -118,3 +118,34 @@ QList<TCheckpointRow> CheckpointRows(const RVDocument &document)
     }
     return rows;
 }
+
+int SplitFileNameLink(const QString &Tag, QString &FileName, QString &Rest)
+{
+    const qsizetype colon = Tag.indexOf(':');
+    if (colon < 0)
+        return -1;
+    bool ok = false;
+    const int number = Tag.left(colon).toInt(&ok, 10);
+    if (!ok)
+        return -1; // an address with a scheme ("mailto:") is no old link
+    const QString after = Tag.mid(colon + 1);
+    const qsizetype slash = after.indexOf('\\');
+    FileName = slash < 0 ? QString() : after.left(slash);
+    Rest = slash < 0 ? after : after.mid(slash + 1);
+    ReplaceChar(FileName, ' ', QChar(0x02D9));
+    ReplaceChar(Rest, ' ', QChar(0x02D9));
+    return number;
+}
+
+void ConvertFileNameLinks(QList<RVItem> &Items, const std::function<QString(const QString &FileName)> &docIDByFileName)
+{
+    for (RVItem &item : Items) {
+        QString fileName, rest;
+        const int number = SplitFileNameLink(item.tag, fileName, rest);
+        if (number != -1 && !fileName.isEmpty())
+            item.tag = QString::number(number) + ':' + docIDByFileName(fileName) + '\\' + rest;
+        if (item.kind == RVItemKind::Table)
+            for (RVTableCell &cell : item.tableForEdit().cells)
+                ConvertFileNameLinks(cell.items, docIDByFileName);
+    }
+}

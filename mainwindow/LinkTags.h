@@ -7,6 +7,7 @@
 #include <functional>
 
 class RVDocument;
+struct RVItem;
 
 // What following a link tag does, decided without any widget.
 struct TLinkTarget {
@@ -47,3 +48,12 @@ struct TCheckpointRow {
     QString tag;
 };
 QList<TCheckpointRow> CheckpointRows(const RVDocument &document);
+
+// Old links name their document by file name ("1:Manual.rvf\Intro"). Splits such
+// a tag: the number before the first ":" (-1 when there is no ":" or it is not a
+// number), the file name up to the first "\" (empty without one) and the rest;
+// U+02D9 in either part reads as a blank.
+int SplitFileNameLink(const QString &Tag, QString &FileName, QString &Rest);
+// Rewrites every old link of the items, table cells included, to name its
+// document by id; a file name no document has stays. Tags are set without undo.
+void ConvertFileNameLinks(QList<RVItem> &Items, const std::function<QString(const QString &FileName)> &docIDByFileName);

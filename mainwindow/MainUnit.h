@@ -168,6 +168,8 @@ public:
     // One row per checkpoint of the document level; true when a row was added.
     static bool FillCheckpointList(QTreeWidget *ListView, const RVDocument &RVData);
     void InserCheckPointFromActionExecute();
+    // Old links by file name in the open document become links by document id.
+    void ToolButton80Click();
 
     void SetRights(int ID);
     void SetPossibleFunction();

@@ -12,6 +12,7 @@
 #include "platform/Shell.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
+#include "store/FileNameLinks.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -196,3 +197,14 @@ void TForm1::LinkListViewDblClick()
 }
 
 void TForm1::InserCheckPointFromActionExecute() { ShowCheckPointDialog(); }
+
+void TForm1::ToolButton80Click()
+{
+    const bool modified = SRichViewEdit->isModified();
+    ConvertFileNameLinks(SRichViewEdit->documentForChange().items(), [](const QString &FileName) {
+        return GetDocIDByFileName(FileName, VelmarData->ZConnection1);
+    });
+    SRichViewEdit->format();
+    SRichViewEdit->setModified(modified); // the conversion leaves the modified state alone
+    Dialogs::message(QStringLiteral("Hotovo"), this);
+}

@@ -408,6 +408,63 @@ private Q_SLOTS:
         QCOMPARE(editor->document().itemTag(5), QString());
     }
 
+    void splitFileNameLink_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("old link") << "1:Manual.rvf\\Intro" << 1 << "Manual.rvf" << "Intro";
+        QTest::newRow("no backslash") << "1:Manual.rvf" << 1 << "" << "Manual.rvf";
+        QTest::newRow("dot above as blank") << QString("12:A\u02D9B\\x\u02D9y") << 12 << "A B" << "x y";
+        QTest::newRow("no colon") << "www.example.cz" << -1 << "" << "";
+        QTest::newRow("scheme") << "mailto:a@b.cz" << -1 << "" << "";
+    }
+    void splitFileNameLink()
+    {
+        QFETCH(QString, tag);
+        QFETCH(int, number);
+        QString splitName, splitRest;
+        QCOMPARE(SplitFileNameLink(tag, splitName, splitRest), number);
+        if (number == -1)
+            return;
+        QFETCH(QString, fileName);
+        QFETCH(QString, rest);
+        QCOMPARE(splitName, fileName);
+        QCOMPARE(splitRest, rest);
+    }
+
+    void oldLinksBecomeLinksByDocumentId()
+    {
+        MainWindowFixture f;
+        Scripted scripted;
+        QStringList messages;
+        Dialogs::setAnswerer([&messages](const Dialogs::Request &r) { return messages.append(r.text), Dialogs::Answer::Ok; });
+        execSql(f.data->ZConnection1, "update DOKUMENTY set FILENAME='O''Neil a spol' where IDDOKUMENTY=3");
+        openDocument(f, 6);
+        RVDocument &doc = f.form->SRichViewEdit->documentForChange();
+        doc.clear();
+        doc.addText("a", 4, 0, "1:DOC017\\Intro");
+        doc.addText("b", 4, 0, "mailto:novak@example.cz");
+        doc.addText("c", 4, 0, "0:12\\Folder");
+        doc.addText("d", 4, 0, QString("1:O'Neil\u02D9a spol\\x"));
+        RVTable table(1, 1);
+        table.cell(0, 0).items.append(RVItem{});
+        table.cell(0, 0).items[0].text = "e";
+        table.cell(0, 0).items[0].tag = "1:DOC002\\Start";
+        doc.addTable(table);
+        f.form->SRichViewEdit->format();
+        f.form->ToolButton80Click();
+        const RVDocument &after = f.form->SRichViewEdit->document();
+        QCOMPARE(after.itemTag(0), QString("1:17\\Intro"));
+        QCOMPARE(after.itemTag(1), QString("mailto:novak@example.cz"));
+        QCOMPARE(after.itemTag(2), QString("0:12\\Folder"));
+        QCOMPARE(after.itemTag(3), QString("1:3\\x"));
+        QCOMPARE(after.item(4)->table->cell(0, 0).items[0].tag, QString("1:2\\Start"));
+        QCOMPARE(messages, QStringList{"Hotovo"});
+        QVERIFY(!f.form->SRichViewEdit->isModified());
+    }
+
     void pickerGroupsTheDocumentsByAdministrator()
     {
         MainWindowFixture f;

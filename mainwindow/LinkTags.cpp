@@ -6,28 +6,6 @@
 
 namespace {
 
-bool isInteger(const QString &text)
-{
-    bool ok = false;
-    text.toInt(&ok, 10);
-    return ok;
-}
-
-// A code or number part that is not an integer: such a tag is broken, not an address.
-bool hasMalformedNumber(const QString &tag)
-{
-    QString rest = tag;
-    QString head;
-    CutToken(rest, ':', head);
-    if (!rest.isEmpty()) {
-        QString number;
-        CutToken(rest, '\\', number);
-        if (!number.isEmpty() && !isInteger(number))
-            return true;
-    }
-    return head.size() == 1 && !isInteger(head);
-}
-
 // An address written with its scheme ("https://...", "mailto:...") is opened as it is.
 bool hasAddressScheme(const QString &tag)
 {
@@ -59,7 +37,7 @@ TLinkTarget ResolveLinkTag(const QString &tag, int CurrentDocID)
     const int code = ParseCodeUrl(tag, t.number, t.text);
     switch (code) {
     case -1:
-        if (hasMalformedNumber(tag))
+        if (IsBrokenCodeUrl(tag))
             return {};
         return shellTarget(tag);
     case 0: t.kind = TLinkTarget::FolderPage; break;

@@ -80,6 +80,7 @@ void TForm1::buildLayout()
     connectLists();
     connectEditor();
     connectLinks();
+    connectLogin();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

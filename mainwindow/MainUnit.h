@@ -122,6 +122,7 @@ public:
     void ShowLinks();
     void SaveActionExecute();
     void EditDocActionExecute();
+    void NewDocumentActionExecute();
 
     // ---- path bar
     void AdresarkPathViewerBtnClick();
@@ -176,6 +177,10 @@ public:
     bool IsPossibleEditDocuments(int ID);
     void ShowLoginInfo();
     void ShowCaptionInfo();
+
+    // ---- login and logout
+    void LoginActionExecute();
+    void LogOutActionExecute();
 
     // ---- document lists
     // Points the registries' refresh callbacks at this window's list fills (the
@@ -361,6 +366,7 @@ private:
     void connectLists();
     void connectSearch();
     void connectLinks();
+    void connectLogin();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);

@@ -9,3 +9,5 @@ void TForm1::AddHistory() {}
 void TForm1::EditHistory(int) {}
 // Saving: a later part of the window.
 void TForm1::SaveActionExecute() {}
+// The new-document command belongs to the editing part of the window.
+void TForm1::NewDocumentActionExecute() {}

@@ -4,6 +4,7 @@
 #include "filters/Filters.h"
 #include "platform/Dialogs.h"
 #include "tests/lang/LanguageStartup.h"
+#include "tests/support/WhenModal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,18 +65,3 @@ struct RefreshRecorder {
     int count() const { return int(senders.size()); }
 };
 
-// Runs step on the next modal dialog once it is shown (a dialog's exec()
-// blocks the test until step closes it).
-inline void whenModal(std::function<void(QDialog *)> step)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            step(dialog);
-        }
-    });
-    timer->start();
-}

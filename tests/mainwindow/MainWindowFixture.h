@@ -30,6 +30,7 @@ public:
         LoadingDocument = false;
         RightsLevel = 0;
         LoggedUserID = -1;
+        LoggedUserName.clear();
         SetCurrentLanguage(QStringLiteral("English (US)"));
         form = std::make_unique<TForm1>();
         form->SetStartupOnShow(false); // the fixture is the start-up

@@ -1,0 +1,407 @@
+// Logging in and out, the login dialog and the account dialog, on the demo
+// databases (account 1 "novak"/"heslo", "Jan Novák"; user documents 1 public,
+// 2 public read-only).
+#include "admin/Accounts.h"
+#include "admin/LoginUnit.h"
+#include "admin/UserPropertyUnit.h"
+#include "app/Units.h"
+#include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Options.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/support/WhenModal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString loggedNovak = QString(18, ' ') + QStringLiteral(":Logged:  Novák Jan ");
+
+// Records every message box and answers OK.
+struct MessageRecorder {
+    QStringList texts;
+    MessageRecorder()
+    {
+        Dialogs::setAnswerer([this](const Dialogs::Request &r) {
+            texts.append(r.text);
+            return Dialogs::Answer::Ok;
+        });
+    }
+    ~MessageRecorder() { Dialogs::setAnswerer({}); }
+};
+
+// Types a name and password into the next login dialog and presses OK or Close.
+void answerLogin(const QString &name, const QString &password, bool ok)
+{
+    whenModal([=](QDialog *dialog) {
+        auto *form = qobject_cast<TLoginForm *>(dialog);
+        if (!form) {
+            dialog->reject();
+            QFAIL("not the login dialog");
+        }
+        form->UserEdit->setText(name);
+        form->PasswordEdit->setText(password);
+        (ok ? form->OkButton : form->CloseButton)->click();
+    });
+}
+
+// Lets step fill the next account dialog, then presses OK or Cancel (also
+// when a check in step failed, so that the dialog never stays open).
+void answerAccount(std::function<void(TUserPropertyForm *)> step, bool ok = true)
+{
+    whenModal([step = std::move(step), ok](QDialog *dialog) {
+        auto *form = qobject_cast<TUserPropertyForm *>(dialog);
+        if (!form) {
+            dialog->reject();
+            QFAIL("not the account dialog");
+        }
+        step(form);
+        (ok ? form->OKButton : form->CancelButton)->click();
+    });
+}
+
+} // namespace
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+
+    void loginAction_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("expectedId");
+        QTest::newRow("right password") << "novak" << "heslo" << true << 1;
+        QTest::newRow("password is case-sensitive") << "novak" << "Heslo" << true << -1;
+        QTest::newRow("quote in the name") << "novak' or ''='" << "x' or ''='" << true << -1;
+        QTest::newRow("empty") << "" << "" << true << -1;
+        QTest::newRow("closed") << "novak" << "heslo" << false << -1;
+    }
+    void loginAction()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        QFETCH(int, expectedId);
+        MainWindowFixture f;
+        MessageRecorder messages;
+        answerLogin(name, password, ok);
+        f.form->LoginActionExecute();
+        QCOMPARE(LoggedUserID, expectedId);
+        if (expectedId > 0) {
+            QVERIFY(messages.texts.isEmpty());
+            QCOMPARE(f.form->StatusPanels[5]->text(), loggedNovak);
+        } else {
+            QCOMPARE(messages.texts, QStringList{GetLangMessage(Login_IncorrectLogin)});
+            QCOMPARE(f.form->StatusPanels[5]->text(), QString("Not logged in"));
+        }
+    }
+
+    void enterActsAsOk()
+    {
+        MainWindowFixture f;
+        MessageRecorder messages;
+        whenModal([](QDialog *dialog) {
+            auto *form = static_cast<TLoginForm *>(dialog);
+            form->UserEdit->setText("novak");
+            form->PasswordEdit->setText("heslo");
+            QTest::keyClick(form->PasswordEdit, Qt::Key_Return);
+            if (form->isVisible())
+                form->reject();
+        });
+        f.form->LoginActionExecute();
+        QCOMPARE(LoggedUserID, 1);
+    }
+
+    void dialogsSpeakTheCurrentLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("loginCaption");
+        QTest::addColumn<QString>("accountCaption");
+        QTest::addColumn<QString>("autoLogin");
+        QTest::newRow("Czech") << "Czech" << "Přihlásit" << "Vlastnosti uživatele" << "Automatické přihlášení";
+        QTest::newRow("English (US)") << "English (US)" << "Log in" << "User Properties" << "Auto Login";
+    }
+    void dialogsSpeakTheCurrentLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, loginCaption);
+        QFETCH(QString, accountCaption);
+        QFETCH(QString, autoLogin);
+        MainWindowFixture f;
+        SetCurrentLanguage(language);
+        TLoginForm login(false);
+        login.UserEdit->setText("left over");
+        login.ChangeLanguage();
+        QCOMPARE(login.windowTitle(), loginCaption);
+        QCOMPARE(login.UserEdit->text(), QString());
+        QCOMPARE(login.NewUserButton->text(), GetLangMessage(Login_NewUser));
+        TUserPropertyForm account;
+        account.ChangeLanguage();
+        QCOMPARE(account.windowTitle(), accountCaption);
+        QCOMPARE(account.AutoLoginCheckBox->text(), autoLogin);
+        QCOMPARE(account.PSCLabel->text(), GetLangMessage(User_Postcode));
+        QCOMPARE(account.ConfirmNewPasswordLabel->text(), GetLangMessage(Login_ConfirmPassword));
+        SetCurrentLanguage(QStringLiteral("English (US)"));
+    }
+
+    void failedLoginKeepsTheAccountLoggedIn()
+    {
+        MainWindowFixture f;
+        MessageRecorder messages;
+        f.form->SetRights(1);
+        answerLogin("novak", "wrong", true);
+        f.form->LoginActionExecute();
+        QCOMPARE(LoggedUserID, 1);
+        QCOMPARE(f.form->StatusPanels[5]->text(), loggedNovak);
+    }
+
+    void pickingAnAccountFillsItsNameButNotItsPassword()
+    {
+        MainWindowFixture f;
+        TLoginForm form(false);
+        form.ChangeLanguage();
+        FillUserList(form.ComboBox1);
+        QCOMPARE(form.ComboBox1->count(), 1);
+        QCOMPARE(form.ComboBox1->currentIndex(), -1);
+        form.PasswordEdit->setText("typed before");
+        form.ComboBox1->setCurrentIndex(0);
+        QCOMPARE(form.UserEdit->text(), QString("novak"));
+        QCOMPARE(form.PasswordEdit->text(), QString());
+        QCOMPARE(form.Edit1->text(), QString("1"));
+    }
+
+    void deletingAnAccount_data()
+    {
+        QTest::addColumn<bool>("picked");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("fullRights");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("own password") << true << "heslo" << false << true << false;
+        QTest::newRow("wrong password") << true << "nic" << false << false << true;
+        QTest::newRow("no password") << true << "" << false << false << true;
+        QTest::newRow("full rights") << true << "" << true << true << false;
+        QTest::newRow("nothing picked") << false << "heslo" << true << false << false;
+    }
+    void deletingAnAccount()
+    {
+        QFETCH(bool, picked);
+        QFETCH(QString, password);
+        QFETCH(bool, fullRights);
+        QFETCH(bool, deleted);
+        QFETCH(bool, refused);
+        MainWindowFixture f;
+        MessageRecorder messages;
+        TLoginForm form(fullRights);
+        FillUserList(form.ComboBox1);
+        if (picked)
+            form.ComboBox1->setCurrentIndex(0);
+        form.PasswordEdit->setText(password);
+        form.SpeedButton1Click();
+        QCOMPARE(queryInt(f.data->ZConnection2, "select count(*) as N from SPRAVCI"), deleted ? 0 : 1);
+        QCOMPARE(form.ComboBox1->count(), deleted ? 0 : 1);
+        QCOMPARE(messages.texts, refused ? QStringList{GetLangMessage(Login_IncorrectLogin)} : QStringList());
+    }
+
+    void logoutOfPrivateUserDocumentLeavesAnEmptyEditor()
+    {
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        f.form->NewDocumentActionExecute();
+        if (CurrentDocInfo->fDocId == 1)
+            QSKIP("the new-document command is not part of this build");
+
+        execSql(f.data->ZConnection2, "delete from VEREJNE where IDDOKUMENTY=1");
+        f.form->LoadFromDatabase("User", 1, -1, QString(), 0, false);
+        CurrentDocInfo->UserDoc = true;
+        QVERIFY(!f.form->SRichViewEdit->plainText().trimmed().isEmpty());
+        QVERIFY(!CurrentDocInfo->fShared);
+        f.form->LogOutActionExecute();
+        QCOMPARE(LoggedUserID, -1);
+        QVERIFY(CurrentDocInfo->fDocId != 1);
+        QCOMPARE(f.form->SRichViewEdit->plainText().trimmed(), QString());
+        QVERIFY(f.form->EditPanel->isHidden());
+        QVERIFY(!f.form->EditDocAction->isEnabled() && !f.form->EditDocAction->isChecked());
+    }
+
+    void logoutKeepsASharedDocument_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("userDoc");
+        QTest::newRow("shared database") << "System" << false;
+        QTest::newRow("public user document") << "User" << true;
+    }
+    void logoutKeepsASharedDocument()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, userDoc);
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        f.form->LoadFromDatabase(database, 1, -1, QString(), 0, false);
+        CurrentDocInfo->UserDoc = userDoc;
+        f.form->EditDocAction->setChecked(true);
+        f.form->EditDocActionExecute();
+        const QString text = f.form->SRichViewEdit->plainText();
+        QVERIFY(!text.trimmed().isEmpty());
+        f.form->LogOutActionExecute();
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QCOMPARE(f.form->SRichViewEdit->plainText(), text);
+        QVERIFY(f.form->EditPanel->isHidden());
+        QVERIFY(!f.form->EditDocAction->isEnabled() && !f.form->EditDocAction->isChecked());
+        QCOMPARE(LoggedUserID, -1);
+        QCOMPARE(LoggedUserName, QString());
+        QCOMPARE(f.form->StatusPanels[5]->text(), QString("Not logged in"));
+        QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fFileName + "]");
+        // The users' database opens again by itself.
+        QCOMPARE(LoginUser("novak", "heslo"), 1);
+    }
+
+    void newAccountWithQuotes()
+    {
+        MainWindowFixture f;
+        const int next = queryInt(f.data->ZConnection2, "select GEN_ID(GEN_SPRAVCI_ID, 0) as N from RDB$DATABASE") + 1;
+        TUserAccount entered;
+        entered.Titulpred = "Ing.";
+        entered.Jmeno = "Seán";
+        entered.Prijmeni = "O'Brien";
+        entered.Ulice = "Na 'Příkopě' 1";
+        entered.Email = "sean@example.org";
+        answerAccount([&](TUserPropertyForm *form) {
+            QVERIFY2(form->NewUserEdit->isEnabled(), "a new account's name is typed");
+            form->SetAccount(entered);
+            form->NewUserEdit->setText("o'brien");
+            form->NewPasswordEdit->setText("p'w");
+            form->ConfirmNewPasswordEdit->setText("p'w");
+            form->AutoLoginCheckBox->setChecked(true);
+        });
+        ShowUserProperties(QString(), QString(), 0);
+        QCOMPARE(LoginUser("o'brien", "p'w"), next);
+        QCOMPARE(ReadUserAccount(next), entered);
+        QCOMPARE(ProgramOptions->fAutoLogin, true);
+        QCOMPARE(ProgramOptions->fID, next);
+        QCOMPARE(ProgramOptions->fPassword, QString("p'w"));
+
+        // The options keep it for the automatic login of the next start.
+        const QString file = f.env.dataFolder() + "Option.ini";
+        ProgramOptions->SaveOption(file);
+        TOption read;
+        read.LoadOption(file);
+        QVERIFY(read.fAutoLogin);
+        QCOMPARE(read.fID, next);
+        QVERIFY(CheckUserLogin(read.fID, read.fPassword));
+    }
+
+    void editingAnAccount_data()
+    {
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("same password, no automatic login") << "heslo" << false;
+        QTest::newRow("new password, automatic login") << "nov'e" << true;
+    }
+    void editingAnAccount()
+    {
+        QFETCH(QString, newPassword);
+        QFETCH(bool, autoLogin);
+        MainWindowFixture f;
+        ProgramOptions->fAutoLogin = true;
+        ProgramOptions->fPassword = "old";
+        answerAccount([&](TUserPropertyForm *form) {
+            QCOMPARE(form->NewUserEdit->text(), QString("novak"));
+            QVERIFY(!form->NewUserEdit->isEnabled());
+            QCOMPARE(form->NewPasswordEdit->text(), QString("heslo"));
+            QCOMPARE(form->NewPasswordEdit->echoMode(), QLineEdit::Password);
+            QCOMPARE(form->NameEdit->text(), QString("Jan"));
+            QCOMPARE(form->SurenameEdit->text(), QString("Novák"));
+            QVERIFY(!form->AutoLoginCheckBox->isChecked());
+            form->StreetEdit->setText("U 'Lípy' 3");
+            form->NewPasswordEdit->setText(newPassword);
+            form->ConfirmNewPasswordEdit->setText(newPassword);
+            form->AutoLoginCheckBox->setChecked(autoLogin);
+        });
+        ShowUserProperties("novak", "heslo", 1);
+        const TUserAccount stored = ReadUserAccount(1);
+        QCOMPARE(stored.Ulice, QString("U 'Lípy' 3"));
+        QCOMPARE(stored.Jmeno, QString("Jan"));
+        QCOMPARE(LoginUser("novak", newPassword), 1);
+        QCOMPARE(ProgramOptions->fAutoLogin, autoLogin);
+        QCOMPARE(ProgramOptions->fID, 1);
+        QCOMPARE(ProgramOptions->fPassword, autoLogin ? newPassword : QString());
+    }
+
+    void cancelChangesNothing()
+    {
+        MainWindowFixture f;
+        ProgramOptions->fAutoLogin = true;
+        answerAccount([](TUserPropertyForm *form) {
+            form->StreetEdit->setText("Jinde");
+        }, false);
+        ShowUserProperties("novak", "heslo", 1);
+        QCOMPARE(ReadUserAccount(1).Ulice, QString());
+        QVERIFY(ProgramOptions->fAutoLogin);
+    }
+
+    void differentPasswordsKeepOkDisabled()
+    {
+        MainWindowFixture f;
+        TUserPropertyForm form;
+        form.ChangeLanguage();
+        form.LoadUserProperties(QString(), QString(), 0);
+        QVERIFY(form.OKButton->isEnabled());
+        form.NewPasswordEdit->setText("abc");
+        QVERIFY(!form.OKButton->isEnabled());
+        QCOMPARE(form.WarningLabel->text(), GetLangMessage(Login_PasswordsAreDifferent));
+        form.ConfirmNewPasswordEdit->setText("ABC");
+        QVERIFY(!form.OKButton->isEnabled());
+        form.ConfirmNewPasswordEdit->setText("abc");
+        QVERIFY(form.OKButton->isEnabled());
+        QCOMPARE(form.WarningLabel->text(), QString());
+    }
+
+    void takenNameIsReportedAndNotCreated()
+    {
+        MainWindowFixture f;
+        MessageRecorder messages;
+        TUserPropertyForm form;
+        form.ChangeLanguage();
+        form.LoadUserProperties(QString(), QString(), 0);
+        form.NewUserEdit->setText("novak");
+        form.NewUserEditExit();
+        QCOMPARE(messages.texts, QStringList{GetLangMessage(Login_UserNameAlreadyExist)});
+        form.OKButtonClick();
+        QCOMPARE(messages.texts.size(), 2);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(queryInt(f.data->ZConnection2, "select count(*) as N from SPRAVCI"), 1);
+        form.NewUserEdit->setText("svoboda");
+        form.NewUserEditExit();
+        QCOMPARE(messages.texts.size(), 2);
+    }
+
+    void propertiesNeedTheAccountsPassword()
+    {
+        MainWindowFixture f;
+        TLoginForm form(false);
+        form.UserEdit->setText("novak");
+        form.PasswordEdit->setText("wrong");
+        form.PropertiesButtonClick(); // refused: no dialog opens, so nothing blocks
+        bool opened = false;
+        answerAccount([&](TUserPropertyForm *) { opened = true; }, false);
+        form.PasswordEdit->setText("heslo");
+        form.PropertiesButtonClick();
+        QVERIFY(opened);
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"

@@ -366,6 +366,8 @@ private:
     void connectLists();
     void connectSearch();
     void connectLinks();
+    // Opens a shared document or folder page for a link; false when the load did not happen.
+    bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);

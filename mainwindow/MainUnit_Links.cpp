@@ -24,6 +24,17 @@ constexpr int TagColumn = 1;
 constexpr int DocIDColumn = 2;
 } // namespace
 
+bool TForm1::openLinkedPage(int DocID, int StromId, const QString &AText)
+{
+    // A completed load always appends its entry; a refused or cancelled one leaves the queue as it was.
+    const TMemItem *before = NavigationQueue->GetItemInfo();
+    LoadFromDatabase(QStringLiteral("System"), DocID, StromId, AText, 0, false);
+    if (NavigationQueue->GetItemInfo() == before)
+        return false;
+    CurrentDocInfo->UserDoc = false;
+    return true;
+}
+
 void TForm1::connectLinks()
 {
     LinkListView->setColumnCount(3);
@@ -49,9 +60,8 @@ void TForm1::SRichViewEditJump(const RVItemRef &item)
         Shell::open(target.url); // a place that cannot be opened shows nothing
         break;
     case TLinkTarget::FolderPage:
-        LoadFromDatabase(QStringLiteral("System"), 0, target.number, target.text, 0, false);
-        CurrentDocInfo->UserDoc = false;
-        SRichViewEdit->viewport()->update();
+        if (openLinkedPage(0, target.number, target.text))
+            SRichViewEdit->viewport()->update();
         break;
     case TLinkTarget::Checkpoint: JumpTo(target.text, target.number, 1); break;
     case TLinkTarget::HistoryShow: LoadHistory(target.number, CurrentDocInfo->fDocId, false); break;
@@ -74,12 +84,8 @@ void TForm1::JumpTo(const QString &PointName, int DocID, int FunctID)
 
     bool loaded = false;
     if (DocID != -1 && DocID != CurrentDocInfo->fDocId) {
-        const TMemItem *before = NavigationQueue->GetItemInfo();
-        LoadFromDatabase(QStringLiteral("System"), DocID, -1, QString(), 0, false);
-        CurrentDocInfo->UserDoc = false;
-        // A refused or cancelled load appended no entry: nothing of its may be retitled.
-        if (NavigationQueue->GetItemInfo() == before || CurrentDocInfo->fDocId != DocID) {
-            UpdateFronta();
+        if (!openLinkedPage(DocID, -1, QString())) {
+            UpdateFronta(); // the position entry stands; there is no loaded entry to retitle
             return;
         }
         loaded = true;

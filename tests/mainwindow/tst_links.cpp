@@ -236,9 +236,11 @@ private Q_SLOTS:
         Scripted scripted;
         openDocument(f, 5);
         f.form->SRichViewEdit->setModified(true);
+        CurrentDocInfo->UserDoc = true;
         Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::Cancel; });
         f.form->JumpTo(kFirstCheckpoint, 4, 1);
         QCOMPARE(CurrentDocInfo->fDocId, 5);
+        QVERIFY(CurrentDocInfo->UserDoc); // still describes the document on screen
         QCOMPARE(kinds(), (QList<int>{TFronta::Document, TFronta::PositionBeforeJump}));
         QCOMPARE(NavigationQueue->GetItem(0)->fCaption, CurrentDocInfo->fFileName);
         QCOMPARE(NavigationQueue->GetItem(1)->fCaption, kFirstCheckpoint);

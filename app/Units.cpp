@@ -3,6 +3,7 @@
 #include "filters/FilterUnit.h"
 #include "filters/Filters.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/CheckPointDialogUnit.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/MainUnit.h"
@@ -29,7 +30,7 @@ const std::vector<Unit> &units()
         {"FilterUnit", FilterUnit_Initialization, FilterUnit_Finalization},
         {"DocPropertyUnit", DocPropertyUnit_Initialization, DocPropertyUnit_Finalization},
         {"Fronta", Fronta_Initialization, Fronta_Finalization},
-        {"CheckPointDialogUnit", {}, {}},
+        {"CheckPointDialogUnit", CheckPointDialogUnit_Initialization, CheckPointDialogUnit_Finalization},
         {"MainUnit", MainUnit_Initialization, MainUnit_Finalization},
         {"Filters", Filters_Initialization, Filters_Finalization},
     };

@@ -80,6 +80,7 @@ void TForm1::buildLayout()
     connectLists();
     connectEditor();
     connectSaving();
+    connectLinks();
     connectLogin();
 
     Panel1 = new QWidget(this);

@@ -29,6 +29,7 @@ class DbConnection;
 struct TSearchHit;
 struct TDocListRow;
 class TSearchResultModel;
+struct RVItemRef;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
 class QListView;
@@ -146,10 +147,31 @@ public:
     // Update history pages, replayed from the queue (not part of this build yet).
     void GetHistoryList(int DocID, bool Restore);
     void LoadHistory(int HistoryID, int DocID, bool Restore);
+    void DeleteHistory(int HistoryID);
+    void AddHistory();
+    void EditHistory(int HistoryID);
     // The editor scrolls so that item ItemNo of its document is in view.
     void ScrollEditorToItem(int ItemNo);
 
-    // ---- rights and login
+    // ---- hyperlinks and checkpoints
+    // A hyperlink of the editor was clicked: act by the code of its tag.
+    void SRichViewEditJump(const RVItemRef &item);
+    // Goes to checkpoint PointName of document DocID (-1: the one in the editor);
+    // FunctID -1 leaves no position entry in the queue.
+    void JumpTo(const QString &PointName, int DocID, int FunctID);
+    // URL becomes the tag of every item of the editor's selection, in one undo step.
+    void SetURLToSelection(const QString &URL);
+    void SRichViewEditItemHint(const RVItemRef &item, QString *HintText);
+    // Names, renames or removes the checkpoint at the caret; Auto skips the question.
+    void SetPoint(TSRichViewEdit *Rich, bool Auto);
+    void CheckPointActionExecute();
+    void LinkListViewDblClick();
+    // One row per checkpoint of the document level; true when a row was added.
+    static bool FillCheckpointList(QTreeWidget *ListView, const RVDocument &RVData);
+    void InserCheckPointFromActionExecute();
+    // Old links by file name in the open document become links by document id.
+    void ToolButton80Click();
+
     void SetRights(int ID);
     void SetPossibleFunction();
     bool IsPossibleEditDocuments(int ID);
@@ -351,6 +373,9 @@ private:
     void connectPathBar();
     void connectLists();
     void connectSearch();
+    void connectLinks();
+    // Opens a shared document or folder page for a link; false when the load did not happen.
+    bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);

@@ -1,6 +1,7 @@
 // The window's texts in one language: the editor layer's for everything that
 // belongs to editing, the program's own tables for the rest.
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/CheckPointDialogUnit.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
@@ -113,6 +114,8 @@ void TForm1::LokalizeOwnTexts()
     for (int i = 0; i < 5; ++i)
         UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
     LinkListView->headerItem()->setText(0, GetLangMessage(Lang_BookMarks));
+    if (SelectCheckPointForm)
+        SelectCheckPointForm->ChangeLanguage();
     if (DocFilter->fActiveFilter)
         InfoLabel->setText(DocFilter->fActiveFilter->fDescription);
 

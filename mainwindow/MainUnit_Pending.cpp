@@ -4,5 +4,6 @@
 
 void TForm1::GetHistoryList(int, bool) {}
 void TForm1::LoadHistory(int, int, bool) {}
-// Bookmark list of the open document: a later part of the window.
-void TForm1::ShowLinks() {}
+void TForm1::DeleteHistory(int) {}
+void TForm1::AddHistory() {}
+void TForm1::EditHistory(int) {}

@@ -47,10 +47,12 @@ bool IsEmailAddress(const QString &Text)
     return matches(mail, Text);
 }
 
-int ParseCodeUrl(const QString &Tag, int &DocID, QString &Text)
+namespace {
+
+// The reader's steps 2 to 5; Broken tells a code or number that is not an integer.
+int parseTag(const QString &Tag, int &DocID, QString &Text, bool &Broken)
 {
-    if (IsWebAddress(Tag) || IsEmailAddress(Tag))
-        return -1;
+    Broken = false;
     QString rest = Tag;
     QString head;
     CutToken(rest, ':', head);
@@ -59,8 +61,10 @@ int ParseCodeUrl(const QString &Tag, int &DocID, QString &Text)
         CutToken(rest, '\\', number);
         if (!number.isEmpty()) {
             int id = 0;
-            if (!toInteger(number, id))
+            if (!toInteger(number, id)) {
+                Broken = true;
                 return -1; // not a link of ours: the caller treats it as no valid link
+            }
             DocID = id;
         }
     }
@@ -70,9 +74,34 @@ int ParseCodeUrl(const QString &Tag, int &DocID, QString &Text)
         Text = text;
     }
     int code = 0;
-    if (head.size() != 1 || !toInteger(head, code))
+    if (head.size() != 1)
         return -1;
+    if (!toInteger(head, code)) {
+        Broken = true;
+        return -1;
+    }
     return code;
+}
+
+} // namespace
+
+int ParseCodeUrl(const QString &Tag, int &DocID, QString &Text)
+{
+    if (IsWebAddress(Tag) || IsEmailAddress(Tag))
+        return -1;
+    bool broken = false;
+    return parseTag(Tag, DocID, Text, broken);
+}
+
+bool IsBrokenCodeUrl(const QString &Tag)
+{
+    if (IsWebAddress(Tag) || IsEmailAddress(Tag))
+        return false;
+    int id = 0;
+    QString text;
+    bool broken = false;
+    parseTag(Tag, id, text, broken);
+    return broken;
 }
 
 void ReplaceChar(QString &S, QChar NewChar, QChar OldChar) { S.replace(OldChar, NewChar); }

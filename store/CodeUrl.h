@@ -10,6 +10,9 @@
 // address, a longer code, or a code or number that is not an integer). DocID
 // and Text are set only when the tag holds them.
 int ParseCodeUrl(const QString &Tag, int &DocID, QString &Text);
+// True for a tag in the format whose one-character code or number is not an
+// integer (a broken link rather than an address).
+bool IsBrokenCodeUrl(const QString &Tag);
 // Head := S up to the first Separator, S := the rest ("" when there is none).
 void CutToken(QString &S, QChar Separator, QString &Head);
 bool IsWebAddress(const QString &Text);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -148,6 +149,32 @@ private Q_SLOTS:
         });
         f.form->SaveActionExecute();
         QVERIFY(seen);
+    }
+
+    void dialogTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("adminPage");
+        QTest::newRow("Czech") << "Czech" << "Uložit dokument" << "Storno" << "Administrator";
+        QTest::newRow("Slovak") << "Slovak" << "Uložiť dokument" << "Zrušiť" << "Administrator";
+    }
+    void dialogTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        QFETCH(QString, cancel);
+        QFETCH(QString, adminPage);
+        MainWindowFixture f;
+        SetCurrentLanguage(language);
+        TPropertyForm d;
+        FillPropertyForm(d);
+        QCOMPARE(d.windowTitle(), caption);
+        QCOMPARE(d.CancelButton->text(), cancel);
+        QCOMPARE(d.JvPageControl1->tabText(d.JvPageControl1->indexOf(d.AdminTabSheet)), adminPage);
+        QCOMPARE(d.Label1->text(), QString("ID")); // fixed captions stay
+        SetCurrentLanguage("English (US)");
     }
 
     void updateNumberIsKeptWithinItsRange_data()

@@ -161,8 +161,11 @@ bool TForm1::QueryUnsavedChanges()
                      GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
     if (answer == Dialogs::Answer::Cancel)
         return false;
-    if (answer == Dialogs::Answer::Yes)
+    if (answer == Dialogs::Answer::Yes) {
         SaveActionExecute();
+        // A save that was cancelled or failed keeps the window, so the edits are not lost.
+        return !SRichViewEdit->isModified();
+    }
     return true;
 }
 

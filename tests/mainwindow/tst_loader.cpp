@@ -6,6 +6,8 @@
 #include "platform/VelmarError.h"
 #include "platform/Shell.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "mainwindow/PropertyForm.h"
+#include <QPushButton>
 #include <QComboBox>
 #include "platform/richview/SRichViewEdit.h"
 #include "store/TreePaths.h"
@@ -442,7 +444,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closes");
         QTest::newRow("Cancel keeps the window") << int(Dialogs::Answer::Cancel) << false;
         QTest::newRow("No closes") << int(Dialogs::Answer::No) << true;
-        QTest::newRow("Yes saves, then closes") << int(Dialogs::Answer::Yes) << true;
+        // The fixture cancels the save dialog: the unsaved edits keep the window open.
+        QTest::newRow("Yes, save cancelled: stays") << int(Dialogs::Answer::Yes) << false;
+        QTest::newRow("Yes, saved: closes") << int(Dialogs::Answer::Yes) << true;
     }
     void closingAsksAboutUnsavedEdits()
     {
@@ -456,6 +460,10 @@ private Q_SLOTS:
         QVERIFY(f.form->close()); // nothing unsaved: no question
         QVERIFY(asked.isEmpty());
         f.form->show();
+        if (QString(QTest::currentDataTag()) == "Yes, saved: closes") {
+            f.form->SetRights(1); // a logged-in user saves a personal copy
+            SetPropertyDialogRunner([](TPropertyForm &d) { d.OKButton->click(); });
+        }
         f.form->SRichViewEdit->setModified(true);
         QCOMPARE(f.form->close(), closes);
         QCOMPARE(asked.size(), 1);

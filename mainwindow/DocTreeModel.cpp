@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 TDocTreeModel::TDocTreeModel(QObject *parent) : QAbstractItemModel(parent), m_root(std::make_unique<Node>())
 {
     m_root->initialized = true;
@@ -27,10 +29,22 @@ void TDocTreeModel::makeChildren(Node *node, int count)
     node->childrenInitialized = true;
 }
 
+void TDocTreeModel::renumber(Node *node)
+{
+    node->childCount = static_cast<int>(node->children.size());
+    for (int i = 0; i < node->childCount; ++i)
+        node->children[static_cast<size_t>(i)]->row = i;
+}
+
+int TDocTreeModel::stromChildCount(const Node *node) const
+{
+    return node == m_root.get() ? node->childCount - m_listRoots : node->childCount;
+}
+
 void TDocTreeModel::Refresh()
 {
     beginResetModel();
-    makeChildren(m_root.get(), VelmarData->GetTreeNodeCount(0) + 2);
+    makeChildren(m_root.get(), VelmarData->GetTreeNodeCount(0) + m_listRoots);
     prefetchLevel(m_root.get());
     endResetModel();
 }
@@ -38,7 +52,7 @@ void TDocTreeModel::Refresh()
 void TDocTreeModel::prefetchLevel(Node *node) const
 {
     const int parentId = node == m_root.get() ? 0 : node->data.fID;
-    const int stromChildren = node == m_root.get() ? node->childCount - 2 : node->childCount;
+    const int stromChildren = stromChildCount(node);
     if (stromChildren <= 0)
         return;
     for (const TreeLevelRow &row : ReadTreeLevel(VelmarData->ZConnection1, parentId)) {
@@ -73,7 +87,7 @@ void TDocTreeModel::InitNode(Node *node) const
     node->initialized = true;
     const int level = node->parent == m_root.get() ? 0 : node->parent->data.fID;
     TMyNodeData &d = node->data;
-    const int topLevelRows = m_root->childCount - 2;
+    const int topLevelRows = stromChildCount(m_root.get());
     if (level == 0 && node->row >= topLevelRows) {
         const bool favorites = node->row == topLevelRows;
         d.fID = favorites ? -1 : -2;
@@ -121,13 +135,13 @@ const TMyNodeData *TDocTreeModel::NodeData(const QModelIndex &index) const
 
 QModelIndex TDocTreeModel::FavoritesRoot() const
 {
-    return m_root->childCount >= 2 ? createIndex(m_root->childCount - 2, 0, m_root->children[m_root->childCount - 2].get())
+    return m_listRoots > 0 && m_root->childCount >= 2 ? createIndex(m_root->childCount - 2, 0, m_root->children[m_root->childCount - 2].get())
                                    : QModelIndex();
 }
 
 QModelIndex TDocTreeModel::HistoryRoot() const
 {
-    return m_root->childCount >= 2 ? createIndex(m_root->childCount - 1, 0, m_root->children[m_root->childCount - 1].get())
+    return m_listRoots > 0 && m_root->childCount >= 2 ? createIndex(m_root->childCount - 1, 0, m_root->children[m_root->childCount - 1].get())
                                    : QModelIndex();
 }
 
@@ -169,6 +183,77 @@ void TDocTreeModel::ReinitNode(const QModelIndex &index)
         makeChildren(node, 0);
     }
     Q_EMIT dataChanged(index, index);
+}
+
+void TDocTreeModel::ReadNodeAgain(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    Node *node = nodeOf(index);
+    node->initialized = false;
+    node->data = TMyNodeData();
+    InitNode(node);
+    node->hasChildren = node->hasChildren || node->childCount > 0;
+    Q_EMIT dataChanged(index, index);
+}
+
+QModelIndex TDocTreeModel::AppendChild(const QModelIndex &Parent)
+{
+    Node *node = nodeOf(Parent);
+    if (!node->childrenInitialized) {
+        // Its first read counts the new row as well.
+        node->hasChildren = true;
+        node->knownChildCount = -1;
+        Q_EMIT dataChanged(Parent, Parent);
+        return QModelIndex();
+    }
+    const int row = stromChildCount(node);
+    beginInsertRows(Parent, row, row);
+    auto child = std::make_unique<Node>();
+    child->parent = node;
+    node->children.insert(node->children.begin() + row, std::move(child));
+    renumber(node);
+    node->hasChildren = true;
+    endInsertRows();
+    return createIndex(row, 0, node->children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex TDocTreeModel::MoveNode(const QModelIndex &index, const QModelIndex &NewParent, int BeforeRow)
+{
+    if (!index.isValid())
+        return QModelIndex();
+    Node *node = nodeOf(index);
+    Node *from = node->parent;
+    Node *to = nodeOf(NewParent);
+    const QModelIndex oldParent = index.parent();
+    const int row = node->row;
+    if (!to->childrenInitialized) {
+        beginRemoveRows(oldParent, row, row);
+        from->children.erase(from->children.begin() + row);
+        renumber(from);
+        from->hasChildren = from->childCount > 0;
+        endRemoveRows();
+        to->hasChildren = true;
+        to->knownChildCount = -1;
+        const QModelIndex target = NewParent.isValid() ? createIndex(to->row, 0, to) : QModelIndex();
+        if (target.isValid())
+            Q_EMIT dataChanged(target, target);
+        return QModelIndex();
+    }
+    BeforeRow = std::clamp(BeforeRow, 0, to->childCount);
+    if (!beginMoveRows(oldParent, row, row, NewParent, BeforeRow))
+        return index; // the node is there already, or would go under itself
+    std::unique_ptr<Node> taken = std::move(from->children[static_cast<size_t>(row)]);
+    from->children.erase(from->children.begin() + row);
+    const int at = (from == to && BeforeRow > row) ? BeforeRow - 1 : BeforeRow;
+    taken->parent = to;
+    to->children.insert(to->children.begin() + at, std::move(taken));
+    renumber(from);
+    renumber(to);
+    from->hasChildren = from->childCount > 0;
+    to->hasChildren = true;
+    endMoveRows();
+    return createIndex(at, 0, node);
 }
 
 QModelIndex TDocTreeModel::NextInPreOrder(const QModelIndex &index) const

@@ -8,14 +8,17 @@
 #include <memory>
 #include <vector>
 
-// The document tree: the STROM rows under their parents, then the favourites
-// root (-1) and the history root (-2) with the entries of their lists. Nodes
-// are read from the database only when the view first needs them.
+// The document tree: the STROM rows under their parents, then (unless turned
+// off) the favourites root (-1) and the history root (-2) with the entries of
+// their lists. Nodes are read from the database only when the view first needs them.
 class TDocTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     explicit TDocTreeModel(QObject *parent = nullptr);
     ~TDocTreeModel() override;
+
+    // Whether the favourites and history roots follow the top-level rows (set before Refresh).
+    void SetListRoots(bool on) { m_listRoots = on ? 2 : 0; }
 
     // Clears every node and reads the number of top-level rows again.
     void Refresh();
@@ -30,6 +33,18 @@ public:
     void SetNodeText(const QModelIndex &index, const QString &text);
     // Reads the node again and rebuilds its children (after its list changed).
     void ReinitNode(const QModelIndex &index);
+    // Reads the node's own record again, keeping its children.
+    void ReadNodeAgain(const QModelIndex &index);
+    // One more STROM child at the end of Parent's rows (the row the database
+    // has just got); the new node's index, or an invalid index when Parent's
+    // children are not read yet (they are read with it when first needed).
+    QModelIndex AppendChild(const QModelIndex &Parent);
+    // Moves the node with its subtree under NewParent before row BeforeRow
+    // (numbered as before the move). When NewParent's children are not read
+    // yet the node only leaves its place and NewParent reads it with the rest.
+    // The node's new index, or an invalid one.
+    QModelIndex MoveNode(const QModelIndex &index, const QModelIndex &NewParent, int BeforeRow);
+
     // The next node of a pre-order walk through the whole tree, reading nodes as it goes.
     QModelIndex NextInPreOrder(const QModelIndex &index) const;
 
@@ -60,11 +75,14 @@ private:
     void InitNode(Node *node) const;
     void InitChildren(Node *node) const;
     static void makeChildren(Node *node, int count);
+    static void renumber(Node *node);
+    int stromChildCount(const Node *node) const;
     // Reads a whole STROM level in one statement and gives each child at
     // position Poradi its row; a position without a row is read on its own later.
     void prefetchLevel(Node *node) const;
 
     std::unique_ptr<Node> m_root;
+    int m_listRoots = 2; // the favourites and history roots at the end of the top level
 };
 
 // The tree view: Enter is reported as a signal, and the current node that the

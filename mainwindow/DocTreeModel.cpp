@@ -342,6 +342,27 @@ TDocTreeView::TDocTreeView(QWidget *parent) : QTreeView(parent), m_model(new TDo
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
+namespace {
+// Row numbers from the top level down: compared as lists they give the tree's order.
+QList<int> rowPath(QModelIndex index)
+{
+    QList<int> rows;
+    for (; index.isValid(); index = index.parent())
+        rows.prepend(index.row());
+    return rows;
+}
+} // namespace
+
+QModelIndex TDocTreeView::FirstSelected() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return QModelIndex();
+    return *std::min_element(selected.begin(), selected.end(), [](const QModelIndex &a, const QModelIndex &b) {
+        return rowPath(a) < rowPath(b);
+    });
+}
+
 void TDocTreeView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)

@@ -93,6 +93,8 @@ public:
     explicit TDocTreeView(QWidget *parent = nullptr);
     TDocTreeModel *treeModel() const { return m_model; }
     bool FocusingNow() const { return m_focusing; }
+    // The first selected node in tree order (not the first one the user picked); invalid when none is.
+    QModelIndex FirstSelected() const;
 
 Q_SIGNALS:
     void enterPressed();

@@ -19,21 +19,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <limits>
 
 TTreeForm *TreeForm = nullptr;
 
 namespace {
-
-// Rows from the top level down to Node: tree order compares these.
-QList<int> treePath(QModelIndex node)
-{
-    QList<int> path;
-    for (; node.isValid(); node = node.parent())
-        path.prepend(node.row());
-    return path;
-}
 
 QToolButton *speedButton(QWidget *parent, const QIcon &icon = QIcon())
 {
@@ -203,14 +193,7 @@ void TTreeForm::RefreshTree()
 
 void TTreeForm::UpdateTreeItem(const QString &Nazev, int DocID, int IDStrom) { WriteTreeItem(Nazev, DocID, IDStrom); }
 
-QModelIndex TTreeForm::SelectedNode() const
-{
-    const QModelIndexList rows = VirtualStringTree1->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return QModelIndex();
-    return *std::min_element(rows.begin(), rows.end(),
-                             [](const QModelIndex &a, const QModelIndex &b) { return treePath(a) < treePath(b); });
-}
+QModelIndex TTreeForm::SelectedNode() const { return VirtualStringTree1->FirstSelected(); }
 
 int TTreeForm::ChosenDocID() const
 {

@@ -46,25 +46,12 @@ void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node)
     LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false);
 }
 
-namespace {
-// Row numbers from the top level down: compared as lists they give the tree's order.
-QList<int> treePosition(QModelIndex index)
-{
-    QList<int> rows;
-    for (; index.isValid(); index = index.parent())
-        rows.prepend(index.row());
-    return rows;
-}
-} // namespace
 
 void TForm1::VirtualStringTree1KeyPress()
 {
-    const QModelIndexList selected = VirtualStringTree1->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    const QModelIndex first = VirtualStringTree1->FirstSelected();
+    if (!first.isValid())
         return;
-    // The first selected node in the tree, not the first one the user picked.
-    const QModelIndex first = *std::min_element(selected.begin(), selected.end(),
-        [](const QModelIndex &a, const QModelIndex &b) { return treePosition(a) < treePosition(b); });
     const TMyNodeData *data = VirtualStringTree1->treeModel()->NodeData(first);
     if (data && data->fDocID > 0)
         LoadFromDatabase(QStringLiteral("System"), data->fDocID, -1, QString(), 0, false);

@@ -44,6 +44,7 @@ TTreeForm::TTreeForm(TForm1 *MainWindow, QWidget *parent) : QDialog(parent), m_m
 void TTreeForm::buildLayout()
 {
     setMinimumSize(600, 260);
+    resize(820, 520);
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     VirtualStringTree1 = new TDocTreeView(Splitter1);
     VirtualStringTree1->treeModel()->SetListRoots(false);

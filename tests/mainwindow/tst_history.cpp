@@ -1,6 +1,7 @@
 // A document's update overview page, its history versions, the operations
 // behind the page's links and the update report pages, on the demo databases.
 #include "app/Units.h"
+#include "mainwindow/PropertyForm.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -9,6 +10,9 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -283,6 +287,35 @@ private Q_SLOTS:
         QCOMPARE(bool(CurrentDocInfo->fHistorie), rights == 1);
         QCOMPARE(f.form->EditDocAction->isChecked(), rights == 1);
         QCOMPARE(f.form->EditDocAction->isEnabled(), rights == 1);
+    }
+
+    void anEditedVersionIsWrittenBackIntoItsRow()
+    {
+        MainWindowFixture f;
+        QFile rights(DataFolder + "Prava.ini"); // editing re-reads the workstation's rights
+        QVERIFY(rights.open(QIODevice::WriteOnly));
+        rights.write("[Prava]\nUser=1\n");
+        rights.close();
+        LoadManagerList();
+        replaceHistory(f, {6});
+        const int id = historyId(f, 6);
+        openDocument(f, 1);
+        f.form->GetHistoryList(Doc, false);
+        f.form->EditHistory(id);
+        QVERIFY(!f.form->SRichViewEdit->isReadOnly());
+        f.form->SRichViewEdit->insertText("Novy popis");
+        SetPropertyDialogRunner([](TPropertyForm &d) {
+            d.DatabaseComboBox->setCurrentText("System");
+            d.ManagersComboBox->setCurrentIndex(0);
+            d.DatabaseComboBoxChange();
+            d.OKButton->click();
+        });
+        f.form->SaveActionExecute();
+        QVERIFY(!f.form->SRichViewEdit->isModified());
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("select POPISTEXT, AKTUALIZACE from HISTORIE where IDHISTORIE = :ID").bind("ID", id).open();
+        QVERIFY(q.asString("POPISTEXT").contains("Novy popis"));
+        QCOMPARE(q.asInt("AKTUALIZACE"), 6);
     }
 
     void reportPages()

@@ -50,6 +50,12 @@ QString fact(TLangMessageID label, const QString &value) { return GetLangMessage
 class TstHistory : public QObject {
     Q_OBJECT
 
+    static void rightsLevels()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::newRow("full rights") << 1;
+        QTest::newRow("reader") << 0;
+    }
     static void replaceHistory(MainWindowFixture &f, const QList<int> &updates)
     {
         execSql(f.data->ZConnection1, QString("delete from HISTORIE where IDDOKUMENTY=%1").arg(Doc));
@@ -120,12 +126,7 @@ private Q_SLOTS:
         QCOMPARE(NavigationQueue->GetItemInfo()->fIDAction, int(TFronta::UpdateOverview));
     }
 
-    void overviewRowsNewestFirst_data()
-    {
-        QTest::addColumn<int>("rights");
-        QTest::newRow("full rights") << 1;
-        QTest::newRow("reader") << 0;
-    }
+    void overviewRowsNewestFirst_data() { rightsLevels(); }
     void overviewRowsNewestFirst()
     {
         QFETCH(int, rights);
@@ -269,12 +270,7 @@ private Q_SLOTS:
         QCOMPARE(table ? table->rows : 1, rows + 1);
     }
 
-    void editingAVersionNeedsFullRights_data()
-    {
-        QTest::addColumn<int>("rights");
-        QTest::newRow("full rights") << 1;
-        QTest::newRow("reader") << 0;
-    }
+    void editingAVersionNeedsFullRights_data() { rightsLevels(); }
     void editingAVersionNeedsFullRights()
     {
         QFETCH(int, rights);

@@ -24,7 +24,10 @@ QString factDate(const QDate &date)
     return !date.isValid() || date == ZeroDate().date() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString fact(TLangMessageID Label, const QString &value) { return GetLangMessage(Label) + QStringLiteral(": ") + value; }
+QString fact(TLangMessageID Label, const QString &value)
+{
+    return GetLangMessage(Label) + QStringLiteral(": ") + value;
+}
 
 RVItem cellText(const QString &text, int textStyle, const QString &tag = {})
 {
@@ -142,8 +145,9 @@ void WriteReport(RVDocument &Doc, const QString &Heading, const QList<UpdateRepo
 void WriteChangedSince(RVDocument &Doc, const QDate &Since, const QList<UpdateReportRow> &Rows)
 {
     Doc.clear();
-    Doc.addText(QStringLiteral("Aktualizované dokumenty podle data:") + QLocale().toString(Since, QLocale::ShortFormat),
-                SubheadingText, LeftPara);
+    // The heading is Czech in every language.
+    const QString since = QLocale().toString(Since, QLocale::ShortFormat);
+    Doc.addText(QStringLiteral("Aktualizované dokumenty podle data:") + since, SubheadingText, LeftPara);
     Doc.addText(QString(), SubheadingText, LeftPara);
     for (const UpdateReportRow &row : Rows)
         AppendEntry(Doc, QString(), Glyphs::Document, row.FileName,

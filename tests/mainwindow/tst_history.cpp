@@ -147,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(table->cell(0, 0).bestWidth > 0);
         QVERIFY(table->cell(1, 2).bestWidth > 0);
         QString manager;
-        GetManagerName(rights, f.queryInt(QString("select IDSPRAVCI as N from DOKUMENTY where IDDOKUMENTY=%1").arg(Doc)),
-                       manager);
+        const int admin = f.queryInt(QString("select IDSPRAVCI as N from DOKUMENTY where IDDOKUMENTY=%1").arg(Doc));
+        GetManagerName(rights, admin, manager);
         const QList<int> order{7, 5, 3};
         for (int r = 1; r <= 3; ++r) {
             const QString id = QString::number(historyId(f, order[r - 1]));

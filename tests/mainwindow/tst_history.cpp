@@ -105,7 +105,8 @@ private Q_SLOTS:
         replaceHistory(f, {});
         execSql(f.data->ZConnection1, QString("update DOKUMENTY set SMAZANO=1 where IDDOKUMENTY=%1").arg(Doc));
         openDocument(f, 1);
-        f.form->GetHistoryList(Doc, false);
+        QVERIFY(f.form->ShowDocUpdateAction->isEnabled());
+        f.form->ShowDocUpdateAction->trigger();
 
         const QStringList texts = topTexts(editor(f));
         const QString title = GetLangMessage(Lang_OverviewDocumentUpdates);

@@ -3,12 +3,12 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/Glyphs.h"
 #include "platform/Db.h"
+#include "platform/DateText.h"
 #include "platform/richview/RVDocument.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPalette>
 
 namespace HistoryPages {
@@ -63,13 +63,12 @@ RVTable overviewTable(const RVDocument &Doc, const QList<HistoryListRow> &Rows, 
     setCell(table, 0, 1, cellText(GetLangMessage(Lang_executionDate), CourierText));
     setCell(table, 0, 3, cellText(GetLangMessage(Lang_Action), CourierText));
     setCell(table, 0, 5, cellText(GetLangMessage(Lang_DoneBy), CourierText));
-    const QLocale locale;
     const RVItem blank = cellText(QStringLiteral(" "), JumpText);
     for (int r = 0; r < Rows.size(); ++r) {
         const HistoryListRow &row = Rows.at(r);
         const QString id = QString::number(row.IDHistorie);
         setCell(table, r + 1, 0, cellText(QString::number(row.Aktualizace), NormalText));
-        setCell(table, r + 1, 1, cellText(locale.toString(row.DatumZmeny, QLocale::ShortFormat), NormalText));
+        setCell(table, r + 1, 1, cellText(ShortDateText(row.DatumZmeny), NormalText));
         setCell(table, r + 1, 2, cellText(GetLangMessage(Lang_Display), JumpText, HistoryTag(id, "show")));
         setCell(table, r + 1, 3,
                 FullRights ? cellText(GetLangMessage(Lang_Edit), JumpText, HistoryTag(id, "Edit")) : blank);
@@ -146,7 +145,7 @@ void WriteChangedSince(RVDocument &Doc, const QDate &Since, const QList<UpdateRe
 {
     Doc.clear();
     // The heading is Czech in every language.
-    const QString since = QLocale().toString(Since, QLocale::ShortFormat);
+    const QString since = ShortDateText(Since);
     Doc.addText(QStringLiteral("Aktualizované dokumenty podle data:") + since, SubheadingText, LeftPara);
     Doc.addText(QString(), SubheadingText, LeftPara);
     for (const UpdateReportRow &row : Rows)

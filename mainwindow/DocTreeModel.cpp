@@ -135,14 +135,18 @@ const TMyNodeData *TDocTreeModel::NodeData(const QModelIndex &index) const
 
 QModelIndex TDocTreeModel::FavoritesRoot() const
 {
-    return m_listRoots > 0 && m_root->childCount >= 2 ? createIndex(m_root->childCount - 2, 0, m_root->children[m_root->childCount - 2].get())
-                                   : QModelIndex();
+    if (m_listRoots == 0 || m_root->childCount < 2)
+        return QModelIndex();
+    const int row = m_root->childCount - 2;
+    return createIndex(row, 0, m_root->children[static_cast<size_t>(row)].get());
 }
 
 QModelIndex TDocTreeModel::HistoryRoot() const
 {
-    return m_listRoots > 0 && m_root->childCount >= 2 ? createIndex(m_root->childCount - 1, 0, m_root->children[m_root->childCount - 1].get())
-                                   : QModelIndex();
+    if (m_listRoots == 0 || m_root->childCount < 2)
+        return QModelIndex();
+    const int row = m_root->childCount - 1;
+    return createIndex(row, 0, m_root->children[static_cast<size_t>(row)].get());
 }
 
 void TDocTreeModel::SetNodeText(const QModelIndex &index, const QString &text)

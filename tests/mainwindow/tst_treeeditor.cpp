@@ -10,6 +10,7 @@
 #include "tests/support/WhenModal.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -133,6 +134,22 @@ private Q_SLOTS:
         QCOMPARE(e.form.IDComboBox->findText("0"), -1);        // nor the template page
     }
 
+    void everyControlHasItsText()
+    {
+        Editor e;
+        SetCurrentLanguage(QStringLiteral("Czech"));
+        e.form.ChangeLang();
+        QCOMPARE(e.form.windowTitle(), QStringLiteral("Editor stromu"));
+        QCOMPARE(e.form.DelSpeedButton->text(), QStringLiteral("Odebrat"));
+        QCOMPARE(e.form.RightSpeedButton->toolTip(), QStringLiteral("Posunout položku ve stromu doprava"));
+        QCOMPARE(e.form.FindLabel->text(), QStringLiteral("Hledat ve stromu"));
+        for (QToolButton *button : e.form.findChildren<QToolButton *>())
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->text()));
+        for (QLabel *label : e.form.findChildren<QLabel *>())
+            QVERIFY(!label->text().isEmpty());
+        SetCurrentLanguage(QStringLiteral("English (US)"));
+    }
+
     void addKeepsPositions_data()
     {
         QTest::addColumn<QStringList>("parent");
@@ -224,8 +241,8 @@ private Q_SLOTS:
         e.form.UpSpeedButtonClick();
         e.form.UpSpeedButtonClick();
         QCOMPARE(e.childrenInDb(zakony),
-                 QStringList({"Novely zákonů", "Zákon o správním řízení", "Prováděcí předpisy", "Zákon o archivnictví",
-                              "Zákon o ochraně osobních údajů"}));
+                 QStringList({"Novely zákonů", "Zákon o správním řízení", "Prováděcí předpisy",
+                              "Zákon o archivnictví", "Zákon o ochraně osobních údajů"}));
         e.form.DownSpeedButtonClick(); // the moved item stays selected
         QCOMPARE(e.childrenInDb(zakony).value(2), QStringLiteral("Zákon o správním řízení"));
         QVERIFY(e.positionsAreOneToN());
@@ -242,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(e.childrenInDb(0), QStringList({"Zákony", "Vyhlášky", "Metodické pokyny", "Pokyny pro kraje",
                                                  "Formuláře"}));
         QCOMPARE(e.childrenInDb(parentId),
-                 QStringList({"Pokyny pro obce", "Pokyn ke spisové službě", "Pokyn k ochraně údajů", "Pokyn ke kontrole"}));
+                 QStringList({"Pokyny pro obce", "Pokyn ke spisové službě", "Pokyn k ochraně údajů",
+                              "Pokyn ke kontrole"}));
         QVERIFY(e.positionsAreOneToN());
         e.verifyViewMatchesDb();
         // Its children went with it.
@@ -303,7 +321,8 @@ private Q_SLOTS:
         QCOMPARE(e.childrenInDb(folderId), QStringList({"Novely zákonů – část 1", "Novely zákonů – část 3",
                                                         "Zákon o archivnictví (odkaz)"}));
         QCOMPARE(e.model()->rowCount(e.node(folder)), 3);
-        QCOMPARE(e.f.queryInt("select count(*) as N from DOKUMENTY where FILENAME = 'DOC002'"), 1); // the document stays
+        // The document stays.
+        QCOMPARE(e.f.queryInt("select count(*) as N from DOKUMENTY where FILENAME = 'DOC002'"), 1);
         QVERIFY(e.positionsAreOneToN());
         e.verifyViewMatchesDb();
     }

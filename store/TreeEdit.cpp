@@ -66,6 +66,8 @@ void DeleteTreeItem(int IDStrom)
     row.setSql(QStringLiteral("Select Poradi,IDPredka from Strom Where IDStrom=:ID"));
     row.bind(QStringLiteral("ID"), IDStrom);
     row.open();
+    if (row.eof())
+        return; // gone already: closing a gap at position 0 would shift every sibling level
     const int poradi = row.asInt(QStringLiteral("Poradi"));
     const int parent = row.asInt(QStringLiteral("IDPredka"));
     row.close();

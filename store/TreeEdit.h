@@ -15,7 +15,8 @@ void SwapTreeOrder(int ID1, int ID2, int Poradi1, int Poradi2);
 // Name and document of one row.
 void WriteTreeItem(const QString &Nazev, int DocID, int IDStrom);
 // Deletes one row and closes the gap among its siblings (the caller checks
-// that it has no children; the document it points to stays).
+// that it has no children; the document it points to stays). A row that is
+// gone already changes nothing.
 void DeleteTreeItem(int IDStrom);
 // Moves row ID out of its parent ParentID to just below that parent, among the
 // children of GrandParentID.

@@ -6,6 +6,7 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/EditTreeUnit.h"
 #include "platform/Dialogs.h"
+#include "store/TreeEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/WhenModal.h"
 
@@ -345,6 +346,14 @@ private Q_SLOTS:
         e.form.DelSpeedButtonClick(); // has children: refused
         QCOMPARE(boxes.texts.last(), QStringLiteral("Nelze odstranit, položka má pod sebou další větvení"));
         QCOMPARE(e.childrenInDb(0).size(), 4);
+    }
+
+    void deletingARowThatIsGoneChangesNothing()
+    {
+        Editor e;
+        const QString before = e.snapshot();
+        DeleteTreeItem(99999);
+        QCOMPARE(e.snapshot(), before);
     }
 
     void deleteAnsweredNoChangesNothing()

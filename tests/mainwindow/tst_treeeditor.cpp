@@ -405,6 +405,18 @@ private Q_SLOTS:
         QCOMPARE(e.model()->NodeData(found)->fText, QStringLiteral("Plná moc"));
     }
 
+    void enterInTheSearchBoxSearches()
+    {
+        Editor e;
+        e.form.show();
+        e.form.SearchTreeEdit->setText("Plná");
+        e.form.SearchTreeEdit->setFocus();
+        QTest::keyClick(e.form.SearchTreeEdit, Qt::Key_Return);
+        QVERIFY(e.form.isVisible()); // not taken for the close button
+        QVERIFY(e.form.SelectedNode().isValid());
+        QCOMPARE(e.model()->NodeData(e.form.SelectedNode())->fText, QStringLiteral("Plná moc"));
+    }
+
     void closingReturnsFalse_data()
     {
         QTest::addColumn<bool>("byButton");

@@ -76,6 +76,7 @@ void TTreeForm::buildLayout()
     SearchTreeEdit = new QLineEdit(Panel1);
     FindSpeedButton = speedButton(Panel1, s->standardIcon(QStyle::SP_FileDialogContentsView));
     CloseButton = new QPushButton(Panel1);
+    CloseButton->setAutoDefault(false); // Enter in the search box searches, it does not close
 
     auto *editButtons = new QHBoxLayout;
     for (QToolButton *b : {AddSpeedButton, DelSpeedButton, ApplySpeedButton})

@@ -284,8 +284,9 @@ void TTreeForm::swapWithSibling(int Step)
     const int siblingId = model->NodeData(sibling)->fID;
     const int nodePoradi = VelmarData->GetTreeNodePoradi(nodeId);
     const int siblingPoradi = VelmarData->GetTreeNodePoradi(siblingId);
-    focusNode(model->MoveNode(node, node.parent(), Step < 0 ? sibling.row() : sibling.row() + 1));
+    // The database first: a failed swap leaves the view as it is.
     SwapTreeOrder(nodeId, siblingId, nodePoradi, siblingPoradi);
+    focusNode(model->MoveNode(node, node.parent(), Step < 0 ? sibling.row() : sibling.row() + 1));
 }
 
 void TTreeForm::UpSpeedButtonClick() { swapWithSibling(-1); }

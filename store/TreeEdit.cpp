@@ -1,6 +1,7 @@
 #include "store/TreeEdit.h"
 
 #include "store/Data.h"
+#include "store/DocumentWrite.h"
 
 int GetMaxTreeOrder(int ParentID)
 {
@@ -45,8 +46,10 @@ void setPoradi(int ID, int Poradi)
 
 void SwapTreeOrder(int ID1, int ID2, int Poradi1, int Poradi2)
 {
+    DbTransaction transaction(VelmarData->ZConnection1);
     setPoradi(ID1, Poradi2);
     setPoradi(ID2, Poradi1);
+    transaction.commit();
 }
 
 void WriteTreeItem(const QString &Nazev, int DocID, int IDStrom)
@@ -62,6 +65,7 @@ void WriteTreeItem(const QString &Nazev, int DocID, int IDStrom)
 
 void DeleteTreeItem(int IDStrom)
 {
+    DbTransaction transaction(VelmarData->ZConnection1);
     DbQuery row(VelmarData->ZConnection1);
     row.setSql(QStringLiteral("Select Poradi,IDPredka from Strom Where IDStrom=:ID"));
     row.bind(QStringLiteral("ID"), IDStrom);
@@ -75,23 +79,29 @@ void DeleteTreeItem(int IDStrom)
     del.setSql(QStringLiteral("DELETE FROM Strom where IDStrom=:ID")).bind(QStringLiteral("ID"), IDStrom);
     del.exec();
     VelmarData->Dec_Poradi(parent, poradi + 1);
+    transaction.commit();
 }
 
+// Each move runs as one transaction: a failed step leaves no gap or repeated position.
 void MoveTreeItemOut(int ID, int ParentID, int GrandParentID)
 {
+    DbTransaction transaction(VelmarData->ZConnection1);
     VelmarData->Dec_Poradi(ParentID, VelmarData->GetTreeNodePoradi(ID) + 1);
     const int parentPoradi = VelmarData->GetTreeNodePoradi(ParentID);
     VelmarData->Inc_Poradi(GrandParentID, parentPoradi + 1);
     VelmarData->ChangeParent(GrandParentID, ID);
     VelmarData->ChangePoradi(parentPoradi + 1, ID);
+    transaction.commit();
 }
 
 void MoveTreeItemIn(int ID, int ParentID, int SiblingID)
 {
+    DbTransaction transaction(VelmarData->ZConnection1);
     VelmarData->Dec_Poradi(ParentID, VelmarData->GetTreeNodePoradi(ID) + 1);
     const int childCount = VelmarData->GetTreeNodeCount(SiblingID); // before the item joins
     VelmarData->ChangePoradi(childCount + 1, ID);
     VelmarData->ChangeParent(SiblingID, ID);
+    transaction.commit();
 }
 
 QList<TreeDocChoice> ReadTreeDocChoices()

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Writing the shared database's tree (STROM). Every change keeps the
-// positions of a parent's children at 1..n.
+// positions of a parent's children at 1..n; one that needs several
+// statements takes effect whole or not at all.
 
 // Highest position among the children of ParentID; 0 when it has none.
 int GetMaxTreeOrder(int ParentID);

@@ -6,6 +6,7 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/EditTreeUnit.h"
 #include "platform/Dialogs.h"
+#include "platform/VelmarError.h"
 #include "store/TreeEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/WhenModal.h"
@@ -346,6 +347,20 @@ private Q_SLOTS:
         e.form.DelSpeedButtonClick(); // has children: refused
         QCOMPARE(boxes.texts.last(), QStringLiteral("Nelze odstranit, položka má pod sebou další větvení"));
         QCOMPARE(e.childrenInDb(0).size(), 4);
+    }
+
+    void aMoveThatFailsHalfwayChangesNothing()
+    {
+        Editor e;
+        // The third statement of a move out (the new parent) fails.
+        execSql(e.f.data->ZConnection1, "CREATE EXCEPTION E_NO_MOVE 'no move'");
+        execSql(e.f.data->ZConnection1, "CREATE TRIGGER T_NO_MOVE FOR STROM BEFORE UPDATE AS BEGIN "
+                                        "IF (NEW.IDPREDKA <> OLD.IDPREDKA) THEN EXCEPTION E_NO_MOVE; END");
+        const QString before = e.snapshot();
+        const int parent = e.idOf({"Metodické pokyny"});
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 MoveTreeItemOut(e.idOf({"Metodické pokyny", "Pokyny pro kraje"}), parent, 0));
+        QCOMPARE(e.snapshot(), before);
     }
 
     void deletingARowThatIsGoneChangesNothing()

@@ -54,27 +54,34 @@ TEditListForm::TEditListForm(TMyList &List, QWidget *parent) : QDialog(parent), 
     layout->addLayout(buttons);
 }
 
+int TEditListForm::SelectedRow() const
+{
+    // The current row alone is no pick: the view makes one current when it gets the focus.
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox1->row(selected.first());
+}
+
 void TEditListForm::DeleteButtonClick()
 {
-    const int row = ListBox1->currentRow();
+    const int row = SelectedRow();
     if (row < 0)
         return;
     m_list.fList.Delete(row);
     delete ListBox1->takeItem(row);
     // No neighbour inherits the pick: a second press must not delete another entry.
-    ListBox1->setCurrentRow(-1);
+    ListBox1->clearSelection();
 }
 
 void TEditListForm::MoveUpButtonClick()
 {
-    const int row = ListBox1->currentRow();
+    const int row = SelectedRow();
     if (row > 0)
         Move(row, row - 1);
 }
 
 void TEditListForm::MoveDownButtonClick()
 {
-    const int row = ListBox1->currentRow();
+    const int row = SelectedRow();
     if (row >= 0 && row < ListBox1->count() - 1)
         Move(row, row + 1);
 }

@@ -26,6 +26,7 @@ public:
                 *CloseButton = nullptr;
 
 private:
+    int SelectedRow() const; // -1 when none
     // Row i of the box stays entry i of the list.
     void Move(int From, int To);
 

@@ -41,16 +41,7 @@ TAdminPropertyForm::TAdminPropertyForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AdminPropertyForm"));
     QFormLayout *personal = m_personal.Build(this);
-    m_personal.Assign<TAdminPropertyForm>(
-        this,
-        {&TAdminPropertyForm::TitleEdit, &TAdminPropertyForm::NameEdit, &TAdminPropertyForm::SurenameEdit,
-         &TAdminPropertyForm::DegreeEdit, &TAdminPropertyForm::StreetEdit, &TAdminPropertyForm::CityEdit,
-         &TAdminPropertyForm::PostCodeEdit, &TAdminPropertyForm::DepartmentEdit, &TAdminPropertyForm::StatEdit,
-         &TAdminPropertyForm::EmailEdit, &TAdminPropertyForm::TelefonEdit},
-        {&TAdminPropertyForm::TitulPredLabel, &TAdminPropertyForm::JmenoLabel, &TAdminPropertyForm::PrijmeniLabel,
-         &TAdminPropertyForm::TitulzaLabel, &TAdminPropertyForm::UliceLabel, &TAdminPropertyForm::ObecLabel,
-         &TAdminPropertyForm::PSCLabel, &TAdminPropertyForm::OddeleniLabel, &TAdminPropertyForm::StatLabel,
-         &TAdminPropertyForm::EmailLabel, &TAdminPropertyForm::TelefonLabel});
+    m_personal.Assign(this);
 
     IDSpravceLabel = named<QLabel>(this, "IDSpravceLabel");
     IDSpravceEdit = readOnlyEdit(this, "IDSpravceEdit");

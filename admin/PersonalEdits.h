@@ -22,14 +22,21 @@ public:
     TUserAccount Account() const;
     void SetAccount(const TUserAccount &Account);
 
-    // Hands the edits and labels to a form's named members, in column order.
+    // Hands the edits and labels to a form's members of the same names.
     template <class Form>
-    void Assign(Form *form, const std::array<QLineEdit *Form::*, Count> &Edits,
-                const std::array<QLabel *Form::*, Count> &Labels) const
+    void Assign(Form *form) const
     {
-        for (int i = 0; i < Count; ++i) {
-            form->*Edits[static_cast<std::size_t>(i)] = edits[static_cast<std::size_t>(i)];
-            form->*Labels[static_cast<std::size_t>(i)] = labels[static_cast<std::size_t>(i)];
+        const std::array<QLineEdit *Form::*, Count> formEdits = {
+            &Form::TitleEdit,  &Form::NameEdit,       &Form::SurenameEdit, &Form::DegreeEdit,
+            &Form::StreetEdit, &Form::CityEdit,       &Form::PostCodeEdit, &Form::DepartmentEdit,
+            &Form::StatEdit,   &Form::EmailEdit,      &Form::TelefonEdit};
+        const std::array<QLabel *Form::*, Count> formLabels = {
+            &Form::TitulPredLabel, &Form::JmenoLabel, &Form::PrijmeniLabel, &Form::TitulzaLabel,
+            &Form::UliceLabel,     &Form::ObecLabel,  &Form::PSCLabel,      &Form::OddeleniLabel,
+            &Form::StatLabel,      &Form::EmailLabel, &Form::TelefonLabel};
+        for (std::size_t i = 0; i < Count; ++i) {
+            form->*formEdits[i] = edits[i];
+            form->*formLabels[i] = labels[i];
         }
     }
 

@@ -59,16 +59,7 @@ TUserPropertyForm::TUserPropertyForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UserPropertyForm"));
     QFormLayout *personal = m_personal.Build(this);
-    m_personal.Assign<TUserPropertyForm>(
-        this,
-        {&TUserPropertyForm::TitleEdit, &TUserPropertyForm::NameEdit, &TUserPropertyForm::SurenameEdit,
-         &TUserPropertyForm::DegreeEdit, &TUserPropertyForm::StreetEdit, &TUserPropertyForm::CityEdit,
-         &TUserPropertyForm::PostCodeEdit, &TUserPropertyForm::DepartmentEdit, &TUserPropertyForm::StatEdit,
-         &TUserPropertyForm::EmailEdit, &TUserPropertyForm::TelefonEdit},
-        {&TUserPropertyForm::TitulPredLabel, &TUserPropertyForm::JmenoLabel, &TUserPropertyForm::PrijmeniLabel,
-         &TUserPropertyForm::TitulzaLabel, &TUserPropertyForm::UliceLabel, &TUserPropertyForm::ObecLabel,
-         &TUserPropertyForm::PSCLabel, &TUserPropertyForm::OddeleniLabel, &TUserPropertyForm::StatLabel,
-         &TUserPropertyForm::EmailLabel, &TUserPropertyForm::TelefonLabel});
+    m_personal.Assign(this);
     auto *login = new QFormLayout;
     for (const LoginField &f : loginFields) {
         this->*f.edit = makeEdit(this, f.editName, f.secret ? AccountColumns::Password : AccountColumns::UserName);

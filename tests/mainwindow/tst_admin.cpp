@@ -93,7 +93,7 @@ private Q_SLOTS:
             QCOMPARE(d->NameEdit->text(), QString("Eva"));
             QCOMPARE(d->IDSpravceEdit->text(), QString("3"));
         });
-        f.form->ShowAdminPropertyActionExecute();
+        f.form->ShowAdminPropertyAction->trigger();
         QVERIFY(seen);
         QCOMPARE(AdminPropertyForm, nullptr);
     }

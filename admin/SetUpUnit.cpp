@@ -264,7 +264,7 @@ void TSetUpForm::Apply(const QString &OptionFile)
 
 void TSetUpForm::reject() { done(CancelResult); }
 
-int TSetUpForm::GetMaxAct() const { return ReadMaxUpdateOfLiveDocuments(VelmarData->ZConnection1); }
+int TSetUpForm::GetMaxAct() const { return ReadMaxUpdateNumber(VelmarData->ZConnection1); }
 int TSetUpForm::GetAct(int act) const { return CountUpdateRows(VelmarData->ZConnection1, act); }
 int TSetUpForm::GetNewCount(int act) const { return CountNewUpdateRows(VelmarData->ZConnection1, act); }
 int TSetUpForm::GetSmazano(int act) const { return CountDeletedUpdateRows(VelmarData->ZConnection1, act); }

@@ -29,7 +29,7 @@ QString updateListCondition(UpdateListKind Kind)
 
 } // namespace
 
-int ReadMaxUpdateOfLiveDocuments(const DbConnection &connection)
+int ReadMaxUpdateNumber(const DbConnection &connection)
 {
     DbQuery q(connection);
     q.add(QStringLiteral("Select Max(Aktualizace) as MaxCnt from Historie as h Join dokumenty as d "

@@ -9,7 +9,7 @@
 // The counts are of history rows: a document with two rows of one update counts twice.
 
 // The highest update number among history rows of documents not marked deleted; 0 when none.
-int ReadMaxUpdateOfLiveDocuments(const DbConnection &connection);
+int ReadMaxUpdateNumber(const DbConnection &connection);
 // History rows of update Act.
 int CountUpdateRows(const DbConnection &connection, int Act);
 // History rows of update Act whose document has no row of an earlier update.

@@ -33,6 +33,14 @@ template <typename W> W *named(W *widget, const char *name)
     return widget;
 }
 
+// A box whose text is not a number (emptied by the user) reads as its minimum.
+int spinValue(const QSpinBox *box)
+{
+    bool number = false;
+    box->cleanText().toInt(&number);
+    return number ? box->value() : box->minimum();
+}
+
 TItem *itemOf(const QListWidgetItem *row) { return static_cast<TItem *>(row->data(ItemRole).value<void *>()); }
 
 QLabel *countPanel(QWidget *parent, const char *name)
@@ -114,7 +122,12 @@ TSetUpForm::TSetUpForm(QWidget *parent) : QDialog(parent)
     OkButton->setDefault(true);
     StornoButton = named(new QPushButton(this), "StornoButton");
     StornoButton->setAutoDefault(false);
-    connect(OkButton, &QPushButton::clicked, this, [this] { done(OkResult); });
+    connect(OkButton, &QPushButton::clicked, this, [this] {
+        // Read before the dialog hides: leaving a spin box puts its last number back.
+        m_okMaxHistoryCnt = spinValue(MaxCntHisSpinEdit);
+        m_okUpdateNumber = spinValue(SpinEdit1);
+        done(OkResult);
+    });
     connect(StornoButton, &QPushButton::clicked, this, &TSetUpForm::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -257,8 +270,8 @@ void TSetUpForm::Apply(const QString &OptionFile)
 {
     ApplyListBox(favoriteListBox, *HeartList);
     ApplyListBox(HistoryListBox, *HistoryList);
-    ProgramOptions->fMaxHistoryCnt = MaxCntHisSpinEdit->value();
-    ProgramOptions->AktualizaceNo = SpinEdit1->value();
+    ProgramOptions->fMaxHistoryCnt = m_okMaxHistoryCnt;
+    ProgramOptions->AktualizaceNo = m_okUpdateNumber;
     ProgramOptions->SaveOption(OptionFile);
 }
 
@@ -275,7 +288,7 @@ int TSetUpForm::GetCountIDDOc(int IDDoc) const
 
 void TSetUpForm::ZjistitNumersBitBtnClick()
 {
-    const int n = SpinEdit1->value();
+    const int n = spinValue(SpinEdit1);
     const int created = GetNewCount(n);
     NewPanel->setText(QString::number(created));
     ActPanel->setText(QString::number(GetAct(n) - created));
@@ -285,7 +298,7 @@ void TSetUpForm::ZjistitNumersBitBtnClick()
 void TSetUpForm::writeList(UpdateListKind Kind)
 {
     if (WriteList)
-        WriteList(Kind, SpinEdit1->value());
+        WriteList(Kind, spinValue(SpinEdit1));
 }
 
 void TSetUpForm::BitBtn1Click() { writeList(UpdateListKind::Updated); }

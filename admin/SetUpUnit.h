@@ -37,7 +37,8 @@ public:
     // Shows the two lists, the maximum history length and the highest update
     // number; the update page only at rights level 1.
     void Fill(bool FullRights);
-    // The dialog's state into the lists and the options, then the options file is written.
+    // After OK: the dialog's state into the lists and the options, then the
+    // options file is written.
     void Apply(const QString &OptionFile);
 
     int GetMaxAct() const;
@@ -88,6 +89,9 @@ private:
     QWidget *buildDocumentsPage();
     QWidget *buildUpdatePage();
     void writeList(UpdateListKind Kind);
+
+    int m_okMaxHistoryCnt = 0; // the spin boxes as OK was pressed
+    int m_okUpdateNumber = 0;
 };
 
 extern TSetUpForm *SetUpForm; // while the dialog is open

@@ -12,6 +12,7 @@
 #include "tests/support/WhenModal.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
@@ -242,12 +243,13 @@ private Q_SLOTS:
 
     void maxHistoryLength_data()
     {
-        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("typed"); // -1: the box emptied
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("afterNextDocument");
         QTest::newRow("zero") << 0 << 0 << 0;
         QTest::newRow("two") << 2 << 2 << 2;
         QTest::newRow("above the range") << 500 << 299 << 4;
+        QTest::newRow("emptied") << -1 << 0 << 0;
     }
     void maxHistoryLength()
     {
@@ -257,7 +259,14 @@ private Q_SLOTS:
         MainWindowFixture f;
         ProgramOptions->fMaxHistoryCnt = 10;
         fillList(*HistoryList);
-        answerSetUp([&](TSetUpForm *form) { form->MaxCntHisSpinEdit->setValue(typed); }, true);
+        answerSetUp(
+            [&](TSetUpForm *form) {
+                if (typed >= 0)
+                    form->MaxCntHisSpinEdit->setValue(typed);
+                else
+                    form->MaxCntHisSpinEdit->findChild<QLineEdit *>()->clear();
+            },
+            true);
         f.form->SetUpActionExecute();
         QCOMPARE(ProgramOptions->fMaxHistoryCnt, stored);
         TOption written;

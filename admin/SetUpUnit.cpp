@@ -4,6 +4,7 @@
 #include "store/Data.h"
 #include "store/MyList.h"
 #include "store/Options.h"
+#include "store/UpdateStatistics.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -295,15 +296,15 @@ void TSetUpForm::ZjistitNumersBitBtnClick()
     DelPanel->setText(QString::number(GetSmazano(n)));
 }
 
-void TSetUpForm::writeList(UpdateListKind Kind)
+void TSetUpForm::writeList(UpdateReportKind Kind)
 {
     if (WriteList)
         WriteList(Kind, spinValue(SpinEdit1));
 }
 
-void TSetUpForm::BitBtn1Click() { writeList(UpdateListKind::Updated); }
-void TSetUpForm::BitBtn2Click() { writeList(UpdateListKind::Deleted); }
-void TSetUpForm::BitBtn3Click() { writeList(UpdateListKind::New); }
+void TSetUpForm::BitBtn1Click() { writeList(UpdateReportKind::Updated); }
+void TSetUpForm::BitBtn2Click() { writeList(UpdateReportKind::Deleted); }
+void TSetUpForm::BitBtn3Click() { writeList(UpdateReportKind::New); }
 
 void TSetUpForm::DelFavSpeedButtonClick() { DeleteSelectedRow(favoriteListBox); }
 void TSetUpForm::DelHisSpeedButtonClick() { DeleteSelectedRow(HistoryListBox); }

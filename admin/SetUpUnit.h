@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/UpdateStatistics.h"
+#include "store/HistoryRows.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class QWidget;
 class TMyList;
 
 // Writes the documents of one update, of one kind, into the main window's editor.
-using UpdateListWriter = std::function<void(UpdateListKind Kind, int Act)>;
+using UpdateListWriter = std::function<void(UpdateReportKind Kind, int Act)>;
 
 // The settings dialog: edits the favourites and the history, the maximum
 // history length and (rights level 1) shows the statistics of one update.
@@ -88,7 +88,7 @@ public:
 private:
     QWidget *buildDocumentsPage();
     QWidget *buildUpdatePage();
-    void writeList(UpdateListKind Kind);
+    void writeList(UpdateReportKind Kind);
 
     int m_okMaxHistoryCnt = 0; // the spin boxes as OK was pressed
     int m_okUpdateNumber = 0;

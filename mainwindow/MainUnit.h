@@ -263,13 +263,6 @@ public:
     void SaveDocumentFileChange(const QString &FileName);
     static constexpr const char *PrintTitleProperty = "PrintTitle"; // on srvActionPrint1
 
-    // ---- settings dialog and update pages
-    // SetUpActionExecute is declared above. Each page replaces Rich's content
-    // with the documents of update Act of its kind; the caller formats the view.
-    void WriteNewDocumentsToRich(RVDocument &Rich, int Act);
-    void WriteActDocumentsToRich(RVDocument &Rich, int Act);
-    void WriteDeletedDocumentsToRich(RVDocument &Rich, int Act);
-
     // ---- start-up steps of subsystems built elsewhere
     void Lokalize();
     void Lokalize1Click();

@@ -12,21 +12,6 @@ int countOf(const DbConnection &connection, const QStringList &lines, int value)
     return q.asInt(QStringLiteral("Cnt"));
 }
 
-QString updateListCondition(UpdateListKind Kind)
-{
-    switch (Kind) {
-    case UpdateListKind::New:
-        return QStringLiteral("where Aktualizace=:ACT and  iddokumenty not in "
-                              "(select iddokumenty from historie where aktualizace<:ACT)");
-    case UpdateListKind::Updated:
-        return QStringLiteral("where Aktualizace=:ACT and  iddokumenty in "
-                              "(select iddokumenty from historie where aktualizace<:ACT)");
-    case UpdateListKind::Deleted:
-        return QStringLiteral("where Aktualizace=:ACT and  Smazano=1");
-    }
-    return {};
-}
-
 } // namespace
 
 int ReadMaxUpdateNumber(const DbConnection &connection)
@@ -48,7 +33,8 @@ int CountUpdateRows(const DbConnection &connection, int Act)
 int CountNewUpdateRows(const DbConnection &connection, int Act)
 {
     return countOf(connection, {QStringLiteral("Select Count(IDDokumenty) as Cnt from Historie"),
-                                updateListCondition(UpdateListKind::New)},
+                                QStringLiteral("where Aktualizace=:ACT and  iddokumenty not in "
+                                               "(select iddokumenty from historie where aktualizace<:ACT)")},
                    Act);
 }
 
@@ -67,19 +53,4 @@ int CountDocumentHistoryRows(const DbConnection &connection, int IDDoc)
     q.bind(QStringLiteral("ID"), IDDoc);
     q.open();
     return q.asInt(QStringLiteral("Cnt"));
-}
-
-QList<UpdateDocumentRow> ReadUpdateDocuments(const DbConnection &connection, UpdateListKind Kind, int Act)
-{
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select IDSpravci,IDDokumenty, Nazev,FileName from Historie "));
-    q.add(QStringLiteral("Left join Dokumenty Using (IDDokumenty) "));
-    q.add(updateListCondition(Kind));
-    q.bind(QStringLiteral("ACT"), Act);
-    q.open();
-    QList<UpdateDocumentRow> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.asInt(QStringLiteral("IDSpravci")), q.asInt(QStringLiteral("IDDokumenty")),
-                     q.asString(QStringLiteral("Nazev")), q.asString(QStringLiteral("FileName"))});
-    return rows;
 }

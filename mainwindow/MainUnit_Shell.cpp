@@ -547,7 +547,6 @@ void TForm1::UpdateThumbPanel()
 // The administration dialogs are not part of this build yet; their actions stay inert.
 void TForm1::TreeEditorActionExecute() {}
 void TForm1::ShowAdminPropertyActionExecute() {}
-void TForm1::SetUpActionExecute() {}
 void TForm1::ToolButton30Click() {}
 void TForm1::About1Click() {}
 

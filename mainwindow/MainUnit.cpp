@@ -82,6 +82,7 @@ void TForm1::buildLayout()
     connectSaving();
     connectLinks();
     connectLogin();
+    connectHistory();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

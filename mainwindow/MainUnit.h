@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class QAction;
+class QDate;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -144,14 +145,29 @@ public:
     void ChangePosition(TMemItem *MemItem);
     void AddToHeartActionExecute();
     bool IsPosibleAddToHeart(int DocID, const QString &Database);
-    // Update history pages, replayed from the queue (not part of this build yet).
+    // The editor scrolls so that item ItemNo of its document is in view.
+    void ScrollEditorToItem(int ItemNo);
+
+    // ---- update history of a document and update report pages
+    // The overview page of DocID in the editor (-1: nothing happens); Restore adds
+    // no navigation entry.
     void GetHistoryList(int DocID, bool Restore);
+    // History row HistoryID's description, read-only; DocID is not used.
     void LoadHistory(int HistoryID, int DocID, bool Restore);
+    // The operations behind the overview's links (full rights only).
     void DeleteHistory(int HistoryID);
     void AddHistory();
     void EditHistory(int HistoryID);
-    // The editor scrolls so that item ItemNo of its document is in view.
-    void ScrollEditorToItem(int ItemNo);
+    void ShowDocUpdateActionExecute();
+    // Report pages of update Act: new, updated and deleted documents.
+    void WriteNewDocumentsToRich(RVDocument &Rich, int Act);
+    void WriteActDocumentsToRich(RVDocument &Rich, int Act);
+    void WriteDeletedDocumentsToRich(RVDocument &Rich, int Act);
+    // Runs the update from the network, then lists what changed since the newest history row.
+    void AktualizaceActionExecute();
+    void WriteDocsToRichBydate(const QDate &Date);
+    // The navigation queue's entries as links, oldest first.
+    void WriteHistoryToRich(RVDocument &Rich);
 
     // ---- hyperlinks and checkpoints
     // A hyperlink of the editor was clicked: act by the code of its tag.
@@ -377,6 +393,8 @@ private:
     // Opens a shared document or folder page for a link; false when the load did not happen.
     bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
+    void connectHistory();
+    void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);

@@ -544,9 +544,8 @@ void TForm1::UpdateThumbPanel()
         SetLeftPaneCollapsed(false);
 }
 
-// The administration dialogs are not part of this build yet; their actions stay inert.
+// The tree editor is not part of this build yet; its action stays inert.
 void TForm1::TreeEditorActionExecute() {}
-void TForm1::SetUpActionExecute() {}
 
 void TForm1::Help2Click() { Shell::open(QUrl::fromLocalFile(ExecutableFolder() + Settings::HelpProgramFile)); }
 

@@ -1,0 +1,226 @@
+// A document's update history: the overview page, its stored versions and the
+// operations behind the page's links; the update report pages.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/Fronta.h"
+#include "mainwindow/HistoryPages.h"
+#include "mainwindow/MainUnit.h"
+#include "platform/CursorGuard.h"
+#include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
+#include "store/HistoryRows.h"
+#include "store/Managers.h"
+#include "store/Options.h"
+
+#include <QAction>
+#include <QDate>
+#include <QScopeGuard>
+
+namespace {
+
+// CurrentDocInfo->fTypDoc of the generated pages.
+constexpr int HistoryVersionPage = -10;
+constexpr int UpdateOverviewPage = -11;
+
+QString managerNameForRights(int IDSpravci)
+{
+    QString name;
+    GetManagerName(RightsLevel, IDSpravci, name);
+    return name;
+}
+
+// The administrator's display name on report pages; unknown ids show no name.
+QString managerDisplayName(int IDSpravci)
+{
+    const int index = IndexOfManager(IDSpravci);
+    return index < 0 ? QString() : ManagerList->Strings(index);
+}
+
+// The document whose overview a changed history rebuilds: that of the current
+// navigation entry, or the one in the editor when the queue has none.
+int overviewDocument()
+{
+    const TMemItem *entry = NavigationQueue->GetItemInfo();
+    return entry ? entry->fDocInfo.fDocId : CurrentDocInfo->fDocId;
+}
+
+QString versionCaption(int UpdateNo)
+{
+    return GetLangMessage(Lang_UpdateNumber) + QLatin1Char(' ') + QString::number(UpdateNo);
+}
+
+void writeUpdateReport(TForm1 &form, RVDocument &Rich, UpdateReportKind Kind, int Act, TLangMessageID Heading)
+{
+    form.ClearDocInfo();
+    const QList<UpdateReportRow> rows = ReadUpdateReport(VelmarData->ZConnection1, Kind, Act);
+    HistoryPages::WriteReport(Rich, GetLangMessage(Heading), rows, managerDisplayName);
+}
+
+} // namespace
+
+void TForm1::connectHistory()
+{
+    connect(ShowDocUpdateAction, &QAction::triggered, this, [this] { ShowDocUpdateActionExecute(); });
+    connect(AktualizaceAction, &QAction::triggered, this, [this] { AktualizaceActionExecute(); });
+}
+
+void TForm1::ShowDocUpdateActionExecute() { GetHistoryList(CurrentDocInfo->fDocId, false); }
+
+void TForm1::GetHistoryList(int DocID, bool Restore)
+{
+    if (DocID == -1)
+        return;
+    CursorGuard wait(Qt::WaitCursor);
+    const QList<HistoryListRow> rows = ReadHistoryList(VelmarData->ZConnection1, DocID);
+    CurrentDocInfo->fTypDoc = UpdateOverviewPage;
+    EditDocAction->setChecked(false);
+    EditDocAction->setEnabled(false);
+    SetEditMode(false);
+    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") +
+                   GetLangMessage(Lang_OverviewDocumentUpdates));
+
+    HistoryPages::OverviewFacts facts;
+    facts.FileName = CurrentDocInfo->fFileName;
+    facts.Created = CurrentDocInfo->fCreatedDate;
+    facts.LastUpdated = CurrentDocInfo->fLastUpdatedDate;
+    facts.Deleted = CurrentDocInfo->Smazany;
+    facts.Manager = managerNameForRights(rows.isEmpty() ? 0 : rows.first().IDSpravci);
+    facts.Size = CurrentDocInfo->fSize;
+
+    DirectLoadFromDatabase(VelmarData->ZConnection1, SRichViewEdit, 0); // the template page
+    SetDefaultPrinterProperty(SRichViewEdit);
+    HistoryPages::AppendOverview(SRichViewEdit->documentForChange(), facts, rows, RightsLevel == 1,
+                                 managerNameForRights);
+    SRichViewEdit->format();
+
+    RememberUpdate(Restore);
+    UpdateFronta();
+    UpdateButtons();
+    SRichViewEdit->setModified(false);
+}
+
+void TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
+{
+    EditDocAction->setChecked(false);
+    SetEditMode(false);
+    SRichViewEdit->setReadOnly(true);
+    {
+        CursorGuard wait(Qt::WaitCursor);
+        LoadingDocument = true;
+        const auto loaded = qScopeGuard([] { LoadingDocument = false; });
+        const HistoryVersionRow version = ReadHistoryVersion(VelmarData->ZConnection1, HistoryID);
+
+        auto historie = std::make_unique<THistorie>();
+        historie->fID = HistoryID;
+        historie->fDatumZmeny = version.DatumZmeny;
+        historie->faktualizace = version.Aktualizace;
+        CurrentDocInfo->fHistorie = std::move(historie);
+        CurrentDocInfo->fTypDoc = HistoryVersionPage;
+
+        SRichViewEdit->clear();
+        SetDefaultPrinterProperty(SRichViewEdit);
+        SRichViewEdit->loadBody(version.PopisRTF);
+        SRichViewEdit->documentForChange().deleteUnusedStyles();
+        SRichViewEdit->format();
+    }
+    SRichViewEdit->setModified(false);
+    const QString caption = versionCaption(CurrentDocInfo->fHistorie->faktualizace);
+    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") + caption);
+
+    if (!Restore) {
+        auto item = std::make_unique<TMemItem>();
+        item->fDocInfo.Assign(*CurrentDocInfo);
+        item->fUpdateNo = HistoryID;
+        item->fIDAction = TFronta::HistoryVersion;
+        item->fCaption = CurrentDocInfo->fFileName + QStringLiteral(" - ") + caption;
+        item->fHint = item->fCaption;
+        item->fStromID = -1;
+        item->fItemNo = -1;
+        NavigationQueue->AddJump(std::move(item));
+    }
+    UpdateFronta();
+    UpdateButtons();
+}
+
+void TForm1::DeleteHistory(int HistoryID)
+{
+    // The links are offered at full rights only; a tag typed into a document is not.
+    if (RightsLevel != 1)
+        return;
+    EditDocAction->setChecked(false);
+    EditDocAction->setEnabled(false);
+    SetEditMode(false);
+    int number = 0;
+    {
+        CursorGuard wait(Qt::WaitCursor);
+        number = ReadHistoryUpdateNo(VelmarData->ZConnection1, HistoryID);
+    }
+    if (Dialogs::ask(GetLangMessage(Lang_AreYouSureRemoveUpdate) + QString::number(number),
+                     GetLangMessage(Mess_confirmation), Dialogs::Buttons::YesNo, this) != Dialogs::Answer::Yes)
+        return;
+    {
+        CursorGuard wait(Qt::WaitCursor);
+        DeleteHistoryRow(VelmarData->ZConnection1, HistoryID);
+    }
+    GetHistoryList(overviewDocument(), true);
+}
+
+void TForm1::EditHistory(int HistoryID)
+{
+    if (RightsLevel != 1)
+        return;
+    LoadHistory(HistoryID, CurrentDocInfo->fDocId, false);
+    EditDocActionExecute();
+    EditDocAction->setEnabled(true);
+}
+
+void TForm1::AddHistory()
+{
+    if (RightsLevel != 1 || CurrentDocInfo->fDocId <= 0)
+        return;
+    InsertHistoryRecord(VelmarData->ZConnection1, CurrentDocInfo->fDocId, ProgramOptions->AktualizaceNo,
+                        QDate::currentDate());
+    GetHistoryList(overviewDocument(), true);
+}
+
+void TForm1::WriteNewDocumentsToRich(RVDocument &Rich, int Act)
+{
+    writeUpdateReport(*this, Rich, UpdateReportKind::New, Act, Lang_New_Documents);
+}
+
+void TForm1::WriteActDocumentsToRich(RVDocument &Rich, int Act)
+{
+    writeUpdateReport(*this, Rich, UpdateReportKind::Updated, Act, Lang_Updated_documents);
+}
+
+void TForm1::WriteDeletedDocumentsToRich(RVDocument &Rich, int Act)
+{
+    writeUpdateReport(*this, Rich, UpdateReportKind::Deleted, Act, Lang_Deleted_Documents);
+}
+
+void TForm1::AktualizaceActionExecute()
+{
+    DoUpdateFromNet();
+    WriteDocsToRichBydate(VelmarData->GetMaxDate().date());
+}
+
+void TForm1::WriteDocsToRichBydate(const QDate &Date)
+{
+    const QList<UpdateReportRow> rows = ReadDocumentsChangedSince(VelmarData->ZConnection1, Date);
+    SRichViewEdit->clear();
+    EditDocAction->setChecked(false);
+    SetEditMode(false);
+    ClearDocInfo();
+    SRichViewEdit->setReadOnly(true);
+    HistoryPages::WriteChangedSince(SRichViewEdit->documentForChange(), Date, rows);
+    SRichViewEdit->format();
+}
+
+void TForm1::WriteHistoryToRich(RVDocument &Rich)
+{
+    Rich.clear();
+    for (const std::unique_ptr<TMemItem> &entry : NavigationQueue->fList)
+        HistoryPages::AppendEntry(Rich, QStringLiteral("     "), TFronta::GetImageIndex(entry->fIDAction),
+                                  entry->fCaption, QStringLiteral("1:%1\\").arg(entry->fDocInfo.fDocId));
+}

@@ -53,13 +53,17 @@ bool CanDeleteAccount(int ID, const QString &Password, bool FullRights)
     return FullRights || CheckUserLogin(ID, Password);
 }
 
-int CreateUser(const QString &UserName, const QString &Password)
+int NextSpravciID(const DbConnection &Connection)
 {
-    DbQuery gen(users());
+    DbQuery gen(Connection);
     gen.setSql(QStringLiteral("select GEN_ID(GEN_SPRAVCI_ID, 1) as ID from RDB$DATABASE"));
     gen.open();
-    const int id = gen.asInt(QStringLiteral("ID"));
-    gen.close();
+    return gen.asInt(QStringLiteral("ID"));
+}
+
+int CreateUser(const QString &UserName, const QString &Password)
+{
+    const int id = NextSpravciID(users());
     DbQuery insert(users());
     insert.setSql(QStringLiteral("Insert Into SPRAVCI (IDspravci, UserName, UserPass) values (:ID, :UserName, :UserPass)"));
     insert.bind(QStringLiteral("ID"), id)
@@ -78,12 +82,12 @@ bool IsUserNameFree(const QString &UserName)
     return q.eof();
 }
 
-TUserAccount ReadUserAccount(int ID)
+TUserAccount ReadPersonalData(const DbConnection &Connection, int ID)
 {
     QStringList names;
     for (const PersonalColumn &c : personalColumns)
         names << QString::fromLatin1(c.name);
-    DbQuery q(users());
+    DbQuery q(Connection);
     q.add(QStringLiteral("Select ") + names.join(',') + QStringLiteral(" from spravci"));
     q.add(QStringLiteral(" where IdSpravci=:ID")).bind(QStringLiteral("ID"), ID);
     q.open();
@@ -93,10 +97,10 @@ TUserAccount ReadUserAccount(int ID)
     return account;
 }
 
-void WriteUserAccount(int ID, const TUserAccount &Account)
+void WritePersonalData(const DbConnection &Connection, int ID, const TUserAccount &Account)
 {
     QStringList assignments;
-    DbQuery q(users());
+    DbQuery q(Connection);
     for (const PersonalColumn &c : personalColumns) {
         const QString name = QString::fromLatin1(c.name);
         assignments << name + QStringLiteral("=:") + name;
@@ -106,6 +110,10 @@ void WriteUserAccount(int ID, const TUserAccount &Account)
     q.add(QStringLiteral(" where IdSpravci=:ID")).bind(QStringLiteral("ID"), ID);
     q.exec();
 }
+
+TUserAccount ReadUserAccount(int ID) { return ReadPersonalData(users(), ID); }
+
+void WriteUserAccount(int ID, const TUserAccount &Account) { WritePersonalData(users(), ID, Account); }
 
 void WriteUserPassword(int ID, const QString &Password)
 {

@@ -18,6 +18,13 @@ struct TUserAccount {
     bool operator==(const TUserAccount &) const = default;
 };
 
+// SPRAVCI has the same personal columns in both databases.
+class DbConnection;
+int NextSpravciID(const DbConnection &Connection); // the next value of GEN_SPRAVCI_ID
+// An empty record when the row does not exist.
+TUserAccount ReadPersonalData(const DbConnection &Connection, int ID);
+void WritePersonalData(const DbConnection &Connection, int ID, const TUserAccount &Account);
+
 // Every account, in the order the database returns them.
 QList<TAccountName> ReadAccountNames();
 // The user name of account ID; empty when there is none.

@@ -18,42 +18,6 @@ TUserPropertyForm *UserPropertyForm = nullptr;
 
 namespace {
 
-// Each personal edit with its label, caption, column width and account field.
-struct PersonalField {
-    QLineEdit *TUserPropertyForm::*edit;
-    QLabel *TUserPropertyForm::*label;
-    const char *editName;
-    const char *labelName;
-    TLangMessageID caption;
-    int width;
-    QString TUserAccount::*field;
-};
-
-const PersonalField personalFields[] = {
-    {&TUserPropertyForm::TitleEdit, &TUserPropertyForm::TitulPredLabel, "TitleEdit", "TitulPredLabel", User_Title,
-     AccountColumns::Title, &TUserAccount::Titulpred},
-    {&TUserPropertyForm::NameEdit, &TUserPropertyForm::JmenoLabel, "NameEdit", "JmenoLabel", User_Name,
-     AccountColumns::Name, &TUserAccount::Jmeno},
-    {&TUserPropertyForm::SurenameEdit, &TUserPropertyForm::PrijmeniLabel, "SurenameEdit", "PrijmeniLabel",
-     User_Surname, AccountColumns::Name, &TUserAccount::Prijmeni},
-    {&TUserPropertyForm::DegreeEdit, &TUserPropertyForm::TitulzaLabel, "DegreeEdit", "TitulzaLabel", User_Degree,
-     AccountColumns::Title, &TUserAccount::Titulza},
-    {&TUserPropertyForm::StreetEdit, &TUserPropertyForm::UliceLabel, "StreetEdit", "UliceLabel", User_Street,
-     AccountColumns::Street, &TUserAccount::Ulice},
-    {&TUserPropertyForm::CityEdit, &TUserPropertyForm::ObecLabel, "CityEdit", "ObecLabel", User_City,
-     AccountColumns::City, &TUserAccount::Obec},
-    {&TUserPropertyForm::PostCodeEdit, &TUserPropertyForm::PSCLabel, "PostCodeEdit", "PSCLabel", User_Postcode,
-     AccountColumns::PostCode, &TUserAccount::Psc},
-    {&TUserPropertyForm::DepartmentEdit, &TUserPropertyForm::OddeleniLabel, "DepartmentEdit", "OddeleniLabel",
-     User_Department, AccountColumns::Department, &TUserAccount::Oddeleni},
-    {&TUserPropertyForm::StatEdit, &TUserPropertyForm::StatLabel, "StatEdit", "StatLabel", User_Country,
-     AccountColumns::Country, &TUserAccount::Stat},
-    {&TUserPropertyForm::EmailEdit, &TUserPropertyForm::EmailLabel, "EmailEdit", "EmailLabel", User_Email,
-     AccountColumns::Email, &TUserAccount::Email},
-    {&TUserPropertyForm::TelefonEdit, &TUserPropertyForm::TelefonLabel, "TelefonEdit", "TelefonLabel", User_Phone,
-     AccountColumns::Phone, &TUserAccount::Telefon},
-};
-
 // The three login fields: user name, password and its repetition.
 struct LoginField {
     QLineEdit *TUserPropertyForm::*edit;
@@ -94,12 +58,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, QLineEdit *buddy)
 TUserPropertyForm::TUserPropertyForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("UserPropertyForm"));
-    auto *personal = new QFormLayout;
-    for (const PersonalField &f : personalFields) {
-        this->*f.edit = makeEdit(this, f.editName, f.width);
-        this->*f.label = makeLabel(this, f.labelName, this->*f.edit);
-        personal->addRow(this->*f.label, this->*f.edit);
-    }
+    QFormLayout *personal = m_personal.Build(this);
+    m_personal.Assign(this);
     auto *login = new QFormLayout;
     for (const LoginField &f : loginFields) {
         this->*f.edit = makeEdit(this, f.editName, f.secret ? AccountColumns::Password : AccountColumns::UserName);
@@ -140,8 +100,7 @@ TUserPropertyForm::TUserPropertyForm(QWidget *parent) : QDialog(parent)
 void TUserPropertyForm::ChangeLanguage()
 {
     setWindowTitle(GetLangMessage(User_Properties));
-    for (const PersonalField &f : personalFields)
-        (this->*f.label)->setText(GetLangMessage(f.caption));
+    m_personal.Localize();
     for (const LoginField &f : loginFields)
         (this->*f.label)->setText(GetLangMessage(f.caption));
     OKButton->setText(GetLangMessage(Button_OK));
@@ -149,19 +108,9 @@ void TUserPropertyForm::ChangeLanguage()
     AutoLoginCheckBox->setText(GetLangMessage(Login_AutoLogin));
 }
 
-TUserAccount TUserPropertyForm::Account() const
-{
-    TUserAccount account;
-    for (const PersonalField &f : personalFields)
-        account.*f.field = (this->*f.edit)->text();
-    return account;
-}
+TUserAccount TUserPropertyForm::Account() const { return m_personal.Account(); }
 
-void TUserPropertyForm::SetAccount(const TUserAccount &Account)
-{
-    for (const PersonalField &f : personalFields)
-        (this->*f.edit)->setText(Account.*f.field);
-}
+void TUserPropertyForm::SetAccount(const TUserAccount &Account) { m_personal.SetAccount(Account); }
 
 void TUserPropertyForm::LoadUserProperties(const QString &UserName, const QString &Password, int ID)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/Accounts.h"
+#include "admin/PersonalEdits.h"
 
 #include <QDialog>
 #include <QString>
@@ -51,6 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TPersonalEdits m_personal;
     QString m_loadedPassword; // the password the account was opened with
 };
 

@@ -4,15 +4,6 @@
 #include "platform/Db.h"
 #include "store/Data.h"
 
-int ReadMaxUpdateNumber(const DbConnection &connection)
-{
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select Max(Aktualizace) as MaxCnt from Historie as h Join dokumenty as d on "
-                         "d.iddokumenty=h.iddokumenty where d.smazano=0;"));
-    q.open();
-    return q.asInt(QStringLiteral("MaxCnt"));
-}
-
 QString TFilterByActNum::JoinScript()
 {
     return QStringLiteral("right join Historie on d.idDokumenty=Historie.idDokumenty");

@@ -2,11 +2,7 @@
 
 #include "filters/FilterUnit.h"
 
-class DbConnection;
-
-// The highest update number among the history rows of documents that are not
-// deleted; 0 when there is none.
-int ReadMaxUpdateNumber(const DbConnection &connection);
+#include "store/UpdateStatistics.h" // ReadMaxUpdateNumber
 
 // Narrows the shared list to the documents with a history row of one update
 // number (ID 1); the only filter with a join of its own.

@@ -544,12 +544,6 @@ void TForm1::UpdateThumbPanel()
         SetLeftPaneCollapsed(false);
 }
 
-// The administration dialogs are not part of this build yet; their actions stay inert.
-void TForm1::ShowAdminPropertyActionExecute() {}
-void TForm1::SetUpActionExecute() {}
-void TForm1::ToolButton30Click() {}
-void TForm1::About1Click() {}
-
 void TForm1::Help2Click() { Shell::open(QUrl::fromLocalFile(ExecutableFolder() + Settings::HelpProgramFile)); }
 
 void TForm1::NpovdaPDF1Click() { Shell::open(QUrl::fromLocalFile(ExecutableFolder() + Settings::ManualFile)); }

@@ -46,7 +46,6 @@ void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node)
     LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false);
 }
 
-
 void TForm1::VirtualStringTree1KeyPress()
 {
     const QModelIndex first = VirtualStringTree1->FirstSelected();

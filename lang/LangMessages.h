@@ -9,8 +9,6 @@ enum TLangMessageID : std::uint8_t {
 #undef MSG
 };
 
-constexpr int LangMessageCount = Lang_Deleted_Documents + 1;
-
 namespace LangMessagesDetail {
 constexpr int rowCount = 0
 #define MSG(id, engUS, czech, slovak) +1
@@ -18,8 +16,9 @@ constexpr int rowCount = 0
 #undef MSG
     ;
 } // namespace LangMessagesDetail
-static_assert(LangMessagesDetail::rowCount == LangMessageCount,
-              "Lang_Deleted_Documents must stay the last message row");
+// Rows added later go at the end of the table; an identifier must fit in one byte.
+constexpr int LangMessageCount = LangMessagesDetail::rowCount;
+static_assert(LangMessageCount <= 256, "message identifiers must fit in one byte");
 
 // One language's texts, one per identifier.
 using LangMessages = const char16_t *const[LangMessageCount];

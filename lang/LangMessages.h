@@ -7,18 +7,11 @@ enum TLangMessageID : std::uint8_t {
 #define MSG(id, engUS, czech, slovak) id,
 #include "lang/Messages.def"
 #undef MSG
+    LangMessageEnd // not a message: the number of rows
 };
 
-namespace LangMessagesDetail {
-constexpr int rowCount = 0
-#define MSG(id, engUS, czech, slovak) +1
-#include "lang/Messages.def"
-#undef MSG
-    ;
-} // namespace LangMessagesDetail
-// Rows added later go at the end of the table; an identifier must fit in one byte.
-constexpr int LangMessageCount = LangMessagesDetail::rowCount;
-static_assert(LangMessageCount <= 256, "message identifiers must fit in one byte");
+constexpr int LangMessageCount = LangMessageEnd;
+static_assert(LangMessageCount <= 255, "TLangMessageID holds at most 255 messages");
 
 // One language's texts, one per identifier.
 using LangMessages = const char16_t *const[LangMessageCount];

@@ -140,12 +140,16 @@ void TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     SRichViewEdit->setModified(false);
     ShowCaptionInfo();
 
-    const bool editable = IsPossibleEditDocuments(CurrentDocInfo->fDocId);
+    // A body not shown whole stays read-only: saving it would lose the rest.
+    const QString loadProblem = SRichViewEdit->loadProblem();
+    const bool editable = IsPossibleEditDocuments(CurrentDocInfo->fDocId) && loadProblem.isEmpty();
     EditDocAction->setEnabled(editable);
     SaveAction->setEnabled(editable);
     DelDocAction->setVisible(editable);
     AddToHeartAction->setEnabled(IsPosibleAddToHeart(CurrentDocInfo->fDocId, CurrentDocInfo->fdatabase));
     ShowDocUpdateAction->setEnabled(TVelmarData::IsSystemDatabase(Database));
+    if (!loadProblem.isEmpty())
+        Dialogs::message(loadProblem, this);
 }
 
 void TForm1::DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID)

@@ -18,8 +18,20 @@ constexpr int kMaxTwips = 22 * 1440;    // indents and paragraph spacing
 constexpr int kMinPageTwips = 1440;
 constexpr int kMaxPageTwips = 100 * 1440;
 
-enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16 };
+enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32 };
 enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
+enum StyleFlag2 : quint8 { sHidden = 1, sProtect = 2 };
+enum ParaFlag : quint8 { pKeepTogether = 1 };
+
+quint8 cellVAlignCode(Qt::Alignment a)
+{
+    return a & Qt::AlignVCenter ? 1 : a & Qt::AlignBottom ? 2 : 0;
+}
+
+Qt::Alignment cellVAlign(quint8 code)
+{
+    return code == 1 ? Qt::AlignVCenter : code == 2 ? Qt::AlignBottom : Qt::AlignTop;
+}
 
 class Writer
 {
@@ -58,9 +70,11 @@ private:
 class Reader
 {
 public:
-    Reader(const char *begin, const char *end) : p(begin), e(end) {}
+    Reader(const char *begin, const char *end, quint16 bodyVersion = kVersion)
+        : version(bodyVersion), p(begin), e(end) {}
     bool ok = true;
     bool clamped = false;
+    quint16 version;
 
     bool atEnd() const { return p >= e; }
     qint64 remaining() const { return e - p; }
@@ -136,6 +150,7 @@ void writeItems(Writer &w, const RVItemList &items)
         if (it.checkpoint) flags |= fCheckpoint;
         if (it.checkpoint && it.checkpoint->raiseEvent) flags |= fRaiseEvent;
         if (!it.name.isEmpty()) flags |= fName;
+        if (it.pageBreakBefore) flags |= fPageBreak;
         w.u8(quint8(it.kind));
         w.u8(flags);
         w.i32(it.paraNo);
@@ -157,6 +172,7 @@ void writeItems(Writer &w, const RVItemList &items)
             w.i32(pic.width);
             w.i32(pic.height);
             w.bytes(pic.data);
+            w.u8(quint8(it.vAlign));
             break;
         }
         case RVItemKind::Bullet: w.i32(it.imageIndex); break;
@@ -171,15 +187,50 @@ void writeItems(Writer &w, const RVItemList &items)
             w.i32(t.cols);
             w.i32(t.borderWidth);
             w.i32(t.cellPadding);
+            w.color(t.borderColor);
             for (const RVTableCell &c : t.cells) {
                 w.i32(c.bestWidth);
                 w.color(c.color);
+                w.i32(c.rowSpan);
+                w.i32(c.colSpan);
+                w.u8(cellVAlignCode(c.vAlign));
+                w.i32(c.rotation);
+                w.u8(c.borders);
                 writeItems(w, c.items);
             }
             break;
         }
+        case RVItemKind::Note: {
+            static const RVNote none;
+            const RVNote &n = it.note ? *it.note : none;
+            w.u8(n.endnote ? 1 : 0);
+            w.i32(it.textStyle);
+            writeItems(w, n.items);
+            break;
+        }
         }
     }
+}
+
+// Every slot belongs to exactly one cell: merged cells lie inside the table and
+// cover only slots marked as covered.
+bool validSpans(const RVTable &t)
+{
+    QList<int> owner(t.cells.size(), 0);
+    for (int row = 0; row < t.rows; ++row) {
+        for (int col = 0; col < t.cols; ++col) {
+            const RVTableCell &c = t.cell(row, col);
+            if (c.isCovered())
+                continue;
+            if (c.rowSpan < 1 || c.colSpan < 1 || c.rowSpan > t.rows - row || c.colSpan > t.cols - col)
+                return false;
+            for (int r = row; r < row + c.rowSpan; ++r)
+                for (int k = col; k < col + c.colSpan; ++k)
+                    if (owner[r * t.cols + k]++ || ((r != row || k != col) && !t.cell(r, k).isCovered()))
+                        return false;
+        }
+    }
+    return !owner.contains(0);
 }
 
 // Smallest encoding of one table cell: best width, color, empty item list.
@@ -196,10 +247,11 @@ bool readItems(Reader &r, RVItemList &items, int depth)
         RVItem it;
         const quint8 kind = r.u8();
         const quint8 flags = r.u8();
-        if (kind > quint8(RVItemKind::Table))
+        if (kind > quint8(r.version >= 2 ? RVItemKind::Note : RVItemKind::Table))
             return false;
         it.kind = RVItemKind(kind);
         it.newPara = flags & fNewPara;
+        it.pageBreakBefore = flags & fPageBreak;
         it.paraNo = r.i32();
         if (flags & fTag) it.tag = r.str();
         if (flags & fCheckpoint) {
@@ -222,6 +274,8 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             pic->height = r.bounded(0, kMaxPictureSide);
             pic->data = r.bytes();
             it.picture = std::move(pic);
+            if (r.version >= 2)
+                it.vAlign = RVVAlign(qMin<quint8>(r.u8(), quint8(RVVAlign::Bottom)));
             break;
         }
         case RVItemKind::Bullet: it.imageIndex = r.i32(); break;
@@ -235,6 +289,8 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             t->cols = r.i32();
             t->borderWidth = r.bounded(0, kMaxRule);
             t->cellPadding = r.bounded(0, kMaxRule);
+            if (r.version >= 2)
+                t->borderColor = r.color();
             const qint64 cells = qint64(t->rows) * t->cols;
             if (!r.ok || t->rows < 0 || t->cols < 0 || cells > kMaxTableCells
                 || cells * kMinCellBytes > r.remaining())
@@ -243,13 +299,33 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             for (RVTableCell &c : t->cells) {
                 c.bestWidth = r.bounded(0, kMaxPictureSide);
                 c.color = r.color();
+                if (r.version >= 2) {
+                    c.rowSpan = r.i32();
+                    c.colSpan = r.i32();
+                    c.vAlign = cellVAlign(r.u8());
+                    c.rotation = r.i32();
+                    c.borders = r.u8() & rvcsAll;
+                }
                 if (!r.ok || !readItems(r, c.items, depth + 1))
                     return false;
             }
+            if (!validSpans(*t))
+                return false;
             it.table = std::move(t);
             break;
         }
+        case RVItemKind::Note: {
+            auto note = std::make_shared<RVNote>();
+            note->endnote = r.u8() != 0;
+            it.textStyle = r.i32();
+            if (!r.ok || !readItems(r, note->items, depth + 1))
+                return false;
+            it.note = std::move(note);
+            break;
         }
+        }
+        if (!r.ok)
+            return false;
         items.append(std::move(it));
     }
     return r.ok;
@@ -268,6 +344,10 @@ void writeStyles(Writer &w, const RVStyle &style)
                     | (s.strikeOut ? sStrike : 0) | (s.jump ? sJump : 0)));
         w.color(s.color);
         w.color(s.backColor);
+        w.u8(quint8((s.hidden ? sHidden : 0) | (s.protect ? sProtect : 0)));
+        w.u8(quint8(s.vAlign));
+        w.i32(s.charSpacing);
+        w.i32(s.vShift);
     }
     w.endChunk(c);
 
@@ -282,6 +362,23 @@ void writeStyles(Writer &w, const RVStyle &style)
         w.i32(s.rightIndent);
         w.i32(s.spaceBefore);
         w.i32(s.spaceAfter);
+        w.i32(s.lineSpacing);
+        w.u8(s.keepTogether ? pKeepTogether : 0);
+        w.color(s.backColor);
+        w.i32(s.border.width);
+        w.color(s.border.color);
+        w.i32(s.border.padding);
+        w.i32(s.listNo);
+        w.i32(s.listLevel);
+    }
+    w.endChunk(c);
+
+    c = w.beginChunk("LSTY");
+    w.u32(quint32(style.listStyles().size()));
+    for (const RVListStyle &l : style.listStyles()) {
+        w.u8(quint8(l.kind));
+        w.i32(l.indent);
+        w.i32(l.startFrom);
     }
     w.endChunk(c);
 }
@@ -304,6 +401,14 @@ bool readTextStyles(Reader &r, RVStyle &style)
         s.jump = f & sJump;
         s.color = r.color();
         s.backColor = r.color();
+        if (r.version >= 2) {
+            const quint8 f2 = r.u8();
+            s.hidden = f2 & sHidden;
+            s.protect = f2 & sProtect;
+            s.vAlign = RVTextStyle::VAlign(qMin<quint8>(r.u8(), RVTextStyle::Superscript));
+            s.charSpacing = r.i32();
+            s.vShift = r.i32();
+        }
         list.append(s);
     }
     if (!r.ok)
@@ -327,6 +432,16 @@ bool readParaStyles(Reader &r, RVStyle &style)
         s.rightIndent = r.bounded(-kMaxTwips, kMaxTwips);
         s.spaceBefore = r.bounded(-kMaxTwips, kMaxTwips);
         s.spaceAfter = r.bounded(-kMaxTwips, kMaxTwips);
+        if (r.version >= 2) {
+            s.lineSpacing = r.i32();
+            s.keepTogether = r.u8() & pKeepTogether;
+            s.backColor = r.color();
+            s.border.width = r.i32();
+            s.border.color = r.color();
+            s.border.padding = r.i32();
+            s.listNo = r.i32();
+            s.listLevel = r.i32();
+        }
         list.append(s);
     }
     if (!r.ok)
@@ -347,7 +462,50 @@ bool isSane(const RVPageSetup &p)
         && qint64(p.topMargin) + p.bottomMargin <= p.height - kMinPageTwips / 2;
 }
 
+bool readListStyles(Reader &r, RVStyle &style)
+{
+    const int n = r.count(9);
+    QList<RVListStyle> list;
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVListStyle l;
+        l.kind = RVListStyle::Kind(qMin<quint8>(r.u8(), RVListStyle::UpperRoman));
+        l.indent = r.i32();
+        l.startFrom = r.i32();
+        list.append(l);
+    }
+    if (!r.ok)
+        return false;
+    style.listStyles() = list;
+    return true;
+}
+
+void writeLevel(Writer &w, const char id[4], const RVItemList &items)
+{
+    const qsizetype c = w.beginChunk(id);
+    writeItems(w, items);
+    w.endChunk(c);
+}
+
 } // namespace
+
+QByteArray saveItems(const RVItemList &items)
+{
+    Writer w;
+    w.u16(kVersion);
+    writeItems(w, items);
+    return w.out;
+}
+
+bool loadItems(const QByteArray &bytes, RVItemList &items)
+{
+    Reader head(bytes.constData(), bytes.constData() + bytes.size());
+    const quint16 version = head.u16();
+    if (!head.ok || version > kVersion)
+        return false;
+    Reader r(bytes.constData() + 2, bytes.constData() + bytes.size(), version);
+    items.clear();
+    return readItems(r, items, 0) && r.atEnd();
+}
 
 bool isBody(const QByteArray &bytes)
 {
@@ -369,9 +527,16 @@ QByteArray save(const RVDocument &doc)
 
     writeStyles(w, doc.style());
 
-    c = w.beginChunk("ITEM");
-    writeItems(w, doc.items());
-    w.endChunk(c);
+    if (doc.background().isValid()) {
+        c = w.beginChunk("BACK");
+        w.color(doc.background());
+        w.endChunk(c);
+    }
+    if (!doc.header().isEmpty())
+        writeLevel(w, "HEAD", doc.header());
+    if (!doc.footer().isEmpty())
+        writeLevel(w, "FOOT", doc.footer());
+    writeLevel(w, "ITEM", doc.items());
     return w.out;
 }
 
@@ -380,14 +545,15 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
     if (!isBody(body))
         return LoadStatus::NotABody;
     Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());
-    if (head.u16() > kVersion)
+    const quint16 version = head.u16();
+    if (version > kVersion)
         return LoadStatus::NotABody;
     const char *p = body.constData() + sizeof kMagic + 2;
     const char *end = body.constData() + body.size();
     bool haveItems = false;
     bool oversized = false;
-    // Chunks before a fault stay loaded, so a damaged body shows its sound part.
-    auto cutShort = [&] { return haveItems ? LoadStatus::Damaged : LoadStatus::NotABody; };
+    // Items before a fault stay loaded, so a damaged body shows its sound part.
+    auto cutShort = [&] { return haveItems && !doc.items().isEmpty() ? LoadStatus::Damaged : LoadStatus::NotABody; };
     while (p < end) {
         Reader chunk(p, end);
         const char *id = chunk.span(4);
@@ -400,7 +566,7 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
             return cutShort();
         len = std::min<qint64>(len, chunk.remaining());
         const char *payload = chunk.span(len);
-        Reader r(payload, payload + len);
+        Reader r(payload, payload + len, version);
         if (std::memcmp(id, "PAGE", 4) == 0) {
             RVPageSetup ps;
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
@@ -413,12 +579,21 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
             readTextStyles(r, doc.style());
         } else if (std::memcmp(id, "PSTY", 4) == 0) {
             readParaStyles(r, doc.style());
+        } else if (std::memcmp(id, "LSTY", 4) == 0) {
+            readListStyles(r, doc.style());
+        } else if (std::memcmp(id, "BACK", 4) == 0) {
+            doc.setBackground(r.color());
+        } else if (std::memcmp(id, "HEAD", 4) == 0 || std::memcmp(id, "FOOT", 4) == 0) {
+            RVItemList &level = id[0] == 'H' ? doc.header() : doc.footer();
+            level.clear();
+            if (!readItems(r, level, 0))
+                return cutShort();
         } else if (std::memcmp(id, "ITEM", 4) == 0) {
             doc.items().clear();
             const bool whole = readItems(r, doc.items(), 0);
             haveItems = true;
             if (!whole || truncated)
-                return LoadStatus::Damaged;
+                return cutShort();
             oversized = oversized || r.clamped;
         }
         if (!r.ok)

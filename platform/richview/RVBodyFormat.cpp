@@ -524,6 +524,10 @@ QByteArray save(const RVDocument &doc)
     for (int v : {p.width, p.height, p.leftMargin, p.topMargin, p.rightMargin, p.bottomMargin})
         w.i32(v);
     w.endChunk(c);
+    c = w.beginChunk("PGHF");
+    w.i32(p.headerDistance);
+    w.i32(p.footerDistance);
+    w.endChunk(c);
 
     writeStyles(w, doc.style());
 
@@ -568,13 +572,16 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
         const char *payload = chunk.span(len);
         Reader r(payload, payload + len, version);
         if (std::memcmp(id, "PAGE", 4) == 0) {
-            RVPageSetup ps;
+            RVPageSetup ps = doc.pageSetup();
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
                 *v = r.i32();
             if (isSane(ps))
                 doc.pageSetup() = ps;
             else
                 r.clamped = true;
+        } else if (std::memcmp(id, "PGHF", 4) == 0) {
+            doc.pageSetup().headerDistance = r.bounded(0, kMaxTwips);
+            doc.pageSetup().footerDistance = r.bounded(0, kMaxTwips);
         } else if (std::memcmp(id, "TSTY", 4) == 0) {
             readTextStyles(r, doc.style());
         } else if (std::memcmp(id, "PSTY", 4) == 0) {

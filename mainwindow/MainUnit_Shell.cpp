@@ -7,6 +7,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PageControl.h"
 #include "platform/Shell.h"
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
@@ -235,7 +236,8 @@ void TForm1::buildLeftPane()
                          "FilterUserToolButton", UserFilterDocPopupMenu, "UserFilterDocPopupMenu");
 
     ThumbTab = panel("ThumbTab");
-    SRVPageScroll1 = panel("SRVPageScroll1");
+    SRVPageScroll1 = new RVPageScroll;
+    SRVPageScroll1->setObjectName(QStringLiteral("SRVPageScroll1"));
     SRVPageScroll1->setMinimumWidth(150);
     column(ThumbTab)->addWidget(SRVPageScroll1);
 
@@ -425,6 +427,7 @@ void TForm1::buildMenus()
     View1->addAction(ShowResultAction);
     View1->addAction(rv.srvActionPreview1);
     View1->addAction(rv.srvActionShowPageBreaks1);
+    View1->addAction(rv.srvActionThumbnails1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
     menu(mitFormat, "mitFormat", QStringLiteral("Fo&rmat"));

@@ -394,7 +394,6 @@ private:
     bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
     void connectHistory();
-    void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
@@ -412,6 +411,7 @@ private:
     bool m_startupOnShow = true;
     bool m_startupCompleted = false;
     bool m_closing = false;
+    bool m_closeAfterUpdate = false; // the window was closed while an update ran
     QList<int> m_leftPaneSizes;
 
     struct ListSortState {

@@ -501,6 +501,7 @@ void TForm1::buildStatusBar()
             stat1->addWidget(StatusPanels[i]);
     }
     StatusPanels[5]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusPanels[5]->setContentsMargins(0, 0, 8, 0); // not flush against the window's edge
     stat1->addPermanentWidget(StatusPanels[5]);
     setStatusBar(stat1);
 }

@@ -98,6 +98,7 @@ public:
     void About1Click();
     void Help2Click();
     void NpovdaPDF1Click();
+    void OpenProgramFile(const QString &name);
     void Wiki1Click();
     // The editor's selected text (empty without a selection).
     QString SelectedEditorText() const;

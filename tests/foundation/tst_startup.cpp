@@ -6,6 +6,7 @@
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -51,7 +52,8 @@ private Q_SLOTS:
         TForm1 form;
         QVERIFY(!form.FormShow());
         // In the stored language: Czech when no options exist yet.
-        QCOMPARE(TestEnv::shownMessages(), QStringList{"Nemohu se připojit k databázi"});
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        QVERIFY(TestEnv::shownMessages().first().startsWith("Nemohu se připojit k databázi\n\n"));
         QVERIFY(!form.StartupCompleted());
         HeartList->Add(7, "favourite", "System");
         HistoryList->Add(8, "recent", "User");
@@ -88,6 +90,14 @@ private Q_SLOTS:
             QCOMPARE(LoggedUserID, loggedIn);
             QCOMPARE(form.StatusPanels[5]->text(), loggedIn > 0 ? QString(18, ' ') + ":Přihlášený:  Novák Jan "
                                                                 : QString("Nepřihlášen"));
+            // Creating a document needs a log-in: nobody logged in has nothing to save at start.
+            QCOMPARE(form.SaveAction->isEnabled(), loggedIn > 0);
+            if (loggedIn < 0) {
+                const int rows = queryInt(data.ZConnection2, "select count(*) as N from DOKUMENTY");
+                form.SaveAction->trigger();
+                form.SaveActionExecute();
+                QCOMPARE(queryInt(data.ZConnection2, "select count(*) as N from DOKUMENTY"), rows);
+            }
             QVERIFY(form.FormClose());
         }
         VelmarData = nullptr;

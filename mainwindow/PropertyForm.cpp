@@ -110,6 +110,8 @@ QWidget *TPropertyForm::buildPropertiesPage()
     auto *form = new QFormLayout(VlastnostiPanel);
     CaptionLabel = new QLabel(VlastnostiPanel);
     CaptionEdit = new QLineEdit(VlastnostiPanel);
+    // Room for a document title of some forty characters.
+    CaptionEdit->setMinimumWidth(CaptionEdit->fontMetrics().averageCharWidth() * 40);
     form->addRow(CaptionLabel, CaptionEdit);
     FileNameLabel = new QLabel(VlastnostiPanel);
     FileNameEdit = new QLineEdit(VlastnostiPanel);

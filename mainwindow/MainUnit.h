@@ -419,7 +419,6 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
@@ -437,6 +436,7 @@ private:
     bool m_startupOnShow = true;
     bool m_startupCompleted = false;
     bool m_closing = false;
+    bool m_closeAfterUpdate = false; // the window was closed while an update ran
     QList<int> m_leftPaneSizes;
 
     struct ListSortState {

@@ -4,6 +4,7 @@
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/IniFile.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tests/update/TestHttpServer.h"
@@ -128,6 +129,8 @@ enum class Fault {
     NonNumericSection,
     UntrustedCertificate,
     TooLarge,
+    GbakHangs,
+    EmptyDatafile,
 };
 
 } // namespace
@@ -361,6 +364,8 @@ private Q_SLOTS:
         QTest::newRow("untrusted certificate") << Fault::UntrustedCertificate << failed
                                                << int(Lang_AktualizaceDownload);
         QTest::newRow("too large") << Fault::TooLarge << failed << int(Lang_AktualizaceTooLarge);
+        QTest::newRow("gbak hangs") << Fault::GbakHangs << failed << int(Lang_AktualizaceGbak);
+        QTest::newRow("empty Datafile") << Fault::EmptyDatafile << failed << int(Lang_AktualizaceDownload);
     }
 
     void faults_stopWithTheirMessageAndChangeNothing()
@@ -405,6 +410,19 @@ private Q_SLOTS:
             rig.setUpdateIni(rig.https.baseUrl(), {"MaxSizeMB=1"});
             rig.https.setRoute("/p1.fbk", {200, QByteArray(3 * 1024 * 1024, 'x')});
             descriptor = rig.section(1, "p1.fbk");
+            break;
+        case Fault::GbakHangs: {
+            const QString tool = rig.env.folder() + "gbak-hangs.sh";
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec sleep 60\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+            rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tool, "RestoreTimeoutMs=300"});
+            break;
+        }
+        case Fault::EmptyDatafile:
+            descriptor = QStringList{"[1]", "Datafile="};
             break;
         }
         if (fault != Fault::NeverAnswers)
@@ -484,6 +502,34 @@ private Q_SLOTS:
         QCOMPARE(update.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
         QCOMPARE(fixture.queryInt("select max(VERZE) as N from LASTUPDATE"), 0);
         QVERIFY(QDir(fixture.env.databaseFolder()).entryList({"update-*"}).isEmpty());
+    }
+
+    // The changed-since page follows an update that ran through (or fetched
+    // nothing because its address was refused), never one stopped by an error.
+    void mainWindow_writesTheChangedPageUnlessTheUpdateFailed()
+    {
+        MainWindowFixture fixture(TestEnv::Corpus::Empty);
+        TUpdateForm update(fixture.form.get());
+        update.SettingsFolder = fixture.env.folder();
+        update.CloseDelayMs = 0;
+        update.Ssl = m_trusting;
+        TestHttpServer https(&m_serverTls);
+        const auto run = [&](const QString &url, const QByteArray &descriptor) {
+            https.setRoute("/vel-ver.ini", {200, descriptor});
+            QFile f(fixture.env.folder() + "update.ini");
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(("[Server]\nurl=" + url + "\n").toUtf8());
+            f.close();
+            fixture.form->SRichViewEdit->clear();
+            fixture.form->AktualizaceAction->trigger();
+            const RVDocument &doc = fixture.form->SRichViewEdit->document();
+            return doc.itemCount() > 0 && doc.itemText(0).startsWith("Aktualizované dokumenty podle data:");
+        };
+        QVERIFY(!run(https.baseUrl(), "[1]\nDatafile=" + https.baseUrl().toUtf8() + "/missing.fbk\n"));
+        QVERIFY(!run(https.baseUrl(), "[one]\n"));
+        QVERIFY(run(https.baseUrl(), ""));
+        QVERIFY(run("http://127.0.0.1:9", ""));
+        QVERIFY(fixture.form->AktualizaceAction->isEnabled());
     }
 
 private:

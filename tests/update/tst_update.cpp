@@ -81,6 +81,14 @@ bool runTool(const QString &program, const QStringList &args)
     return true;
 }
 
+void writeUpdateIni(const QString &folder, const QString &url, const QStringList &more = {})
+{
+    QFile f(folder + "update.ini");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write update.ini");
+    f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
+}
+
 // A package: the empty update database with Commands in DATAUPDATE, backed up with gbak.
 QByteArray makePackage(const QString &folder, const QString &name, const QList<Command> &commands)
 {
@@ -161,12 +169,7 @@ class tst_Update : public QObject {
             https.setRoute("/bad.fbk", {200, t.m_packages.garbage});
             setUpdateIni(https.baseUrl());
         }
-        void setUpdateIni(const QString &url, const QStringList &more = {})
-        {
-            QFile f(env.folder() + "update.ini");
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
-        }
+        void setUpdateIni(const QString &url, const QStringList &more = {}) { writeUpdateIni(env.folder(), url, more); }
         // Descriptor lines: "[n]", "Datafile=...", "SHA256=..." as given.
         void setDescriptor(const QStringList &lines, TestHttpServer::Mode mode = TestHttpServer::Mode::Normal)
         {
@@ -193,6 +196,19 @@ class tst_Update : public QObject {
         TestHttpServer http;
         TestHttpServer https;
         TUpdateForm form;
+    };
+
+    // A main window on the empty databases with its update window and an https server.
+    struct WindowRig {
+        explicit WindowRig(tst_Update &t) : update(fixture.form.get()), https(&t.m_serverTls)
+        {
+            update.SettingsFolder = fixture.env.folder();
+            update.CloseDelayMs = 0;
+            update.Ssl = t.m_trusting;
+        }
+        MainWindowFixture fixture{TestEnv::Corpus::Empty};
+        TUpdateForm update;
+        TestHttpServer https;
     };
 
 private Q_SLOTS:
@@ -468,19 +484,13 @@ private Q_SLOTS:
     // start does nothing, and closing the window cancels the update first.
     void mainWindow_cancelsOnCloseAndRunsOneAtATime()
     {
-        MainWindowFixture fixture(TestEnv::Corpus::Empty);
-        TUpdateForm update(fixture.form.get());
-        update.SettingsFolder = fixture.env.folder();
-        update.CloseDelayMs = 0;
-        update.Ssl = m_trusting;
-        TestHttpServer https(&m_serverTls);
+        WindowRig rig(*this);
+        MainWindowFixture &fixture = rig.fixture;
+        TUpdateForm &update = rig.update;
+        TestHttpServer &https = rig.https;
         https.setRoute("/p1.fbk", {200, m_packages.one.repeated(8), TestHttpServer::Mode::Slow});
         https.setRoute("/vel-ver.ini", {200, ("[1]\nDatafile=" + https.baseUrl() + "/p1.fbk\n").toUtf8()});
-        {
-            QFile f(fixture.env.folder() + "update.ini");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(("[Server]\nurl=" + https.baseUrl() + "\n").toUtf8());
-        }
+        writeUpdateIni(fixture.env.folder(), https.baseUrl());
         fixture.form->show();
         TForm1 *form = fixture.form.get();
         bool checked = false;
@@ -508,18 +518,12 @@ private Q_SLOTS:
     // nothing because its address was refused), never one stopped by an error.
     void mainWindow_writesTheChangedPageUnlessTheUpdateFailed()
     {
-        MainWindowFixture fixture(TestEnv::Corpus::Empty);
-        TUpdateForm update(fixture.form.get());
-        update.SettingsFolder = fixture.env.folder();
-        update.CloseDelayMs = 0;
-        update.Ssl = m_trusting;
-        TestHttpServer https(&m_serverTls);
+        WindowRig rig(*this);
+        MainWindowFixture &fixture = rig.fixture;
+        TestHttpServer &https = rig.https;
         const auto run = [&](const QString &url, const QByteArray &descriptor) {
             https.setRoute("/vel-ver.ini", {200, descriptor});
-            QFile f(fixture.env.folder() + "update.ini");
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(("[Server]\nurl=" + url + "\n").toUtf8());
-            f.close();
+            writeUpdateIni(fixture.env.folder(), url);
             fixture.form->SRichViewEdit->clear();
             fixture.form->AktualizaceAction->trigger();
             const RVDocument &doc = fixture.form->SRichViewEdit->document();

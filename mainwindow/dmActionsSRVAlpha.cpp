@@ -35,13 +35,12 @@ TsrvActionsResource::TsrvActionsResource(QObject *parent) : QObject(parent)
     make(srvActionPreview1, "srvActionPreview1", tr("Print Preview"), false);
     make(srvActionThumbnails1, "srvActionThumbnails1", tr("Thumbnails"), false);
     make(srvActionPageSetup1, "srvActionPageSetup1", tr("Page Setup..."), false);
-    make(srvActionPortrait1, "srvActionPortrait1", tr("Portrait"), false);
-    make(srvActionLandscape1, "srvActionLandscape1", tr("Landscape"), false);
     const char *formats[] = {"A4", "A5", "A6", "Letter", "Legal", "80,0x100,0 mm"};
     for (const char *f : formats) {
         QAction *a = nullptr;
         PageFormats.append(make(a, "srvActionPageFormat", QString::fromUtf8(f), false));
     }
+    makePageActions();
 }
 
 QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QString &text, bool offered)
@@ -85,6 +84,7 @@ void TsrvActionsResource::setEditor(SRichViewEdit *editor)
     connect(editor, &SRichViewEdit::changed, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::selectionChanged, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::modifiedChanged, this, &TsrvActionsResource::updateStates);
+    wirePageActions();
     updateStates();
 }
 
@@ -127,6 +127,7 @@ void TsrvActionsResource::updateStates()
     rvActionParaBullets1->setChecked(list && *list == RVListStyle::Bullet);
     rvActionParaNumbering1->setChecked(list && *list != RVListStyle::Bullet);
     rvActionRemovePageBreak1->setEnabled(editable && RVEditCommands::hasPageBreak(*m_editor));
+    updatePageStates();
 }
 
 void TsrvActionsResource::localize()
@@ -145,6 +146,7 @@ void TsrvActionsResource::localize()
             action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
     }
     localizeCommands();
+    localizePageActions();
 }
 
 int TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit *editor)

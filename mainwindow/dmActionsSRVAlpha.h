@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVUnits.h"
 
 #include <QColor>
 #include <QList>
@@ -9,10 +10,11 @@
 #include <QSize>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
-class QActionGroup;
+class QPrinter;
 class SRichViewEdit;
 
 // Answers of the editing commands' dialogs. The module opens its own dialogs;
@@ -110,9 +112,40 @@ public:
     // Not offered by the editor layer yet.
     QAction *rvActionNew1 = nullptr, *rvActionOpen1 = nullptr, *rvActionSave1 = nullptr,
             *rvActionSaveAs1 = nullptr, *rvActionExport1 = nullptr, *srvActionPrint1 = nullptr,
-            *srvActionPreview1 = nullptr, *srvActionThumbnails1 = nullptr, *srvActionPageSetup1 = nullptr,
-            *srvActionPortrait1 = nullptr, *srvActionLandscape1 = nullptr;
+            *srvActionPreview1 = nullptr, *srvActionThumbnails1 = nullptr, *srvActionPageSetup1 = nullptr;
     QList<QAction *> PageFormats; // A4, A5, A6, Letter, Legal, custom
+    // Page, view, file and paper commands (dmActionsSRVAlpha_Pages.cpp).
+    QAction *srvActionPortrait1 = nullptr, *srvActionLandscape1 = nullptr, *srvActionShowPageBreaks1 = nullptr,
+            *srvActionLayoutDraft1 = nullptr, *srvActionLayoutWeb1 = nullptr, *srvActionLayoutPrint1 = nullptr,
+            *srvActionQuickPrint1 = nullptr;
+
+    // The shared settings of the commands (the control panel).
+    struct ControlPanel {
+        QString DefaultFileName = QStringLiteral("Soubor.rtf");
+        QString DefaultExt = QStringLiteral("rtf");
+        QString DefaultFileFormat = QStringLiteral("rtf");
+        double DefaultMargin = 10;
+        RVUnit DisplayUnits = RVUnit::Centimeters;
+    } RVAControlPanel1;
+
+    // Notifications the main window installs at its first showing.
+    std::function<void(const QString &fileName)> OnDocumentFileChange; // rvActionSave1
+    std::function<void()> OnNew;                                       // rvActionNew1
+    std::function<void(bool checked)> OnThumbnailsExecuted;            // srvActionThumbnails1
+    QObject *PageScroll = nullptr;                                     // srvActionThumbnails1's thumbnails
+    // Quick print without a default printer (tests: a PDF printer).
+    std::function<std::unique_ptr<QPrinter>()> QuickPrinterFactory;
+
+    // The page commands, callable without their actions.
+    void applyPageFormat(int index);
+    void setLandscape(bool landscape);
+    bool executePageSetup();
+    // Printing the editor's print layout; false when cancelled or failed (a failure is reported).
+    bool executePrint();
+    bool executeQuickPrint();
+    void executePreview();
+    // The print job's title: the file name given by the last file change, else the default file name.
+    QString printTitle(const QAction *printAction) const;
 
     QList<QAction *> allActions() const { return m_all; }
 
@@ -129,6 +162,13 @@ Q_SIGNALS:
     void colorPickerHide(QAction *action);
 
 private:
+    void makePageActions();
+    void wirePageActions();
+    void updatePageStates();
+    void localizePageActions();
+    // Marks an action as offered by the editor layer (no "not available" hint).
+    void offer(QAction *action);
+
     enum class Needs { Nothing, Editor, Selection, Table };
     QAction *make(QAction *&field, const char *name, const QString &text, bool offered);
     QAction *command(QAction *&field, const char *name, Needs needs, const QIcon &icon,

@@ -41,12 +41,18 @@ public:
     void format();
     void clear();
     // loadBody: any bytes; a foreign or empty body shows an empty page (false).
+    // A damaged or oversized body shows as far as it is sound (false).
     bool loadBody(const QByteArray &body);
+    // Why the last loaded body is not shown whole (damaged, sizes cut down,
+    // pictures too large); empty when it is. Saving such a document would lose
+    // what is not shown.
+    QString loadProblem() const { return m_loadProblem; }
     QByteArray saveBody();
     QString plainText();
 
     // Bullet pictures by image index.
     void setImageList(const QList<QImage> &images);
+    const QList<QImage> &imageList() const { return m_images; }
 
     // Modes. setEditMode(true): editable, margin frame, caret, checkpoints and page
     // breaks shown; false: the opposite of each.
@@ -193,6 +199,7 @@ private:
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
 
     RVDocument m_doc;
+    QString m_loadProblem;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -410,7 +411,11 @@ private Q_SLOTS:
     void editActionsFollowTheMode()
     {
         MainWindowFixture f;
-        RightsLevel = 1;
+        QFile rights(DataFolder + "Prava.ini"); // toggling edit mode reads the rights again
+        QVERIFY(rights.open(QIODevice::WriteOnly));
+        rights.write("[Prava]\nUser=1\n");
+        rights.close();
+        f.form->SetRights(-1);
         f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
         QVERIFY(f.form->EditDocAction->isEnabled());
         QVERIFY(!srvActionsResource->rvActionPaste1->isEnabled());
@@ -423,6 +428,34 @@ private Q_SLOTS:
         QVERIFY(f.form->SRichViewEdit->isReadOnly());
         QVERIFY(!srvActionsResource->rvActionExport1->isEnabled()); // not offered yet
         QCOMPARE(f.form->EditDocAction->text(), QString("Edit Document"));
+    }
+
+    void damagedBodyShowsItsSoundPartReadOnlyWithAMessage()
+    {
+        MainWindowFixture f;
+        RightsLevel = 1;
+        RVDocument doc;
+        doc.addText("Sound paragraph", 0, 0);
+        doc.addText("Lost paragraph", 0, 0);
+        const QByteArray body = doc.saveBody();
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=1")
+            .bindBlob("B", body.left(body.indexOf("Lost")))
+            .exec();
+        QStringList asked;
+        answerWith(Dialogs::Answer::Ok, &asked);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QCOMPARE(f.form->SRichViewEdit->document().itemText(0), QString("Sound paragraph"));
+        QCOMPARE(f.form->SRichViewEdit->document().itemCount(), 1);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains("damaged"));
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        QVERIFY(!f.form->SaveAction->isEnabled());
+
+        asked.clear();
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(f.form->EditDocAction->isEnabled());
     }
 
     void zoomListAndEditorStayInStep()

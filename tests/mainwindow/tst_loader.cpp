@@ -426,7 +426,9 @@ private Q_SLOTS:
         QVERIFY(f.form->PathPanel->isHidden() && !f.form->EditPanel->isHidden());
         f.form->EditDocAction->trigger();
         QVERIFY(f.form->SRichViewEdit->isReadOnly());
-        QVERIFY(!srvActionsResource->rvActionExport1->isEnabled()); // not offered yet
+        QVERIFY(!srvActionsResource->rvActionPaste1->isEnabled());
+        QVERIFY(!srvActionsResource->rvActionOpen1->isEnabled()); // a file replaces only a document being edited
+        QVERIFY(srvActionsResource->rvActionExport1->isEnabled());  // export and print work in view mode too
         QCOMPARE(f.form->EditDocAction->text(), QString("Edit Document"));
     }
 

@@ -1,5 +1,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
+#include "lang/LANG_Lokalize.h"
+
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -60,7 +62,7 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
         m_offered.append(field);
     } else {
         // Visible in menus, but plainly not there yet.
-        field->setToolTip(text + tr(" (not available in this version)"));
+        field->setToolTip(text + GetLangMessage(Lang_NotAvailable));
         field->setStatusTip(field->toolTip());
     }
     return field;
@@ -115,7 +117,7 @@ void TsrvActionsResource::localize()
     for (const auto &[action, id] : texts) {
         action->setText(RVLanguage::text(id));
         if (!m_offered.contains(action))
-            action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
+            action->setToolTip(action->text().remove('&') + GetLangMessage(Lang_NotAvailable));
     }
     localizePageActions();
 }

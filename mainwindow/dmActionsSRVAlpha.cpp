@@ -1,6 +1,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
 #include "lang/LANG_Lokalize.h"
+#include "lang/Lang_EngUS.h"
 
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -55,7 +56,7 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
         m_offered.append(field);
     } else {
         // Visible in menus, but plainly not there yet.
-        field->setToolTip(text + GetLangMessage(Lang_NotAvailable));
+        field->setToolTip(text + notAvailableHint());
         field->setStatusTip(field->toolTip());
     }
     return field;
@@ -145,7 +146,7 @@ void TsrvActionsResource::localize()
     for (const auto &[action, id] : texts) {
         action->setText(RVLanguage::text(id));
         if (!m_offered.contains(action))
-            action->setToolTip(action->text().remove('&') + GetLangMessage(Lang_NotAvailable));
+            action->setToolTip(action->text().remove('&') + notAvailableHint());
     }
     localizeCommands();
     localizePageActions();
@@ -154,4 +155,9 @@ void TsrvActionsResource::localize()
 int TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit *editor)
 {
     return editor->styleSheet().findOrAddHyperlinkStyle(-1);
+}
+
+QString TsrvActionsResource::notAvailableHint()
+{
+    return LanguageCount() > 0 ? GetLangMessage(Lang_NotAvailable) : QString::fromUtf16(EngUSMessages[Lang_NotAvailable]);
 }

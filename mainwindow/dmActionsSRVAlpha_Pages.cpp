@@ -1,7 +1,6 @@
 // The editor action module's page, view, file and paper commands.
 #include "mainwindow/dmActionsSRVAlpha.h"
 
-#include "lang/LANG_Lokalize.h"
 
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
@@ -118,7 +117,7 @@ void TsrvActionsResource::localizePageActions()
     srvActionQuickPrint1->setText(text(Text::QuickPrint));
     for (QAction *a : {srvActionLayoutDraft1, srvActionLayoutWeb1, srvActionLayoutPrint1, srvActionQuickPrint1})
         if (!m_offered.contains(a))
-            a->setToolTip(a->text().remove('&') + GetLangMessage(Lang_NotAvailable));
+            a->setToolTip(a->text().remove('&') + notAvailableHint());
 }
 
 namespace {

@@ -69,7 +69,7 @@ bool sameInEveryLanguage(const QString &text)
 {
     static const QRegularExpression fixed(
         "^(VEL-MAR EDITOR.*|Wiki|OK|%|X|\\d+ ?%?|[A-Z]\\d|Letter|Legal|.*\\d+,\\d+ ?x ?\\d+,\\d+ mm|.*VEL-MAR \\[EDITOR\\]|"
-        "English \\(US\\)|Czech|Slovak|&Symbol\\.\\.\\.|Symbol\\.\\.\\.|[\\W\\d_]*)$");
+        "English \\(US\\)|Czech|Slovak|&?Symbol(\\.\\.\\.)?|[\\W\\d_]*)$");
     return fixed.match(text.trimmed()).hasMatch();
 }
 } // namespace

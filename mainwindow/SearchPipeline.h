@@ -37,8 +37,6 @@ struct TConnectionTarget {
 // Only the body being handed out is held.
 class TBodyStream {
 public:
-    static constexpr int ChunkSize = 64;
-
     TBodyStream(const DbConnection &connection, QList<int> ids);
     ~TBodyStream();
     TBodyStream(const TBodyStream &) = delete;

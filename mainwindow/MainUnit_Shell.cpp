@@ -132,6 +132,7 @@ void TForm1::buildActions()
     BackAction->setEnabled(false);
     ForwardAction->setEnabled(false);
     ShowDocUpdateAction->setEnabled(false);
+    SaveAction->setEnabled(false); // nothing to save until a document is loaded or created
     LogOutAction->setVisible(false);
     EditDocAction->setCheckable(true);
 
@@ -321,6 +322,9 @@ void TForm1::buildMainPane()
                        rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
         JvToolBar3->addAction(a);
     JvToolBar3->addSeparator();
+    JvToolBar3->addAction(rv.srvActionPortrait1);
+    JvToolBar3->addAction(rv.srvActionLandscape1);
+    JvToolBar3->addSeparator();
     for (QAction *a : {CheckPointAction, InserCheckPointFromAction, rv.rvActionInsertHyperlink1,
                        rv.rvActionInsertSymbol1, rv.rvActionInsertHLine1})
         JvToolBar3->addAction(a);
@@ -391,6 +395,7 @@ void TForm1::buildMenus()
     mitFile->addAction(SaveAction);
     mitFile->addAction(rv.rvActionExport1);
     mitFile->addAction(rv.srvActionPrint1);
+    mitFile->addAction(rv.srvActionQuickPrint1);
     mitFile->addSeparator();
     mitExit = mitFile->addAction(QStringLiteral("E&xit"), this, [this] { mitExitClick(); });
     mitExit->setObjectName(QStringLiteral("mitExit"));
@@ -419,10 +424,16 @@ void TForm1::buildMenus()
     View1->addAction(ShowDocUpdateAction);
     View1->addAction(ShowResultAction);
     View1->addAction(rv.srvActionPreview1);
+    View1->addAction(rv.srvActionShowPageBreaks1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
     menu(mitFormat, "mitFormat", QStringLiteral("Fo&rmat"));
     mitFormat->addAction(rv.rvActionColor1);
+    mitFormat->addActions(rv.PageFormats);
+    mitFormat->addSeparator();
+    mitFormat->addAction(rv.srvActionPortrait1);
+    mitFormat->addAction(rv.srvActionLandscape1);
+    mitFormat->addSeparator();
     mitFormat->addAction(rv.srvActionPageSetup1);
     menu(mitInsert, "mitInsert", QStringLiteral("&Insert"));
     mitInsert->addAction(CheckPointAction);
@@ -490,8 +501,8 @@ void TForm1::buildStatusBar()
         if (i < 5)
             stat1->addWidget(StatusPanels[i]);
     }
-    StatusPanels[5]->setText(QStringLiteral("Login info"));
     StatusPanels[5]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusPanels[5]->setContentsMargins(0, 0, 8, 0); // not flush against the window's edge
     stat1->addPermanentWidget(StatusPanels[5]);
     setStatusBar(stat1);
 }
@@ -559,7 +570,9 @@ void TForm1::Wiki1Click()
 void TForm1::connectTree()
 {
     connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { VirtualStringTree1FocusChanged(current); });
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                VirtualStringTree1FocusChanged(current, previous);
+            });
     connect(VirtualStringTree1, &TDocTreeView::enterPressed, this, [this] { VirtualStringTree1KeyPress(); });
     connect(SearchTreeEdit, &QLineEdit::returnPressed, this, [this] { SearchTreeEditKeyPress(); });
     connect(UnderWordToolButton2, &QToolButton::clicked, this, [this] { UnderWordToolButton2Click(); });

@@ -488,6 +488,10 @@ QByteArray save(const RVDocument &doc)
     for (int v : {p.width, p.height, p.leftMargin, p.topMargin, p.rightMargin, p.bottomMargin})
         w.i32(v);
     w.endChunk(c);
+    c = w.beginChunk("PGHF");
+    w.i32(p.headerDistance);
+    w.i32(p.footerDistance);
+    w.endChunk(c);
 
     writeStyles(w, doc.style());
 
@@ -527,6 +531,9 @@ bool load(const QByteArray &body, RVDocument &doc)
             RVPageSetup &ps = doc.pageSetup();
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
                 *v = r.i32();
+        } else if (std::memcmp(id, "PGHF", 4) == 0) {
+            doc.pageSetup().headerDistance = r.i32();
+            doc.pageSetup().footerDistance = r.i32();
         } else if (std::memcmp(id, "TSTY", 4) == 0) {
             readTextStyles(r, doc.style());
         } else if (std::memcmp(id, "PSTY", 4) == 0) {

@@ -17,6 +17,7 @@ class RVDocument;
 //   chunks   until the end: id (4 bytes), u32 payload length, payload;
 //            unknown ids are skipped, so later versions can add chunks
 //     "PAGE" i32 width, height, left, top, right, bottom margin (twips)
+//     "PGHF" i32 header distance, footer distance (twips)
 //     "TSTY" u32 base count, u32 count, per text style:
 //            str name, str font family, i32 size in 1/100 pt,
 //            u8 flags (1 bold, 2 italic, 4 underline, 8 strike-out, 16 jump),

@@ -16,6 +16,8 @@ struct RVPageSetup {
     int topMargin = 850;
     int rightMargin = 850;
     int bottomMargin = 850;
+    int headerDistance = 720; // from the page's top edge to the header
+    int footerDistance = 720; // from the page's bottom edge to the footer
 
     static RVPageSetup a4() { return {}; }
     bool isLandscape() const { return width > height; }

@@ -58,6 +58,12 @@ void TBodyStream::openChunk()
     m_query->open();
 }
 
+void TBodyStream::Start()
+{
+    if (m_next < m_ids.size() && m_next >= m_chunkEnd)
+        openChunk();
+}
+
 bool TBodyStream::Next(TStoredBodyReader::Body &body)
 {
     if (m_next >= m_ids.size())
@@ -84,6 +90,8 @@ TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOp
     m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), std::move(ids));
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_started; });
 }
 
 TSearchPipeline::~TSearchPipeline()
@@ -100,6 +108,7 @@ TSearchPipeline::~TSearchPipeline()
 void TSearchPipeline::fail(int index, std::exception_ptr error)
 {
     const std::lock_guard lock(m_mutex);
+    m_started = true;
     if (m_failedAt < 0 || index < m_failedAt) {
         m_failedAt = index;
         m_error = error;
@@ -116,6 +125,12 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
         target.ApplyTo(connection);
         connection.Connect();
         TBodyStream stream(connection, std::move(ids));
+        stream.Start();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_started = true;
+        }
+        m_changed.notify_all();
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);

@@ -138,6 +138,8 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     ShowCaptionInfo();
 
     UpdateDocumentActions();
+    if (!SRichViewEdit->loadProblem().isEmpty())
+        Dialogs::message(SRichViewEdit->loadProblem(), this);
     return true;
 }
 
@@ -145,9 +147,7 @@ bool TForm1::MayReplaceDocument()
 {
     if (!SRichViewEdit->isModified())
         return true;
-    const Dialogs::Answer answer =
-        Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
-                     GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+    const Dialogs::Answer answer = AskUnsavedChanges();
     // Yes saves the document as it stands and keeps it in the editor.
     if (answer == Dialogs::Answer::Yes)
         SaveActionExecute();

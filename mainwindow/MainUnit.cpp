@@ -134,6 +134,7 @@ bool TForm1::FormShow()
     }
     if (!VelmarData->LoadDataLogin(ProgramFolder))
         return false;
+    Q_EMIT DatabasesConnected();
     PageControl1->setCurrentIndex(0);
     WireEditorActions();
     SetMeasuringUnits();

@@ -78,6 +78,12 @@ public:
     // prepared the window itself (tests, tools) turns it off.
     void SetStartupOnShow(bool run) { m_startupOnShow = run; }
 
+Q_SIGNALS:
+    // The start-up has opened the databases (the engine's library is loaded).
+    void DatabasesConnected();
+
+public:
+
     // ---- frame (panes, pages, help)
     void PageControl1Change(int index);
     void ShowTreeActionExecute();

@@ -500,7 +500,6 @@ void TForm1::buildStatusBar()
         if (i < 5)
             stat1->addWidget(StatusPanels[i]);
     }
-    StatusPanels[5]->setText(QStringLiteral("Login info"));
     StatusPanels[5]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stat1->addPermanentWidget(StatusPanels[5]);
     setStatusBar(stat1);

@@ -1,6 +1,8 @@
 #include "mainwindow/DocumentSaver.h"
 
+#include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "store/DocumentWrite.h"
 
@@ -80,46 +82,55 @@ TDocumentSaver::Target TDocumentSaver::TargetOf(const TDocInfo_ &Info) const
     return Target::User;
 }
 
-TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
-                                            const QDate &Today) const
+TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QString &RowDatabase, const QByteArray &Body,
+                                            const QString &PlainText, const QDate &Today) const
 {
     const Target target = TargetOf(Info);
+    // The loader reads every name but "System" from the users' database.
+    const bool rowIsShared = TVelmarData::IsSystemDatabase(RowDatabase);
     switch (target) {
     case Target::History: saveHistory(Info, Body, PlainText); break;
-    case Target::Shared: saveShared(Info, Body, PlainText, Today); break;
-    case Target::User: saveUser(Info, Body, PlainText, Today); break;
+    case Target::Shared: saveShared(Info, rowIsShared ? Info.fDocId : -1, Body, PlainText, Today); break;
+    case Target::User:
+        // A document that did not come from the users' database gets a personal copy there.
+        saveUser(Info, Info.UserDoc && !rowIsShared ? Info.fDocId : -1, Body, PlainText, Today);
+        break;
     }
     return target;
 }
 
 void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const
 {
-    const THistorie &h = *Info.fHistorie;
-    UpdateHistoryRow(m_data.ZConnection1, h.fID, Info.fDocId, h.faktualizace, h.fDatumZmeny, Body, PlainText);
+    UpdateHistoryRow(m_data.ZConnection1, Info.fHistorie->fID, Body, PlainText);
 }
 
-void TDocumentSaver::saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+void TDocumentSaver::saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                                 const QDate &Today) const
 {
     const DbConnection &connection = m_data.ZConnection1;
     DbTransaction transaction(connection);
     // Saving a shared document also clears its deleted flag.
-    const int id = writeRow(connection, Info, Info.fDocId, Info.fManagerID, true, Body, PlainText, Today);
+    const int id = writeRow(connection, Info, RowID, Info.fManagerID, true, Body, PlainText, Today);
     transaction.commit();
-    applyWrittenRow(Info, Info.fDocId, id, Today);
+    Info.UserDoc = false;
+    Info.fdatabase = QStringLiteral("System");
+    applyWrittenRow(Info, RowID, id, Today);
 }
 
-void TDocumentSaver::saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+void TDocumentSaver::saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                               const QDate &Today) const
 {
+    // Nobody logged in (full rights): an existing row keeps its owner, and nobody can own a new one.
+    const int owner = m_owner > 0 ? m_owner : Info.fManagerID;
+    if (RowID == -1 && m_owner <= 0)
+        throw VelmarError(GetLangMessage(Mess_LogInToCreate));
     const DbConnection &connection = m_data.ZConnection2;
-    // A document that did not come from the users' database gets a personal copy there.
-    const int oldId = Info.UserDoc ? Info.fDocId : -1;
     DbTransaction transaction(connection);
-    const int id = writeRow(connection, Info, oldId, m_owner, false, Body, PlainText, Today);
+    const int id = writeRow(connection, Info, RowID, owner, false, Body, PlainText, Today);
     WritePublicFlag(connection, id, Info.fShared, Info.fProtect);
     transaction.commit();
     Info.UserDoc = true;
-    Info.fManagerID = m_owner; // the record agrees with the row it describes
-    applyWrittenRow(Info, oldId, id, Today);
+    Info.fdatabase = QStringLiteral("User");
+    Info.fManagerID = owner; // the record agrees with the row it describes
+    applyWrittenRow(Info, RowID, id, Today);
 }

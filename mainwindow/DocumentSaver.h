@@ -15,6 +15,7 @@ class TDocInfoSnapshot {
 public:
     explicit TDocInfoSnapshot(const TDocInfo_ &Info);
     void restore(TDocInfo_ &Info) const;
+    const QString &Database() const { return m_database; }
 
 private:
     QString m_docName, m_fileName, m_database;
@@ -38,15 +39,21 @@ public:
     }
 
     Target TargetOf(const TDocInfo_ &Info) const;
-    // Today is the valid-from date of a newly inserted document.
-    Target Save(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
+    // RowDatabase names the database the record's id belongs to (the record's
+    // database before the save dialog changed it): an id is reused only in its
+    // own database, a save into the other one makes a new row. Today is the
+    // valid-from date of a newly inserted document.
+    Target Save(TDocInfo_ &Info, const QString &RowDatabase, const QByteArray &Body, const QString &PlainText,
+                const QDate &Today) const;
 
 private:
     void saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const;
-    void saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
-    void saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
+    void saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+                    const QDate &Today) const;
+    void saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+                  const QDate &Today) const;
 
     TVelmarData &m_data;
     std::uint8_t m_rights;
-    int m_owner; // IdSpravci of a user document
+    int m_owner; // IdSpravci of a user document; -1 = nobody logged in
 };

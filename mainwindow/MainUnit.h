@@ -22,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TDocTreeView;
+class TPaneSplitter;
 class TPathViewer;
 class TTaglist;
 class TMemItem;
@@ -235,6 +236,11 @@ public:
                      bool ActiveFilter, const QString &Search_Text);
     void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView,
                          QObject *Sender, bool ActiveFilter, const QString &Search_Text);
+    // A third fill that nothing calls: file names and surnames of the undeleted
+    // documents under the filter's condition; InfoLabel shows its description.
+    // PopUp and ID are not used.
+    void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *PopUp,
+                       int ID);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -345,7 +351,7 @@ public:
     QWidget *SRVPageScroll1 = nullptr;
     QTreeWidget *LinkListView = nullptr;
 
-    QSplitter *JvNetscapeSplitter1 = nullptr;
+    TPaneSplitter *JvNetscapeSplitter1 = nullptr;
     QWidget *HlavniPanel = nullptr;
     QToolBar *ToolBar5 = nullptr;
     QToolButton *btnPageFormat = nullptr;
@@ -392,7 +398,7 @@ public:
             *HistoryAction = nullptr, *InserCheckPointFromAction = nullptr, *ShowDocUpdateAction = nullptr,
             *TreeEditorAction = nullptr, *LoginAction = nullptr, *LogOutAction = nullptr,
             *ShowUserDocumentsAction = nullptr, *AddToHeartAction = nullptr, *ShowAdminPropertyAction = nullptr,
-            *SetUpAction = nullptr, *ShowResultAction = nullptr;
+            *SetUpAction = nullptr, *ShowResultAction = nullptr, *ConvertOldLinksAction = nullptr;
     // ---- own actions of ActionManager1
     QAction *AktualizaceAction = nullptr, *DelDocAction = nullptr, *FindAction = nullptr;
 
@@ -423,6 +429,8 @@ private:
     void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
+    // Replaces the rows, keeping the selected position (not the document).
+    void showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
     void openListDocument(QTreeWidget *ListView);
     void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).

@@ -7,19 +7,10 @@ enum TLangMessageID : std::uint8_t {
 #define MSG(id, engUS, czech, slovak) id,
 #include "lang/Messages.def"
 #undef MSG
+    LangMessageEnd // not a message: the count
 };
 
-constexpr int LangMessageCount = Lang_Deleted_Documents + 1;
-
-namespace LangMessagesDetail {
-constexpr int rowCount = 0
-#define MSG(id, engUS, czech, slovak) +1
-#include "lang/Messages.def"
-#undef MSG
-    ;
-} // namespace LangMessagesDetail
-static_assert(LangMessagesDetail::rowCount == LangMessageCount,
-              "Lang_Deleted_Documents must stay the last message row");
+constexpr int LangMessageCount = LangMessageEnd;
 
 // One language's texts, one per identifier.
 using LangMessages = const char16_t *const[LangMessageCount];

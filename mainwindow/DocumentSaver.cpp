@@ -84,12 +84,14 @@ TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QByteArray &B
                                             const QDate &Today) const
 {
     const Target target = TargetOf(Info);
+    bool written = true;
     switch (target) {
     case Target::History: saveHistory(Info, Body, PlainText); break;
-    case Target::Shared: saveShared(Info, Body, PlainText, Today); break;
-    case Target::User: saveUser(Info, Body, PlainText, Today); break;
+    case Target::Shared: written = saveShared(Info, Body, PlainText, Today); break;
+    case Target::User: written = saveUser(Info, Body, PlainText, Today); break;
+    case Target::NotSaved: break;
     }
-    return target;
+    return written ? target : Target::NotSaved;
 }
 
 void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const
@@ -98,28 +100,58 @@ void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, 
     UpdateHistoryRow(m_data.ZConnection1, h.fID, Info.fDocId, h.faktualizace, h.fDatumZmeny, Body, PlainText);
 }
 
-void TDocumentSaver::saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+std::optional<int> TDocumentSaver::writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info,
+                                                             int DocID, const std::function<int()> &Write) const
+{
+    QDateTime replaced = Info.fZmeneno; // the save this one may write over
+    for (;;) {
+        DbTransaction transaction(Connection);
+        const QDateTime current = DocID == -1 ? ZeroDate() : LockDocumentRow(Connection, DocID);
+        if (!IsZeroDate(replaced) && !IsZeroDate(current) && current != replaced) {
+            // No row stays locked while the user thinks about the question.
+            transaction.rollback();
+            if (!m_askOverwrite || !m_askOverwrite())
+                return std::nullopt;
+            replaced = current;
+            continue;
+        }
+        const int id = Write();
+        const QDateTime written = LockDocumentRow(Connection, id);
+        transaction.commit();
+        Info.fZmeneno = written;
+        return id;
+    }
+}
+
+bool TDocumentSaver::saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
                                 const QDate &Today) const
 {
     const DbConnection &connection = m_data.ZConnection1;
-    DbTransaction transaction(connection);
     // Saving a shared document also clears its deleted flag.
-    const int id = writeRow(connection, Info, Info.fDocId, Info.fManagerID, true, Body, PlainText, Today);
-    transaction.commit();
-    applyWrittenRow(Info, Info.fDocId, id, Today);
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, Info.fDocId, [&] {
+        return writeRow(connection, Info, Info.fDocId, Info.fManagerID, true, Body, PlainText, Today);
+    });
+    if (!id)
+        return false;
+    applyWrittenRow(Info, Info.fDocId, *id, Today);
+    return true;
 }
 
-void TDocumentSaver::saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+bool TDocumentSaver::saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
                               const QDate &Today) const
 {
     const DbConnection &connection = m_data.ZConnection2;
     // A document that did not come from the users' database gets a personal copy there.
     const int oldId = Info.UserDoc ? Info.fDocId : -1;
-    DbTransaction transaction(connection);
-    const int id = writeRow(connection, Info, oldId, m_owner, false, Body, PlainText, Today);
-    WritePublicFlag(connection, id, Info.fShared, Info.fProtect);
-    transaction.commit();
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, oldId, [&] {
+        const int written = writeRow(connection, Info, oldId, m_owner, false, Body, PlainText, Today);
+        WritePublicFlag(connection, written, Info.fShared, Info.fProtect);
+        return written;
+    });
+    if (!id)
+        return false;
     Info.UserDoc = true;
     Info.fManagerID = m_owner; // the record agrees with the row it describes
-    applyWrittenRow(Info, oldId, id, Today);
+    applyWrittenRow(Info, oldId, *id, Today);
+    return true;
 }

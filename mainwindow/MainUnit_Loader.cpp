@@ -51,6 +51,7 @@ void apply(const LoadedDocument &d, int DocID, const QString &Database, TDocInfo
     info.fTypDoc = d.row.IDTypDokumentu;
     info.fdatabase = Database;
     info.Smazany = d.row.Smazano;
+    info.fZmeneno = d.row.Zmeneno;
     if (TVelmarData::IsUserDatabase(Database)) {
         info.fShared = d.row.HasPublicRow;
         info.fProtect = d.row.ReadOnly;
@@ -165,6 +166,7 @@ void TForm1::ClearDocInfo()
     CurrentDocInfo->fDocName = QStringLiteral("bezejmena");
     CurrentDocInfo->fFileName = QStringLiteral("bezejmena");
     CurrentDocInfo->fDocId = -1;
+    CurrentDocInfo->fZmeneno = ZeroDate();
     CurrentDocInfo->fTypDoc = 0;
     CurrentDocInfo->fManagerID = LoggedUserID;
     CurrentDocInfo->fFrom->fDate = ZeroDate().date();

@@ -3,11 +3,12 @@
 #include "filters/FilterUnit.h"
 #include "platform/Db.h"
 
-QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searchText)
+QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searchText, const QString &size)
 {
     QStringList lines{
         QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
-                       "d.idDokumenty, char_length(d.rtf) as velikost From Dokumenty as d "),
+                       "d.idDokumenty, %1 as velikost From Dokumenty as d ")
+            .arg(size),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };
@@ -16,18 +17,19 @@ QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searc
     return lines;
 }
 
-QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchText)
+QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchText, const QString &size)
 {
     QStringList lines{
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
-        QStringLiteral("d.IDSpravci, d.idDokumenty, char_length(d.rtf) as velikost, v.ReadOnly From Dokumenty as d "),
+        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly From Dokumenty as d ").arg(size),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
     };
     AddConditions(lines, filter, searchText);
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
-                                "spravci.TitulZa, d.idDokumenty, char_length(d.rtf), v.ReadOnly,d.idspravci"));
+                                "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
+                     .arg(size));
     lines.append(QStringLiteral(";"));
     return lines;
 }

@@ -12,10 +12,14 @@ class TFilter;
 // The row with id -1 is never listed.
 class DocListQuery {
 public:
-    // The shared list over DOKUMENTY of the shared database.
-    static QStringList SharedList(const TFilter &filter, const QString &searchText);
+    // The body's length as the lists show it, computed from the body.
+    static QString BodySize() { return QStringLiteral("char_length(d.rtf)"); }
+    // The shared list over DOKUMENTY of the shared database. size: the
+    // expression giving the size column (the same numbers as BodySize).
+    static QStringList SharedList(const TFilter &filter, const QString &searchText,
+                                  const QString &size = BodySize());
     // The user list, with the VEREJNE flags, over the users' database.
-    static QStringList UserList(const TFilter &filter, const QString &searchText);
+    static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
     // Adds the lines to a query.
     static void AddTo(DbQuery &query, const QStringList &lines);
 

@@ -1,5 +1,7 @@
 #include "lang/LANG_Lokalize.h"
 
+#include "lang/QtTranslations.h"
+
 #include "platform/VelmarError.h"
 #include "platform/richview/RVLanguage.h"
 
@@ -7,7 +9,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -49,6 +50,7 @@ void SetCurrentLanguage(const TLanguageName &name)
         for (size_t i = 0; i < languageList->size(); ++i)
             if ((*languageList)[i].LanguageName == name) {
                 currentIndex = static_cast<int>(i);
+                QtTranslations::apply(name);
                 return;
             }
     throw VelmarError(QStringLiteral("Invalid language: ") + name);
@@ -66,16 +68,14 @@ bool ChooseLanguage()
 {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("frmRVList"));
-    dialog.setWindowTitle(QStringLiteral("Choose Language"));
+    dialog.setWindowTitle(GetLangMessage(Lang_Language));
     auto *layout = new QVBoxLayout(&dialog);
-    auto *label = new QLabel(QStringLiteral("&Language:"), &dialog);
+    auto *label = new QLabel(QLatin1Char('&') + GetLangMessage(Lang_Language) + QLatin1Char(':'), &dialog);
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lst"));
     label->setBuddy(list);
     list->setSortingEnabled(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);

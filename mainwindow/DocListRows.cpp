@@ -3,6 +3,7 @@
 #include "filters/DocListQuery.h"
 #include "platform/Db.h"
 #include "store/Managers.h"
+#include "store/SizeColumn.h"
 
 namespace {
 const QString Mark = QStringLiteral("X");
@@ -27,7 +28,7 @@ QList<TDocListRow> DocListRows::ReadShared(const DbConnection &connection, const
                                            const QString &searchText, int rightsLevel)
 {
     DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::SharedList(filter, searchText));
+    DocListQuery::AddTo(q, DocListQuery::SharedList(filter, searchText, TSizeColumn::Expression(connection)));
     QList<TDocListRow> rows;
     for (q.open(); !q.eof(); q.next()) {
         TDocListRow row;
@@ -49,7 +50,7 @@ QList<TDocListRow> DocListRows::ReadUser(const DbConnection &connection, const T
                                          const QString &searchText, int loggedUserID)
 {
     DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::UserList(filter, searchText));
+    DocListQuery::AddTo(q, DocListQuery::UserList(filter, searchText, TSizeColumn::Expression(connection)));
     QList<TDocListRow> rows;
     for (q.open(); !q.eof(); q.next()) {
         TDocListRow row;

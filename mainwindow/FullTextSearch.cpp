@@ -1,11 +1,21 @@
 #include "mainwindow/FullTextSearch.h"
 
 #include "filters/FilterUnit.h"
+#include "mainwindow/SearchPipeline.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
 #include "platform/richview/RVSearch.h"
 
+#include <QThread>
+
 #include <cmath>
+
+namespace {
+
+// How long the caller waits for the next document before it lets the window breathe.
+constexpr int WaitSliceMs = 10;
+
+} // namespace
 
 TSearchOptions TSearchOptions::FromFilter(const TFilter &filter)
 {
@@ -35,8 +45,17 @@ TStoredBodyReader::Body TStoredBodyReader::Read(int docId)
 
 TFullTextSearch::TFullTextSearch(const DbConnection &connection, const QString &database,
                                  const TSearchOptions &options)
-    : m_database(database), m_options(options), m_bodies(connection)
+    : m_connection(connection), m_database(database), m_options(options), m_bodies(connection),
+      m_searchThreads(QThread::idealThreadCount())
 {
+}
+
+TFullTextSearch::~TFullTextSearch() = default;
+
+void TFullTextSearch::SetHitLimits(int perDocument, int inAll)
+{
+    m_hitsPerDocument = std::max(1, perDocument);
+    m_hitsInAll = std::max(1, inAll);
 }
 
 QStringList TFullTextSearch::SplitWords(const QString &text, bool individualWord)
@@ -44,15 +63,16 @@ QStringList TFullTextSearch::SplitWords(const QString &text, bool individualWord
     return individualWord ? text.split(QLatin1Char(' ')) : QStringList{text};
 }
 
-QList<TSearchHit> TFullTextSearch::SearchDocument(const RVDocument &doc, const TSearchOptions &options)
+QList<TSearchHit> TFullTextSearch::SearchDocument(const RVDocument &doc, const TSearchOptions &options, int maxHits)
 {
     QList<TSearchHit> hits;
-    const int limit = options.OnlyFirstRec ? 1 : -1;
+    if (options.OnlyFirstRec)
+        maxHits = 1;
     for (const QString &word : SplitWords(options.Text, options.IndividualWord)) {
-        if (options.OnlyFirstRec && !hits.isEmpty())
+        if (maxHits > 0 && hits.size() >= maxHits)
             break;
         const RVSearch search(word, {options.MatchCase, options.WholeWord});
-        for (const RVSelection &found : search.findAll(doc, limit)) {
+        for (const RVSelection &found : search.findAll(doc, maxHits > 0 ? maxHits - int(hits.size()) : -1)) {
             TSearchHit hit;
             hit.Selection = found;
             hit.Match = RVSearch::selectedText(doc, found);
@@ -81,29 +101,60 @@ QString TFullTextSearch::LookingLine(const QString &status, const QString &capti
     return status + QStringLiteral(" - ") + GetLangMessage(Lang_LookingDocument) + QStringLiteral(" - ") + caption;
 }
 
-QList<TSearchHit> TFullTextSearch::Hledej(int docId, TSearchObserver &observer)
+QString TFullTextSearch::LimitedLine(const QString &status) const
+{
+    return status + QStringLiteral(" - ") +
+           GetLangMessage(Lang_HitsLimited).arg(m_hitsPerDocument).arg(m_hitsInAll);
+}
+
+TFullTextSearch::Found TFullTextSearch::Hledej(int docId)
 {
     const TStoredBodyReader::Body body = m_bodies.Read(docId);
     m_document.loadBody(body.Rtf); // a missing or foreign body is an empty document
-    observer.LetEventsThrough();
-    QList<TSearchHit> hits = SearchDocument(m_document, m_options);
-    for (TSearchHit &hit : hits) {
-        hit.Database = m_database;
-        hit.DocID = docId;
-        hit.FileName = body.FileName;
+    Found found{body.FileName, SearchDocument(m_document, m_options, m_hitsPerDocument + 1)};
+    if (found.Hits.size() > m_hitsPerDocument) {
+        found.Hits.resize(m_hitsPerDocument);
+        found.Cut = true;
     }
-    return hits;
+    return found;
 }
 
 QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserver &observer)
 {
     m_aborted = false;
+    m_limited = false;
+    std::unique_ptr<TSearchPipeline> pipeline;
+    if (m_searchThreads > 0 && !targets.isEmpty()) {
+        QList<int> ids;
+        for (const TSearchTarget &target : targets)
+            ids.append(target.DocID);
+        pipeline = std::make_unique<TSearchPipeline>(m_connection, m_options, m_hitsPerDocument, ids, m_searchThreads);
+    }
     QString status;
     int rows = 0;
     const int n = int(targets.size());
     for (int k = 1; k <= n; ++k) {
         const TSearchTarget &target = targets[k - 1];
-        const QList<TSearchHit> hits = Hledej(target.DocID, observer);
+        Found found;
+        if (pipeline) {
+            std::optional<TSearchPipeline::Result> result;
+            while (!(result = pipeline->Take(WaitSliceMs)))
+                observer.Waiting();
+            found = {result->FileName, std::move(result->Hits), result->Cut};
+        } else {
+            found = Hledej(target.DocID);
+        }
+        observer.LetEventsThrough(); // as after loading the document
+        QList<TSearchHit> &hits = found.Hits;
+        const bool full = rows + hits.size() > m_hitsInAll;
+        if (full)
+            hits.resize(m_hitsInAll - rows);
+        m_limited = m_limited || found.Cut || full;
+        for (TSearchHit &hit : hits) {
+            hit.Database = m_database;
+            hit.DocID = target.DocID;
+            hit.FileName = found.FileName;
+        }
         rows += int(hits.size());
         observer.HitsFound(hits);
         observer.LetEventsThrough();
@@ -115,6 +166,8 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
         }
         status = StatusLine(k, n, rows);
         observer.Progress(LookingLine(status, target.Caption));
+        if (full)
+            break;
     }
-    return status;
+    return m_limited ? LimitedLine(status) : status;
 }

@@ -58,6 +58,8 @@ public:
     virtual void LetEventsThrough() = 0;
     // Polled after each document: Esc, the stop flag, a refilled list.
     virtual bool StopRequested() = 0;
+    // The next document is still being searched; called every few milliseconds.
+    virtual void Waiting() {}
 };
 
 // Document bodies by id through one prepared statement, reused for every read.
@@ -80,35 +82,63 @@ private:
 
 // Searches the stored bodies of listed documents for the filter's text. Each
 // body is loaded into a document model and searched there; no widget is used.
+// The documents are searched on worker threads ahead of the caller, who gets
+// them one by one in list order, exactly as if they were searched one after
+// another. The hits kept are limited per document and in all.
 class TFullTextSearch {
 public:
     static constexpr int ContextChars = 60;
+    static constexpr int DefaultHitsPerDocument = 10000;
+    static constexpr int DefaultHitsInAll = 200000;
 
     TFullTextSearch(const DbConnection &connection, const QString &database, const TSearchOptions &options);
+    ~TFullTextSearch();
+
+    // Threads searching at once; 0 reads and searches one document after
+    // another on the calling thread. All cores by default.
+    void SetSearchThreads(int threads) { m_searchThreads = threads; }
+    void SetHitLimits(int perDocument, int inAll);
 
     // The words searched for: the whole text, or with IndividualWord every
     // blank ends a word (two blanks give an empty word, which finds nothing).
     static QStringList SplitWords(const QString &text, bool individualWord);
     // The hits of one loaded document in the order found: word by word, each
-    // word from the document's start; with OnlyFirstRec the first hit only.
-    static QList<TSearchHit> SearchDocument(const RVDocument &doc, const TSearchOptions &options);
+    // word from the document's start; with OnlyFirstRec the first hit only;
+    // at most maxHits when that is positive.
+    static QList<TSearchHit> SearchDocument(const RVDocument &doc, const TSearchOptions &options, int maxHits = -1);
 
     // "[p % ] - Records found [rows]" after document k of n.
     static QString StatusLine(int k, int n, int rows);
     static QString AbortedLine(const QString &status);
     static QString LookingLine(const QString &status, const QString &caption);
+    // The status line followed by the note that hits were left out.
+    QString LimitedLine(const QString &status) const;
 
-    // Reads and searches one document; events get through once it is loaded.
-    QList<TSearchHit> Hledej(int docId, TSearchObserver &observer);
     // Searches the targets in the given order and returns the last status line
-    // (the aborted form when a stop was requested).
+    // (the aborted form when a stop was requested). A document's hits reach
+    // the observer once it is searched; the search stops after the document
+    // that brings the hits past the limit in all.
     QString Run(const QList<TSearchTarget> &targets, TSearchObserver &observer);
     bool Aborted() const { return m_aborted; }
+    bool Limited() const { return m_limited; } // hits were left out
 
 private:
+    struct Found {
+        QString FileName;
+        QList<TSearchHit> Hits;
+        bool Cut = false;
+    };
+    // Reads and searches one document on the calling thread.
+    Found Hledej(int docId);
+
+    const DbConnection &m_connection;
     QString m_database;
     TSearchOptions m_options;
     TStoredBodyReader m_bodies;
-    RVDocument m_document; // the last document searched
+    RVDocument m_document; // the last document searched on the calling thread
+    int m_searchThreads;
+    int m_hitsPerDocument = DefaultHitsPerDocument;
+    int m_hitsInAll = DefaultHitsInAll;
     bool m_aborted = false;
+    bool m_limited = false;
 };

@@ -106,7 +106,7 @@ void AppendOverview(RVDocument &Doc, const OverviewFacts &Facts, const QList<His
     Doc.addText(fact(SaveDialog_Created, factDate(Facts.Created)), CourierText, IndentPara);
     Doc.addText(fact(SaveDialog_LastUpdate, factDate(Facts.LastUpdated)), CourierText, IndentPara);
     Doc.addText(fact(SaveDialog_Managers, Facts.Manager), CourierText, IndentPara);
-    Doc.addText(fact(Lang_Size, QString::number(Facts.Size) + QStringLiteral(" byte")), CourierText, IndentPara);
+    Doc.addText(fact(Lang_Size, QString::number(Facts.Size) + GetLangMessage(Lang_Bytes)), CourierText, IndentPara);
     Doc.addText(QString(), NormalText, LeftPara);
     if (FullRights) {
         const QString newest = Rows.isEmpty() ? QString() : QString::number(Rows.first().IDHistorie);

@@ -96,8 +96,11 @@ void TForm1::cmbZoomChange(int index)
 
 void TForm1::cmbUnitsChange(int index)
 {
-    if (index >= 0 && index <= static_cast<int>(RVUnit::Points))
-        SRichViewEdit->setUnits(static_cast<RVUnit>(index));
+    if (index < 0 || index > static_cast<int>(RVUnit::Points))
+        return;
+    const auto units = static_cast<RVUnit>(index);
+    SRichViewEdit->setUnits(units);
+    srvActionsResource->RVAControlPanel1.DisplayUnits = units;
 }
 
 void TForm1::SRichViewEditCaretMove(int line, int column)

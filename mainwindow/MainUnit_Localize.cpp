@@ -3,6 +3,7 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/CheckPointDialogUnit.h"
 #include "mainwindow/DocTreeModel.h"
+#include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
@@ -99,6 +100,13 @@ void TForm1::LokalizeOwnTexts()
     setAction(DelDocAction, Hint_DeleteFromDatabase, Lang_DeleteFromDatabase);
     setAction(AktualizaceAction, Lang_Aktualizace, Hint_Aktualizace);
     setAction(ShowAdminPropertyAction, Lang_Listofauthors, Lang_Listofauthors);
+    // Back and Forward carry the neighbouring entry in their tips while enabled (UpdateFronta).
+    BackAction->setText(GetLangMessage(Lang_Back));
+    ForwardAction->setText(GetLangMessage(Lang_Forward));
+    HistoryAction->setText(GetLangMessage(Lang_History));
+    HistoryAction->setToolTip(HistoryAction->text());
+    NpovdaPDF1->setText(GetLangMessage(Lang_ManualPdf));
+    PathBar()->setButtonHints(GetLangMessage(Lang_NextPath), GetLangMessage(Lang_AllPaths));
     NewDocumentAction->setText(RVLanguage::text(Text::New));
     NewDocumentAction->setToolTip(NewDocumentAction->text().remove('&'));
     // The edit action's text follows the mode.
@@ -137,6 +145,8 @@ void TForm1::LokalizeOwnTexts()
     setHint(FilterToolButton, GetLangMessage(Filter_FilterList));
     setHint(FilterUserToolButton, GetLangMessage(Filter_FilterList));
     ShowCaptionInfo();
+    ShowLoginInfo();
+    UpdateFronta();
 }
 
 void TForm1::Lokalize1Click()

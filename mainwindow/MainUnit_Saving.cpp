@@ -160,5 +160,6 @@ void TForm1::DelDocActionExecute()
 
 void TForm1::SaveDocumentFileChange(const QString &FileName)
 {
-    srvActionsResource->srvActionPrint1->setProperty(PrintTitleProperty, QFileInfo(FileName).fileName());
+    for (QAction *a : {srvActionsResource->srvActionPrint1, srvActionsResource->srvActionQuickPrint1})
+        a->setProperty(PrintTitleProperty, QFileInfo(FileName).fileName());
 }

@@ -26,6 +26,9 @@ constexpr int SharedListPage = 1;
 // Rows and the status line reach the screen at most this often: laying out a
 // long result list after every document would cost more than the search.
 constexpr int ScreenUpdateMs = 50;
+// The documents come from worker threads far faster than one per event turn;
+// events are let through this often, which keeps Esc and clicks prompt.
+constexpr int EventTurnMs = 10;
 
 // Shows a running search in the result panel and decides when it stops.
 class SearchScreen : public TSearchObserver {
@@ -45,7 +48,18 @@ public:
         m_label = label;
         updateWhenDue();
     }
-    void LetEventsThrough() override { QCoreApplication::processEvents(); }
+    void LetEventsThrough() override
+    {
+        if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < EventTurnMs)
+            return;
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
+    void Waiting() override
+    {
+        updateWhenDue();
+        LetEventsThrough();
+    }
     bool StopRequested() override
     {
         if (m_escape.Poll())
@@ -78,6 +92,7 @@ private:
     QList<TSearchHit> m_pending; // in the order found
     QString m_label;
     QElapsedTimer m_sinceUpdate;
+    QElapsedTimer m_sinceEvents; // invalid until the first turn
 };
 
 } // namespace

@@ -321,6 +321,9 @@ void TForm1::buildMainPane()
                        rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
         JvToolBar3->addAction(a);
     JvToolBar3->addSeparator();
+    JvToolBar3->addAction(rv.srvActionPortrait1);
+    JvToolBar3->addAction(rv.srvActionLandscape1);
+    JvToolBar3->addSeparator();
     for (QAction *a : {CheckPointAction, InserCheckPointFromAction, rv.rvActionInsertHyperlink1,
                        rv.rvActionInsertSymbol1, rv.rvActionInsertHLine1})
         JvToolBar3->addAction(a);
@@ -391,6 +394,7 @@ void TForm1::buildMenus()
     mitFile->addAction(SaveAction);
     mitFile->addAction(rv.rvActionExport1);
     mitFile->addAction(rv.srvActionPrint1);
+    mitFile->addAction(rv.srvActionQuickPrint1);
     mitFile->addSeparator();
     mitExit = mitFile->addAction(QStringLiteral("E&xit"), this, [this] { mitExitClick(); });
     mitExit->setObjectName(QStringLiteral("mitExit"));
@@ -419,10 +423,16 @@ void TForm1::buildMenus()
     View1->addAction(ShowDocUpdateAction);
     View1->addAction(ShowResultAction);
     View1->addAction(rv.srvActionPreview1);
+    View1->addAction(rv.srvActionShowPageBreaks1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
     menu(mitFormat, "mitFormat", QStringLiteral("Fo&rmat"));
     mitFormat->addAction(rv.rvActionColor1);
+    mitFormat->addActions(rv.PageFormats);
+    mitFormat->addSeparator();
+    mitFormat->addAction(rv.srvActionPortrait1);
+    mitFormat->addAction(rv.srvActionLandscape1);
+    mitFormat->addSeparator();
     mitFormat->addAction(rv.srvActionPageSetup1);
     menu(mitInsert, "mitInsert", QStringLiteral("&Insert"));
     mitInsert->addAction(CheckPointAction);
@@ -490,7 +500,6 @@ void TForm1::buildStatusBar()
         if (i < 5)
             stat1->addWidget(StatusPanels[i]);
     }
-    StatusPanels[5]->setText(QStringLiteral("Login info"));
     StatusPanels[5]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     stat1->addPermanentWidget(StatusPanels[5]);
     setStatusBar(stat1);

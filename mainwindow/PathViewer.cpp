@@ -16,13 +16,11 @@ TPathViewer::TPathViewer(QWidget *parent) : QWidget(parent)
     m_nextButton->setObjectName(QStringLiteral("PathNextButton"));
     m_nextButton->setIcon(Glyphs::icon(Glyphs::PathButton));
     m_nextButton->setAutoRaise(true);
-    m_nextButton->setToolTip(tr("Next path"));
     m_nextButton->hide();
     m_dropButton = new QToolButton(this);
     m_dropButton->setObjectName(QStringLiteral("PathDropButton"));
     m_dropButton->setArrowType(Qt::DownArrow);
     m_dropButton->setAutoRaise(true);
-    m_dropButton->setToolTip(tr("All paths"));
     auto *frame = new QWidget(this);
     m_elementsLayout = new QHBoxLayout(frame);
     m_elementsLayout->setContentsMargins(0, 0, 0, 0);
@@ -62,4 +60,10 @@ void TPathViewer::rebuild()
         m_elementsLayout->addWidget(element);
     }
     m_elementsLayout->addStretch(1);
+}
+
+void TPathViewer::setButtonHints(const QString &nextPath, const QString &allPaths)
+{
+    m_nextButton->setToolTip(nextPath);
+    m_dropButton->setToolTip(allPaths);
 }

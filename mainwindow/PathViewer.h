@@ -22,6 +22,7 @@ public:
     // The alternative-paths button is shown only when the document has several paths.
     void setButtonVisible(bool visible);
     bool buttonVisible() const;
+    void setButtonHints(const QString &nextPath, const QString &allPaths);
 
     int Tag = 0;
 

@@ -1,10 +1,16 @@
 #include "mainwindow/SearchResultModel.h"
 
+#include <QThreadPool>
+
 void TSearchResultModel::Clear()
 {
     beginResetModel();
-    m_found.clear();
+    // Freeing a long result list takes a while: another thread does it.
+    auto old = std::make_shared<std::vector<TSearchHit>>(std::move(m_found));
+    m_found = {};
     endResetModel();
+    if (old->size() > 10000)
+        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
 }
 
 void TSearchResultModel::AddOnTop(const QList<TSearchHit> &hits)

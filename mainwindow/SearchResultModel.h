@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 // The rows of the search result list: every batch of hits goes on top, the

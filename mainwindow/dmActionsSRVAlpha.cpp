@@ -47,6 +47,7 @@ TsrvActionsResource::TsrvActionsResource(QObject *parent) : QObject(parent)
         QAction *a = nullptr;
         PageFormats.append(make(a, "srvActionPageFormat", QString::fromUtf8(f), false));
     }
+    makePageActions();
 }
 
 QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QString &text, bool offered)
@@ -77,6 +78,7 @@ void TsrvActionsResource::setEditor(SRichViewEdit *editor)
     connect(editor, &SRichViewEdit::changed, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::selectionChanged, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::modifiedChanged, this, &TsrvActionsResource::updateStates);
+    wirePageActions();
     updateStates();
 }
 
@@ -92,6 +94,7 @@ void TsrvActionsResource::updateStates()
     rvActionCopy1->setEnabled(selected);
     rvActionPaste1->setEnabled(editable);
     rvActionSelectAll1->setEnabled(true);
+    updatePageStates();
 }
 
 void TsrvActionsResource::localize()
@@ -114,4 +117,5 @@ void TsrvActionsResource::localize()
         if (!m_offered.contains(action))
             action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
     }
+    localizePageActions();
 }

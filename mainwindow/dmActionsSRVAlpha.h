@@ -1,9 +1,16 @@
 #pragma once
 
+#include "platform/richview/RVUnits.h"
+
 #include <QList>
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
 
 class QAction;
+class QPrinter;
 class SRichViewEdit;
 
 // The editor's action module: the editing commands of the paged editor that
@@ -33,10 +40,48 @@ public:
             *rvActionInsertHyperlink1 = nullptr, *rvActionInsertSymbol1 = nullptr, *rvActionInsertHLine1 = nullptr,
             *srvActionThumbnails1 = nullptr, *srvActionPageSetup1 = nullptr;
     QList<QAction *> PageFormats; // A4, A5, A6, Letter, Legal, custom
+    // Page, view, file and paper commands (dmActionsSRVAlpha_Pages.cpp).
+    QAction *srvActionPortrait1 = nullptr, *srvActionLandscape1 = nullptr, *srvActionShowPageBreaks1 = nullptr,
+            *srvActionLayoutDraft1 = nullptr, *srvActionLayoutWeb1 = nullptr, *srvActionLayoutPrint1 = nullptr,
+            *srvActionQuickPrint1 = nullptr;
+
+    // The shared settings of the commands (the control panel).
+    struct ControlPanel {
+        QString DefaultFileName = QStringLiteral("Soubor.rtf");
+        QString DefaultExt = QStringLiteral("rtf");
+        QString DefaultFileFormat = QStringLiteral("rtf");
+        double DefaultMargin = 10;
+        RVUnit DisplayUnits = RVUnit::Centimeters;
+    } RVAControlPanel1;
+
+    // Notifications the main window installs at its first showing.
+    std::function<void(const QString &fileName)> OnDocumentFileChange; // rvActionSave1
+    std::function<void()> OnNew;                                       // rvActionNew1
+    std::function<void(bool checked)> OnThumbnailsExecuted;            // srvActionThumbnails1
+    QObject *PageScroll = nullptr;                                     // srvActionThumbnails1's thumbnails
+    // Quick print without a default printer (tests: a PDF printer).
+    std::function<std::unique_ptr<QPrinter>()> QuickPrinterFactory;
+
+    // The page commands, callable without their actions.
+    void applyPageFormat(int index);
+    void setLandscape(bool landscape);
+    bool executePageSetup();
+    // Printing the editor's print layout; false when cancelled or failed (a failure is reported).
+    bool executePrint();
+    bool executeQuickPrint();
+    void executePreview();
+    // The print job's title: the file name given by the last file change, else the default file name.
+    QString printTitle(const QAction *printAction) const;
 
     QList<QAction *> allActions() const { return m_all; }
 
 private:
+    void makePageActions();
+    void wirePageActions();
+    void updatePageStates();
+    void localizePageActions();
+    // Marks an action as offered by the editor layer (no "not available" hint).
+    void offer(QAction *action);
     QAction *make(QAction *&field, const char *name, const QString &text, bool offered);
 
     SRichViewEdit *m_editor = nullptr;

@@ -6,6 +6,7 @@
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -69,23 +70,85 @@ void applyWordFilter(const QString &word, bool showResult)
 
 void applyAllDocuments() { DocFilter->GetFilterItemByID(4)->GetFilter(nullptr); }
 
+// The process's peak resident memory (VmHWM) in MB; reset starts a new peak.
+double peakRssMb(bool reset = false)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Reference: every body read by one statement, nothing else done with them.
+void readAllBodies(const DbConnection &connection)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 bytes = 0;
+    int rows = 0;
+    DbQuery q(connection);
+    q.add("select rtf from Dokumenty");
+    for (q.open(); !q.eof(); q.next(), ++rows)
+        bytes += q.asBytes("rtf").size();
+    report("read_all_bodies_one_statement", QStringLiteral("rows=%1 mb=%2 ms=%3")
+                                                .arg(rows)
+                                                .arg(bytes / 1e6, 0, 'f', 1)
+                                                .arg(t.elapsed()));
+}
+
+// What the search's reading thread does: every listed body in list order.
+void streamListedBodies(TForm1 &form, const DbConnection &connection)
+{
+    QList<int> ids;
+    for (int row = form.DocListView->topLevelItemCount() - 1; row >= 0; --row)
+        ids.append(TForm1::ListItemDocID(form.DocListView->topLevelItem(row)));
+    QElapsedTimer t;
+    t.start();
+    TBodyStream stream(connection, ids);
+    TStoredBodyReader::Body body;
+    qint64 bytes = 0;
+    while (stream.Next(body))
+        bytes += body.Rtf.size();
+    report("body_stream_list_order", QStringLiteral("docs=%1 mb=%2 ms=%3")
+                                         .arg(ids.size())
+                                         .arg(bytes / 1e6, 0, 'f', 1)
+                                         .arg(t.elapsed()));
+}
+
 // The search over whatever the shared list holds, started as the list fill starts it.
 void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
 {
     DocFilter->fFindText = word;
     DocFilter->fShowResult = true;
+    form.SearchResults->Clear();
+    peakRssMb(true);
     LoopGapMeter gaps;
     QElapsedTimer t;
     t.start();
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
-    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6")
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
                      .arg(form.SearchResults->rowCount())
                      .arg(ms)
                      .arg(gaps.maxGapMsExact(), 0, 'f', 1)
-                     .arg(gaps.turns()));
+                     .arg(gaps.turns())
+                     .arg(peakRssMb(), 0, 'f', 0));
+    const int hits = form.SearchResults->rowCount();
+    QElapsedTimer clear;
+    clear.start();
+    form.SearchResults->Clear();
+    QCoreApplication::processEvents(); // the view lets go of the rows
+    report("fulltext_result_clear", QStringLiteral("hits=%1 ms=%2").arg(hits).arg(clear.elapsed()));
 }
 
 // Presses Esc half a second into a search and measures until the search returns.
@@ -199,6 +262,8 @@ int main(int argc, char **argv)
             searchListed(form, rare, "fulltext_search_rare", docs);
             searchListed(form, word, "fulltext_search_common", docs);
             escapeLatency(form, word);
+            readAllBodies(data.ZConnection1);
+            streamListedBodies(form, data.ZConnection1);
             grepComparison(data.ZConnection1, word);
         }
         form.close();

@@ -12,8 +12,20 @@ namespace {
 constexpr char kMagic[8] = {'V', 'M', 'R', 'V', 'B', 'O', 'D', 'Y'};
 constexpr int kMaxDepth = 16;
 
-enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16 };
+enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32 };
 enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
+enum StyleFlag2 : quint8 { sHidden = 1, sProtect = 2 };
+enum ParaFlag : quint8 { pKeepTogether = 1 };
+
+quint8 cellVAlignCode(Qt::Alignment a)
+{
+    return a & Qt::AlignVCenter ? 1 : a & Qt::AlignBottom ? 2 : 0;
+}
+
+Qt::Alignment cellVAlign(quint8 code)
+{
+    return code == 1 ? Qt::AlignVCenter : code == 2 ? Qt::AlignBottom : Qt::AlignTop;
+}
 
 class Writer
 {
@@ -52,8 +64,10 @@ private:
 class Reader
 {
 public:
-    Reader(const char *begin, const char *end) : p(begin), e(end) {}
+    Reader(const char *begin, const char *end, quint16 bodyVersion = kVersion)
+        : version(bodyVersion), p(begin), e(end) {}
     bool ok = true;
+    quint16 version;
 
     bool atEnd() const { return p >= e; }
     quint8 u8() { return take<quint8>(); }
@@ -119,6 +133,7 @@ void writeItems(Writer &w, const RVItemList &items)
         if (it.checkpoint) flags |= fCheckpoint;
         if (it.checkpoint && it.checkpoint->raiseEvent) flags |= fRaiseEvent;
         if (!it.name.isEmpty()) flags |= fName;
+        if (it.pageBreakBefore) flags |= fPageBreak;
         w.u8(quint8(it.kind));
         w.u8(flags);
         w.i32(it.paraNo);
@@ -140,6 +155,7 @@ void writeItems(Writer &w, const RVItemList &items)
             w.i32(pic.width);
             w.i32(pic.height);
             w.bytes(pic.data);
+            w.u8(quint8(it.vAlign));
             break;
         }
         case RVItemKind::Bullet: w.i32(it.imageIndex); break;
@@ -154,15 +170,50 @@ void writeItems(Writer &w, const RVItemList &items)
             w.i32(t.cols);
             w.i32(t.borderWidth);
             w.i32(t.cellPadding);
+            w.color(t.borderColor);
             for (const RVTableCell &c : t.cells) {
                 w.i32(c.bestWidth);
                 w.color(c.color);
+                w.i32(c.rowSpan);
+                w.i32(c.colSpan);
+                w.u8(cellVAlignCode(c.vAlign));
+                w.i32(c.rotation);
+                w.u8(c.borders);
                 writeItems(w, c.items);
             }
             break;
         }
+        case RVItemKind::Note: {
+            static const RVNote none;
+            const RVNote &n = it.note ? *it.note : none;
+            w.u8(n.endnote ? 1 : 0);
+            w.i32(it.textStyle);
+            writeItems(w, n.items);
+            break;
+        }
         }
     }
+}
+
+// Every slot belongs to exactly one cell: merged cells lie inside the table and
+// cover only slots marked as covered.
+bool validSpans(const RVTable &t)
+{
+    QList<int> owner(t.cells.size(), 0);
+    for (int row = 0; row < t.rows; ++row) {
+        for (int col = 0; col < t.cols; ++col) {
+            const RVTableCell &c = t.cell(row, col);
+            if (c.isCovered())
+                continue;
+            if (c.rowSpan < 1 || c.colSpan < 1 || c.rowSpan > t.rows - row || c.colSpan > t.cols - col)
+                return false;
+            for (int r = row; r < row + c.rowSpan; ++r)
+                for (int k = col; k < col + c.colSpan; ++k)
+                    if (owner[r * t.cols + k]++ || ((r != row || k != col) && !t.cell(r, k).isCovered()))
+                        return false;
+        }
+    }
+    return !owner.contains(0);
 }
 
 bool readItems(Reader &r, RVItemList &items, int depth)
@@ -175,10 +226,11 @@ bool readItems(Reader &r, RVItemList &items, int depth)
         RVItem it;
         const quint8 kind = r.u8();
         const quint8 flags = r.u8();
-        if (kind > quint8(RVItemKind::Table))
+        if (kind > quint8(r.version >= 2 ? RVItemKind::Note : RVItemKind::Table))
             return false;
         it.kind = RVItemKind(kind);
         it.newPara = flags & fNewPara;
+        it.pageBreakBefore = flags & fPageBreak;
         it.paraNo = r.i32();
         if (flags & fTag) it.tag = r.str();
         if (flags & fCheckpoint) {
@@ -201,6 +253,8 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             pic->height = r.i32();
             pic->data = r.bytes();
             it.picture = std::move(pic);
+            if (r.version >= 2)
+                it.vAlign = RVVAlign(qMin<quint8>(r.u8(), quint8(RVVAlign::Bottom)));
             break;
         }
         case RVItemKind::Bullet: it.imageIndex = r.i32(); break;
@@ -214,16 +268,36 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             t->cols = r.i32();
             t->borderWidth = r.i32();
             t->cellPadding = r.i32();
+            if (r.version >= 2)
+                t->borderColor = r.color();
             if (t->rows < 0 || t->cols < 0 || qint64(t->rows) * t->cols > 1000000)
                 return false;
             t->cells.resize(t->rows * t->cols);
             for (RVTableCell &c : t->cells) {
                 c.bestWidth = r.i32();
                 c.color = r.color();
+                if (r.version >= 2) {
+                    c.rowSpan = r.i32();
+                    c.colSpan = r.i32();
+                    c.vAlign = cellVAlign(r.u8());
+                    c.rotation = r.i32();
+                    c.borders = r.u8() & rvcsAll;
+                }
                 if (!r.ok || !readItems(r, c.items, depth + 1))
                     return false;
             }
+            if (!validSpans(*t))
+                return false;
             it.table = std::move(t);
+            break;
+        }
+        case RVItemKind::Note: {
+            auto note = std::make_shared<RVNote>();
+            note->endnote = r.u8() != 0;
+            it.textStyle = r.i32();
+            if (!r.ok || !readItems(r, note->items, depth + 1))
+                return false;
+            it.note = std::move(note);
             break;
         }
         }
@@ -245,6 +319,10 @@ void writeStyles(Writer &w, const RVStyle &style)
                     | (s.strikeOut ? sStrike : 0) | (s.jump ? sJump : 0)));
         w.color(s.color);
         w.color(s.backColor);
+        w.u8(quint8((s.hidden ? sHidden : 0) | (s.protect ? sProtect : 0)));
+        w.u8(quint8(s.vAlign));
+        w.i32(s.charSpacing);
+        w.i32(s.vShift);
     }
     w.endChunk(c);
 
@@ -259,6 +337,23 @@ void writeStyles(Writer &w, const RVStyle &style)
         w.i32(s.rightIndent);
         w.i32(s.spaceBefore);
         w.i32(s.spaceAfter);
+        w.i32(s.lineSpacing);
+        w.u8(s.keepTogether ? pKeepTogether : 0);
+        w.color(s.backColor);
+        w.i32(s.border.width);
+        w.color(s.border.color);
+        w.i32(s.border.padding);
+        w.i32(s.listNo);
+        w.i32(s.listLevel);
+    }
+    w.endChunk(c);
+
+    c = w.beginChunk("LSTY");
+    w.u32(quint32(style.listStyles().size()));
+    for (const RVListStyle &l : style.listStyles()) {
+        w.u8(quint8(l.kind));
+        w.i32(l.indent);
+        w.i32(l.startFrom);
     }
     w.endChunk(c);
 }
@@ -281,6 +376,14 @@ bool readTextStyles(Reader &r, RVStyle &style)
         s.jump = f & sJump;
         s.color = r.color();
         s.backColor = r.color();
+        if (r.version >= 2) {
+            const quint8 f2 = r.u8();
+            s.hidden = f2 & sHidden;
+            s.protect = f2 & sProtect;
+            s.vAlign = RVTextStyle::VAlign(qMin<quint8>(r.u8(), RVTextStyle::Superscript));
+            s.charSpacing = r.i32();
+            s.vShift = r.i32();
+        }
         list.append(s);
     }
     if (!r.ok)
@@ -304,6 +407,16 @@ bool readParaStyles(Reader &r, RVStyle &style)
         s.rightIndent = r.i32();
         s.spaceBefore = r.i32();
         s.spaceAfter = r.i32();
+        if (r.version >= 2) {
+            s.lineSpacing = r.i32();
+            s.keepTogether = r.u8() & pKeepTogether;
+            s.backColor = r.color();
+            s.border.width = r.i32();
+            s.border.color = r.color();
+            s.border.padding = r.i32();
+            s.listNo = r.i32();
+            s.listLevel = r.i32();
+        }
         list.append(s);
     }
     if (!r.ok)
@@ -313,7 +426,50 @@ bool readParaStyles(Reader &r, RVStyle &style)
     return true;
 }
 
+bool readListStyles(Reader &r, RVStyle &style)
+{
+    const int n = r.count(9);
+    QList<RVListStyle> list;
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVListStyle l;
+        l.kind = RVListStyle::Kind(qMin<quint8>(r.u8(), RVListStyle::UpperRoman));
+        l.indent = r.i32();
+        l.startFrom = r.i32();
+        list.append(l);
+    }
+    if (!r.ok)
+        return false;
+    style.listStyles() = list;
+    return true;
+}
+
+void writeLevel(Writer &w, const char id[4], const RVItemList &items)
+{
+    const qsizetype c = w.beginChunk(id);
+    writeItems(w, items);
+    w.endChunk(c);
+}
+
 } // namespace
+
+QByteArray saveItems(const RVItemList &items)
+{
+    Writer w;
+    w.u16(kVersion);
+    writeItems(w, items);
+    return w.out;
+}
+
+bool loadItems(const QByteArray &bytes, RVItemList &items)
+{
+    Reader head(bytes.constData(), bytes.constData() + bytes.size());
+    const quint16 version = head.u16();
+    if (!head.ok || version > kVersion)
+        return false;
+    Reader r(bytes.constData() + 2, bytes.constData() + bytes.size(), version);
+    items.clear();
+    return readItems(r, items, 0) && r.atEnd();
+}
 
 bool isBody(const QByteArray &bytes)
 {
@@ -332,12 +488,23 @@ QByteArray save(const RVDocument &doc)
     for (int v : {p.width, p.height, p.leftMargin, p.topMargin, p.rightMargin, p.bottomMargin})
         w.i32(v);
     w.endChunk(c);
+    c = w.beginChunk("PGHF");
+    w.i32(p.headerDistance);
+    w.i32(p.footerDistance);
+    w.endChunk(c);
 
     writeStyles(w, doc.style());
 
-    c = w.beginChunk("ITEM");
-    writeItems(w, doc.items());
-    w.endChunk(c);
+    if (doc.background().isValid()) {
+        c = w.beginChunk("BACK");
+        w.color(doc.background());
+        w.endChunk(c);
+    }
+    if (!doc.header().isEmpty())
+        writeLevel(w, "HEAD", doc.header());
+    if (!doc.footer().isEmpty())
+        writeLevel(w, "FOOT", doc.footer());
+    writeLevel(w, "ITEM", doc.items());
     return w.out;
 }
 
@@ -346,7 +513,8 @@ bool load(const QByteArray &body, RVDocument &doc)
     if (!isBody(body))
         return false;
     Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());
-    if (head.u16() > kVersion)
+    const quint16 version = head.u16();
+    if (version > kVersion)
         return false;
     const char *p = body.constData() + sizeof kMagic + 2;
     const char *end = body.constData() + body.size();
@@ -358,15 +526,27 @@ bool load(const QByteArray &body, RVDocument &doc)
         const char *payload = chunk.span(len);
         if (!chunk.ok)
             return false;
-        Reader r(payload, payload + len);
+        Reader r(payload, payload + len, version);
         if (std::memcmp(id, "PAGE", 4) == 0) {
             RVPageSetup &ps = doc.pageSetup();
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
                 *v = r.i32();
+        } else if (std::memcmp(id, "PGHF", 4) == 0) {
+            doc.pageSetup().headerDistance = r.i32();
+            doc.pageSetup().footerDistance = r.i32();
         } else if (std::memcmp(id, "TSTY", 4) == 0) {
             readTextStyles(r, doc.style());
         } else if (std::memcmp(id, "PSTY", 4) == 0) {
             readParaStyles(r, doc.style());
+        } else if (std::memcmp(id, "LSTY", 4) == 0) {
+            readListStyles(r, doc.style());
+        } else if (std::memcmp(id, "BACK", 4) == 0) {
+            doc.setBackground(r.color());
+        } else if (std::memcmp(id, "HEAD", 4) == 0 || std::memcmp(id, "FOOT", 4) == 0) {
+            RVItemList &level = id[0] == 'H' ? doc.header() : doc.footer();
+            level.clear();
+            if (!readItems(r, level, 0))
+                return false;
         } else if (std::memcmp(id, "ITEM", 4) == 0) {
             doc.items().clear();
             if (!readItems(r, doc.items(), 0))

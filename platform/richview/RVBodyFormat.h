@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/richview/RVItem.h"
+
 #include <QByteArray>
 
 class RVDocument;
@@ -10,35 +12,54 @@ class RVDocument;
 // Layout, all integers little-endian, "str" = u32 byte length + UTF-8 bytes,
 // "color" = u32 ARGB with 0 for "none":
 //   magic    8 bytes "VMRVBODY"
-//   version  u16 (kVersion); a newer version than ours does not load
+//   version  u16 (kVersion); a newer version than ours does not load, older
+//            ones load with defaults for what they lack (marked "v2" below)
 //   chunks   until the end: id (4 bytes), u32 payload length, payload;
 //            unknown ids are skipped, so later versions can add chunks
 //     "PAGE" i32 width, height, left, top, right, bottom margin (twips)
+//     "PGHF" i32 header distance, footer distance (twips)
 //     "TSTY" u32 base count, u32 count, per text style:
 //            str name, str font family, i32 size in 1/100 pt,
 //            u8 flags (1 bold, 2 italic, 4 underline, 8 strike-out, 16 jump),
-//            color text, color background
+//            color text, color background,
+//            v2: u8 flags (1 hidden, 2 protected), u8 vertical (0 normal,
+//            1 subscript, 2 superscript), i32 character spacing (twips),
+//            i32 baseline offset (percent)
 //     "PSTY" u32 base count, u32 count, per paragraph style:
 //            str name, u32 alignment flags, i32 left, first, right indent,
-//            space before, space after (twips)
+//            space before, space after (twips),
+//            v2: i32 line spacing (percent), u8 flags (1 keep lines together),
+//            color background, i32 border width, color border, i32 border
+//            padding (twips), i32 list style (-1 none), i32 list level
+//     "LSTY" v2: u32 count, per list: u8 kind, i32 indent (twips), i32 start
+//     "BACK" v2: color of the pages (only when set)
+//     "HEAD", "FOOT" v2: header and footer item lists (only when not empty)
 //     "ITEM" one item list (below)
 //   item list: u32 count, per item:
 //     u8 kind (RVItemKind), u8 flags (1 new paragraph, 2 tag, 4 checkpoint,
-//     8 checkpoint raises events, 16 name), i32 paragraph style,
+//     8 checkpoint raises events, 16 name, 32 page break before), i32 paragraph style,
 //     [str tag], [str checkpoint name, str checkpoint tag], [str name], then by kind:
 //       text    i32 text style, str text
-//       picture str format, i32 width, i32 height, u32 length + the original bytes
+//       picture str format, i32 width, i32 height, u32 length + the original bytes,
+//               v2: u8 vertical alignment (RVVAlign)
 //       bullet  i32 image index
 //       break   i32 width, color
-//       table   i32 rows, cols, border width, cell padding; per cell, row by row:
-//               i32 best width, color, item list
+//       table   i32 rows, cols, border width, cell padding, v2: color border;
+//               per cell, row by row: i32 best width, color,
+//               v2: i32 row span, column span (0 0: covered by a merged cell),
+//               u8 vertical alignment (0 top, 1 middle, 2 bottom), i32 rotation,
+//               u8 border sides (RVCellSide); then its item list
+//       note    v2: u8 endnote, i32 text style of the mark, item list
 namespace RVBodyFormat {
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
 
 QByteArray save(const RVDocument &doc);
 // Fills doc (style sheet, page setup, items) and returns true; on anything that is
 // not a complete body of ours returns false and doc is to be discarded.
 bool load(const QByteArray &body, RVDocument &doc);
+// One item list alone (u16 version, then the list), for notes kept in the view.
+QByteArray saveItems(const RVItemList &items);
+bool loadItems(const QByteArray &bytes, RVItemList &items);
 // True when the bytes start like a body of ours.
 bool isBody(const QByteArray &bytes);
 } // namespace RVBodyFormat

@@ -67,7 +67,13 @@ RVItem *RVDocument::item(int itemNo, const RVDataPath &path)
     return itemNo >= 0 && itemNo < m_items.size() ? &m_items[itemNo] : nullptr;
 }
 
-void RVDocument::clear() { m_items.clear(); }
+void RVDocument::clear()
+{
+    m_items.clear();
+    m_header.clear();
+    m_footer.clear();
+    m_background = QColor();
+}
 
 int RVDocument::appendItem(RVItem item, int paraNo)
 {
@@ -144,6 +150,15 @@ int RVDocument::addBreak(int width, const QColor &color)
     it.breakWidth = qMax(1, width);
     it.breakColor = color;
     return appendItem(std::move(it), 0);
+}
+
+int RVDocument::addNote(const RVNote &note, int textStyle, int paraNo)
+{
+    RVItem it;
+    it.kind = RVItemKind::Note;
+    it.textStyle = textStyle;
+    it.note = std::make_shared<const RVNote>(note);
+    return appendItem(std::move(it), paraNo);
 }
 
 int RVDocument::addTable(const RVTable &table, int paraNo, const QString &name)
@@ -226,11 +241,13 @@ void collectStyles(const RVItemList &items, QSet<int> &text, QSet<int> &para)
 {
     for (const RVItem &it : items) {
         para.insert(it.paraNo);
-        if (it.isText())
+        if (it.hasTextStyle())
             text.insert(it.textStyle);
         if (it.kind == RVItemKind::Table && it.table)
             for (const RVTableCell &c : it.table->cells)
                 collectStyles(c.items, text, para);
+        if (it.kind == RVItemKind::Note && it.note)
+            collectStyles(it.note->items, text, para);
     }
 }
 
@@ -239,11 +256,16 @@ void renumberStyles(RVItemList &items, const QList<int> &textMap, const QList<in
     for (RVItem &it : items) {
         if (it.paraNo >= 0 && it.paraNo < paraMap.size())
             it.paraNo = paraMap[it.paraNo];
-        if (it.isText() && it.textStyle >= 0 && it.textStyle < textMap.size())
+        if (it.hasTextStyle() && it.textStyle >= 0 && it.textStyle < textMap.size())
             it.textStyle = textMap[it.textStyle];
         if (it.kind == RVItemKind::Table && it.table)
             for (RVTableCell &c : it.tableForEdit().cells)
                 renumberStyles(c.items, textMap, paraMap);
+        if (it.kind == RVItemKind::Note && it.note) {
+            auto note = std::make_shared<RVNote>(*it.note);
+            renumberStyles(note->items, textMap, paraMap);
+            it.note = std::move(note);
+        }
     }
 }
 
@@ -282,7 +304,8 @@ void exportLines(const RVItemList &items, QStringList &lines)
             open = false;
             break;
         case RVItemKind::Picture:
-        case RVItemKind::Bullet: break;
+        case RVItemKind::Bullet:
+        case RVItemKind::Note: break;
         }
     }
 }
@@ -292,12 +315,14 @@ void exportLines(const RVItemList &items, QStringList &lines)
 void RVDocument::deleteUnusedStyles()
 {
     QSet<int> usedText, usedPara;
-    collectStyles(m_items, usedText, usedPara);
+    for (const RVItemList *level : {&m_items, &m_header, &m_footer})
+        collectStyles(*level, usedText, usedPara);
     const int baseText = m_style.baseTextCount(), basePara = m_style.baseParaCount();
     const QList<int> textMap = compact(m_style.textStyles(), baseText, usedText);
     const QList<int> paraMap = compact(m_style.paraStyles(), basePara, usedPara);
     m_style.setBaseCounts(baseText, basePara);
-    renumberStyles(m_items, textMap, paraMap);
+    for (RVItemList *level : {&m_items, &m_header, &m_footer})
+        renumberStyles(*level, textMap, paraMap);
 }
 
 QByteArray RVDocument::saveBody() const { return RVBodyFormat::save(*this); }

@@ -16,6 +16,8 @@ struct RVPageSetup {
     int topMargin = 850;
     int rightMargin = 850;
     int bottomMargin = 850;
+    int headerDistance = 720; // from the page's top edge to the header
+    int footerDistance = 720; // from the page's bottom edge to the footer
 
     static RVPageSetup a4() { return {}; }
     bool isLandscape() const { return width > height; }
@@ -36,6 +38,14 @@ public:
     const RVStyle &style() const { return m_style; }
     RVPageSetup &pageSetup() { return m_page; }
     const RVPageSetup &pageSetup() const { return m_page; }
+    // Colour of the pages; invalid = white.
+    QColor background() const { return m_background; }
+    void setBackground(const QColor &color) { m_background = color; }
+    // Shown at the top and bottom of every page.
+    RVItemList &header() { return m_header; }
+    const RVItemList &header() const { return m_header; }
+    RVItemList &footer() { return m_footer; }
+    const RVItemList &footer() const { return m_footer; }
 
     // Items of one level (the document, or a table cell by path); nullptr for a
     // path that leads nowhere.
@@ -62,6 +72,8 @@ public:
     int addPicture(const QImage &image, int paraNo = -1, const QString &tag = {});
     // A horizontal rule; always a paragraph of its own.
     int addBreak(int width = 1, const QColor &color = {});
+    // A footnote or endnote mark in text style textStyle.
+    int addNote(const RVNote &note, int textStyle, int paraNo = -1);
     // A table; always a paragraph of its own.
     int addTable(const RVTable &table, int paraNo = 0, const QString &name = QStringLiteral("Table"));
 
@@ -103,5 +115,8 @@ private:
 
     RVStyle m_style;
     RVPageSetup m_page;
+    QColor m_background;
     RVItemList m_items;
+    RVItemList m_header;
+    RVItemList m_footer;
 };

@@ -2,8 +2,11 @@
 
 bool RVTableCell::operator==(const RVTableCell &o) const
 {
-    return items == o.items && bestWidth == o.bestWidth && color == o.color;
+    return items == o.items && bestWidth == o.bestWidth && color == o.color && rowSpan == o.rowSpan
+        && colSpan == o.colSpan && vAlign == o.vAlign && rotation == o.rotation && borders == o.borders;
 }
+
+bool RVNote::operator==(const RVNote &o) const { return endnote == o.endnote && items == o.items; }
 
 RVTable::RVTable(int rowCount, int colCount) : rows(rowCount), cols(colCount), cells(rowCount * colCount) {}
 
@@ -15,6 +18,7 @@ int RVItem::styleNo() const
     case RVItemKind::Bullet: return rvsBullet;
     case RVItemKind::Break: return rvsBreak;
     case RVItemKind::Table: return rvsTable;
+    case RVItemKind::Note: return rvsNote;
     }
     return textStyle;
 }
@@ -40,5 +44,6 @@ bool RVItem::operator==(const RVItem &o) const
     return kind == o.kind && textStyle == o.textStyle && paraNo == o.paraNo && newPara == o.newPara
         && text == o.text && tag == o.tag && name == o.name && checkpoint == o.checkpoint
         && imageIndex == o.imageIndex && breakWidth == o.breakWidth && breakColor == o.breakColor
-        && samePointee(picture, o.picture) && samePointee(table, o.table);
+        && pageBreakBefore == o.pageBreakBefore && vAlign == o.vAlign && samePointee(picture, o.picture)
+        && samePointee(table, o.table) && samePointee(note, o.note);
 }

@@ -9,9 +9,12 @@
 #include <optional>
 
 // Style numbers that non-text items report in place of a text style.
-enum RVItemStyleNo { rvsBreak = -1, rvsPicture = -3, rvsBullet = -4, rvsTable = -60 };
+enum RVItemStyleNo { rvsBreak = -1, rvsPicture = -3, rvsBullet = -4, rvsNote = -203, rvsTable = -60 };
 
-enum class RVItemKind : quint8 { Text = 0, Picture = 1, Bullet = 2, Break = 3, Table = 4 };
+enum class RVItemKind : quint8 { Text = 0, Picture = 1, Bullet = 2, Break = 3, Table = 4, Note = 5 };
+
+// Vertical alignment of a picture against its line.
+enum class RVVAlign : quint8 { Baseline = 0, Middle = 1, Top = 2, Bottom = 3 };
 
 // A named mark on an item.
 struct RVCheckpoint {
@@ -31,13 +34,31 @@ struct RVPicture {
 };
 
 struct RVItem;
-// One level of items: the document itself or one table cell.
+// One level of items: the document itself, a table cell, a note, a header or footer.
 using RVItemList = QList<RVItem>;
+
+// A footnote or endnote: its mark stands in the text, its own items hold the note.
+struct RVNote {
+    bool endnote = false;
+    RVItemList items;
+    bool operator==(const RVNote &) const;
+};
+
+// Which sides of a cell have a border line.
+enum RVCellSide : quint8 { rvcsLeft = 1, rvcsTop = 2, rvcsRight = 4, rvcsBottom = 8, rvcsAll = 15 };
 
 struct RVTableCell {
     RVItemList items;
     int bestWidth = 0; // pixels; 0 = let the layout decide
     QColor color;      // background; invalid = none
+    // A merged cell spans from its top left slot; the slots it covers keep an
+    // empty cell with rowSpan 0.
+    int rowSpan = 1;
+    int colSpan = 1;
+    Qt::Alignment vAlign = Qt::AlignTop; // AlignTop, AlignVCenter or AlignBottom
+    int rotation = 0;                    // text rotation in degrees: 0, 90, 180, 270
+    quint8 borders = rvcsAll;            // RVCellSide flags
+    bool isCovered() const { return rowSpan == 0; }
     bool operator==(const RVTableCell &) const;
 };
 
@@ -46,6 +67,7 @@ struct RVTable {
     int cols = 0;
     int borderWidth = 1;
     int cellPadding = 3;
+    QColor borderColor = Qt::black;
     QList<RVTableCell> cells; // row-major, rows * cols
 
     RVTable() = default;
@@ -69,12 +91,17 @@ struct RVItem {
     int imageIndex = 0;  // bullets: picture of the image list
     int breakWidth = 1;  // breaks: thickness in pixels
     QColor breakColor;   // breaks: invalid = default
+    bool pageBreakBefore = false; // paragraph starts on a new page (first item only)
+    RVVAlign vAlign = RVVAlign::Baseline; // pictures
     std::shared_ptr<const RVPicture> picture;
     std::shared_ptr<RVTable> table;
+    std::shared_ptr<const RVNote> note; // notes; their mark uses textStyle
 
     // The text style for text items, an RVItemStyleNo for the others.
     int styleNo() const;
     bool isText() const { return kind == RVItemKind::Text; }
+    // Items that carry a text style: text and the marks of notes.
+    bool hasTextStyle() const { return kind == RVItemKind::Text || kind == RVItemKind::Note; }
     // Offsets inside an item: a text item runs from 1 (before its first character)
     // to length + 1; any other item from 0 (before it) to 1 (after it).
     int offsBefore() const { return isText() ? 1 : 0; }

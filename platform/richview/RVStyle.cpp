@@ -7,6 +7,13 @@ bool RVTextStyle::sameFormat(const RVTextStyle &other) const
     return a == other;
 }
 
+bool RVParaStyle::sameFormat(const RVParaStyle &other) const
+{
+    RVParaStyle a = *this;
+    a.name = other.name;
+    return a == other;
+}
+
 RVStyle RVStyle::standard()
 {
     RVStyle s;
@@ -76,6 +83,24 @@ int RVStyle::findOrAddTextStyle(const RVTextStyle &style)
             return i;
     m_text.append(style);
     return int(m_text.size()) - 1;
+}
+
+int RVStyle::findOrAddParaStyle(const RVParaStyle &style)
+{
+    for (int i = 0; i < m_para.size(); ++i)
+        if (m_para[i].sameFormat(style))
+            return i;
+    m_para.append(style);
+    return int(m_para.size()) - 1;
+}
+
+int RVStyle::findOrAddListStyle(const RVListStyle &style)
+{
+    const qsizetype at = m_lists.indexOf(style);
+    if (at >= 0)
+        return int(at);
+    m_lists.append(style);
+    return int(m_lists.size()) - 1;
 }
 
 int RVStyle::findOrAddHyperlinkStyle(int baseNo)

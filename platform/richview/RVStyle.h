@@ -17,10 +17,24 @@ struct RVTextStyle {
     QColor color = Qt::black;
     QColor backColor; // invalid: transparent
     bool jump = false; // a hyperlink style: its items raise the jump event when clicked
+    enum VAlign : quint8 { Normal = 0, Subscript = 1, Superscript = 2 };
+    VAlign vAlign = Normal;
+    int charSpacing = 0; // extra space between characters, twips (may be negative)
+    int vShift = 0;      // baseline offset, percent of the font size (positive raises)
+    bool hidden = false;
+    bool protect = false; // the text cannot be changed in the editor
 
     bool operator==(const RVTextStyle &) const = default;
     // Same look and behaviour; the name does not count.
     bool sameFormat(const RVTextStyle &other) const;
+};
+
+// A paragraph border: drawn around the paragraph when width > 0.
+struct RVBorder {
+    int width = 0; // pixels
+    QColor color = Qt::black;
+    int padding = 0; // twips between the border and the text
+    bool operator==(const RVBorder &) const = default;
 };
 
 // One paragraph style; indents and spacing in twips.
@@ -32,8 +46,25 @@ struct RVParaStyle {
     int rightIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 100; // percent of single spacing
+    bool keepTogether = false;
+    QColor backColor; // invalid: none
+    RVBorder border;
+    int listNo = -1; // list style of a bulleted or numbered paragraph; -1 none
+    int listLevel = 0;
 
     bool operator==(const RVParaStyle &) const = default;
+    bool sameFormat(const RVParaStyle &other) const;
+};
+
+// A list (bullets or numbering). Paragraphs whose style names the same list
+// number are counted together in document order, whatever lies between them.
+struct RVListStyle {
+    enum Kind : quint8 { Bullet = 0, Decimal = 1, LowerAlpha = 2, UpperAlpha = 3, LowerRoman = 4, UpperRoman = 5 };
+    Kind kind = Bullet;
+    int indent = 360; // twips per level
+    int startFrom = 1;
+    bool operator==(const RVListStyle &) const = default;
 };
 
 // The style sheet: text and paragraph styles by index. The first baseTextCount()
@@ -54,6 +85,8 @@ public:
     const QList<RVTextStyle> &textStyles() const { return m_text; }
     QList<RVParaStyle> &paraStyles() { return m_para; }
     const QList<RVParaStyle> &paraStyles() const { return m_para; }
+    QList<RVListStyle> &listStyles() { return m_lists; }
+    const QList<RVListStyle> &listStyles() const { return m_lists; }
 
     // Out-of-range numbers read as style 0 (or a default style for an empty sheet).
     const RVTextStyle &textStyle(int no) const;
@@ -66,6 +99,8 @@ public:
 
     // Index of a text style with the same format, appended when there is none.
     int findOrAddTextStyle(const RVTextStyle &style);
+    int findOrAddParaStyle(const RVParaStyle &style);
+    int findOrAddListStyle(const RVListStyle &style);
     // The hyperlink style made from base text style baseNo (-1: style 0): the base's
     // font with the jump flag, blue and underlined; found or appended.
     int findOrAddHyperlinkStyle(int baseNo = -1);
@@ -75,6 +110,7 @@ public:
 private:
     QList<RVTextStyle> m_text;
     QList<RVParaStyle> m_para;
+    QList<RVListStyle> m_lists;
     int m_baseText = 0;
     int m_basePara = 0;
 };

@@ -1,13 +1,16 @@
 #include "platform/richview/RVTextBridge.h"
 
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 using namespace RVTextBridge;
@@ -22,20 +25,6 @@ namespace {
 
 double px(int twips) { return RVUnits::twipsToPixels(twips); }
 
-QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
-{
-    const RVParaStyle &p = style.paraStyle(paraNo);
-    QTextBlockFormat f;
-    f.setAlignment(p.alignment);
-    f.setLeftMargin(px(p.leftIndent));
-    f.setRightMargin(px(p.rightIndent));
-    f.setTextIndent(px(p.firstIndent));
-    f.setTopMargin(px(p.spaceBefore));
-    f.setBottomMargin(px(p.spaceAfter));
-    f.setProperty(ParaNo, paraNo);
-    return f;
-}
-
 void setItemProps(QTextFormat &f, const RVItem &it, int serial)
 {
     f.setProperty(ItemSerial, serial);
@@ -44,6 +33,10 @@ void setItemProps(QTextFormat &f, const RVItem &it, int serial)
         f.setProperty(ItemTag, it.tag);
     if (!it.name.isEmpty())
         f.setProperty(ItemName, it.name);
+    if (it.kind == RVItemKind::Note && it.note) {
+        f.setProperty(NoteBody, RVBodyFormat::saveItems(it.note->items));
+        f.setProperty(NoteEndnote, it.note->endnote);
+    }
     if (it.checkpoint) {
         f.setProperty(HasCheckpoint, true);
         f.setProperty(CheckpointName, it.checkpoint->name);
@@ -89,6 +82,8 @@ public:
             }
             if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
                 QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
+                if (it.pageBreakBefore)
+                    bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                 QTextCharFormat cf = charFormat(it, serial);
                 if (it.kind == RVItemKind::Break) {
                     bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
@@ -104,6 +99,7 @@ public:
                 } else {
                     c.insertBlock(bf, cf);
                 }
+                joinList(c, it.paraNo);
                 fresh = false;
             }
             positions.append(c.position());
@@ -113,7 +109,8 @@ public:
                     c.insertText(it.text, charFormat(it, serial));
                 break;
             case RVItemKind::Picture:
-            case RVItemKind::Bullet: c.insertImage(imageFormat(it, serial)); break;
+            case RVItemKind::Bullet:
+            case RVItemKind::Note: c.insertImage(imageFormat(it, serial)); break;
             case RVItemKind::Break:
                 // A paragraph of its own: what follows starts a new one.
                 break;
@@ -124,6 +121,19 @@ public:
     }
 
 private:
+    // Paragraphs of one list style share one QTextList, which numbers them.
+    void joinList(QTextCursor &c, int paraNo)
+    {
+        const RVParaStyle &p = m_ctx.style->paraStyle(paraNo);
+        if (p.listNo < 0 || p.listNo >= m_ctx.style->listStyles().size())
+            return;
+        const quint64 key = (quint64(quint32(p.listNo)) << 32) | quint32(p.listLevel);
+        if (QTextList *list = m_lists.value(key))
+            list->add(c.block());
+        else
+            m_lists.insert(key, c.createList(listFormat(*m_ctx.style, p.listNo, p.listLevel)));
+    }
+
     void markPlaceholder(QTextCursor &c)
     {
         QTextBlockFormat bf;
@@ -160,6 +170,14 @@ private:
             }
             f.setWidth(16);
             f.setHeight(16);
+        } else if (it.kind == RVItemKind::Note) {
+            name = noteMarkName(serial);
+            const QTextCharFormat text = m_textFormats.value(it.textStyle, m_textFormats.value(0));
+            const QImage img = noteMarkImage(++m_noteNumber, text);
+            m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+            f.setWidth(img.width() / img.devicePixelRatio());
+            f.setHeight(img.height() / img.devicePixelRatio());
+            f.setProperty(TextStyleNo, it.textStyle);
         } else {
             name = QStringLiteral("rvpic:%1").arg(serial);
             static const auto empty = std::make_shared<const RVPicture>();
@@ -175,7 +193,12 @@ private:
             f.setHeight(pic->height > 0 ? pic->height : img.height());
         }
         f.setName(name);
-        f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+        static const QTextCharFormat::VerticalAlignment align[] = {
+            QTextCharFormat::AlignBaseline, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignTop,
+            QTextCharFormat::AlignBottom};
+        f.setVerticalAlignment(it.kind == RVItemKind::Note ? QTextCharFormat::AlignBaseline : align[int(it.vAlign)]);
+        if (it.vAlign != RVVAlign::Baseline)
+            f.setProperty(PicVAlign, int(it.vAlign));
         setItemProps(f, it, serial);
         return f;
     }
@@ -194,6 +217,10 @@ private:
         tf.setProperty(ParaNo, it.paraNo);
         tf.setProperty(TableBorder, t.borderWidth);
         tf.setProperty(TablePadding, t.cellPadding);
+        if (t.borderColor.isValid()) {
+            tf.setBorderBrush(t.borderColor);
+            tf.setProperty(TableBorderColor, t.borderColor);
+        }
         QList<QTextLength> widths;
         for (int col = 0; col < t.cols; ++col) {
             int best = 0;
@@ -217,20 +244,36 @@ private:
         fix.setBlockFormat(before);
         fix.setBlockCharFormat(beforeChar);
         const int start = table->firstPosition() - 1;
+        // Merged before filling, so no cell content has to move.
+        for (int row = 0; row < t.rows; ++row)
+            for (int col = 0; col < t.cols; ++col) {
+                const RVTableCell &cell = t.cell(row, col);
+                if (!cell.isCovered() && (cell.rowSpan > 1 || cell.colSpan > 1))
+                    table->mergeCells(row, col, cell.rowSpan, cell.colSpan);
+            }
         for (int row = 0; row < t.rows; ++row) {
             for (int col = 0; col < t.cols; ++col) {
                 const RVTableCell &cell = t.cell(row, col);
+                if (cell.isCovered())
+                    continue;
                 QTextCursor cc = table->cellAt(row, col).firstCursorPosition();
+                const int cellStart = cc.position();
                 level(cc, cell.items, path + RVDataPath{{itemNo, row, col}});
+                if (cell.rowSpan > 1 || cell.colSpan > 1) {
+                    // The cell's format is its first block's char format, which
+                    // the content has just replaced: give it its spans back.
+                    QTextCursor span(m_doc);
+                    span.setPosition(cellStart);
+                    QTextCharFormat spans;
+                    spans.setTableCellRowSpan(cell.rowSpan);
+                    spans.setTableCellColumnSpan(cell.colSpan);
+                    span.mergeBlockCharFormat(spans);
+                }
                 // The cell's format is also its first block's char format: set it
                 // after the content, keeping what the first paragraph put there.
                 QTextTableCell tc = table->cellAt(row, col);
                 QTextTableCellFormat cf = tc.format().toTableCellFormat();
-                if (cell.color.isValid()) {
-                    cf.setBackground(cell.color);
-                    cf.setProperty(CellColor, cell.color);
-                }
-                cf.setProperty(CellBestWidth, cell.bestWidth);
+                applyCellFormat(cf, cell, t);
                 tc.setFormat(cf);
             }
         }
@@ -243,6 +286,8 @@ private:
     Context &m_ctx;
     RVItemMap &m_map;
     QList<QTextCharFormat> m_textFormats;
+    QHash<quint64, QTextList *> m_lists;
+    int m_noteNumber = 0;
 };
 
 class Reader
@@ -278,6 +323,12 @@ private:
         const QTextBlockFormat bf = b.blockFormat();
         const int paraNo = bf.intProperty(ParaNo);
         bool newPara = true;
+        const bool pageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        const qsizetype firstItem = items.size();
+        auto markPageBreak = qScopeGuard([&] {
+            if (pageBreak && items.size() > firstItem)
+                items[firstItem].pageBreakBefore = true;
+        });
         if (bf.boolProperty(IsBreak)) {
             RVItem it;
             it.kind = RVItemKind::Break;
@@ -362,10 +413,19 @@ private:
     {
         RVItem it;
         readItemProps(f, it);
-        if (RVItemKind(f.intProperty(ItemKindProp)) == RVItemKind::Bullet) {
+        const RVItemKind kind = RVItemKind(f.intProperty(ItemKindProp));
+        if (kind == RVItemKind::Bullet) {
             it.kind = RVItemKind::Bullet;
             it.imageIndex = f.intProperty(ImageIndex);
+        } else if (kind == RVItemKind::Note) {
+            it.kind = RVItemKind::Note;
+            it.textStyle = f.intProperty(TextStyleNo);
+            auto note = std::make_shared<RVNote>();
+            note->endnote = f.boolProperty(NoteEndnote);
+            RVBodyFormat::loadItems(f.property(NoteBody).toByteArray(), note->items);
+            it.note = std::move(note);
         } else {
+            it.vAlign = RVVAlign(qBound(0, f.intProperty(PicVAlign), int(RVVAlign::Bottom)));
             it.kind = RVItemKind::Picture;
             it.picture = m_ctx.pictures ? m_ctx.pictures->value(f.name()) : nullptr;
             if (!it.picture)
@@ -386,6 +446,7 @@ private:
         auto table = std::make_shared<RVTable>(t->rows(), t->columns());
         table->borderWidth = tf.hasProperty(TableBorder) ? tf.intProperty(TableBorder) : 1;
         table->cellPadding = tf.hasProperty(TablePadding) ? tf.intProperty(TablePadding) : 3;
+        table->borderColor = tf.hasProperty(TableBorderColor) ? tf.colorProperty(TableBorderColor) : QColor(Qt::black);
         const int itemNo = int(items.size());
         positions.append(t->firstPosition() - 1);
         items.append(it);
@@ -393,10 +454,23 @@ private:
             for (int col = 0; col < t->columns(); ++col) {
                 const QTextTableCell tc = t->cellAt(row, col);
                 RVTableCell &cell = table->cell(row, col);
+                if (tc.row() != row || tc.column() != col) {
+                    cell.rowSpan = cell.colSpan = 0;
+                    continue;
+                }
+                cell.rowSpan = tc.rowSpan();
+                cell.colSpan = tc.columnSpan();
                 const QTextTableCellFormat cf = tc.format().toTableCellFormat();
                 cell.bestWidth = cf.intProperty(CellBestWidth);
                 if (cf.hasProperty(CellColor))
                     cell.color = cf.colorProperty(CellColor);
+                cell.rotation = cf.intProperty(CellRotation);
+                if (cf.hasProperty(CellBorders))
+                    cell.borders = quint8(cf.intProperty(CellBorders));
+                const auto va = cf.verticalAlignment();
+                cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
+                    : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom
+                                                                : Qt::AlignTop;
                 const RVDataPath cellPath = path + RVDataPath{{itemNo, row, col}};
                 QList<int> cellPositions;
                 for (QTextFrame::iterator fi = tc.begin(); !fi.atEnd(); ++fi) {
@@ -436,8 +510,100 @@ QTextCharFormat textFormat(const RVStyle &style, int no)
     // Set even when off, so that merging a style onto text replaces the old one's.
     f.setBackground(s.backColor.isValid() ? QBrush(s.backColor) : QBrush(Qt::NoBrush));
     f.setAnchor(s.jump);
+    f.setVerticalAlignment(s.vAlign == RVTextStyle::Subscript     ? QTextCharFormat::AlignSubScript
+                           : s.vAlign == RVTextStyle::Superscript ? QTextCharFormat::AlignSuperScript
+                                                                  : QTextCharFormat::AlignNormal);
+    f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    f.setFontLetterSpacing(px(s.charSpacing));
+    f.setBaselineOffset(s.vShift);
     f.setProperty(TextStyleNo, no);
     return f;
+}
+
+QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
+{
+    const RVParaStyle &p = style.paraStyle(paraNo);
+    QTextBlockFormat f;
+    f.setAlignment(p.alignment);
+    f.setLeftMargin(px(p.leftIndent));
+    f.setRightMargin(px(p.rightIndent));
+    f.setTextIndent(px(p.firstIndent));
+    f.setTopMargin(px(p.spaceBefore + p.border.padding));
+    f.setBottomMargin(px(p.spaceAfter + p.border.padding));
+    f.setLineHeight(p.lineSpacing, QTextBlockFormat::ProportionalHeight);
+    f.setNonBreakableLines(p.keepTogether);
+    f.setBackground(p.backColor.isValid() ? QBrush(p.backColor) : QBrush(Qt::NoBrush));
+    if (p.border.width > 0) {
+        f.setProperty(ParaBorderWidth, p.border.width);
+        f.setProperty(ParaBorderColor, p.border.color);
+        f.setProperty(ParaBorderPadding, px(p.border.padding));
+    }
+    f.setProperty(ParaNo, paraNo);
+    return f;
+}
+
+QTextListFormat listFormat(const RVStyle &style, int listNo, int level)
+{
+    const RVListStyle l = listNo >= 0 && listNo < style.listStyles().size() ? style.listStyles()[listNo] : RVListStyle();
+    QTextListFormat f;
+    static const QTextListFormat::Style styles[] = {QTextListFormat::ListDisc, QTextListFormat::ListDecimal,
+                                                    QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha,
+                                                    QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman};
+    f.setStyle(styles[qBound(0, int(l.kind), 5)]);
+    f.setIndent(level + 1);
+    f.setProperty(ListNo, listNo);
+    if (l.kind != RVListStyle::Bullet)
+        f.setNumberSuffix(QStringLiteral("."));
+    return f;
+}
+
+QString noteMarkName(int serial) { return QStringLiteral("rvnote:%1").arg(serial); }
+
+QImage noteMarkImage(int number, const QTextCharFormat &textFormat)
+{
+    QFont font = textFormat.font();
+    font.setPointSizeF(qMax(4.0, font.pointSizeF() * 0.65));
+    const QString text = QString::number(number);
+    const QFontMetrics fm(font);
+    QImage img(qMax(1, fm.horizontalAdvance(text) + 1), fm.height() * 3 / 2, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(textFormat.foreground().color());
+    p.drawText(0, fm.ascent(), text);
+    return img;
+}
+
+void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVTable &table)
+{
+    if (cell.color.isValid()) {
+        f.setBackground(cell.color);
+        f.setProperty(CellColor, cell.color);
+    } else {
+        f.clearBackground();
+        f.clearProperty(CellColor);
+    }
+    f.setProperty(CellBestWidth, cell.bestWidth);
+    f.setVerticalAlignment(cell.vAlign & Qt::AlignVCenter ? QTextCharFormat::AlignMiddle
+                           : cell.vAlign & Qt::AlignBottom ? QTextCharFormat::AlignBottom
+                                                           : QTextCharFormat::AlignTop);
+    if (cell.rotation)
+        f.setProperty(CellRotation, cell.rotation);
+    else
+        f.clearProperty(CellRotation);
+    if (cell.borders != rvcsAll) {
+        f.setProperty(CellBorders, int(cell.borders));
+        const QBrush brush(table.borderColor.isValid() ? table.borderColor : QColor(Qt::black));
+        f.setLeftBorder(cell.borders & rvcsLeft ? table.borderWidth : 0);
+        f.setTopBorder(cell.borders & rvcsTop ? table.borderWidth : 0);
+        f.setRightBorder(cell.borders & rvcsRight ? table.borderWidth : 0);
+        f.setBottomBorder(cell.borders & rvcsBottom ? table.borderWidth : 0);
+        for (auto side : {&QTextTableCellFormat::setLeftBorderBrush, &QTextTableCellFormat::setTopBorderBrush,
+                          &QTextTableCellFormat::setRightBorderBrush, &QTextTableCellFormat::setBottomBorderBrush})
+            (f.*side)(brush);
+    } else {
+        f.clearProperty(CellBorders);
+    }
 }
 
 QImage defaultBulletImage()
@@ -483,6 +649,9 @@ RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context 
 {
     RVDocument out(base.style());
     out.pageSetup() = base.pageSetup();
+    out.setBackground(base.background());
+    out.header() = base.header();
+    out.footer() = base.footer();
     map.clear();
     Reader(ctx, map).root(doc->rootFrame(), out.items());
     return out;

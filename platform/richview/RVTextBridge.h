@@ -49,10 +49,20 @@ enum Property {
     IsBreak,
     BreakWidth,
     BreakColor,
+    PicVAlign,
+    NoteBody,
+    NoteEndnote,
+    ParaBorderWidth = QTextFormat::UserProperty + 40,
+    ParaBorderColor,
+    ParaBorderPadding,
+    ListNo,
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,
     CellColor,
+    CellRotation,
+    CellBorders,
+    TableBorderColor,
 };
 
 // Pictures by resource name, so that a picture keeps its original bytes through
@@ -73,5 +83,15 @@ RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context 
 
 // The char format of text style no (no serial, tag or checkpoint).
 QTextCharFormat textFormat(const RVStyle &style, int no);
+// The block format of paragraph style no (lists are joined apart, see listFormat).
+QTextBlockFormat paraFormat(const RVStyle &style, int no);
+// The format of the QTextList that shows list style no at a level.
+QTextListFormat listFormat(const RVStyle &style, int listNo, int level);
+// The mark of a note: its number as a small picture, and the format that
+// carries the note (its items as RVBodyFormat item bytes).
+QImage noteMarkImage(int number, const QTextCharFormat &textFormat);
+QString noteMarkName(int serial);
+// The char format of a table cell's borders and alignment.
+void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVTable &table);
 QImage defaultBulletImage();
 } // namespace RVTextBridge

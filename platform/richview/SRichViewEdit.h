@@ -47,6 +47,7 @@ public:
 
     // Bullet pictures by image index.
     void setImageList(const QList<QImage> &images);
+    const QList<QImage> &imageList() const { return m_images; }
 
     // Modes. setEditMode(true): editable, margin frame, caret, checkpoints and page
     // breaks shown; false: the opposite of each.

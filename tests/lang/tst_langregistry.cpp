@@ -28,6 +28,8 @@ private Q_SLOTS:
     void duplicateName_listedTwiceAndFirstFound();
     void chooser_data();
     void chooser();
+    void standardButtons_followLanguage_data();
+    void standardButtons_followLanguage();
 };
 
 void TestLangRegistry::startUp_registersThreeLanguagesWithEnglishCurrent()
@@ -138,6 +140,29 @@ void TestLangRegistry::chooser()
     // The caller, not the chooser, makes the own registry follow.
     QCOMPARE(CurrentLanguageIndex(), 0);
     QCOMPARE(GetLangMessage(Lang_About), QStringLiteral("About"));
+}
+
+void TestLangRegistry::standardButtons_followLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("czech") << "Czech" << QStringList({"&Ano", "&Ne", "Zrušit"});
+    QTest::newRow("slovak") << "Slovak" << QStringList({"Án&o", "&Nie", "Zrušiť"});
+    QTest::newRow("english again") << "English (US)" << QStringList({"&Yes", "&No", "Cancel"});
+}
+
+// Question boxes are built from Qt's standard buttons: their texts must follow
+// the program's language, switched back and forth.
+void TestLangRegistry::standardButtons_followLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    SetCurrentLanguage(QStringLiteral("Slovak"));
+    SetCurrentLanguage(language);
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    const QStringList shown = {box.button(QDialogButtonBox::Yes)->text(), box.button(QDialogButtonBox::No)->text(),
+                               box.button(QDialogButtonBox::Cancel)->text()};
+    QCOMPARE(shown, texts);
 }
 
 QTEST_MAIN(TestLangRegistry)

@@ -12,6 +12,7 @@
 #include "platform/CursorGuard.h"
 #include "platform/VelmarError.h"
 #include "store/Managers.h"
+#include "store/SizeColumn.h"
 #include "tests/mainwindow/ListsFixture.h"
 
 #include <QAction>
@@ -155,6 +156,59 @@ private Q_SLOTS:
             QVERIFY(doc3->text(c) != "3"); // the id has no column
         ClearManagerList();
         RightsLevel = 0;
+    }
+
+    // The size column shows exactly char_length of the body, whether the
+    // database keeps it, has not filled it yet, or was made before it.
+    void sizeColumnIsTheBodysLength_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("kept by the database") << "kept";
+        QTest::newRow("not filled yet") << "unfilled";
+        QTest::newRow("database made before the column") << "old";
+    }
+    void sizeColumnIsTheBodysLength()
+    {
+        QFETCH(QString, schema);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        for (const DbConnection *c : {&f.data->ZConnection1, &f.data->ZConnection2}) {
+            ListsFixture::insertDocument(*c, 50, "A", "A", ListsFixture::body({"short"}));
+            ListsFixture::insertDocument(*c, 51, "B", "B", ListsFixture::body({"gone"}));
+            ListsFixture::insertDocument(*c, 52, "C", "C", ListsFixture::body({"short"}));
+            execSql(*c, "update Dokumenty set Rtf = null where IdDokumenty = 51");
+            QByteArray longer(5000, 'x');
+            DbQuery q(*c);
+            q.add("update Dokumenty set Rtf = :RTF where IdDokumenty = 52").bindBlob("RTF", longer).exec();
+            if (schema == "unfilled") {
+                execSql(*c, "alter trigger DOKUMENTY_VELIKOST inactive");
+                execSql(*c, "update Dokumenty set Velikost = null");
+                execSql(*c, "alter trigger DOKUMENTY_VELIKOST active");
+            } else if (schema == "old") {
+                execSql(*c, "drop trigger DOKUMENTY_VELIKOST");
+                execSql(*c, "alter table Dokumenty drop Velikost");
+            }
+        }
+        TSizeColumn::Forget();
+        auto expected = [](const DbConnection &c) {
+            QStringList sizes;
+            DbQuery q(c);
+            q.add("select char_length(rtf) as n from Dokumenty where IdDokumenty in (50, 51, 52) order by IdDokumenty");
+            for (q.open(); !q.eof(); q.next())
+                sizes.append(q.isNull("n") ? QString() : QString::number(q.asInt("n")));
+            return sizes;
+        };
+        auto shown = [](const QTreeWidget *list, int column) {
+            QStringList sizes;
+            for (int id : {50, 51, 52})
+                sizes.append(list->topLevelItem(int(ListsFixture::listedIds(list).indexOf(id)))->text(column));
+            return sizes;
+        };
+        applyFilter(*DocFilter, 4);
+        f.form->Fill_UserDocList(nullptr);
+        QCOMPARE(expected(f.data->ZConnection1), (QStringList{expected(f.data->ZConnection1)[0], QString(), "5000"}));
+        QCOMPARE(shown(f.form->DocListView, f.form->DocListView->columnCount() - 1), expected(f.data->ZConnection1));
+        QCOMPARE(shown(f.form->UserDocListView, 2), expected(f.data->ZConnection2));
+        TSizeColumn::Forget();
     }
 
     void emptyNameListsTheFileName()

@@ -25,6 +25,10 @@ TSearchOptions options(const QString &text, bool individual = false, bool onlyFi
     return o;
 }
 
+} // namespace
+Q_DECLARE_METATYPE(TSearchOptions)
+namespace {
+
 QStringList matches(const QList<TSearchHit> &hits)
 {
     QStringList out;
@@ -49,7 +53,8 @@ public:
         atTurn(++turns);
         QCoreApplication::processEvents();
     }
-    bool StopRequested() override { return escape.Poll(); }
+    std::function<bool()> stop = [] { return false; };
+    bool StopRequested() override { return escape.Poll() || stop(); }
 };
 
 // Applies the shared (or user) word filter with the listing option.
@@ -250,6 +255,87 @@ private Q_SLOTS:
         QCOMPARE(search.Run({{404, "gone"}}, observer), QString("[100 % ] - Records found [0]"));
         QCOMPARE(observer.found.size(), 1);
         QVERIFY(observer.found[0].isEmpty());
+    }
+
+    // The same search on worker threads and one document after another: the
+    // same hits in the same order, the same progress lines and status.
+    void workerThreadsMatchOneAfterAnother_data()
+    {
+        QTest::addColumn<TSearchOptions>("opts");
+        QTest::addColumn<int>("stopAfter"); // 0: no stop
+        QTest::addColumn<int>("perDocument");
+        QTest::addColumn<int>("inAll");
+        TSearchOptions o = options("a");
+        QTest::newRow("common word") << o << 0 << 10000 << 200000;
+        QTest::newRow("rare word") << options("zebra") << 0 << 10000 << 200000;
+        QTest::newRow("two words") << options("zebra dog", true) << 0 << 10000 << 200000;
+        QTest::newRow("phrase") << options("brown fox") << 0 << 10000 << 200000;
+        o = options("Dog");
+        o.MatchCase = true;
+        o.WholeWord = true;
+        QTest::newRow("case and whole word") << o << 0 << 10000 << 200000;
+        QTest::newRow("only first") << options("o", false, true) << 0 << 10000 << 200000;
+        QTest::newRow("stop after document 3 of 10") << options("a") << 3 << 10000 << 200000;
+        QTest::newRow("limit per document") << options("o") << 0 << 2 << 200000;
+        QTest::newRow("limit in all") << options("o") << 0 << 10000 << 7;
+    }
+    void workerThreadsMatchOneAfterAnother()
+    {
+        QFETCH(TSearchOptions, opts);
+        QFETCH(int, stopAfter);
+        QFETCH(int, perDocument);
+        QFETCH(int, inAll);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        const QStringList texts = {"The quick brown fox", "jumps over the lazy Dog", "a zebra and a dog", "doggy dog",
+                                   "nothing at all"};
+        QList<TSearchTarget> targets;
+        for (int id = 1; id <= 9; ++id) {
+            QStringList paragraphs;
+            for (int p = 0; p < id % 4 + 1; ++p)
+                paragraphs.append(texts[(id + p) % texts.size()]);
+            ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString("Doc %1").arg(id),
+                                         ListsFixture::body(paragraphs));
+            targets.append({id, QString("Doc %1").arg(id)});
+        }
+        targets.insert(4, {404, "gone"}); // a listed id without a row
+        struct Outcome {
+            QString status;
+            bool aborted;
+            QStringList hits, labels;
+        };
+        auto run = [&](int threads) {
+            ScriptedObserver observer;
+            int documents = 0;
+            observer.stop = [&] { return stopAfter > 0 && ++documents == stopAfter; };
+            TFullTextSearch search(f.data->ZConnection1, "System", opts);
+            search.SetSearchThreads(threads);
+            search.SetHitLimits(perDocument, inAll);
+            Outcome out{search.Run(targets, observer), search.Aborted(), {}, observer.labels};
+            for (const QList<TSearchHit> &document : observer.found)
+                for (const TSearchHit &h : document)
+                    out.hits.append(QStringLiteral("%1 %2 %3 %4:%5-%6:%7 %8").arg(h.Database).arg(h.DocID)
+                                        .arg(h.Caption()).arg(h.Selection.startItem).arg(h.Selection.startOffs)
+                                        .arg(h.Selection.endItem).arg(h.Selection.endOffs).arg(h.Match));
+            return out;
+        };
+        const Outcome one = run(0);
+        QVERIFY(!one.hits.isEmpty());
+        for (int threads : {1, 4}) {
+            const Outcome many = run(threads);
+            QCOMPARE(many.hits, one.hits);
+            QCOMPARE(many.labels, one.labels);
+            QCOMPARE(many.status, one.status);
+            QCOMPARE(many.aborted, one.aborted);
+        }
+        QCOMPARE(one.aborted, stopAfter > 0);
+        if (stopAfter > 0)
+            QVERIFY(one.status.startsWith("Aborted: [20 % ]"));
+        const bool limited = perDocument < 10000 || inAll < 200000;
+        QCOMPARE(one.status.endsWith(QString("not all hits are listed: at most %1 in a document and %2 in all")
+                                         .arg(perDocument).arg(inAll)),
+                 limited);
+        if (inAll < 200000)
+            QCOMPARE(one.hits.size(), inAll);
     }
 
     // ---- the main window

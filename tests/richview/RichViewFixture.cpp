@@ -61,3 +61,81 @@ RVDocument fixtureDocument()
     doc.addText("Last words here", linkStyle, RVStyle::psLeft, "http://www.example.cz");
     return doc;
 }
+
+RVDocument richFixtureDocument()
+{
+    RVDocument doc;
+    RVTextStyle t;
+    t.name = "Styled";
+    t.fontFamily = "Times New Roman";
+    t.sizePt = 13;
+    t.bold = t.italic = t.underline = t.strikeOut = true;
+    t.color = Qt::red;
+    t.backColor = Qt::yellow;
+    t.vAlign = RVTextStyle::Superscript;
+    t.charSpacing = 20;
+    t.vShift = 30;
+    t.hidden = true;
+    const int styled = doc.style().findOrAddTextStyle(t);
+
+    RVParaStyle p;
+    p.name = "Boxed";
+    p.alignment = Qt::AlignRight;
+    p.leftIndent = 300;
+    p.rightIndent = 200;
+    p.firstIndent = -100;
+    p.spaceBefore = 120;
+    p.spaceAfter = 60;
+    p.lineSpacing = 150;
+    p.keepTogether = true;
+    p.backColor = QColor(230, 230, 250);
+    p.border = {2, Qt::darkGreen, 40};
+    const int boxed = doc.style().findOrAddParaStyle(p);
+
+    RVParaStyle listPara;
+    listPara.name = "Numbered";
+    listPara.listNo = doc.style().findOrAddListStyle({RVListStyle::Decimal, 360, 1});
+    const int numbered = doc.style().findOrAddParaStyle(listPara);
+
+    doc.addText("Styled ", styled, boxed);
+    doc.addText("numbered", 0, numbered);
+    doc.items().last().pageBreakBefore = true;
+    RVPicture pic;
+    pic.format = "jpeg";
+    pic.data = fixtureJpeg();
+    pic.width = 24;
+    pic.height = 16;
+    doc.addPicture(pic, -1);
+    doc.items().last().vAlign = RVVAlign::Middle;
+    doc.addText("after", 0, numbered);
+    RVNote foot;
+    foot.items.append(RVItem{});
+    foot.items.last().text = "Note text";
+    doc.addNote(foot, 0);
+    RVNote end = foot;
+    end.endnote = true;
+    end.items.last().text = "End text";
+    doc.addNote(end, 0);
+
+    RVTable table(3, 3);
+    table.borderColor = Qt::blue;
+    table.cell(0, 0).rowSpan = table.cell(0, 0).colSpan = 2;
+    for (auto [r, c] : {std::pair{0, 1}, {1, 0}, {1, 1}})
+        table.cell(r, c).rowSpan = table.cell(r, c).colSpan = 0;
+    table.cell(0, 0).items.append(RVItem{});
+    table.cell(0, 0).items.last().text = "Merged";
+    RVTableCell &rotated = table.cell(0, 2);
+    rotated.rotation = 90;
+    rotated.vAlign = Qt::AlignVCenter;
+    rotated.borders = rvcsLeft | rvcsTop;
+    rotated.items.append(RVItem{});
+    rotated.items.last().text = "Up";
+    doc.addTable(table);
+
+    doc.setBackground(QColor(220, 235, 255));
+    doc.header().append(RVItem{});
+    doc.header().last().text = "Head";
+    doc.footer().append(RVItem{});
+    doc.footer().last().text = "Foot";
+    return doc;
+}

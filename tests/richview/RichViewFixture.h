@@ -19,3 +19,20 @@
 // Page setup: landscape A4 with 1 cm margins.
 RVDocument fixtureDocument();
 QByteArray fixtureJpeg();
+
+// A document that uses every character, paragraph, list, table, note, header,
+// footer and page attribute of the model:
+//
+//   0  "Styled "     text: Times 13 pt bold italic underline strike-out, red on
+//                    yellow, superscript, spacing 20, offset 30, hidden; para:
+//                    right, indents, spacing, 150 % lines, keep together,
+//                    background, border
+//   1  "numbered"    list paragraph (decimal list 0), page break before
+//   2  picture       vertically centred
+//   3  "after"       list paragraph (same list)
+//   4  footnote      mark in text style 0, note text "Note text"
+//   5  endnote
+//   6  table 3x3     (0,0) spans 2x2, (0,2) rotated 90, middle, borders left+top
+//
+// Background light blue; header "Head", footer "Foot".
+RVDocument richFixtureDocument();

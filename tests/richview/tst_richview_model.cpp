@@ -6,7 +6,9 @@
 #include "platform/richview/RVUnits.h"
 #include "tests/richview/RichViewFixture.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtTest>
 
 class TestRichViewModel : public QObject
@@ -14,6 +16,8 @@ class TestRichViewModel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void bodyRoundTrip_sameBytesAndModel();
+    void richBody_roundTripsThroughBodyAndView();
+    void olderBody_loadsWithDefaults();
     void bodyFromOtherPrograms_loadsEmpty_data();
     void bodyFromOtherPrograms_loadsEmpty();
     void plainText_data();
@@ -52,6 +56,84 @@ void TestRichViewModel::bodyRoundTrip_sameBytesAndModel()
     QCOMPARE(doc.saveBody(), body);
 }
 
+void TestRichViewModel::richBody_roundTripsThroughBodyAndView()
+{
+    const RVDocument doc = richFixtureDocument();
+    const QByteArray body = doc.saveBody();
+    RVDocument loaded;
+    QVERIFY(loaded.loadBody(body));
+    QVERIFY(loaded == doc);
+    QCOMPARE(loaded.saveBody(), body);
+
+    QTextDocument text;
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(loaded, &text, ctx, map);
+    const RVDocument back = RVTextBridge::read(&text, loaded, ctx, map);
+    for (int i = 0; i < doc.itemCount(); ++i)
+        QVERIFY2(*back.item(i) == *doc.item(i), qPrintable(QString("item %1").arg(i)));
+    QCOMPARE(back.saveBody(), body);
+    // The list numbers both of its paragraphs, across the picture between them.
+    const QTextBlock second = text.findBlock(map.find({})->at(3));
+    QVERIFY(second.textList());
+    QCOMPARE(second.textList()->itemNumber(second), 1);
+    QCOMPARE(second.textList()->count(), 2);
+}
+
+// A body as the first version wrote it: one style each, a text item and a 1x1 table.
+static QByteArray versionOneBody()
+{
+    QByteArray b("VMRVBODY");
+    auto u32 = [](QByteArray &o, quint32 v) { o.append(reinterpret_cast<const char *>(&v), 4); };
+    auto str = [&](QByteArray &o, const QByteArray &s) { u32(o, quint32(s.size())); o.append(s); };
+    auto chunk = [&](const char *id, const QByteArray &payload) {
+        b.append(id, 4);
+        u32(b, quint32(payload.size()));
+        b.append(payload);
+    };
+    b.append("\x01\x00", 2);
+    QByteArray t;
+    u32(t, 1), u32(t, 1), str(t, "Normal"), str(t, "Arial"), u32(t, 1000), t.append(char(1)), u32(t, 0xff000000u),
+        u32(t, 0);
+    chunk("TSTY", t);
+    QByteArray p;
+    u32(p, 1), u32(p, 1), str(p, "Left"), u32(p, 1);
+    for (int i = 0; i < 5; ++i)
+        u32(p, 0);
+    chunk("PSTY", p);
+    QByteArray items;
+    u32(items, 2);
+    items.append(char(0)).append(char(1)), u32(items, 0), u32(items, 0), str(items, "old text");
+    items.append(char(4)).append(char(1)), u32(items, 0);
+    for (int v : {1, 1, 2, 4, 50, 0})
+        u32(items, quint32(v));
+    u32(items, 1), items.append(char(0)).append(char(1)), u32(items, 0), u32(items, 0), str(items, "cell");
+    chunk("ITEM", items);
+    return b;
+}
+
+void TestRichViewModel::olderBody_loadsWithDefaults()
+{
+    RVDocument doc;
+    QVERIFY(doc.loadBody(versionOneBody()));
+    QCOMPARE(doc.itemText(0), QString("old text"));
+    QVERIFY(doc.style().textStyle(0).bold);
+    QCOMPARE(doc.style().textStyle(0).vAlign, RVTextStyle::Normal);
+    QCOMPARE(doc.style().paraStyle(0).lineSpacing, 100);
+    QCOMPARE(doc.style().paraStyle(0).listNo, -1);
+    const RVTable &t = *doc.item(1)->table;
+    QCOMPARE(t.borderWidth, 2);
+    QCOMPARE(t.cell(0, 0).rowSpan, 1);
+    QCOMPARE(t.cell(0, 0).borders, quint8(rvcsAll));
+    QCOMPARE(doc.itemText(0, {{1, 0, 0}}), QString("cell"));
+    // Saved again it is a body of the current version that loads to the same model.
+    RVDocument again;
+    QVERIFY(again.loadBody(doc.saveBody()));
+    QVERIFY(again == doc);
+}
+
 void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -68,6 +150,16 @@ void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty_data()
     const qsizetype items = hugeCount.indexOf("ITEM");
     hugeCount.replace(items + 8, 4, QByteArray("\xff\xff\xff\x7f", 4));
     QTest::newRow("item count past the end") << hugeCount;
+    RVDocument overlapping;
+    RVTable t(2, 2);
+    t.cell(0, 0).rowSpan = 2; // (1, 0) is not marked as covered
+    overlapping.addTable(t);
+    QTest::newRow("merged cell over a cell of its own") << overlapping.saveBody();
+    RVDocument outside;
+    RVTable u(1, 1);
+    u.cell(0, 0).colSpan = 3;
+    outside.addTable(u);
+    QTest::newRow("merged cell past the table") << outside.saveBody();
 }
 
 void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty()

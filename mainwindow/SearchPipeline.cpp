@@ -1,0 +1,200 @@
+#include "mainwindow/SearchPipeline.h"
+
+#include "platform/Db.h"
+#include "platform/richview/RVDocument.h"
+
+#include <QSet>
+
+#include <atomic>
+
+// ---------------------------------------------------------------- TConnectionTarget
+
+TConnectionTarget TConnectionTarget::Of(const DbConnection &connection)
+{
+    return {connection.HostName, connection.Database, connection.User, connection.Password, connection.Protocol};
+}
+
+void TConnectionTarget::ApplyTo(DbConnection &connection) const
+{
+    connection.HostName = HostName;
+    connection.Database = Database;
+    connection.User = User;
+    connection.Password = Password;
+    connection.Protocol = Protocol;
+}
+
+// ---------------------------------------------------------------- TBodyStream
+
+namespace {
+
+// One statement for every chunk: the ids as bound values, the rows in the
+// order of the ids (a missing row is simply absent).
+QString chunkStatement()
+{
+    QStringList marks, order;
+    for (int i = 0; i < TBodyStream::ChunkSize; ++i) {
+        marks.append(QStringLiteral(":I%1").arg(i));
+        order.append(QStringLiteral(":I%1, %1").arg(i));
+    }
+    return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where IdDokumenty in (%1) "
+                          "order by decode(IdDokumenty, %2)")
+        .arg(marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+TBodyStream::TBodyStream(const DbConnection &connection, QList<int> ids)
+    : m_ids(std::move(ids)), m_query(std::make_unique<DbQuery>(connection))
+{
+    m_query->setSql(chunkStatement());
+}
+
+TBodyStream::~TBodyStream() = default;
+
+void TBodyStream::openChunk()
+{
+    // A chunk never holds an id twice: each of its rows belongs to one place.
+    QSet<int> seen;
+    int end = m_next;
+    while (end < m_ids.size() && end - m_next < ChunkSize && !seen.contains(m_ids[end]))
+        seen.insert(m_ids[end++]);
+    m_chunkEnd = end;
+    // The unused places repeat the last id, which adds no row.
+    for (int i = 0; i < ChunkSize; ++i)
+        m_query->bind(QStringLiteral("I%1").arg(i), m_ids[std::min(m_next + i, end - 1)]);
+    m_query->open();
+}
+
+bool TBodyStream::Next(TStoredBodyReader::Body &body)
+{
+    if (m_next >= m_ids.size())
+        return false;
+    if (m_next >= m_chunkEnd)
+        openChunk();
+    const int id = m_ids[m_next++];
+    if (!m_query->eof() && m_query->asInt(QStringLiteral("IdDokumenty")) == id) {
+        body.FileName = m_query->asString(QStringLiteral("FileName"));
+        body.Rtf = m_query->asBytes(QStringLiteral("rtf"));
+        m_query->next();
+    } else {
+        body = {};
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TSearchPipeline
+
+TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
+                                 int hitsPerDocument, QList<int> ids, int searchThreads)
+    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_inFlightLimit(2 * std::max(1, searchThreads) + 2)
+{
+    m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), std::move(ids));
+    for (int i = 0; i < std::max(1, searchThreads); ++i)
+        m_threads.emplace_back(&TSearchPipeline::search, this);
+}
+
+TSearchPipeline::~TSearchPipeline()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+void TSearchPipeline::fail(int index, std::exception_ptr error)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_failedAt < 0 || index < m_failedAt) {
+        m_failedAt = index;
+        m_error = error;
+    }
+    m_changed.notify_all();
+}
+
+void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
+{
+    static std::atomic<int> serial{0};
+    int index = 0;
+    try {
+        DbConnection connection(QStringLiteral("fulltext-search-%1").arg(++serial));
+        target.ApplyTo(connection);
+        connection.Connect();
+        TBodyStream stream(connection, std::move(ids));
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stopping || m_inFlight < m_inFlightLimit; });
+                if (m_stopping)
+                    return;
+                ++m_inFlight;
+            }
+            Job job{index, {}};
+            if (!stream.Next(job.body))
+                break;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_jobs.push_back(std::move(job));
+            }
+            m_changed.notify_all();
+            ++index;
+        }
+    } catch (...) {
+        fail(index, std::current_exception());
+        return;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_readAll = true;
+    m_changed.notify_all();
+}
+
+void TSearchPipeline::search()
+{
+    RVDocument document;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readAll || m_failedAt >= 0; });
+            if (m_stopping || m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        try {
+            document.loadBody(job.body.Rtf); // a missing or foreign body is an empty document
+            job.body.Rtf.clear();
+            Result result;
+            result.FileName = job.body.FileName;
+            result.Hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
+            if (result.Hits.size() > m_hitsPerDocument) {
+                result.Hits.resize(m_hitsPerDocument);
+                result.Cut = true;
+            }
+            const std::lock_guard lock(m_mutex);
+            m_done.emplace(job.index, std::move(result));
+        } catch (...) {
+            fail(job.index, std::current_exception());
+        }
+        m_changed.notify_all();
+    }
+}
+
+std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    const bool ready = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_done.count(m_nextTaken) || m_failedAt == m_nextTaken;
+    });
+    if (!ready)
+        return std::nullopt;
+    if (!m_done.count(m_nextTaken))
+        std::rethrow_exception(m_error);
+    auto node = m_done.extract(m_nextTaken++);
+    --m_inFlight;
+    lock.unlock();
+    m_changed.notify_all();
+    return std::move(node.mapped());
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "mainwindow/FullTextSearch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class DbConnection;
+class DbQuery;
+
+// Where a connection of another thread connects to: the same database as the
+// connection it is taken from.
+struct TConnectionTarget {
+    QString HostName;
+    QString Database;
+    QString User;
+    QString Password;
+    QString Protocol;
+
+    static TConnectionTarget Of(const DbConnection &connection);
+    void ApplyTo(DbConnection &connection) const;
+};
+
+// Document bodies in the order of a list of ids, read in chunks through one
+// prepared statement (one transaction) instead of one statement per document.
+// Only the body being handed out is held.
+class TBodyStream {
+public:
+    static constexpr int ChunkSize = 64;
+
+    TBodyStream(const DbConnection &connection, QList<int> ids);
+    ~TBodyStream();
+    TBodyStream(const TBodyStream &) = delete;
+    TBodyStream &operator=(const TBodyStream &) = delete;
+
+    // The next listed document's body (empty file name and body when it has no row);
+    // false after the last id.
+    bool Next(TStoredBodyReader::Body &body);
+
+private:
+    void openChunk();
+
+    QList<int> m_ids;
+    int m_next = 0;       // index into m_ids of the body Next hands out
+    int m_chunkEnd = 0;   // first index after the open chunk
+    std::unique_ptr<DbQuery> m_query;
+};
+
+// The search of a list of documents run ahead of the caller: one thread reads
+// the bodies in list order on a connection of its own, the others load and
+// search them on all cores. Take hands the results out in list order. A
+// result not yet taken holds its place, so at most InFlight bodies and results
+// exist at any time, however far the searching gets ahead.
+class TSearchPipeline {
+public:
+    struct Result {
+        QString FileName;
+        QList<TSearchHit> Hits; // in the order found, at most the per-document limit
+        bool Cut = false;       // the document held more hits than that
+    };
+
+    TSearchPipeline(const DbConnection &connection, const TSearchOptions &options, int hitsPerDocument,
+                    QList<int> ids, int searchThreads);
+    ~TSearchPipeline(); // stops the threads and waits for them
+    TSearchPipeline(const TSearchPipeline &) = delete;
+    TSearchPipeline &operator=(const TSearchPipeline &) = delete;
+
+    // The next document's result in list order, or nothing when it is not
+    // ready within timeoutMs. Rethrows what reading that document threw.
+    std::optional<Result> Take(int timeoutMs);
+
+private:
+    struct Job {
+        int index = 0;
+        TStoredBodyReader::Body body;
+    };
+    void read(TConnectionTarget target, QList<int> ids);
+    void search();
+    void fail(int index, std::exception_ptr error);
+
+    const TSearchOptions m_options;
+    const int m_hitsPerDocument;
+    const int m_inFlightLimit;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    bool m_readAll = false;
+    int m_inFlight = 0;           // read and not yet taken
+    int m_nextTaken = 0;          // index of the next result Take hands out
+    std::deque<Job> m_jobs;       // read, waiting for a searching thread
+    std::map<int, Result> m_done; // searched, waiting for their turn
+    int m_failedAt = -1;
+    std::exception_ptr m_error;
+
+    std::vector<std::thread> m_threads;
+};

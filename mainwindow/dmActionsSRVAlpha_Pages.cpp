@@ -1,0 +1,208 @@
+// The editor action module's page, view, file and paper commands.
+#include "mainwindow/dmActionsSRVAlpha.h"
+
+#include "platform/Dialogs.h"
+#include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVPageFormats.h"
+#include "platform/richview/RVPageLanguage.h"
+#include "platform/richview/RVPageSetupDialog.h"
+#include "platform/richview/SRichViewEdit.h"
+
+#include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrinter.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+using RVPageLanguage::Text;
+
+void TsrvActionsResource::offer(QAction *action)
+{
+    if (!m_offered.contains(action))
+        m_offered.append(action);
+    action->setToolTip(QString());
+    action->setStatusTip(QString());
+}
+
+void TsrvActionsResource::makePageActions()
+{
+    for (QAction *a : std::as_const(PageFormats)) {
+        offer(a);
+        a->setCheckable(true);
+    }
+    auto *formats = new QActionGroup(this);
+    for (QAction *a : std::as_const(PageFormats))
+        formats->addAction(a);
+    offer(srvActionPageSetup1);
+    make(srvActionPortrait1, "srvActionPortrait1", QStringLiteral("Portrait"), true);
+    make(srvActionLandscape1, "srvActionLandscape1", QStringLiteral("Landscape"), true);
+    auto *orientation = new QActionGroup(this);
+    for (QAction *a : {srvActionPortrait1, srvActionLandscape1}) {
+        a->setCheckable(true);
+        orientation->addAction(a);
+    }
+    make(srvActionShowPageBreaks1, "srvActionShowPageBreaks1", QStringLiteral("Show Page Breaks"), true);
+    srvActionShowPageBreaks1->setCheckable(true);
+    make(srvActionLayoutDraft1, "srvActionLayoutDraft1", QStringLiteral("Draft"), false);
+    make(srvActionLayoutWeb1, "srvActionLayoutWeb1", QStringLiteral("Web Layout"), false);
+    make(srvActionLayoutPrint1, "srvActionLayoutPrint1", QStringLiteral("Print Layout"), false);
+    make(srvActionQuickPrint1, "srvActionQuickPrint1", QStringLiteral("Quick Print"), true);
+    offer(srvActionPrint1);
+    offer(srvActionPreview1);
+    srvActionPrint1->setShortcut(QKeySequence::Print);
+}
+
+void TsrvActionsResource::wirePageActions()
+{
+    for (int i = 0; i < PageFormats.size(); ++i)
+        connect(PageFormats[i], &QAction::triggered, this, [this, i] { applyPageFormat(i); });
+    connect(srvActionPageSetup1, &QAction::triggered, this, [this] { executePageSetup(); });
+    connect(srvActionPortrait1, &QAction::triggered, this, [this] { setLandscape(false); });
+    connect(srvActionLandscape1, &QAction::triggered, this, [this] { setLandscape(true); });
+    connect(srvActionShowPageBreaks1, &QAction::toggled, m_editor, &SRichViewEdit::setShowPageBreaks);
+    connect(srvActionPrint1, &QAction::triggered, this, [this] { executePrint(); });
+    connect(srvActionQuickPrint1, &QAction::triggered, this, [this] { executeQuickPrint(); });
+    connect(srvActionPreview1, &QAction::triggered, this, [this] { executePreview(); });
+}
+
+void TsrvActionsResource::updatePageStates()
+{
+    const RVPageSetup &page = m_editor->document().pageSetup();
+    const int format = RVPageFormats::find(page);
+    for (int i = 0; i < PageFormats.size(); ++i) {
+        PageFormats[i]->setEnabled(true);
+        PageFormats[i]->setChecked(i == format);
+    }
+    srvActionPageSetup1->setEnabled(true);
+    srvActionPortrait1->setEnabled(true);
+    srvActionLandscape1->setEnabled(true);
+    (page.isLandscape() ? srvActionLandscape1 : srvActionPortrait1)->setChecked(true);
+    srvActionShowPageBreaks1->setEnabled(true);
+    srvActionShowPageBreaks1->setChecked(m_editor->showPageBreaks());
+    for (QAction *a : {srvActionPrint1, srvActionQuickPrint1, srvActionPreview1})
+        a->setEnabled(true);
+}
+
+void TsrvActionsResource::localizePageActions()
+{
+    using RVPageLanguage::text;
+    srvActionPortrait1->setText(text(Text::Portrait));
+    srvActionLandscape1->setText(text(Text::Landscape));
+    srvActionShowPageBreaks1->setText(text(Text::ShowPageBreaks));
+    srvActionLayoutDraft1->setText(text(Text::Draft));
+    srvActionLayoutWeb1->setText(text(Text::WebLayout));
+    srvActionLayoutPrint1->setText(text(Text::PrintLayout));
+    srvActionQuickPrint1->setText(text(Text::QuickPrint));
+    for (QAction *a : {srvActionLayoutDraft1, srvActionLayoutWeb1, srvActionLayoutPrint1, srvActionQuickPrint1})
+        if (!m_offered.contains(a))
+            a->setToolTip(a->text().remove('&') + tr(" (not available in this version)"));
+}
+
+namespace {
+// A page command changes the document only in edit mode; in view mode it changes the view.
+void changePage(SRichViewEdit *editor, const RVPageSetup &page)
+{
+    if (editor->document().pageSetup() == page)
+        return;
+    editor->setPageSetup(page);
+    if (!editor->isReadOnly())
+        editor->setModified(true);
+}
+} // namespace
+
+void TsrvActionsResource::applyPageFormat(int index)
+{
+    if (!m_editor)
+        return;
+    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageFormats::apply(page, index);
+    changePage(m_editor, page);
+    updatePageStates();
+}
+
+void TsrvActionsResource::setLandscape(bool landscape)
+{
+    if (!m_editor)
+        return;
+    RVPageSetup page = m_editor->document().pageSetup();
+    page.setLandscape(landscape);
+    changePage(m_editor, page);
+    updatePageStates();
+}
+
+bool TsrvActionsResource::executePageSetup()
+{
+    if (!m_editor)
+        return false;
+    RVPageSetupDialog dialog(m_editor->document().pageSetup(), RVAControlPanel1.DisplayUnits, m_editor->window());
+    if (RVDialogSeam::exec(dialog) != QDialog::Accepted)
+        return false;
+    changePage(m_editor, dialog.pageSetup());
+    updatePageStates();
+    return true;
+}
+
+QString TsrvActionsResource::printTitle(const QAction *printAction) const
+{
+    const QString title = printAction->property("PrintTitle").toString();
+    return title.isEmpty() ? RVAControlPanel1.DefaultFileName : title;
+}
+
+namespace {
+bool printOn(SRichViewEdit *editor, QPrinter &printer, const QString &title)
+{
+    QString error;
+    const RVPagedText text(editor->document(), editor->imageList());
+    if (RVPrinter::print(text, printer, title, &error))
+        return true;
+    Dialogs::error(RVPageLanguage::text(Text::PrintFailed) + QStringLiteral(": ") + error, editor->window());
+    return false;
+}
+} // namespace
+
+bool TsrvActionsResource::executePrint()
+{
+    if (!m_editor)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, m_editor->window());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dialog.setMinMax(1, RVPagedText(m_editor->document()).pageCount());
+    if (RVDialogSeam::exec(dialog) != QDialog::Accepted)
+        return false;
+    return printOn(m_editor, printer, printTitle(srvActionPrint1));
+}
+
+bool TsrvActionsResource::executeQuickPrint()
+{
+    if (!m_editor)
+        return false;
+    if (QPrinterInfo::defaultPrinter().isNull() && !QuickPrinterFactory) {
+        Dialogs::error(RVPageLanguage::text(Text::PrintFailed), m_editor->window());
+        return false;
+    }
+    std::unique_ptr<QPrinter> printer = QuickPrinterFactory ? QuickPrinterFactory()
+                                                            : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printOn(m_editor, *printer, printTitle(srvActionQuickPrint1));
+}
+
+void TsrvActionsResource::executePreview()
+{
+    if (!m_editor)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, m_editor->window());
+    dialog.setObjectName(QStringLiteral("srvPreviewDialog"));
+    dialog.resize(900, 700);
+    const RVPagedText text(m_editor->document(), m_editor->imageList());
+    const QString title = printTitle(srvActionPrint1);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            [&text, &title](QPrinter *target) { RVPrinter::print(text, *target, title); });
+    RVDialogSeam::exec(dialog);
+}

@@ -1,0 +1,52 @@
+#include "platform/richview/RVPageLanguage.h"
+
+#include "platform/richview/RVLanguage.h"
+
+namespace RVPageLanguage {
+namespace {
+struct Table {
+    const char *language;
+    const char *texts[int(Text::Count_)];
+};
+// Order as in the Text enum.
+const Table kTables[] = {
+    {"English (US)",
+     {"Page Setup", "Paper", "Custom size", "Width", "Height", "Orientation", "Portrait", "Landscape", "Margins",
+      "Left", "Right", "Top", "Bottom", "Header and footer", "Header from the edge", "Footer from the edge",
+      "&Draft", "&Web Layout", "&Print Layout", "&Quick Print", "Show Page &Breaks", "Select", "Pages",
+      "The file could not be opened", "The file could not be saved", "The document could not be exported",
+      "The document could not be printed", "RTF Files (*.rtf)", "HTML Files (*.htm *.html)",
+      "Text Files (*.txt)", "PDF Files (*.pdf)", "RichView Files (*.rvf)", "RichView Format", "Left margin",
+      "Right margin", "Top margin", "Bottom margin", "Left indent", "First line indent", "Right indent",
+      "Tab stop", "Search"}},
+    {"Czech",
+     {"Vzhled stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
+      "Okraje", "Levý", "Pravý", "Horní", "Dolní", "Záhlaví a zápatí", "Záhlaví od okraje", "Zápatí od okraje",
+      "&Koncept", "&Webové rozložení", "Rozložení &při tisku", "&Rychlý tisk", "Zobrazit &konce stránek",
+      "Vybrat", "Stránky", "Soubor nelze otevřít", "Soubor nelze uložit", "Dokument nelze exportovat",
+      "Dokument nelze vytisknout", "Soubory RTF (*.rtf)", "Soubory HTML (*.htm *.html)",
+      "Textové soubory (*.txt)", "Soubory PDF (*.pdf)", "Soubory RichView (*.rvf)", "Formát RichView",
+      "Levý okraj", "Pravý okraj", "Horní okraj", "Dolní okraj", "Levé odsazení", "Odsazení prvního řádku",
+      "Pravé odsazení", "Tabulátor", "Hledat"}},
+    {"Slovak",
+     {"Nastavenie strany", "Papier", "Vlastná veľkosť", "Šírka", "Výška", "Orientácia", "Na výšku", "Na šírku",
+      "Okraje", "Ľavý", "Pravý", "Horný", "Dolný", "Hlavička a päta", "Hlavička od okraja", "Päta od okraja",
+      "&Koncept", "&Webové rozloženie", "Rozloženie pri &tlači", "&Rýchla tlač", "Zobraziť &konce strán",
+      "Vybrať", "Strany", "Súbor sa nedá otvoriť", "Súbor sa nedá uložiť", "Dokument sa nedá exportovať",
+      "Dokument sa nedá vytlačiť", "Súbory RTF (*.rtf)", "Súbory HTML (*.htm *.html)",
+      "Textové súbory (*.txt)", "Súbory PDF (*.pdf)", "Súbory RichView (*.rvf)", "Formát RichView",
+      "Ľavý okraj", "Pravý okraj", "Horný okraj", "Dolný okraj", "Ľavé odsadenie", "Odsadenie prvého riadku",
+      "Pravé odsadenie", "Tabulátor", "Hľadať"}},
+};
+} // namespace
+
+QString text(Text id)
+{
+    const QString lang = RVLanguage::current();
+    for (const Table &t : kTables)
+        if (lang == QLatin1String(t.language))
+            return QString::fromUtf8(t.texts[int(id)]);
+    return QString::fromUtf8(kTables[0].texts[int(id)]);
+}
+
+} // namespace RVPageLanguage

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the editor layer's page, file and printing commands, in the layer's
+// current language (RVLanguage::current(); English for the languages without a
+// table of their own).
+namespace RVPageLanguage {
+enum class Text {
+    PageSetupCaption,
+    Paper,
+    CustomSize,
+    Width,
+    Height,
+    Orientation,
+    Portrait,
+    Landscape,
+    Margins,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    HeaderFooter,
+    Header,
+    Footer,
+    Draft,
+    WebLayout,
+    PrintLayout,
+    QuickPrint,
+    ShowPageBreaks,
+    Select,
+    PrintRange,
+    OpenFailed,
+    SaveFailed,
+    ExportFailed,
+    PrintFailed,
+    RtfFiles,
+    HtmlFiles,
+    TextFiles,
+    PdfFiles,
+    RvfFilter,
+    RvfTitle,
+    LeftMarginHint,
+    RightMarginHint,
+    TopMarginHint,
+    BottomMarginHint,
+    LeftIndentHint,
+    FirstIndentHint,
+    RightIndentHint,
+    TabStopHint,
+    SearchCaption,
+    Count_
+};
+QString text(Text id);
+} // namespace RVPageLanguage

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+#include "platform/richview/RVTextBridge.h"
+
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+// A document laid out as the print layout shows it, for the paper and file
+// outputs (PDF, printer, preview) that need every page. The paged view lays out
+// the same model with the same bridge, so pages agree one for one.
+class RVPagedText
+{
+public:
+    explicit RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImages = {});
+    ~RVPagedText();
+    RVPagedText(const RVPagedText &) = delete;
+    RVPagedText &operator=(const RVPagedText &) = delete;
+
+    const RVPageSetup &pageSetup() const { return m_page; }
+    // Lays out the whole document the first time it is asked.
+    int pageCount() const;
+    QSizeF pageSizePx() const;
+    // Page `page` (from 1) at the painter's origin, in pixels of 1/96 inch.
+    void paintPage(QPainter &painter, int page) const;
+    QTextDocument *textDocument() const { return m_text.get(); }
+
+    // Page `page` of any paged QTextDocument of the bridge (the view's included).
+    static void paintPage(QPainter &painter, QTextDocument *text, int page);
+
+private:
+    RVPageSetup m_page;
+    std::unique_ptr<QTextDocument> m_text;
+    RVTextBridge::PictureStore m_pictures;
+};

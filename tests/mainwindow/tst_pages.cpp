@@ -1,0 +1,164 @@
+// The main window's page, view and paper commands on the editor.
+#include "app/Units.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVPageFormats.h"
+#include "platform/richview/RVPageSetupDialog.h"
+#include "platform/richview/RVPagedText.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+void fillPages(SRichViewEdit *editor, int paragraphs)
+{
+    RVDocument &doc = editor->documentForChange();
+    doc.clear();
+    for (int i = 1; i <= paragraphs; ++i)
+        doc.addText(QStringLiteral("Paragraph %1 with enough words to fill a line of its own.").arg(i), 0, 0);
+    editor->format();
+}
+
+int pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(20000))
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+} // namespace
+
+class TstPages : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+    void cleanup() { RVDialogSeam::setDialogRunner({}); }
+
+    void pageFormatMenu_holdsFormatsAndSetup()
+    {
+        MainWindowFixture f;
+        const QList<QAction *> items = f.form->pmPageFormat->actions();
+        QCOMPARE(items.size(), 7);
+        QCOMPARE(items.at(5)->text(), QStringLiteral("80,0x100,0 mm"));
+        QCOMPARE(items.at(6), srvActionsResource->srvActionPageSetup1);
+        QVERIFY(f.form->mitFormat->actions().contains(srvActionsResource->PageFormats.at(1)));
+        for (QAction *a : items)
+            QVERIFY(a->isEnabled());
+    }
+
+    void formatAndOrientation_changePageSizeAndCount()
+    {
+        MainWindowFixture f;
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 200);
+        const int a4 = RVPagedText(editor->document()).pageCount();
+        srvActionsResource->PageFormats.at(1)->trigger(); // A5
+        QCOMPARE(RVPageFormats::find(editor->document().pageSetup()), 1);
+        QVERIFY(srvActionsResource->PageFormats.at(1)->isChecked());
+        const int a5 = RVPagedText(editor->document()).pageCount();
+        QVERIFY2(a5 > a4, qPrintable(QStringLiteral("%1 %2").arg(a4).arg(a5)));
+        srvActionsResource->srvActionLandscape1->trigger();
+        QVERIFY(editor->document().pageSetup().isLandscape());
+        QCOMPARE(RVPageFormats::find(editor->document().pageSetup()), 1);
+        QVERIFY(RVPagedText(editor->document()).pageCount() > a5);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLayoutComplete(), 20000);
+        QTRY_COMPARE(editor->pageCount(), RVPagedText(editor->document()).pageCount());
+        srvActionsResource->srvActionPortrait1->trigger();
+        QVERIFY(!editor->document().pageSetup().isLandscape());
+        // In view mode the format changes the view, not the document.
+        QVERIFY(!editor->isModified());
+    }
+
+    void pageSetupDialog_appliesInTheChosenUnits()
+    {
+        MainWindowFixture f;
+        f.form->cmbUnitsChange(2); // mm
+        QCOMPARE(srvActionsResource->RVAControlPanel1.DisplayUnits, RVUnit::Millimeters);
+        f.form->SetEditMode(true);
+        RVDialogSeam::setDialogRunner([](QDialog &d) {
+            auto &dialog = dynamic_cast<RVPageSetupDialog &>(d);
+            dialog.paperBox()->setCurrentIndex(2); // A6
+            dialog.marginBox(0)->setValue(12.5);
+            dialog.accept();
+            return dialog.result();
+        });
+        QVERIFY(srvActionsResource->executePageSetup());
+        const RVPageSetup &page = f.form->SRichViewEdit->document().pageSetup();
+        QCOMPARE(RVPageFormats::find(page), 2);
+        QCOMPARE(page.leftMargin, qRound(12.5 * 1440 / 25.4));
+        QVERIFY(f.form->SRichViewEdit->isModified());
+    }
+
+    void unitsMillimetres_defaultsGiveOnePointFiveMillimetres()
+    {
+        MainWindowFixture f;
+        f.form->SRichViewEdit->documentForChange().pageSetup().setLandscape(true);
+        f.form->SRichViewEdit->format();
+        f.form->cmbUnits->setCurrentIndex(2);
+        f.form->cmbUnitsChange(2);
+        f.form->SetDefaultPrinterProperty(f.form->SRichViewEdit);
+        const RVPageSetup &page = f.form->SRichViewEdit->document().pageSetup();
+        QCOMPARE(page.leftMargin, 85); // 1.5 mm in twips
+        QCOMPARE(page.bottomMargin, 85);
+        QVERIFY(!page.isLandscape());
+        QCOMPARE(RVPageFormats::find(page), RVPageFormats::kA4);
+        QVERIFY(!f.form->SRichViewEdit->showPageBreaks());
+    }
+
+    void print_throughTheDialog_andQuickPrint_givePdfPages()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 150);
+        const int pages = RVPagedText(f.form->SRichViewEdit->document()).pageCount();
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        RVDialogSeam::setDialogRunner([&](QDialog &d) {
+            auto &dialog = dynamic_cast<QPrintDialog &>(d);
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(printed);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(srvActionsResource->executePrint());
+        QCOMPARE(pdfPages(printed), pages);
+
+        const QString quick = dir.filePath(QStringLiteral("quick.pdf"));
+        srvActionsResource->QuickPrinterFactory = [&] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(quick);
+            return printer;
+        };
+        QVERIFY(srvActionsResource->executeQuickPrint());
+        srvActionsResource->QuickPrinterFactory = {};
+        QCOMPARE(pdfPages(quick), pages);
+    }
+
+    void saveFileChange_setsBothPrintTitles()
+    {
+        MainWindowFixture f;
+        f.form->SaveDocumentFileChange(QStringLiteral("/tmp/some/folder/Zprava.rtf"));
+        QCOMPARE(srvActionsResource->printTitle(srvActionsResource->srvActionPrint1), QStringLiteral("Zprava.rtf"));
+        QCOMPARE(srvActionsResource->printTitle(srvActionsResource->srvActionQuickPrint1), QStringLiteral("Zprava.rtf"));
+    }
+};
+
+QTEST_MAIN(TstPages)
+#include "tst_pages.moc"

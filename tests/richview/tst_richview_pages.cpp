@@ -1,0 +1,251 @@
+#include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVPageFormats.h"
+#include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPageSetupDialog.h"
+#include "platform/richview/RVPrinter.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Numbered paragraphs "Paragraph n ..." of about one line each.
+RVDocument longDocument(int paragraphs)
+{
+    RVDocument doc;
+    for (int i = 1; i <= paragraphs; ++i)
+        doc.addText(QStringLiteral("Paragraph %1 of a long document with words enough for one line.").arg(i), 0, 0);
+    return doc;
+}
+
+int pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto m = re.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &file, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), file,
+             QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool havePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(); }
+} // namespace
+
+class TestRichViewPages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { RVDialogSeam::setDialogRunner({}); }
+    void formats_setPaperKeepOrientation_data();
+    void formats_setPaperKeepOrientation();
+    void smallerPaper_givesMorePages();
+    void landscape_swapsSidesAndChangesPageCount();
+    void dialog_readsAndWritesInUnits();
+    void dialog_refusesMarginsWiderThanPaper();
+    void defaults_marginsInTheChosenUnits_data();
+    void defaults_marginsInTheChosenUnits();
+    void bodyKeepsHeaderAndFooterDistances();
+    void viewAndPagedTextAgreePageForPage();
+    void pdfExport_pagesAndFirstPageText();
+    void printToPdfPrinter_samePageCount_andRange();
+};
+
+void TestRichViewPages::formats_setPaperKeepOrientation_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("shortMm");
+    QTest::addColumn<double>("longMm");
+    QTest::newRow("A4") << 0 << false << 210.0 << 297.0;
+    QTest::newRow("A5 landscape") << 1 << true << 148.0 << 210.0;
+    QTest::newRow("A6") << 2 << false << 105.0 << 148.0;
+    QTest::newRow("Letter") << 3 << false << 215.9 << 279.4;
+    QTest::newRow("Legal landscape") << 4 << true << 215.9 << 355.6;
+    QTest::newRow("custom 80x100") << 5 << false << 80.0 << 100.0;
+}
+
+void TestRichViewPages::formats_setPaperKeepOrientation()
+{
+    QFETCH(int, format);
+    QFETCH(bool, landscape);
+    QFETCH(double, shortMm);
+    QFETCH(double, longMm);
+    RVPageSetup page;
+    page.setLandscape(landscape);
+    RVPageFormats::apply(page, format);
+    QCOMPARE(page.isLandscape(), landscape);
+    const double w = RVUnits::fromTwips(page.width, RVUnit::Millimeters);
+    const double h = RVUnits::fromTwips(page.height, RVUnit::Millimeters);
+    QVERIFY2(qAbs((landscape ? h : w) - shortMm) < 0.1, qPrintable(QString::number(w)));
+    QVERIFY(qAbs((landscape ? w : h) - longMm) < 0.1);
+    QCOMPARE(RVPageFormats::find(page), format);
+    QCOMPARE(page.leftMargin, RVPageSetup().leftMargin);
+}
+
+void TestRichViewPages::smallerPaper_givesMorePages()
+{
+    RVDocument doc = longDocument(200);
+    const int a4 = RVPagedText(doc).pageCount();
+    RVPageFormats::apply(doc.pageSetup(), 2); // A6
+    const RVPagedText a6(doc);
+    QVERIFY2(a4 >= 3, qPrintable(QString::number(a4)));
+    QVERIFY2(a6.pageCount() > 2 * a4, qPrintable(QStringLiteral("%1 %2").arg(a4).arg(a6.pageCount())));
+    QCOMPARE(a6.pageSizePx().toSize(), QSize(qRound(105 / 25.4 * 96), qRound(148 / 25.4 * 96)));
+}
+
+void TestRichViewPages::landscape_swapsSidesAndChangesPageCount()
+{
+    RVDocument doc = longDocument(120);
+    const int portrait = RVPagedText(doc).pageCount();
+    doc.pageSetup().setLandscape(true);
+    const RVPagedText landscape(doc);
+    QVERIFY(landscape.pageSizePx().width() > landscape.pageSizePx().height());
+    QVERIFY(landscape.pageCount() > portrait);
+}
+
+void TestRichViewPages::dialog_readsAndWritesInUnits()
+{
+    RVPageSetup page; // A4 portrait, margins 850 twips
+    RVPageSetupDialog dialog(page, RVUnit::Millimeters);
+    QCOMPARE(dialog.paperBox()->currentIndex(), 0);
+    QCOMPARE(dialog.marginBox(0)->value(), 15.0); // 850 twips = 14.99 mm, shown to one decimal
+    // Untouched fields keep their exact twips.
+    QCOMPARE(dialog.pageSetup(), page);
+    dialog.paperBox()->setCurrentIndex(1); // A5
+    dialog.landscapeButton()->setChecked(true);
+    dialog.marginBox(0)->setValue(20);
+    const RVPageSetup out = dialog.pageSetup();
+    QVERIFY(out.isLandscape());
+    QCOMPARE(RVPageFormats::find(out), 1);
+    QCOMPARE(out.leftMargin, qRound(20 * 1440 / 25.4));
+    QCOMPARE(out.rightMargin, 850);
+}
+
+void TestRichViewPages::dialog_refusesMarginsWiderThanPaper()
+{
+    RVPageSetupDialog dialog(RVPageSetup(), RVUnit::Centimeters);
+    dialog.marginBox(0)->setValue(15);
+    dialog.marginBox(2)->setValue(15);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblError"))->isVisibleTo(&dialog));
+    dialog.marginBox(2)->setValue(1);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestRichViewPages::defaults_marginsInTheChosenUnits_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("twips");
+    QTest::newRow("cm: 1.5 cm") << int(RVUnit::Centimeters) << 850;
+    QTest::newRow("mm: 1.5 mm") << int(RVUnit::Millimeters) << 85;
+    QTest::newRow("inches: 1.5 in") << int(RVUnit::Inches) << 2160;
+    QTest::newRow("points: 1.5 pt") << int(RVUnit::Points) << 30;
+}
+
+void TestRichViewPages::defaults_marginsInTheChosenUnits()
+{
+    QFETCH(int, unit);
+    QFETCH(int, twips);
+    SRichViewEdit view;
+    RVDocument doc = fixtureDocument(); // landscape, 1 cm margins
+    view.documentForChange() = doc;
+    view.format();
+    view.setShowPageBreaks(true);
+    view.setUnits(RVUnit(unit));
+    view.setDefaultPageProperties(1.5);
+    const RVPageSetup &p = view.document().pageSetup();
+    QVERIFY(!p.isLandscape());
+    QCOMPARE(RVPageFormats::find(p), RVPageFormats::kA4);
+    QCOMPARE(p.leftMargin, twips);
+    QCOMPARE(p.topMargin, twips);
+    QCOMPARE(p.rightMargin, twips);
+    QCOMPARE(p.bottomMargin, twips);
+    QVERIFY(!view.showPageBreaks());
+}
+
+void TestRichViewPages::bodyKeepsHeaderAndFooterDistances()
+{
+    RVDocument doc = fixtureDocument();
+    doc.pageSetup().headerDistance = 400;
+    doc.pageSetup().footerDistance = 500;
+    RVDocument back;
+    QVERIFY(back.loadBody(doc.saveBody()));
+    QCOMPARE(back.pageSetup(), doc.pageSetup());
+}
+
+void TestRichViewPages::viewAndPagedTextAgreePageForPage()
+{
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.documentForChange() = longDocument(150);
+    RVPageFormats::apply(view.documentForChange().pageSetup(), 1);
+    view.format();
+    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
+    QTRY_COMPARE(view.pageCount(), RVPagedText(view.document()).pageCount());
+}
+
+void TestRichViewPages::pdfExport_pagesAndFirstPageText()
+{
+    if (!havePoppler())
+        QSKIP("pdfinfo/pdftotext (poppler-utils) are not installed");
+    QTemporaryDir dir;
+    RVDocument doc = longDocument(150);
+    const RVPagedText text(doc);
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    QString error;
+    QVERIFY2(RVPrinter::exportPdf(text, file, QStringLiteral("Test"), &error), qPrintable(error));
+    QCOMPARE(pdfPages(file), text.pageCount());
+    const QString first = pdfText(file, 1);
+    QVERIFY2(first.contains(QStringLiteral("Paragraph 1 of a long document")), qPrintable(first.left(200)));
+    QVERIFY(!first.contains(QStringLiteral("Paragraph 150 ")));
+    QVERIFY(pdfText(file, text.pageCount()).contains(QStringLiteral("Paragraph 150 ")));
+}
+
+void TestRichViewPages::printToPdfPrinter_samePageCount_andRange()
+{
+    if (!havePoppler())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    const RVPagedText text(longDocument(150));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("all.pdf")));
+    QString error;
+    QVERIFY2(RVPrinter::print(text, printer, QStringLiteral("Doc"), &error), qPrintable(error));
+    QCOMPARE(pdfPages(dir.filePath(QStringLiteral("all.pdf"))), text.pageCount());
+
+    QPrinter ranged(QPrinter::HighResolution);
+    ranged.setOutputFormat(QPrinter::PdfFormat);
+    ranged.setOutputFileName(dir.filePath(QStringLiteral("range.pdf")));
+    ranged.setPrintRange(QPrinter::PageRange);
+    ranged.setFromTo(2, 3);
+    ranged.setCopyCount(2);
+    QVERIFY(RVPrinter::print(text, ranged, QStringLiteral("Doc"), &error));
+    QCOMPARE(pdfPages(dir.filePath(QStringLiteral("range.pdf"))), 4);
+    QVERIFY(pdfText(dir.filePath(QStringLiteral("range.pdf")), 1).contains(pdfText(dir.filePath(QStringLiteral("all.pdf")), 2).left(40)));
+}
+
+QTEST_MAIN(TestRichViewPages)
+#include "tst_richview_pages.moc"

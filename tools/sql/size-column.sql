@@ -1,0 +1,11 @@
+-- DOKUMENTY.VELIKOST: the body's length as char_length(RTF) gives it, kept by
+-- the database itself, so a document list need not read every body.
+ALTER TABLE DOKUMENTY ADD VELIKOST BIGINT;
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER DOKUMENTY_VELIKOST FOR DOKUMENTY ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS
+BEGIN
+  NEW.VELIKOST = CHAR_LENGTH(NEW.RTF);
+END^
+SET TERM ; ^
+COMMIT;

@@ -7,18 +7,11 @@ enum TLangMessageID : std::uint8_t {
 #define MSG(id, engUS, czech, slovak) id,
 #include "lang/Messages.def"
 #undef MSG
-<<<<<<< HEAD
-    LangMessageEnd // not a message: the count
-};
-
-constexpr int LangMessageCount = LangMessageEnd;
-=======
     LangMessageEnd // not a message: the number of rows
 };
 
 constexpr int LangMessageCount = LangMessageEnd;
 static_assert(LangMessageCount <= 255, "TLangMessageID holds at most 255 messages");
->>>>>>> main
 
 // One language's texts, one per identifier.
 using LangMessages = const char16_t *const[LangMessageCount];

@@ -1,5 +1,7 @@
 #include "lang/QtTranslations.h"
 
+#include "platform/DateText.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -53,6 +55,7 @@ bool apply(const QString &languageName)
         installed.reset();
     }
     const QString code = localeCode(languageName);
+    SetDateFallbackLocale(code.isEmpty() ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(code));
     if (code.isEmpty() || !QCoreApplication::instance())
         return false;
     std::unique_ptr<QTranslator> translator;

@@ -25,6 +25,10 @@ public:
 // The document in the editor (and the copy kept by each navigation entry).
 class TDocInfo_ {
 public:
+    // fTypDoc of the pages shown in place of the document.
+    static constexpr int HistoryVersionPage = -10;
+    static constexpr int UpdateOverviewPage = -11;
+
     TDocInfo_();
     TDocInfo_(const TDocInfo_ &) = delete;
     TDocInfo_ &operator=(const TDocInfo_ &) = delete;

@@ -374,6 +374,16 @@ void TDocTreeView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+void TDocTreeView::RestoreCurrent(const QPersistentModelIndex &Node)
+{
+    m_focusing = true;
+    if (Node.isValid())
+        selectionModel()->setCurrentIndex(Node, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+    m_focusing = false;
+}
+
 void TDocTreeView::focusInEvent(QFocusEvent *event)
 {
     const bool hadCurrent = currentIndex().isValid();

@@ -95,6 +95,8 @@ public:
     bool FocusingNow() const { return m_focusing; }
     // The first selected node in tree order (not the first one the user picked); invalid when none is.
     QModelIndex FirstSelected() const;
+    // Makes Node current and selected again without it counting as the user's choice.
+    void RestoreCurrent(const QPersistentModelIndex &Node);
 
 Q_SIGNALS:
     void enterPressed();

@@ -1,6 +1,8 @@
 #include "mainwindow/DocumentSaver.h"
 
+#include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "store/DocumentWrite.h"
 
@@ -80,15 +82,20 @@ TDocumentSaver::Target TDocumentSaver::TargetOf(const TDocInfo_ &Info) const
     return Target::User;
 }
 
-TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
-                                            const QDate &Today) const
+TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QString &RowDatabase, const QByteArray &Body,
+                                            const QString &PlainText, const QDate &Today) const
 {
     const Target target = TargetOf(Info);
+    // The loader reads every name but "System" from the users' database.
+    const bool rowIsShared = TVelmarData::IsSystemDatabase(RowDatabase);
     bool written = true;
     switch (target) {
     case Target::History: saveHistory(Info, Body, PlainText); break;
-    case Target::Shared: written = saveShared(Info, Body, PlainText, Today); break;
-    case Target::User: written = saveUser(Info, Body, PlainText, Today); break;
+    case Target::Shared: written = saveShared(Info, rowIsShared ? Info.fDocId : -1, Body, PlainText, Today); break;
+    case Target::User:
+        // A document that did not come from the users' database gets a personal copy there.
+        written = saveUser(Info, Info.UserDoc && !rowIsShared ? Info.fDocId : -1, Body, PlainText, Today);
+        break;
     case Target::NotSaved: break;
     }
     return written ? target : Target::NotSaved;
@@ -96,17 +103,16 @@ TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QByteArray &B
 
 void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const
 {
-    const THistorie &h = *Info.fHistorie;
-    UpdateHistoryRow(m_data.ZConnection1, h.fID, Info.fDocId, h.faktualizace, h.fDatumZmeny, Body, PlainText);
+    UpdateHistoryRow(m_data.ZConnection1, Info.fHistorie->fID, Body, PlainText);
 }
 
 std::optional<int> TDocumentSaver::writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info,
-                                                             int DocID, const std::function<int()> &Write) const
+                                                             int RowID, const std::function<int()> &Write) const
 {
     QDateTime replaced = Info.fZmeneno; // the save this one may write over
     for (;;) {
         DbTransaction transaction(Connection);
-        const QDateTime current = DocID == -1 ? ZeroDate() : LockDocumentRow(Connection, DocID);
+        const QDateTime current = RowID == -1 ? ZeroDate() : LockDocumentRow(Connection, RowID);
         if (!IsZeroDate(replaced) && !IsZeroDate(current) && current != replaced) {
             // No row stays locked while the user thinks about the question.
             transaction.rollback();
@@ -123,35 +129,40 @@ std::optional<int> TDocumentSaver::writeUnlessSavedElsewhere(const DbConnection 
     }
 }
 
-bool TDocumentSaver::saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+bool TDocumentSaver::saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                                 const QDate &Today) const
 {
     const DbConnection &connection = m_data.ZConnection1;
     // Saving a shared document also clears its deleted flag.
-    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, Info.fDocId, [&] {
-        return writeRow(connection, Info, Info.fDocId, Info.fManagerID, true, Body, PlainText, Today);
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, RowID, [&] {
+        return writeRow(connection, Info, RowID, Info.fManagerID, true, Body, PlainText, Today);
     });
     if (!id)
         return false;
-    applyWrittenRow(Info, Info.fDocId, *id, Today);
+    Info.UserDoc = false;
+    Info.fdatabase = QStringLiteral("System");
+    applyWrittenRow(Info, RowID, *id, Today);
     return true;
 }
 
-bool TDocumentSaver::saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText,
+bool TDocumentSaver::saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                               const QDate &Today) const
 {
+    // Nobody logged in (full rights): an existing row keeps its owner, and nobody can own a new one.
+    const int owner = m_owner > 0 ? m_owner : Info.fManagerID;
+    if (RowID == -1 && m_owner <= 0)
+        throw VelmarError(GetLangMessage(Mess_LogInToCreate));
     const DbConnection &connection = m_data.ZConnection2;
-    // A document that did not come from the users' database gets a personal copy there.
-    const int oldId = Info.UserDoc ? Info.fDocId : -1;
-    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, oldId, [&] {
-        const int written = writeRow(connection, Info, oldId, m_owner, false, Body, PlainText, Today);
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, RowID, [&] {
+        const int written = writeRow(connection, Info, RowID, owner, false, Body, PlainText, Today);
         WritePublicFlag(connection, written, Info.fShared, Info.fProtect);
         return written;
     });
     if (!id)
         return false;
     Info.UserDoc = true;
-    Info.fManagerID = m_owner; // the record agrees with the row it describes
-    applyWrittenRow(Info, oldId, *id, Today);
+    Info.fdatabase = QStringLiteral("User");
+    Info.fManagerID = owner; // the record agrees with the row it describes
+    applyWrittenRow(Info, RowID, *id, Today);
     return true;
 }

@@ -18,6 +18,7 @@ class TDocInfoSnapshot {
 public:
     explicit TDocInfoSnapshot(const TDocInfo_ &Info);
     void restore(TDocInfo_ &Info) const;
+    const QString &Database() const { return m_database; }
 
 private:
     QString m_docName, m_fileName, m_database;
@@ -45,21 +46,27 @@ public:
     void setOverwriteQuestion(std::function<bool()> Ask) { m_askOverwrite = std::move(Ask); }
 
     Target TargetOf(const TDocInfo_ &Info) const;
-    // Today is the valid-from date of a newly inserted document. NotSaved: the
-    // user kept the newer save made elsewhere.
-    Target Save(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
+    // RowDatabase names the database the record's id belongs to (the record's
+    // database before the save dialog changed it): an id is reused only in its
+    // own database, a save into the other one makes a new row. Today is the
+    // valid-from date of a newly inserted document. NotSaved: the user kept the
+    // newer save made elsewhere.
+    Target Save(TDocInfo_ &Info, const QString &RowDatabase, const QByteArray &Body, const QString &PlainText,
+                const QDate &Today) const;
 
 private:
     void saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const;
-    bool saveShared(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
-    bool saveUser(TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText, const QDate &Today) const;
+    bool saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+                    const QDate &Today) const;
+    bool saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+                  const QDate &Today) const;
     // Runs Write (which returns the row's id) in one transaction once row
-    // DocID may be overwritten; the record then holds the row's new ZMENENO.
-    std::optional<int> writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info, int DocID,
+    // RowID may be overwritten; the record then holds the row's new ZMENENO.
+    std::optional<int> writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info, int RowID,
                                                  const std::function<int()> &Write) const;
 
     TVelmarData &m_data;
     std::uint8_t m_rights;
-    int m_owner; // IdSpravci of a user document
+    int m_owner; // IdSpravci of a user document; -1 = nobody logged in
     std::function<bool()> m_askOverwrite;
 };

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <cmath>
+
 namespace HistoryPages {
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int Columns = 6;
 
 QString factDate(const QDate &date)
 {
-    return !date.isValid() || date == ZeroDate().date() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
+    return !date.isValid() || date == ZeroDate().date() ? QString() : ShortDateText(date);
 }
 
 QString fact(TLangMessageID Label, const QString &value)
@@ -41,18 +43,40 @@ RVItem cellText(const QString &text, int textStyle, const QString &tag = {})
 
 void setCell(RVTable &table, int row, int col, const RVItem &item) { table.cell(row, col).items = {item}; }
 
+QFontMetricsF cellMetrics(const RVDocument &Doc, const RVItem &item)
+{
+    const RVTextStyle &style = Doc.style().textStyles().at(item.textStyle);
+    QFont font(style.fontFamily);
+    font.setPointSizeF(style.sizePt);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    return QFontMetricsF(font);
+}
+
+// Rounded up with a pixel to spare: a width measured exactly would let the
+// layout's own rounding wrap the last letter onto a line of its own.
+int roundUp(qreal width) { return width > 0 ? int(std::ceil(width)) + 2 : 0; }
+
 // The unformatted width of a cell's text in its style's font, as the layout measures it.
 int textWidth(const RVDocument &Doc, const RVTableCell &cell)
 {
     if (cell.items.isEmpty())
         return 0;
     const RVItem &item = cell.items.first();
-    const RVTextStyle &style = Doc.style().textStyles().at(item.textStyle);
-    QFont font(style.fontFamily);
-    font.setPointSizeF(style.sizePt);
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    return QFontMetrics(font).horizontalAdvance(item.text);
+    return roundUp(cellMetrics(Doc, item).horizontalAdvance(item.text));
+}
+
+// The widest single word of a cell: narrower than that, a word breaks inside.
+int widestWord(const RVDocument &Doc, const RVTableCell &cell)
+{
+    if (cell.items.isEmpty())
+        return 0;
+    const RVItem &item = cell.items.first();
+    const QFontMetricsF metrics = cellMetrics(Doc, item);
+    qreal widest = 0;
+    for (const QString &word : item.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    return roundUp(widest);
 }
 
 RVTable overviewTable(const RVDocument &Doc, const QList<HistoryListRow> &Rows, bool FullRights,
@@ -82,6 +106,15 @@ RVTable overviewTable(const RVDocument &Doc, const QList<HistoryListRow> &Rows, 
     table.cell(0, 0).bestWidth = textWidth(Doc, table.cell(0, 0));
     for (int c = 2; c < Columns; ++c)
         table.cell(1, c).bestWidth = textWidth(Doc, table.cell(1, c));
+    // No column narrower than its widest word, header included, so no header
+    // or link wraps letter by letter.
+    for (int c = 0; c < Columns; ++c) {
+        int widest = 0;
+        for (int r = 0; r < table.rows; ++r)
+            widest = qMax(widest, widestWord(Doc, table.cell(r, c)));
+        RVTableCell &header = table.cell(0, c);
+        header.bestWidth = qMax(header.bestWidth, widest);
+    }
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QDate;
@@ -103,7 +104,7 @@ public:
     void RefreshTree(TDocTreeView *Tree);
     void FindDocInTree(TDocTreeView *Tree, const QString &SearchText);
     void FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List);
-    void VirtualStringTree1FocusChanged(const QModelIndex &Node);
+    void VirtualStringTree1FocusChanged(const QModelIndex &Node, const QModelIndex &Previous = {});
     void VirtualStringTree1KeyPress();
     void SearchTreeEditKeyPress();
     void UnderWordToolButton2Click();
@@ -114,8 +115,18 @@ public:
     void RefreshHistoryNode();
 
     // ---- document loader
-    void LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
-                          bool Restore);
+    // UserDoc, when given, becomes the record's flag together with the loaded
+    // document; false when the document was not loaded (refused, kept by the
+    // unsaved-changes question).
+    bool LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
+                          bool Restore, std::optional<bool> UserDoc = std::nullopt);
+    // Asks the unsaved-changes question when the editor holds edits: true when
+    // its content may be replaced (no edits, or No); Yes saves and keeps it.
+    bool MayReplaceDocument();
+    // Enables the document actions for the record, the rights and the login state.
+    void UpdateDocumentActions();
+    // The record holds a stored document of the shared database (history applies).
+    bool HoldsSharedDocument() const;
     void DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID);
     void ClearDocInfo();
     void WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr);
@@ -141,8 +152,10 @@ public:
     void ForwardActionExecute();
     void HistoryActionExecute();
     void HistoryOnClick(int index);
-    void SetDocumentAction(TMemItem *MemItem);
-    void ChangePosition(TMemItem *MemItem);
+    // Replays an entry; false when the editor's content stayed (refused, or kept
+    // by the unsaved-changes question).
+    bool SetDocumentAction(TMemItem *MemItem);
+    bool ChangePosition(TMemItem *MemItem);
     void AddToHeartActionExecute();
     bool IsPosibleAddToHeart(int DocID, const QString &Database);
     // The editor scrolls so that item ItemNo of its document is in view.
@@ -151,9 +164,11 @@ public:
     // ---- update history of a document and update report pages
     // The overview page of DocID in the editor (-1: nothing happens); Restore adds
     // no navigation entry.
-    void GetHistoryList(int DocID, bool Restore);
-    // History row HistoryID's description, read-only; DocID is not used.
-    void LoadHistory(int HistoryID, int DocID, bool Restore);
+    // False when it did not replace the editor's content (not a shared document,
+    // or kept by the unsaved-changes question).
+    bool GetHistoryList(int DocID, bool Restore);
+    // History row HistoryID's description, read-only; DocID is not used. False as above.
+    bool LoadHistory(int HistoryID, int DocID, bool Restore);
     // The operations behind the overview's links (full rights only).
     void DeleteHistory(int HistoryID);
     void AddHistory();
@@ -191,6 +206,9 @@ public:
     void SetRights(int ID);
     void SetPossibleFunction();
     bool IsPossibleEditDocuments(int ID);
+    // May the record's content be saved: the edit permission, history versions
+    // at full rights only, a new row only with a logged-in user, never a generated page.
+    bool CanSaveDocument();
     void ShowLoginInfo();
     void ShowCaptionInfo();
 
@@ -393,6 +411,8 @@ private:
     // Opens a shared document or folder page for a link; false when the load did not happen.
     bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
+    // Replays navigation entry Index; the position stays when the replay did not happen.
+    void replayAt(int Index);
     void connectHistory();
     void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,

@@ -19,10 +19,6 @@
 
 namespace {
 
-// CurrentDocInfo->fTypDoc of the generated pages.
-constexpr int HistoryVersionPage = -10;
-constexpr int UpdateOverviewPage = -11;
-
 QString managerNameForRights(int IDSpravci)
 {
     QString name;
@@ -67,13 +63,16 @@ void TForm1::connectHistory()
 
 void TForm1::ShowDocUpdateActionExecute() { GetHistoryList(CurrentDocInfo->fDocId, false); }
 
-void TForm1::GetHistoryList(int DocID, bool Restore)
+bool TForm1::GetHistoryList(int DocID, bool Restore)
 {
-    if (DocID == -1)
-        return;
+    // An id of the users' database names some other shared document.
+    if (DocID == -1 || !HoldsSharedDocument())
+        return false;
+    if (!MayReplaceDocument())
+        return false;
     CursorGuard wait(Qt::WaitCursor);
     const QList<HistoryListRow> rows = ReadHistoryList(VelmarData->ZConnection1, DocID);
-    CurrentDocInfo->fTypDoc = UpdateOverviewPage;
+    CurrentDocInfo->fTypDoc = TDocInfo_::UpdateOverviewPage;
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
     SetEditMode(false);
@@ -98,10 +97,14 @@ void TForm1::GetHistoryList(int DocID, bool Restore)
     UpdateFronta();
     UpdateButtons();
     SRichViewEdit->setModified(false);
+    UpdateDocumentActions();
+    return true;
 }
 
-void TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
+bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
 {
+    if (!HoldsSharedDocument() || !MayReplaceDocument())
+        return false;
     EditDocAction->setChecked(false);
     SetEditMode(false);
     SRichViewEdit->setReadOnly(true);
@@ -116,7 +119,7 @@ void TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
         historie->fDatumZmeny = version.DatumZmeny;
         historie->faktualizace = version.Aktualizace;
         CurrentDocInfo->fHistorie = std::move(historie);
-        CurrentDocInfo->fTypDoc = HistoryVersionPage;
+        CurrentDocInfo->fTypDoc = TDocInfo_::HistoryVersionPage;
 
         SRichViewEdit->clear();
         SetDefaultPrinterProperty(SRichViewEdit);
@@ -141,12 +144,14 @@ void TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
     }
     UpdateFronta();
     UpdateButtons();
+    UpdateDocumentActions(); // a version is edited and saved at full rights only
+    return true;
 }
 
 void TForm1::DeleteHistory(int HistoryID)
 {
     // The links are offered at full rights only; a tag typed into a document is not.
-    if (RightsLevel != 1)
+    if (RightsLevel != 1 || !HoldsSharedDocument())
         return;
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
@@ -170,14 +175,15 @@ void TForm1::EditHistory(int HistoryID)
 {
     if (RightsLevel != 1)
         return;
-    LoadHistory(HistoryID, CurrentDocInfo->fDocId, false);
+    if (!LoadHistory(HistoryID, CurrentDocInfo->fDocId, false))
+        return;
     EditDocActionExecute();
     EditDocAction->setEnabled(true);
 }
 
 void TForm1::AddHistory()
 {
-    if (RightsLevel != 1 || CurrentDocInfo->fDocId <= 0)
+    if (RightsLevel != 1 || !HoldsSharedDocument())
         return;
     InsertHistoryRecord(VelmarData->ZConnection1, CurrentDocInfo->fDocId, ProgramOptions->AktualizaceNo,
                         QDate::currentDate());

@@ -26,13 +26,7 @@ constexpr int DocIDColumn = 2;
 
 bool TForm1::openLinkedPage(int DocID, int StromId, const QString &AText)
 {
-    // A completed load always appends its entry; a refused or cancelled one leaves the queue as it was.
-    const TMemItem *before = NavigationQueue->GetItemInfo();
-    LoadFromDatabase(QStringLiteral("System"), DocID, StromId, AText, 0, false);
-    if (NavigationQueue->GetItemInfo() == before)
-        return false;
-    CurrentDocInfo->UserDoc = false;
-    return true;
+    return LoadFromDatabase(QStringLiteral("System"), DocID, StromId, AText, 0, false, false);
 }
 
 void TForm1::connectLinks()

@@ -237,9 +237,8 @@ void TForm1::openListDocument(QTreeWidget *ListView)
     if (!item)
         return;
     const bool user = ListView == UserDocListView;
-    CurrentDocInfo->UserDoc = user;
     LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListItemDocID(item), -1, QString(), 0,
-                     false);
+                     false, user);
 }
 
 void TForm1::DocListView2DblClick() { openListDocument(DocListView); }

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace {
 
 // Sets a flag for the guard's lifetime, so every way out clears it.
@@ -39,8 +41,10 @@ struct LoadedDocument {
     DocumentBodyRow body;
 };
 
-void apply(const LoadedDocument &d, int DocID, const QString &Database, TDocInfo_ &info)
+void apply(const LoadedDocument &d, int DocID, const QString &Database, std::optional<bool> UserDoc, TDocInfo_ &info)
 {
+    if (UserDoc)
+        info.UserDoc = *UserDoc;
     info.fFileName = d.row.FileName;
     info.fManagerID = d.row.IdSpravci;
     info.fDocId = DocID;
@@ -73,25 +77,18 @@ QString linkTag(QChar code, const QString &text)
 
 } // namespace
 
-void TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
-                              bool Restore)
+bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, const QString &AText, int ItemNo,
+                              bool Restore, std::optional<bool> UserDoc)
 {
     if (LoadingDocument)
-        return;
+        return false;
     const DbConnection &connection = VelmarData->ConnectionByName(Database);
     CursorGuard wait(Qt::WaitCursor);
     const double zoom = SRichViewEdit->zoomPercent();
     const RVZoomMode zoomMode = SRichViewEdit->zoomMode();
 
-    if (SRichViewEdit->isModified()) {
-        const Dialogs::Answer answer =
-            Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
-                         GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
-        if (answer == Dialogs::Answer::Yes)
-            SaveActionExecute();
-        if (answer != Dialogs::Answer::No)
-            return;
-    }
+    if (!MayReplaceDocument())
+        return false;
 
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
@@ -107,7 +104,7 @@ void TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
         loaded.oldest = ReadHistoryEdge(connection, DocID, false);
         loaded.body = ReadDocumentBody(connection, DocID);
         // Only now, with every statement read, does the record change.
-        apply(loaded, DocID, Database, *CurrentDocInfo);
+        apply(loaded, DocID, Database, UserDoc, *CurrentDocInfo);
 
         SRichViewEdit->clear();
         SetDefaultPrinterProperty(SRichViewEdit);
@@ -141,12 +138,24 @@ void TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     SRichViewEdit->setModified(false);
     ShowCaptionInfo();
 
-    const bool editable = IsPossibleEditDocuments(CurrentDocInfo->fDocId);
-    EditDocAction->setEnabled(editable);
-    SaveAction->setEnabled(editable);
-    DelDocAction->setVisible(editable);
-    AddToHeartAction->setEnabled(IsPosibleAddToHeart(CurrentDocInfo->fDocId, CurrentDocInfo->fdatabase));
-    ShowDocUpdateAction->setEnabled(TVelmarData::IsSystemDatabase(Database));
+    UpdateDocumentActions();
+    return true;
+}
+
+bool TForm1::MayReplaceDocument()
+{
+    if (!SRichViewEdit->isModified())
+        return true;
+    const Dialogs::Answer answer =
+        Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
+                     GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+    // Yes saves the document as it stands and keeps it in the editor.
+    if (answer == Dialogs::Answer::Yes)
+        SaveActionExecute();
+    if (answer != Dialogs::Answer::No)
+        return false;
+    SRichViewEdit->setModified(false); // discarded: nothing asks again on the way
+    return true;
 }
 
 void TForm1::DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID)

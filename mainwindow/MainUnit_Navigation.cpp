@@ -15,6 +15,7 @@ void TForm1::Remember(bool Restore, int StromID, const QString &Text)
         return;
     auto item = std::make_unique<TMemItem>();
     item->fDocInfo.Assign(*CurrentDocInfo);
+    item->fDocInfo.UserDoc = CurrentDocInfo->UserDoc; // a replay opens it as it was opened
     if (CurrentDocInfo->fDocId <= 0) {
         item->fIDAction = TFronta::GeneratedPage;
         item->fCaption = Text;
@@ -34,6 +35,7 @@ void TForm1::RememberUpdate(bool Restore)
         return;
     auto item = std::make_unique<TMemItem>();
     item->fDocInfo.Assign(*CurrentDocInfo);
+    item->fDocInfo.UserDoc = CurrentDocInfo->UserDoc;
     item->fIDAction = TFronta::UpdateOverview;
     item->fCaption = CurrentDocInfo->fFileName + QStringLiteral(" - ") + GetLangMessage(Lang_OverviewDocumentUpdates);
     item->fHint = item->fCaption;
@@ -55,53 +57,68 @@ void TForm1::UpdateFronta()
     NavigationQueue->FillMenu(HistoryPopupMenu, [this](int index) { HistoryOnClick(index); });
 }
 
-void TForm1::BackActionExecute() { SetDocumentAction(NavigationQueue->PreviousItem()); }
+void TForm1::BackActionExecute() { replayAt(NavigationQueue->fPosition - 1); }
 
-void TForm1::ForwardActionExecute() { SetDocumentAction(NavigationQueue->NextItem()); }
+void TForm1::ForwardActionExecute() { replayAt(NavigationQueue->fPosition + 1); }
 
 void TForm1::HistoryActionExecute() { HistoryPopupMenu->popup(QCursor::pos()); }
 
-void TForm1::HistoryOnClick(int index)
+void TForm1::HistoryOnClick(int index) { replayAt(index); }
+
+void TForm1::replayAt(int index)
 {
+    if (index < 0 || index >= NavigationQueue->Count())
+        return;
+    const int before = NavigationQueue->fPosition;
     NavigationQueue->fPosition = index;
-    SetDocumentAction(NavigationQueue->GetItemInfo());
+    // A replay the unsaved-changes question kept back leaves the queue where it was.
+    if (!SetDocumentAction(NavigationQueue->GetItemInfo()))
+        NavigationQueue->fPosition = before;
+    UpdateFronta();
 }
 
-void TForm1::SetDocumentAction(TMemItem *MemItem)
+bool TForm1::SetDocumentAction(TMemItem *MemItem)
 {
     if (!MemItem)
-        return;
+        return false;
+    bool done = false;
     switch (MemItem->fIDAction) {
     case TFronta::UpdateOverview:
-        CurrentDocInfo->Assign(MemItem->fDocInfo);
-        GetHistoryList(MemItem->fDocInfo.fDocId, true);
-        break;
     case TFronta::HistoryVersion:
+        // The record changes only once the editor's content may go.
+        if (!MayReplaceDocument())
+            break;
         CurrentDocInfo->Assign(MemItem->fDocInfo);
-        LoadHistory(MemItem->fUpdateNo, MemItem->fDocInfo.fDocId, true);
+        CurrentDocInfo->UserDoc = MemItem->fDocInfo.UserDoc;
+        done = MemItem->fIDAction == TFronta::UpdateOverview
+                   ? GetHistoryList(MemItem->fDocInfo.fDocId, true)
+                   : LoadHistory(MemItem->fUpdateNo, MemItem->fDocInfo.fDocId, true);
         break;
     case TFronta::Document:
     case TFronta::GeneratedPage:
     case TFronta::CheckpointJump:
-        LoadFromDatabase(MemItem->fDocInfo.fdatabase, MemItem->fDocInfo.fDocId, MemItem->fStromID,
-                         MemItem->fCaption, MemItem->fItemNo, true);
+        done = LoadFromDatabase(MemItem->fDocInfo.fdatabase, MemItem->fDocInfo.fDocId, MemItem->fStromID,
+                                MemItem->fCaption, MemItem->fItemNo, true, MemItem->fDocInfo.UserDoc);
         break;
     case TFronta::PositionBeforeJump:
-        ChangePosition(MemItem);
+        done = ChangePosition(MemItem);
         break;
     default:
         break;
     }
     UpdateFronta();
+    return done;
 }
 
-void TForm1::ChangePosition(TMemItem *MemItem)
+bool TForm1::ChangePosition(TMemItem *MemItem)
 {
-    if (MemItem->fDocInfo.fDocId != CurrentDocInfo->fDocId)
-        LoadFromDatabase(MemItem->fDocInfo.fdatabase, MemItem->fDocInfo.fDocId, MemItem->fStromID,
-                         MemItem->fCaption, MemItem->fItemNo, true);
+    if (MemItem->fDocInfo.fDocId != CurrentDocInfo->fDocId &&
+        !LoadFromDatabase(MemItem->fDocInfo.fdatabase, MemItem->fDocInfo.fDocId, MemItem->fStromID,
+                          MemItem->fCaption, MemItem->fItemNo, true, MemItem->fDocInfo.UserDoc))
+        return false;
     ScrollEditorToItem(MemItem->fColLine.y());
     UpdateFronta();
+    return true;
 }
 
 void TForm1::AddToHeartActionExecute()

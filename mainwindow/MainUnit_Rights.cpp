@@ -1,7 +1,7 @@
 // Rights level of the workstation, the logged-in user, and what they allow.
 #include "lang/LANG_Lokalize.h"
-#include "mainwindow/MainUnit.h"
 #include "admin/LoginUnit.h"
+#include "mainwindow/MainUnit.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Rights.h"
 #include "store/Data.h"
@@ -20,6 +20,7 @@ void TForm1::SetRights(int ID)
     RightsLevel = 0;
     RightsLevel = static_cast<std::uint8_t>(ReadRightsLevel(DataFolder + QStringLiteral("Prava.ini")) & 0xFF);
     SetPossibleFunction();
+    UpdateDocumentActions();
 }
 
 void TForm1::SetPossibleFunction()
@@ -48,6 +49,34 @@ bool TForm1::IsPossibleEditDocuments(int)
     if (TVelmarData::IsUserDatabase(d.fdatabase) && d.fManagerID != LoggedUserID)
         return !d.fProtect;
     return true;
+}
+
+bool TForm1::CanSaveDocument()
+{
+    const TDocInfo_ &d = *CurrentDocInfo;
+    if (d.fTypDoc == TDocInfo_::UpdateOverviewPage)
+        return false;
+    if (d.fHistorie)
+        return RightsLevel == 1;
+    if (d.fDocId <= 0 && LoggedUserID <= 0)
+        return false; // creating a document needs a logged-in user
+    return IsPossibleEditDocuments(d.fDocId);
+}
+
+bool TForm1::HoldsSharedDocument() const
+{
+    return CurrentDocInfo->fDocId > 0 && TVelmarData::IsSystemDatabase(CurrentDocInfo->fdatabase);
+}
+
+void TForm1::UpdateDocumentActions()
+{
+    const TDocInfo_ &d = *CurrentDocInfo;
+    const bool editable = CanSaveDocument();
+    EditDocAction->setEnabled(editable);
+    SaveAction->setEnabled(editable);
+    DelDocAction->setVisible(editable && d.fDocId > 0 && !d.fHistorie);
+    AddToHeartAction->setEnabled(IsPosibleAddToHeart(d.fDocId, d.fdatabase));
+    ShowDocUpdateAction->setEnabled(HoldsSharedDocument());
 }
 
 void TForm1::ShowCaptionInfo()

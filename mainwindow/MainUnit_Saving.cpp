@@ -15,11 +15,6 @@
 #include <QDate>
 #include <QFileInfo>
 
-namespace {
-// Shown while the update overview of a document is in the editor (a generated page).
-constexpr int UpdateOverviewPage = -11;
-} // namespace
-
 void TForm1::connectSaving()
 {
     // The tick flips inside EditDocActionExecute, which other callers run directly too.
@@ -81,13 +76,13 @@ void TForm1::NewDocumentActionExecute()
     page.height = RVPageSetup::a4().height;
     SRichViewEdit->setPageSetup(page);
     ShowCaptionInfo();
-    SaveAction->setEnabled(true);
+    UpdateDocumentActions();
 }
 
 void TForm1::SaveActionExecute()
 {
-    // The generated overview page must never be written over the document or its history.
-    if (CurrentDocInfo->fTypDoc == UpdateOverviewPage)
+    // Every way here (menu, shortcut, the unsaved-changes question) asks the same as the action's state.
+    if (!CanSaveDocument())
         return;
     const TDocInfoSnapshot before(*CurrentDocInfo);
     if (!ShowPropertyDialog(RightsLevel))
@@ -99,8 +94,8 @@ void TForm1::SaveActionExecute()
     });
     TDocumentSaver::Target target;
     try {
-        target = saver.Save(*CurrentDocInfo, SRichViewEdit->saveBody(), SRichViewEdit->plainText(),
-                            QDate::currentDate());
+        target = saver.Save(*CurrentDocInfo, before.Database(), SRichViewEdit->saveBody(),
+                            SRichViewEdit->plainText(), QDate::currentDate());
     } catch (...) {
         before.restore(*CurrentDocInfo);
         throw;
@@ -123,6 +118,7 @@ void TForm1::SaveActionExecute()
         Fill_UserDocList(this);
         break;
     }
+    UpdateDocumentActions();
 }
 
 bool TForm1::MarkDocumentDeleted(const DbConnection &DataConnection, int DocID)
@@ -142,6 +138,8 @@ void TForm1::DelDocActionExecute()
     const bool shared = TVelmarData::IsSystemDatabase(CurrentDocInfo->fdatabase);
     if (shared && RightsLevel != 1)
         return;
+    if (!IsPossibleEditDocuments(CurrentDocInfo->fDocId) || CurrentDocInfo->fHistorie)
+        return; // the action's state may lag behind a log-out
     if (CurrentDocInfo->fDocId <= 0)
         return; // nothing stored to delete
     const DbConnection &connection = shared ? VelmarData->ZConnection1 : VelmarData->ZConnection2;

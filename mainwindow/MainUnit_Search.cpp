@@ -184,9 +184,7 @@ void TForm1::ListView2DblClick()
     if (!row.isValid())
         return;
     const TSearchHit hit = SearchResults->Hit(row.row());
-    CurrentDocInfo->UserDoc = TVelmarData::IsUserDatabase(hit.Database);
-    LoadFromDatabase(hit.Database, hit.DocID, -1, QString(), 0, false);
-    if (CurrentDocInfo->fDocId != hit.DocID)
+    if (!LoadFromDatabase(hit.Database, hit.DocID, -1, QString(), 0, false, TVelmarData::IsUserDatabase(hit.Database)))
         return; // the load was refused or cancelled
     SRichViewEdit->scrollToItem(hit.Selection.startItem, hit.Selection.path);
     SRichViewEdit->setSelectionBounds(hit.Selection);

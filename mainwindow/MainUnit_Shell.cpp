@@ -132,6 +132,7 @@ void TForm1::buildActions()
     BackAction->setEnabled(false);
     ForwardAction->setEnabled(false);
     ShowDocUpdateAction->setEnabled(false);
+    SaveAction->setEnabled(false); // nothing to save until a document is loaded or created
     LogOutAction->setVisible(false);
     EditDocAction->setCheckable(true);
 
@@ -501,6 +502,7 @@ void TForm1::buildStatusBar()
             stat1->addWidget(StatusPanels[i]);
     }
     StatusPanels[5]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusPanels[5]->setContentsMargins(0, 0, 8, 0); // not flush against the window's edge
     stat1->addPermanentWidget(StatusPanels[5]);
     setStatusBar(stat1);
 }
@@ -568,7 +570,9 @@ void TForm1::Wiki1Click()
 void TForm1::connectTree()
 {
     connect(VirtualStringTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { VirtualStringTree1FocusChanged(current); });
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                VirtualStringTree1FocusChanged(current, previous);
+            });
     connect(VirtualStringTree1, &TDocTreeView::enterPressed, this, [this] { VirtualStringTree1KeyPress(); });
     connect(SearchTreeEdit, &QLineEdit::returnPressed, this, [this] { SearchTreeEditKeyPress(); });
     connect(UnderWordToolButton2, &QToolButton::clicked, this, [this] { UnderWordToolButton2Click(); });

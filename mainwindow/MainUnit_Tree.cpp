@@ -32,7 +32,7 @@ void TForm1::RefreshHistoryNode()
     model->ReinitNode(model->HistoryRoot());
 }
 
-void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node)
+void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node, const QModelIndex &Previous)
 {
     // The view picks a current node by itself when it gets the keyboard focus:
     // that is not the user opening a document.
@@ -42,8 +42,13 @@ void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node)
     if (!data)
         return;
     const TMyNodeData node = *data; // the loader may rebuild the tree's list nodes
-    CurrentDocInfo->UserDoc = false;
-    LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false);
+    const QPersistentModelIndex previous(Previous);
+    if (LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false, false))
+        return;
+    // The editor kept its document: the tree goes back to the node it came from,
+    // once the click that moved it is over.
+    QMetaObject::invokeMethod(
+        this, [this, previous] { VirtualStringTree1->RestoreCurrent(previous); }, Qt::QueuedConnection);
 }
 
 void TForm1::VirtualStringTree1KeyPress()
@@ -53,7 +58,7 @@ void TForm1::VirtualStringTree1KeyPress()
         return;
     const TMyNodeData *data = VirtualStringTree1->treeModel()->NodeData(first);
     if (data && data->fDocID > 0)
-        LoadFromDatabase(QStringLiteral("System"), data->fDocID, -1, QString(), 0, false);
+        LoadFromDatabase(QStringLiteral("System"), data->fDocID, -1, QString(), 0, false, false);
 }
 
 void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)

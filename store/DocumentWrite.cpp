@@ -100,19 +100,14 @@ void MarkDocumentRowDeleted(const DbConnection &connection, int DocID, const QDa
     requireRowWritten(q, QStringLiteral("Document"), DocID);
 }
 
-void UpdateHistoryRow(const DbConnection &connection, int HistoryID, int DocID, int UpdateNo, const QDate &ChangeDate,
-                      const QByteArray &Body, const QString &PlainText)
+void UpdateHistoryRow(const DbConnection &connection, int HistoryID, const QByteArray &Body, const QString &PlainText)
 {
     DbQuery q(connection);
     q.add(QStringLiteral("UPDATE Historie SET"));
-    q.add(QStringLiteral("POPISRTF=:ARVF, POPISTEXT=:ATEXT,"));
-    q.add(QStringLiteral("Aktualizace=:AKT, IdDokumenty=:DOC, DATUMZMENY=:DATUM"));
+    q.add(QStringLiteral("POPISRTF=:ARVF, POPISTEXT=:ATEXT"));
     q.add(QStringLiteral("WHERE IDHistorie=:ID"));
     q.bindBlob(QStringLiteral("ARVF"), Body)
         .bindText(QStringLiteral("ATEXT"), storedPlainText(PlainText))
-        .bind(QStringLiteral("AKT"), UpdateNo)
-        .bind(QStringLiteral("DOC"), DocID)
-        .bind(QStringLiteral("DATUM"), ChangeDate)
         .bind(QStringLiteral("ID"), HistoryID);
     q.exec();
     requireRowWritten(q, QStringLiteral("History record"), HistoryID);

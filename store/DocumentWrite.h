@@ -44,6 +44,6 @@ void UpdateDocumentRow(const DbConnection &connection, int DocID, const Document
 void WritePublicFlag(const DbConnection &connection, int DocID, bool Shared, bool ReadOnly);
 // Soft delete: the row stays, Smazano 1, valid until Today.
 void MarkDocumentRowDeleted(const DbConnection &connection, int DocID, const QDate &Today);
-// The description of a HISTORIE row, with its update number, document and date.
-void UpdateHistoryRow(const DbConnection &connection, int HistoryID, int DocID, int UpdateNo, const QDate &ChangeDate,
-                      const QByteArray &Body, const QString &PlainText);
+// The description of a HISTORIE row (POPISRTF, POPISTEXT); the row keeps its
+// document, update number and date.
+void UpdateHistoryRow(const DbConnection &connection, int HistoryID, const QByteArray &Body, const QString &PlainText);

@@ -9,7 +9,7 @@ rm -rf "$dir.tmp"
 "$here/create-databases.sh" "$dir.tmp/empty" >/dev/null
 mkdir -p "$dir.tmp/demo"
 cp "$dir.tmp/empty/"*.FDB "$dir.tmp/empty/update.fdb" "$dir.tmp/demo/"
-"$corpus" "$dir.tmp/demo" --demo
+"$corpus" "$dir.tmp/demo" --fixture
 rm -rf "$dir.tmp/empty/.fblock" "$dir.tmp/demo/.fblock" "$dir"
 mv "$dir.tmp" "$dir"
 echo "templates ready in $dir"

@@ -2,6 +2,7 @@
 // behind the page's links and the update report pages, on the demo databases.
 #include "app/Units.h"
 #include "mainwindow/PropertyForm.h"
+#include "platform/DateText.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QTest>
 
@@ -162,6 +165,27 @@ private Q_SLOTS:
         const QString add = GetLangMessage(Lang_Add) + "|9:" + QString::number(historyId(f, 7)) + "\\Add";
         QCOMPARE(topTexts(editor(f)).contains(add), rights == 1);
         QVERIFY(topTexts(editor(f)).contains(fact(SaveDialog_Managers, manager)));
+
+        // One date format on the page: the table's and the facts' dates alike.
+        QCOMPARE(cell(*table, 1, 1), ShortDateText(QDate(2025, 3, 4)) + '|');
+        QVERIFY(topTexts(editor(f)).contains(fact(SaveDialog_Created, ShortDateText(CurrentDocInfo->fCreatedDate))));
+
+        // No column narrower than the widest word of its header or cells.
+        for (int c = 0; c < table->cols; ++c) {
+            int best = 0;
+            for (int r = 0; r < table->rows; ++r)
+                best = qMax(best, table->cell(r, c).bestWidth);
+            for (int r = 0; r < table->rows; ++r)
+                for (const RVItem &item : table->cell(r, c).items) {
+                    const RVTextStyle &style = editor(f).style().textStyles().at(item.textStyle);
+                    QFont font(style.fontFamily);
+                    font.setPointSizeF(style.sizePt);
+                    font.setBold(style.bold);
+                    for (const QString &word : item.text.split(' ', Qt::SkipEmptyParts))
+                        QVERIFY2(QFontMetricsF(font).horizontalAdvance(word) <= best,
+                                 qPrintable(QString("column %1 narrower than \"%2\"").arg(c).arg(word)));
+                }
+        }
     }
 
     void showingAVersionAndReplayingIt()
@@ -356,8 +380,7 @@ private Q_SLOTS:
         f.form->WriteDocsToRichBydate(ZeroDate().date());
         const RVDocument &doc = editor(f);
         QVERIFY(doc.itemText(0).startsWith("Aktualizované dokumenty podle data:"));
-        QCOMPARE(doc.itemText(0), "Aktualizované dokumenty podle data:" +
-                                      QLocale().toString(ZeroDate().date(), QLocale::ShortFormat));
+        QCOMPARE(doc.itemText(0), "Aktualizované dokumenty podle data:" + ShortDateText(ZeroDate().date()));
         int links = 0;
         for (const RVItem &item : doc.items())
             links += item.isText() && item.tag.startsWith("1:");

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -410,7 +411,11 @@ private Q_SLOTS:
     void editActionsFollowTheMode()
     {
         MainWindowFixture f;
-        RightsLevel = 1;
+        QFile rights(DataFolder + "Prava.ini"); // toggling edit mode reads the rights again
+        QVERIFY(rights.open(QIODevice::WriteOnly));
+        rights.write("[Prava]\nUser=1\n");
+        rights.close();
+        f.form->SetRights(-1);
         f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
         QVERIFY(f.form->EditDocAction->isEnabled());
         QVERIFY(!srvActionsResource->rvActionPaste1->isEnabled());

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void dialogShowsTheRecordAndItsTexts()
     {
         MainWindowFixture f;
+        f.form->SetRights(1); // nobody logged in without full rights saves nothing
         LoadManagerList();
         f.form->LoadFromDatabase("System", 3, -1, QString(), 0, false);
         ProgramOptions->AktualizaceNo = 0;
@@ -359,7 +360,7 @@ private Q_SLOTS:
     {
         MainWindowFixture f;
         LoadManagerList();
-        grantFullRights(f);
+        grantFullRights(f, 1); // creating a document needs a logged-in user
         CurrentDocInfo->fDocId = -1;
         typeInto(f, "Nový předpis");
         pressOkWith({"Předpis", "PRED", false, false, "System", 0, QDate(2001, 1, 1), {}});
@@ -680,6 +681,7 @@ private Q_SLOTS:
     void editActionTogglesOncePerCall()
     {
         MainWindowFixture f;
+        f.form->SetRights(1); // a logged-in user may edit the new page
         f.form->EditDocAction->setEnabled(true);
         f.form->EditDocActionExecute(); // as the history pages call it
         QVERIFY(f.form->EditDocAction->isChecked());

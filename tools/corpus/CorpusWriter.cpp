@@ -70,6 +70,15 @@ void CorpusWriter::setBody(int docId, const StoredBody &body)
     run(q, {body.body, body.plainText, docId});
 }
 
+void CorpusWriter::renameDocument(int docId, const QString &fileName, const QString &title)
+{
+    QSqlQuery q = prepared(m_system, "UPDATE DOKUMENTY SET FILENAME = ?, NAZEV = ? WHERE IDDOKUMENTY = ?");
+    q.addBindValue(fileName);
+    q.addBindValue(title);
+    q.addBindValue(docId);
+    run(q);
+}
+
 void CorpusWriter::addAccount(int id, const QString &userName, const QString &password, const QString &first,
                               const QString &last)
 {

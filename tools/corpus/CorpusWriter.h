@@ -23,6 +23,7 @@ public:
     void setLastUpdate(int number);
     // The body of an existing row (the fixed rows 0, -1, -2).
     void setBody(int docId, const StoredBody &body);
+    void renameDocument(int docId, const QString &fileName, const QString &title);
 
     void addAccount(int id, const QString &userName, const QString &password, const QString &first,
                     const QString &last);

@@ -1,5 +1,6 @@
 // Fills freshly created databases with a corpus:
-//   velmar-corpus FOLDER --demo           a small corpus worth opening
+//   velmar-corpus FOLDER --demo           a small corpus worth opening, named as real documents are
+//   velmar-corpus FOLDER --fixture        the same corpus with coded file names (DOC001...), for tests
 //   velmar-corpus FOLDER --large N [M]    N documents under M tree nodes (benchmarks)
 // The databases are opened through the embedded engine.
 #include "tools/corpus/CorpusWriter.h"
@@ -55,8 +56,12 @@ QList<BodyBlock> documentBlocks(QRandomGenerator &rng, const QString &title, int
     return blocks;
 }
 
-void writeDemo(CorpusWriter &w)
+// Tests name documents by code; the demo shows what a user would see.
+enum class DemoNames { Realistic, Coded };
+
+void writeDemo(CorpusWriter &w, DemoNames names)
 {
+    const bool coded = names == DemoNames::Coded;
     QRandomGenerator rng(20261212);
     w.addAdministrator(1, "Ing.", "Jana", "Dvořáková", "Odbor legislativy", "dvorakova@example.cz");
     w.addAdministrator(2, "Mgr.", "Petr", "Svoboda", "Odbor správy", "svoboda@example.cz");
@@ -78,7 +83,7 @@ void writeDemo(CorpusWriter &w)
         ++docId;
         const int admin = 1 + docId % 3;
         const StoredBody body = makeBody(documentBlocks(rng, title, 4 + docId % 5, docId > 1 ? docId - 1 : 0, docId <= 2));
-        w.addDocument(docId, QStringLiteral("DOC%1").arg(docId, 3, 10, QChar('0')), title, admin,
+        w.addDocument(docId, coded ? QStringLiteral("DOC%1").arg(docId, 3, 10, QChar('0')) : title, title, admin,
                       start.addDays(docId * 7), body);
         for (int h = 0; h <= docId % 3; ++h) {
             update = 1 + (docId + h) % 6;
@@ -115,20 +120,30 @@ void writeDemo(CorpusWriter &w)
     w.addNode(++nodeId, firstSubfolder, 4, sharedDoc, QStringLiteral("Zákon o archivnictví (odkaz)"));
     // A deleted document stays in DOKUMENTY only.
     ++docId;
-    w.addDocument(docId, "DOC-OLD", "Zrušený pokyn", 2, start, makeBody({{BodyBlock::Paragraph, "Zrušeno.", {}}}), true);
+    w.addDocument(docId, coded ? QStringLiteral("DOC-OLD") : QStringLiteral("Zrušený pokyn"), "Zrušený pokyn", 2, start, makeBody({{BodyBlock::Paragraph, "Zrušeno.", {}}}), true);
     w.setLastUpdate(6);
     // The template above folder pages, and the pages of the favourites and history roots.
-    w.setBody(0, makeBody({{BodyBlock::Heading, QStringLiteral("VEL-MAR – sbírka předpisů"), {}},
-                           {BodyBlock::Paragraph, QStringLiteral("Obsah složky:"), {}}}));
+    // The template stands above folder pages and update overviews alike: only what fits both.
+    if (coded)
+        w.setBody(0, makeBody({{BodyBlock::Heading, QStringLiteral("VEL-MAR – sbírka předpisů"), {}},
+                               {BodyBlock::Paragraph, QStringLiteral("Obsah složky:"), {}}}));
+    else
+        w.setBody(0, makeBody({{BodyBlock::Heading, QStringLiteral("VEL-MAR – sbírka předpisů"), {}}}));
     w.setBody(-1, makeBody({{BodyBlock::Heading, QStringLiteral("Oblíbené dokumenty"), {}},
                             {BodyBlock::Paragraph, QStringLiteral("Rozbalte uzel a vyberte dokument."), {}}}));
     w.setBody(-2, makeBody({{BodyBlock::Heading, QStringLiteral("Naposledy otevřené dokumenty"), {}},
                             {BodyBlock::Paragraph, QStringLiteral("Rozbalte uzel a vyberte dokument."), {}}}));
 
+    if (!coded) {
+        w.renameDocument(0, QStringLiteral("Šablona"), QStringLiteral("Šablona stránek složek"));
+        w.renameDocument(-1, QStringLiteral("Oblíbené"), QStringLiteral("Oblíbené dokumenty"));
+        w.renameDocument(-2, QStringLiteral("Historie"), QStringLiteral("Naposledy otevřené dokumenty"));
+    }
+
     w.addAccount(1, "novak", "heslo", "Jan", "Novák");
-    w.addUserDocument(1, "MOJE1", "Moje poznámky k archivnictví", 1,
+    w.addUserDocument(1, coded ? QStringLiteral("MOJE1") : QStringLiteral("Moje poznámky k archivnictví"), "Moje poznámky k archivnictví", 1,
                       makeBody(documentBlocks(rng, "Moje poznámky k archivnictví", 3, 1)), true, false);
-    w.addUserDocument(2, "MOJE2", "Interní postup (jen ke čtení)", 1,
+    w.addUserDocument(2, coded ? QStringLiteral("MOJE2") : QStringLiteral("Interní postup"), "Interní postup (jen ke čtení)", 1,
                       makeBody(documentBlocks(rng, "Interní postup", 3, 0)), true, true);
     w.finish(docId + 1, nodeId + 1, 4, 3, 2);
 }
@@ -171,8 +186,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
-    if (args.size() < 2 || (args[1] != "--demo" && args[1] != "--large")) {
-        err << "usage: velmar-corpus FOLDER --demo | --large DOCUMENTS [NODES]\n";
+    if (args.size() < 2 || (args[1] != "--demo" && args[1] != "--fixture" && args[1] != "--large")) {
+        err << "usage: velmar-corpus FOLDER --demo | --fixture | --large DOCUMENTS [NODES]\n";
         return 2;
     }
     QString folder = args[0];
@@ -187,8 +202,8 @@ int main(int argc, char **argv)
             c->Connect();
         }
         CorpusWriter writer(system, user);
-        if (args[1] == "--demo") {
-            writeDemo(writer);
+        if (args[1] == "--demo" || args[1] == "--fixture") {
+            writeDemo(writer, args[1] == "--demo" ? DemoNames::Realistic : DemoNames::Coded);
         } else {
             const int documents = args.value(2, "10000").toInt();
             const int nodes = args.value(3, QString::number(documents * 6 / 5)).toInt();

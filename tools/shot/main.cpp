@@ -1,7 +1,7 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
-//                       [search:WORDS] [hit:ROW]
+//                       [search:WORDS] [hit:ROW] [overview]
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
@@ -42,6 +42,8 @@ int main(int argc, char **argv)
                     form.VirtualStringTree1->expandToDepth(1);
                 else if (p[0] == "open")
                     form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
+                else if (p[0] == "overview")
+                    form.ShowDocUpdateActionExecute();
                 else if (p[0] == "user")
                     form.LoadFromDatabase("User", p.value(1).toInt(), -1, QString(), 0, false);
                 else if (p[0] == "heart") {

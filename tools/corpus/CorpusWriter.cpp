@@ -72,11 +72,9 @@ void CorpusWriter::setBody(int docId, const StoredBody &body)
 
 void CorpusWriter::renameDocument(int docId, const QString &fileName, const QString &title)
 {
-    QSqlQuery q = prepared(m_system, "UPDATE DOKUMENTY SET FILENAME = ?, NAZEV = ? WHERE IDDOKUMENTY = ?");
-    q.addBindValue(fileName);
-    q.addBindValue(title);
-    q.addBindValue(docId);
-    run(q);
+    DbQuery q(m_system);
+    q.setSql("UPDATE DOKUMENTY SET FILENAME = :P1, NAZEV = :P2 WHERE IDDOKUMENTY = :P3");
+    run(q, {fileName, title, docId});
 }
 
 void CorpusWriter::addAccount(int id, const QString &userName, const QString &password, const QString &first,

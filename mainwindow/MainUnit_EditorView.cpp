@@ -55,7 +55,14 @@ void TForm1::connectEditor()
     SRichViewEdit->viewport()->installEventFilter(keys);
 }
 
-void TForm1::WireEditorActions() { srvActionsResource->setEditor(SRichViewEdit); }
+void TForm1::WireEditorActions()
+{
+    TsrvActionsResource &rv = *srvActionsResource;
+    rv.setEditor(SRichViewEdit);
+    rv.OnDocumentFileChange = [this](const QString &fileName) { SaveDocumentFileChange(fileName); };
+    rv.OnNew = [this] { NewDocumentActionExecute(); };
+    rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
+}
 
 void TForm1::SetMeasuringUnits() { cmbUnits->setCurrentIndex(static_cast<int>(SRichViewEdit->units())); }
 

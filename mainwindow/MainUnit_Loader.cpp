@@ -139,6 +139,8 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     ShowCaptionInfo();
 
     UpdateDocumentActions();
+    if (!SRichViewEdit->loadProblem().isEmpty())
+        Dialogs::message(SRichViewEdit->loadProblem(), this);
     return true;
 }
 

@@ -56,6 +56,9 @@ bool TForm1::CanSaveDocument()
     const TDocInfo_ &d = *CurrentDocInfo;
     if (d.fTypDoc == TDocInfo_::UpdateOverviewPage)
         return false;
+    // A body not shown whole stays read-only: saving it would lose the rest.
+    if (!SRichViewEdit->loadProblem().isEmpty())
+        return false;
     if (d.fHistorie)
         return RightsLevel == 1;
     if (d.fDocId <= 0 && LoggedUserID <= 0)

@@ -66,6 +66,16 @@ public:
     void applyPageFormat(int index);
     void setLandscape(bool landscape);
     bool executePageSetup();
+    // File commands; false when cancelled or failed (a failure is reported, the
+    // editor's document then stays as it was).
+    bool executeOpen();
+    bool executeSave();
+    bool executeSaveAs();
+    bool executeExport();
+    QString FileName; // the file the editor's document belongs to; empty for none
+    // Asked before a file replaces the editor's document; false keeps it.
+    std::function<bool()> OnQueryUnsaved;
+
     // Printing the editor's print layout; false when cancelled or failed (a failure is reported).
     bool executePrint();
     bool executeQuickPrint();

@@ -9,11 +9,13 @@
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -54,6 +56,8 @@ void TsrvActionsResource::makePageActions()
     make(srvActionQuickPrint1, "srvActionQuickPrint1", QStringLiteral("Quick Print"), true);
     offer(srvActionPrint1);
     offer(srvActionPreview1);
+    for (QAction *a : {rvActionNew1, rvActionOpen1, rvActionSave1, rvActionSaveAs1, rvActionExport1})
+        offer(a);
     srvActionPrint1->setShortcut(QKeySequence::Print);
 }
 
@@ -65,6 +69,14 @@ void TsrvActionsResource::wirePageActions()
     connect(srvActionPortrait1, &QAction::triggered, this, [this] { setLandscape(false); });
     connect(srvActionLandscape1, &QAction::triggered, this, [this] { setLandscape(true); });
     connect(srvActionShowPageBreaks1, &QAction::toggled, m_editor, &SRichViewEdit::setShowPageBreaks);
+    connect(rvActionNew1, &QAction::triggered, this, [this] {
+        if (OnNew)
+            OnNew();
+    });
+    connect(rvActionOpen1, &QAction::triggered, this, [this] { executeOpen(); });
+    connect(rvActionSave1, &QAction::triggered, this, [this] { executeSave(); });
+    connect(rvActionSaveAs1, &QAction::triggered, this, [this] { executeSaveAs(); });
+    connect(rvActionExport1, &QAction::triggered, this, [this] { executeExport(); });
     connect(srvActionPrint1, &QAction::triggered, this, [this] { executePrint(); });
     connect(srvActionQuickPrint1, &QAction::triggered, this, [this] { executeQuickPrint(); });
     connect(srvActionPreview1, &QAction::triggered, this, [this] { executePreview(); });
@@ -84,8 +96,12 @@ void TsrvActionsResource::updatePageStates()
     (page.isLandscape() ? srvActionLandscape1 : srvActionPortrait1)->setChecked(true);
     srvActionShowPageBreaks1->setEnabled(true);
     srvActionShowPageBreaks1->setChecked(m_editor->showPageBreaks());
-    for (QAction *a : {srvActionPrint1, srvActionQuickPrint1, srvActionPreview1})
+    for (QAction *a : {srvActionPrint1, srvActionQuickPrint1, srvActionPreview1, rvActionSave1, rvActionSaveAs1,
+                       rvActionExport1})
         a->setEnabled(true);
+    // A file replaces the document only while it is being edited.
+    rvActionNew1->setEnabled(!m_editor->isReadOnly());
+    rvActionOpen1->setEnabled(!m_editor->isReadOnly());
 }
 
 void TsrvActionsResource::localizePageActions()
@@ -205,4 +221,134 @@ void TsrvActionsResource::executePreview()
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
             [&text, &title](QPrinter *target) { RVPrinter::print(text, *target, title); });
     RVDialogSeam::exec(dialog);
+}
+
+namespace {
+using RVPageLanguage::text;
+
+QString filterOf(Text id) { return text(id); }
+
+// The format by the filter the user picked, else by the name's extension.
+RVFileIO::Format formatOfChoice(const QString &fileName, const QString &filter, RVFileIO::Format fallback)
+{
+    const std::pair<Text, RVFileIO::Format> byFilter[] = {{Text::RtfFiles, RVFileIO::Format::Rtf},
+                                                          {Text::RvfFilter, RVFileIO::Format::Rvf},
+                                                          {Text::HtmlFiles, RVFileIO::Format::Html},
+                                                          {Text::TextFiles, RVFileIO::Format::Text},
+                                                          {Text::PdfFiles, RVFileIO::Format::Pdf}};
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return RVFileIO::formatOf(fileName, fallback);
+    for (const auto &[id, format] : byFilter)
+        if (filter == filterOf(id) || filter.startsWith(text(Text::RvfTitle)) && id == Text::RvfFilter)
+            return format;
+    return fallback;
+}
+
+QString withExtension(const QString &fileName, RVFileIO::Format format)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    static const char *ext[] = {".rtf", ".rvf", ".html", ".txt", ".pdf"};
+    return fileName + QLatin1String(ext[int(format)]);
+}
+} // namespace
+
+bool TsrvActionsResource::executeOpen()
+{
+    if (!m_editor || m_editor->isReadOnly())
+        return false;
+    if (OnQueryUnsaved && !OnQueryUnsaved())
+        return false;
+    RVDialogSeam::FileRequest request;
+    request.mode = RVDialogSeam::FileMode::Open;
+    request.caption = RVLanguage::text(RVLanguage::Text::Open).remove('&');
+    request.filters = QStringList{filterOf(Text::RtfFiles), text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"),
+                                  filterOf(Text::TextFiles), QStringLiteral("* (*)")}
+                          .join(QStringLiteral(";;"));
+    request.selectedFilter = filterOf(Text::RtfFiles);
+    const QString fileName = RVDialogSeam::chooseFile(request, nullptr, m_editor->window());
+    if (fileName.isEmpty())
+        return false;
+    RVDocument loaded = m_editor->document();
+    QString error;
+    if (!RVFileIO::load(fileName, loaded, &error)) {
+        Dialogs::error(text(Text::OpenFailed) + QStringLiteral("\n") + error, m_editor->window());
+        return false;
+    }
+    m_editor->documentForChange() = std::move(loaded);
+    m_editor->format();
+    m_editor->setModified(false);
+    FileName = fileName;
+    if (OnDocumentFileChange)
+        OnDocumentFileChange(fileName);
+    return true;
+}
+
+bool TsrvActionsResource::executeSave()
+{
+    if (!m_editor)
+        return false;
+    if (FileName.isEmpty())
+        return executeSaveAs();
+    QString error;
+    if (!RVFileIO::save(m_editor->document(), FileName, RVFileIO::formatOf(FileName), &error, QFileInfo(FileName).fileName())) {
+        Dialogs::error(text(Text::SaveFailed) + QStringLiteral("\n") + error, m_editor->window());
+        return false;
+    }
+    return true;
+}
+
+bool TsrvActionsResource::executeSaveAs()
+{
+    if (!m_editor)
+        return false;
+    RVDialogSeam::FileRequest request;
+    request.mode = RVDialogSeam::FileMode::Save;
+    request.caption = RVLanguage::text(RVLanguage::Text::SaveAs).remove('&');
+    request.fileName = FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName;
+    request.filters = QStringList{filterOf(Text::RtfFiles), text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"),
+                                  filterOf(Text::HtmlFiles), filterOf(Text::TextFiles)}
+                          .join(QStringLiteral(";;"));
+    request.selectedFilter = filterOf(Text::RtfFiles); // RTF is the default format
+    QString filter;
+    const QString chosen = RVDialogSeam::chooseFile(request, &filter, m_editor->window());
+    if (chosen.isEmpty())
+        return false;
+    const RVFileIO::Format format = formatOfChoice(chosen, filter, RVFileIO::Format::Rtf);
+    const QString fileName = withExtension(chosen, format);
+    QString error;
+    if (!RVFileIO::save(m_editor->document(), fileName, format, &error, QFileInfo(fileName).fileName())) {
+        Dialogs::error(text(Text::SaveFailed) + QStringLiteral("\n") + error, m_editor->window());
+        return false;
+    }
+    FileName = fileName;
+    if (OnDocumentFileChange)
+        OnDocumentFileChange(fileName);
+    return true;
+}
+
+bool TsrvActionsResource::executeExport()
+{
+    if (!m_editor)
+        return false;
+    RVDialogSeam::FileRequest request;
+    request.mode = RVDialogSeam::FileMode::Save;
+    request.caption = RVLanguage::text(RVLanguage::Text::Export).remove('&');
+    request.fileName = QFileInfo(FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName).completeBaseName();
+    request.filters = QStringList{filterOf(Text::HtmlFiles), filterOf(Text::RtfFiles), filterOf(Text::TextFiles),
+                                  filterOf(Text::PdfFiles)}
+                          .join(QStringLiteral(";;"));
+    request.selectedFilter = filterOf(Text::HtmlFiles);
+    QString filter;
+    const QString chosen = RVDialogSeam::chooseFile(request, &filter, m_editor->window());
+    if (chosen.isEmpty())
+        return false;
+    const RVFileIO::Format format = formatOfChoice(chosen, filter, RVFileIO::Format::Html);
+    const QString fileName = withExtension(chosen, format);
+    QString error;
+    if (!RVFileIO::save(m_editor->document(), fileName, format, &error, printTitle(srvActionPrint1))) {
+        Dialogs::error(text(Text::ExportFailed) + QStringLiteral("\n") + error, m_editor->window());
+        return false;
+    }
+    return true;
 }

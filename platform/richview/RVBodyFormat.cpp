@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace RVBodyFormat {
@@ -11,6 +12,11 @@ namespace {
 
 constexpr char kMagic[8] = {'V', 'M', 'R', 'V', 'B', 'O', 'D', 'Y'};
 constexpr int kMaxDepth = 16;
+constexpr int kMaxRule = 100;           // rule thickness, border, padding (pixels)
+constexpr int kMaxFontSize = 1638 * 100; // 1/100 pt
+constexpr int kMaxTwips = 22 * 1440;    // indents and paragraph spacing
+constexpr int kMinPageTwips = 1440;
+constexpr int kMaxPageTwips = 100 * 1440;
 
 enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32 };
 enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
@@ -67,13 +73,24 @@ public:
     Reader(const char *begin, const char *end, quint16 bodyVersion = kVersion)
         : version(bodyVersion), p(begin), e(end) {}
     bool ok = true;
+    bool clamped = false;
     quint16 version;
 
     bool atEnd() const { return p >= e; }
+    qint64 remaining() const { return e - p; }
     quint8 u8() { return take<quint8>(); }
     quint16 u16() { return qFromLittleEndian(take<quint16>()); }
     quint32 u32() { return qFromLittleEndian(take<quint32>()); }
     qint32 i32() { return qFromLittleEndian(take<qint32>()); }
+    // A size that the body declares, cut down to [lo, hi]; cutting is noted.
+    int bounded(int lo, int hi)
+    {
+        const qint32 v = i32();
+        if (v >= lo && v <= hi)
+            return v;
+        clamped = true;
+        return std::clamp<qint32>(v, lo, hi);
+    }
     // A count of things each at least minSize bytes long; bounded by what is left.
     int count(int minSize)
     {
@@ -216,6 +233,10 @@ bool validSpans(const RVTable &t)
     return !owner.contains(0);
 }
 
+// Smallest encoding of one table cell: best width, color, empty item list.
+constexpr int kMinCellBytes = 12;
+
+// Reads one level. On a fault returns false with the items read before it kept.
 bool readItems(Reader &r, RVItemList &items, int depth)
 {
     if (depth > kMaxDepth)
@@ -249,8 +270,8 @@ bool readItems(Reader &r, RVItemList &items, int depth)
         case RVItemKind::Picture: {
             auto pic = std::make_shared<RVPicture>();
             pic->format = r.bytes();
-            pic->width = r.i32();
-            pic->height = r.i32();
+            pic->width = r.bounded(0, kMaxPictureSide);
+            pic->height = r.bounded(0, kMaxPictureSide);
             pic->data = r.bytes();
             it.picture = std::move(pic);
             if (r.version >= 2)
@@ -259,22 +280,24 @@ bool readItems(Reader &r, RVItemList &items, int depth)
         }
         case RVItemKind::Bullet: it.imageIndex = r.i32(); break;
         case RVItemKind::Break:
-            it.breakWidth = r.i32();
+            it.breakWidth = r.bounded(0, kMaxRule);
             it.breakColor = r.color();
             break;
         case RVItemKind::Table: {
             auto t = std::make_shared<RVTable>();
             t->rows = r.i32();
             t->cols = r.i32();
-            t->borderWidth = r.i32();
-            t->cellPadding = r.i32();
+            t->borderWidth = r.bounded(0, kMaxRule);
+            t->cellPadding = r.bounded(0, kMaxRule);
             if (r.version >= 2)
                 t->borderColor = r.color();
-            if (t->rows < 0 || t->cols < 0 || qint64(t->rows) * t->cols > 1000000)
+            const qint64 cells = qint64(t->rows) * t->cols;
+            if (!r.ok || t->rows < 0 || t->cols < 0 || cells > kMaxTableCells
+                || cells * kMinCellBytes > r.remaining())
                 return false;
-            t->cells.resize(t->rows * t->cols);
+            t->cells.resize(cells);
             for (RVTableCell &c : t->cells) {
-                c.bestWidth = r.i32();
+                c.bestWidth = r.bounded(0, kMaxPictureSide);
                 c.color = r.color();
                 if (r.version >= 2) {
                     c.rowSpan = r.i32();
@@ -301,6 +324,8 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             break;
         }
         }
+        if (!r.ok)
+            return false;
         items.append(std::move(it));
     }
     return r.ok;
@@ -367,7 +392,7 @@ bool readTextStyles(Reader &r, RVStyle &style)
         RVTextStyle s;
         s.name = r.str();
         s.fontFamily = r.str();
-        s.sizePt = r.i32() / 100.0;
+        s.sizePt = r.bounded(100, kMaxFontSize) / 100.0;
         const quint8 f = r.u8();
         s.bold = f & sBold;
         s.italic = f & sItalic;
@@ -402,11 +427,11 @@ bool readParaStyles(Reader &r, RVStyle &style)
         RVParaStyle s;
         s.name = r.str();
         s.alignment = Qt::Alignment(int(r.u32()));
-        s.leftIndent = r.i32();
-        s.firstIndent = r.i32();
-        s.rightIndent = r.i32();
-        s.spaceBefore = r.i32();
-        s.spaceAfter = r.i32();
+        s.leftIndent = r.bounded(-kMaxTwips, kMaxTwips);
+        s.firstIndent = r.bounded(-kMaxTwips, kMaxTwips);
+        s.rightIndent = r.bounded(-kMaxTwips, kMaxTwips);
+        s.spaceBefore = r.bounded(-kMaxTwips, kMaxTwips);
+        s.spaceAfter = r.bounded(-kMaxTwips, kMaxTwips);
         if (r.version >= 2) {
             s.lineSpacing = r.i32();
             s.keepTogether = r.u8() & pKeepTogether;
@@ -424,6 +449,17 @@ bool readParaStyles(Reader &r, RVStyle &style)
     style.paraStyles() = list;
     style.setBaseCounts(style.baseTextCount(), base);
     return true;
+}
+
+// A page the view can lay out: a size between an inch and a hundred inches, and
+// margins that leave room for text.
+bool isSane(const RVPageSetup &p)
+{
+    auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    return within(p.width, kMinPageTwips, kMaxPageTwips) && within(p.height, kMinPageTwips, kMaxPageTwips)
+        && p.leftMargin >= 0 && p.rightMargin >= 0 && p.topMargin >= 0 && p.bottomMargin >= 0
+        && qint64(p.leftMargin) + p.rightMargin <= p.width - kMinPageTwips / 2
+        && qint64(p.topMargin) + p.bottomMargin <= p.height - kMinPageTwips / 2;
 }
 
 bool readListStyles(Reader &r, RVStyle &style)
@@ -508,32 +544,44 @@ QByteArray save(const RVDocument &doc)
     return w.out;
 }
 
-bool load(const QByteArray &body, RVDocument &doc)
+LoadStatus load(const QByteArray &body, RVDocument &doc)
 {
     if (!isBody(body))
-        return false;
+        return LoadStatus::NotABody;
     Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());
     const quint16 version = head.u16();
     if (version > kVersion)
-        return false;
+        return LoadStatus::NotABody;
     const char *p = body.constData() + sizeof kMagic + 2;
     const char *end = body.constData() + body.size();
     bool haveItems = false;
+    bool oversized = false;
+    // Items before a fault stay loaded, so a damaged body shows its sound part.
+    auto cutShort = [&] { return haveItems && !doc.items().isEmpty() ? LoadStatus::Damaged : LoadStatus::NotABody; };
     while (p < end) {
         Reader chunk(p, end);
         const char *id = chunk.span(4);
-        const quint32 len = chunk.u32();
-        const char *payload = chunk.span(len);
+        quint32 len = chunk.u32();
         if (!chunk.ok)
-            return false;
+            return cutShort();
+        // A body cut short still shows the items that are there.
+        const bool truncated = len > chunk.remaining();
+        if (truncated && std::memcmp(id, "ITEM", 4) != 0)
+            return cutShort();
+        len = std::min<qint64>(len, chunk.remaining());
+        const char *payload = chunk.span(len);
         Reader r(payload, payload + len, version);
         if (std::memcmp(id, "PAGE", 4) == 0) {
-            RVPageSetup &ps = doc.pageSetup();
+            RVPageSetup ps = doc.pageSetup();
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
                 *v = r.i32();
+            if (isSane(ps))
+                doc.pageSetup() = ps;
+            else
+                r.clamped = true;
         } else if (std::memcmp(id, "PGHF", 4) == 0) {
-            doc.pageSetup().headerDistance = r.i32();
-            doc.pageSetup().footerDistance = r.i32();
+            doc.pageSetup().headerDistance = r.bounded(0, kMaxTwips);
+            doc.pageSetup().footerDistance = r.bounded(0, kMaxTwips);
         } else if (std::memcmp(id, "TSTY", 4) == 0) {
             readTextStyles(r, doc.style());
         } else if (std::memcmp(id, "PSTY", 4) == 0) {
@@ -546,18 +594,23 @@ bool load(const QByteArray &body, RVDocument &doc)
             RVItemList &level = id[0] == 'H' ? doc.header() : doc.footer();
             level.clear();
             if (!readItems(r, level, 0))
-                return false;
+                return cutShort();
         } else if (std::memcmp(id, "ITEM", 4) == 0) {
             doc.items().clear();
-            if (!readItems(r, doc.items(), 0))
-                return false;
+            const bool whole = readItems(r, doc.items(), 0);
             haveItems = true;
+            if (!whole || truncated)
+                return cutShort();
+            oversized = oversized || r.clamped;
         }
         if (!r.ok)
-            return false;
+            return cutShort();
+        oversized = oversized || r.clamped;
         p = payload + len;
     }
-    return haveItems;
+    if (!haveItems)
+        return LoadStatus::NotABody;
+    return oversized ? LoadStatus::Oversized : LoadStatus::Loaded;
 }
 
 } // namespace RVBodyFormat

@@ -52,11 +52,21 @@ class RVDocument;
 //       note    v2: u8 endnote, i32 text style of the mark, item list
 namespace RVBodyFormat {
 constexpr quint16 kVersion = 2;
+// Declared sizes beyond these are hostile or broken, never a real document.
+constexpr int kMaxPictureSide = 10000; // shown size, pixels
+constexpr qint64 kMaxTableCells = 1000000;
+
+enum class LoadStatus {
+    Loaded,    // the whole body
+    NotABody,  // empty, foreign or of a newer version: nothing loaded
+    Damaged,   // cut short or inconsistent: the items before the fault are loaded
+    Oversized, // loaded whole, but declared sizes beyond the limits were cut down
+};
 
 QByteArray save(const RVDocument &doc);
-// Fills doc (style sheet, page setup, items) and returns true; on anything that is
-// not a complete body of ours returns false and doc is to be discarded.
-bool load(const QByteArray &body, RVDocument &doc);
+// Fills doc (style sheet, page setup, items) as far as the body is sound.
+// On NotABody doc is to be discarded.
+LoadStatus load(const QByteArray &body, RVDocument &doc);
 // One item list alone (u16 version, then the list), for notes kept in the view.
 QByteArray saveItems(const RVItemList &items);
 bool loadItems(const QByteArray &bytes, RVItemList &items);

@@ -327,15 +327,18 @@ void RVDocument::deleteUnusedStyles()
 
 QByteArray RVDocument::saveBody() const { return RVBodyFormat::save(*this); }
 
-bool RVDocument::loadBody(const QByteArray &body)
+bool RVDocument::loadBody(const QByteArray &body, RVBodyFormat::LoadStatus *status)
 {
     RVDocument loaded(m_style);
     loaded.m_page = m_page;
     m_items.clear();
-    if (!RVBodyFormat::load(body, loaded))
+    const RVBodyFormat::LoadStatus result = RVBodyFormat::load(body, loaded);
+    if (status)
+        *status = result;
+    if (result == RVBodyFormat::LoadStatus::NotABody)
         return false;
     *this = std::move(loaded);
-    return true;
+    return result == RVBodyFormat::LoadStatus::Loaded;
 }
 
 QString RVDocument::plainText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVItem.h"
 #include "platform/richview/RVPosition.h"
 #include "platform/richview/RVStyle.h"
@@ -99,9 +100,10 @@ public:
 
     // The stored body (see RVBodyFormat). Loading anything that is not a body of
     // ours, an empty array included, gives an empty document and false; the style
-    // sheet and page setup then stay as they were.
+    // sheet and page setup then stay as they were. A damaged or oversized body
+    // loads as far as it is sound and gives false too; status tells which.
     QByteArray saveBody() const;
-    bool loadBody(const QByteArray &body);
+    bool loadBody(const QByteArray &body, RVBodyFormat::LoadStatus *status = nullptr);
 
     // The plain-text export: paragraphs on lines joined by "\r\n", a rule as 80 "-"
     // (80 "=" when 2 or more pixels thick), table cells one per line, pictures and

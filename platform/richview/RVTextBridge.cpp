@@ -3,6 +3,8 @@
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVUnits.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
@@ -107,6 +109,7 @@ public:
             case RVItemKind::Text:
                 if (!it.text.isEmpty())
                     c.insertText(it.text, charFormat(it, serial));
+                wrapForText(m_doc, it.text);
                 break;
             case RVItemKind::Picture:
             case RVItemKind::Bullet:
@@ -183,11 +186,7 @@ private:
             static const auto empty = std::make_shared<const RVPicture>();
             const auto pic = it.picture ? it.picture : empty;
             (*m_ctx.pictures)[name] = pic;
-            QImage img = QImage::fromData(pic->data, pic->format.isEmpty() ? nullptr : pic->format.constData());
-            if (img.isNull()) {
-                img = QImage(qMax(8, pic->width), qMax(8, pic->height), QImage::Format_RGB32);
-                img.fill(Qt::lightGray);
-            }
+            const QImage img = decodePicture(*pic);
             m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
             f.setWidth(pic->width > 0 ? pic->width : img.width());
             f.setHeight(pic->height > 0 ? pic->height : img.height());
@@ -201,6 +200,43 @@ private:
             f.setProperty(PicVAlign, int(it.vAlign));
         setItemProps(f, it, serial);
         return f;
+    }
+
+    // The picture within the memory budget, decoded at no more than twice its
+    // shown size; a grey box when it cannot be decoded or is too large.
+    QImage decodePicture(const RVPicture &pic)
+    {
+        static const QImage box = [] {
+            QImage i(16, 16, QImage::Format_RGB32);
+            i.fill(Qt::lightGray);
+            return i;
+        }();
+        QBuffer buffer;
+        buffer.setData(pic.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, pic.format);
+        // The size comes from the header alone, before anything is allocated.
+        QSize size = reader.size();
+        const qint64 source = size.isValid() ? qint64(size.width()) * size.height() : 0;
+        if (size.isValid() && pic.width > 0 && pic.height > 0
+            && (size.width() > 2 * pic.width || size.height() > 2 * pic.height)) {
+            const QSize scaled = size.scaled(2 * pic.width, 2 * pic.height, Qt::KeepAspectRatio);
+            reader.setScaledSize(scaled);
+            // Some decoders scale while decoding; the others hold the whole image first.
+            if (reader.supportsOption(QImageIOHandler::ScaledSize))
+                size = scaled;
+        }
+        const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+        // Even decoded smaller, a huge source takes long to read.
+        if (pixels > m_ctx.pixelsLeft || pixels > kPicturePixelBudget / 4 || source > kPicturePixelBudget) {
+            ++m_ctx.picturesNotShown;
+            return box;
+        }
+        const QImage img = pic.data.isEmpty() ? QImage() : reader.read();
+        if (img.isNull())
+            return box;
+        m_ctx.pixelsLeft -= qint64(img.width()) * img.height();
+        return img;
     }
 
     int table(QTextCursor &c, const RVItem &it, const RVDataPath &path, int itemNo, int serial, bool fresh)
@@ -520,6 +556,32 @@ QTextCharFormat textFormat(const RVStyle &style, int no)
     return f;
 }
 
+bool hasLongUnbreakableRun(const QString &text)
+{
+    // Line breaking at word boundaries looks ahead to the next break opportunity
+    // for every line, so a run of n characters costs about n * n / line length.
+    constexpr int kLongRun = 2000;
+    if (text.size() < kLongRun)
+        return false;
+    int run = 0;
+    for (const QChar ch : text) {
+        if (ch.isSpace() || ch == u'-')
+            run = 0;
+        else if (++run >= kLongRun)
+            return true;
+    }
+    return false;
+}
+
+void wrapForText(QTextDocument *doc, const QString &text)
+{
+    if (doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere || !hasLongUnbreakableRun(text))
+        return;
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    doc->setDefaultTextOption(option);
+}
+
 QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
 {
     const RVParaStyle &p = style.paraStyle(paraNo);
@@ -637,6 +699,8 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
 
     map.clear();
     ctx.style = &model.style();
+    ctx.pixelsLeft = kPicturePixelBudget;
+    ctx.picturesNotShown = 0;
     QTextCursor c(doc);
     c.beginEditBlock();
     Builder(doc, ctx, map).level(c, model.items(), {});

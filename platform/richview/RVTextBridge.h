@@ -69,17 +69,30 @@ enum Property {
 // editing (undo included).
 using PictureStore = QHash<QString, std::shared_ptr<const RVPicture>>;
 
+// Decoded pictures are held in memory while shown: a document gets this many
+// pixels in all, a single picture a quarter of them; a picture beyond either
+// is shown as a grey box (its bytes are kept all the same).
+constexpr qint64 kPicturePixelBudget = 64 * 1024 * 1024;
+
 struct Context {
     const RVStyle *style = nullptr;
     PictureStore *pictures = nullptr;
     QList<QImage> bulletImages;
     int nextSerial = 1;
+    qint64 pixelsLeft = kPicturePixelBudget;
+    int picturesNotShown = 0;
 };
 
 // Fills an empty QTextDocument (content, page size and margins) from the model.
 void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map);
 // Reads the items back (style sheet and page setup are taken from base).
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map);
+
+// True when the text holds a run without a break opportunity so long that
+// breaking lines at word boundaries would cost time quadratic in its length.
+bool hasLongUnbreakableRun(const QString &text);
+// Wraps lines anywhere when the text needs it (see hasLongUnbreakableRun).
+void wrapForText(QTextDocument *doc, const QString &text);
 
 // The char format of text style no (no serial, tag or checkpoint).
 QTextCharFormat textFormat(const RVStyle &style, int no);

@@ -72,13 +72,23 @@ void SRichViewEdit::format()
 void SRichViewEdit::clear()
 {
     m_doc.clear();
+    m_loadProblem.clear();
     rebuildText();
 }
 
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
-    const bool ok = m_doc.loadBody(body);
+    RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
+    const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
+    QStringList problems;
+    if (status == RVBodyFormat::LoadStatus::Damaged)
+        problems << tr("The document is damaged: only its first part could be read.");
+    if (status == RVBodyFormat::LoadStatus::Oversized)
+        problems << tr("The document declares sizes beyond the limits: they are shown cut down.");
+    if (m_ctx.picturesNotShown > 0)
+        problems << tr("%n picture(s) too large to be shown.", nullptr, m_ctx.picturesNotShown);
+    m_loadProblem = problems.join(u' ');
     return ok;
 }
 
@@ -622,6 +632,7 @@ void SRichViewEdit::removeCurrentCheckpoint()
 
 void SRichViewEdit::insertText(const QString &text)
 {
+    RVTextBridge::wrapForText(m_text, text);
     m_cursor.insertText(text);
     cursorChanged();
 }

@@ -41,7 +41,12 @@ public:
     void format();
     void clear();
     // loadBody: any bytes; a foreign or empty body shows an empty page (false).
+    // A damaged or oversized body shows as far as it is sound (false).
     bool loadBody(const QByteArray &body);
+    // Why the last loaded body is not shown whole (damaged, sizes cut down,
+    // pictures too large); empty when it is. Saving such a document would lose
+    // what is not shown.
+    QString loadProblem() const { return m_loadProblem; }
     QByteArray saveBody();
     QString plainText();
 
@@ -183,6 +188,7 @@ private:
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
 
     RVDocument m_doc;
+    QString m_loadProblem;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;

@@ -426,8 +426,38 @@ private Q_SLOTS:
         QVERIFY(f.form->PathPanel->isHidden() && !f.form->EditPanel->isHidden());
         f.form->EditDocAction->trigger();
         QVERIFY(f.form->SRichViewEdit->isReadOnly());
-        QVERIFY(!srvActionsResource->rvActionExport1->isEnabled()); // not offered yet
+        QVERIFY(!srvActionsResource->rvActionPaste1->isEnabled());
+        QVERIFY(!srvActionsResource->rvActionOpen1->isEnabled()); // a file replaces only a document being edited
+        QVERIFY(srvActionsResource->rvActionExport1->isEnabled());  // export and print work in view mode too
         QCOMPARE(f.form->EditDocAction->text(), QString("Edit Document"));
+    }
+
+    void damagedBodyShowsItsSoundPartReadOnlyWithAMessage()
+    {
+        MainWindowFixture f;
+        RightsLevel = 1;
+        RVDocument doc;
+        doc.addText("Sound paragraph", 0, 0);
+        doc.addText("Lost paragraph", 0, 0);
+        const QByteArray body = doc.saveBody();
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=1")
+            .bindBlob("B", body.left(body.indexOf("Lost")))
+            .exec();
+        QStringList asked;
+        answerWith(Dialogs::Answer::Ok, &asked);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QCOMPARE(f.form->SRichViewEdit->document().itemText(0), QString("Sound paragraph"));
+        QCOMPARE(f.form->SRichViewEdit->document().itemCount(), 1);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains("damaged"));
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        QVERIFY(!f.form->SaveAction->isEnabled());
+
+        asked.clear();
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(f.form->EditDocAction->isEnabled());
     }
 
     void zoomListAndEditorStayInStep()

@@ -1,7 +1,9 @@
 // The main window's page, view and paper commands on the editor.
 #include "app/Units.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
@@ -48,7 +50,12 @@ class TstPages : public QObject {
 private Q_SLOTS:
     void initTestCase() { initUnits(); }
     void cleanupTestCase() { finalizeUnits(); }
-    void cleanup() { RVDialogSeam::setDialogRunner({}); }
+    void cleanup()
+    {
+        RVDialogSeam::setDialogRunner({});
+        RVDialogSeam::setFileChooser({});
+        Dialogs::setAnswerer({});
+    }
 
     void pageFormatMenu_holdsFormatsAndSetup()
     {
@@ -149,6 +156,77 @@ private Q_SLOTS:
         QVERIFY(srvActionsResource->executeQuickPrint());
         srvActionsResource->QuickPrinterFactory = {};
         QCOMPARE(pdfPages(quick), pages);
+    }
+
+    void saveAs_offersTheDefaults_thenOpenReadsItBack()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 3);
+        RVDialogSeam::FileRequest asked;
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *filter) {
+            asked = r;
+            if (filter)
+                *filter = r.selectedFilter;
+            return dir.filePath(QStringLiteral("Soubor")); // no extension: the chosen filter's
+        });
+        QVERIFY(srvActionsResource->executeSaveAs());
+        QCOMPARE(asked.fileName, QStringLiteral("Soubor.rtf"));
+        QVERIFY(asked.selectedFilter.contains(QStringLiteral("*.rtf")));
+        QVERIFY(asked.filters.contains(QStringLiteral("RichView Format (*.rvf)")));
+        const QString saved = dir.filePath(QStringLiteral("Soubor.rtf"));
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(srvActionsResource->printTitle(srvActionsResource->srvActionQuickPrint1), QStringLiteral("Soubor.rtf"));
+
+        const QByteArray body = editor->saveBody();
+        editor->clear();
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return saved; });
+        QVERIFY(srvActionsResource->executeOpen());
+        QCOMPARE(editor->saveBody(), body);
+        QVERIFY(!editor->isModified());
+    }
+
+    void openBadRtf_saysSoAndKeepsTheDocument()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 3);
+        editor->setModified(false);
+        const QByteArray body = editor->saveBody();
+        const QString bad = dir.filePath(QStringLiteral("cut.rtf"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi {\\b half a docu");
+        file.close();
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return bad; });
+        QStringList errors;
+        Dialogs::setAnswerer([&](const Dialogs::Request &r) {
+            errors << r.text;
+            return Dialogs::Answer::Ok;
+        });
+        QVERIFY(!srvActionsResource->executeOpen());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("cut.rtf")) && errors.first().contains(QStringLiteral("incomplete")),
+                 qPrintable(errors.first()));
+        QCOMPARE(editor->saveBody(), body);
+    }
+
+    void newFromTheEditorPack_runsNewDocument()
+    {
+        MainWindowFixture f;
+        LoggedUserID = 1;
+        f.form->SetEditMode(true);
+        srvActionsResource->updateStates();
+        fillPages(f.form->SRichViewEdit, 2);
+        f.form->SRichViewEdit->setModified(false);
+        srvActionsResource->rvActionNew1->trigger();
+        QVERIFY(f.form->SRichViewEdit->document().plainText().trimmed().isEmpty());
+        QVERIFY(f.form->EditDocAction->isChecked());
+        LoggedUserID = -1;
     }
 
     void saveFileChange_setsBothPrintTitles()

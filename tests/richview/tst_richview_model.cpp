@@ -142,7 +142,7 @@ void TestRichViewModel::bodyFromOtherPrograms_loadsEmpty_data()
     QTest::newRow("plain text") << QByteArray("Just some text\r\nof a document");
     QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi Hello}");
     QTest::newRow("magic only") << QByteArray("VMRVBODY");
-    QTest::newRow("truncated") << valid.left(valid.size() / 2);
+    QTest::newRow("cut before the items") << valid.left(valid.indexOf("ITEM"));
     QByteArray newer = valid;
     newer[8] = char(99);
     QTest::newRow("newer version") << newer;

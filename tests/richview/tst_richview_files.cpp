@@ -1,0 +1,126 @@
+#include "platform/richview/RVFileIO.h"
+#include "platform/richview/RVHtmlExport.h"
+#include "platform/richview/RVRtfWriter.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestRichViewFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void html_writesPicturesWithSizesAnchorsAndLinks();
+    void html_keepsExistingPicturesWhenNotOverriding();
+    void formats_roundTripThroughFiles_data();
+    void formats_roundTripThroughFiles();
+    void text_followsThePlainTextRules();
+    void badRtf_leavesTheDocumentUntouched_data();
+    void badRtf_leavesTheDocumentUntouched();
+};
+
+void TestRichViewFiles::html_writesPicturesWithSizesAnchorsAndLinks()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    QString error;
+    QVERIFY2(RVHtmlExport::exportFile(fixtureDocument(), page, {}, &error), qPrintable(error));
+    const QString html = QString::fromUtf8(readAll(page));
+    QVERIFY2(html.contains(QStringLiteral("<img src=\"img1.jpg\" alt=\"\" width=\"24\" height=\"16\">")), qPrintable(html));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("img1.jpg"))), fixtureJpeg());
+    for (const char *name : {"Top", "Pic", "InCell"})
+        QVERIFY(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(QLatin1String(name))));
+    QVERIFY(html.contains(QStringLiteral("<a href=\"1:17\\Intro\">")));
+    QVERIFY(html.contains(QStringLiteral("<a href=\"http://www.example.cz\">")));
+    QVERIFY(html.contains(QStringLiteral("<hr size=\"2\"")));
+    QCOMPARE(html.count(QStringLiteral("<tr>")), 2);
+    // Merged cells keep their spans.
+    RVHtmlExport::exportFile(richFixtureDocument(), page, {}, &error);
+    QVERIFY(QString::fromUtf8(readAll(page)).contains(QStringLiteral("rowspan=\"2\" colspan=\"2\"")));
+}
+
+void TestRichViewFiles::html_keepsExistingPicturesWhenNotOverriding()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("img1.jpg")), "mine"));
+    RVHtmlExport::Options options;
+    options.overrideImages = false;
+    QVERIFY(RVHtmlExport::exportFile(fixtureDocument(), dir.filePath(QStringLiteral("p.html")), options));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("img1.jpg"))), QByteArray("mine"));
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("img2.jpg"))), fixtureJpeg());
+}
+
+void TestRichViewFiles::formats_roundTripThroughFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rtf") << "doc.rtf";
+    QTest::newRow("rvf") << "doc.rvf";
+}
+
+void TestRichViewFiles::formats_roundTripThroughFiles()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    const RVDocument doc = richFixtureDocument();
+    QString error;
+    QVERIFY2(RVFileIO::save(doc, file, RVFileIO::formatOf(file), &error), qPrintable(error));
+    RVDocument back;
+    QVERIFY2(RVFileIO::load(file, back, &error), qPrintable(error));
+    QCOMPARE(back.saveBody(), doc.saveBody());
+}
+
+void TestRichViewFiles::text_followsThePlainTextRules()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.txt"));
+    const RVDocument doc = fixtureDocument();
+    QVERIFY(RVFileIO::save(doc, file, RVFileIO::Format::Text));
+    QCOMPARE(QString::fromUtf8(readAll(file)), doc.plainText());
+    QVERIFY(readAll(file).contains(QByteArray(80, '=')));
+    RVDocument back;
+    QVERIFY(RVFileIO::load(file, back));
+    QCOMPARE(back.itemText(0), QStringLiteral("Title"));
+}
+
+void TestRichViewFiles::badRtf_leavesTheDocumentUntouched_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = RVRtfWriter::write(fixtureDocument());
+    QTest::newRow("truncated") << good.left(good.size() * 2 / 3);
+    QTest::newRow("garbage after header") << QByteArray("{\\rtf1 {{{{ broken");
+    QTest::newRow("body cut short") << fixtureDocument().saveBody().left(40);
+}
+
+void TestRichViewFiles::badRtf_leavesTheDocumentUntouched()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.rtf"));
+    QVERIFY(writeAll(file, bytes));
+    RVDocument doc = fixtureDocument();
+    const QByteArray before = doc.saveBody();
+    QString error;
+    QVERIFY(!RVFileIO::load(file, doc, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("bad.rtf: ")), qPrintable(error));
+    QCOMPARE(doc.saveBody(), before);
+}
+
+QTEST_MAIN(TestRichViewFiles)
+#include "tst_richview_files.moc"

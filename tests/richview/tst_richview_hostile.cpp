@@ -1,0 +1,238 @@
+// Hostile and huge bodies: declared sizes are checked against the bytes present
+// and sane limits, and the view shows them without runaway memory or time.
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QProcess>
+#include <QTextDocument>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+// The child process runs under this address-space limit: far below what the
+// hostile declarations ask for (gigabytes), well above what a sound load needs.
+constexpr rlim_t kChildMemoryLimit = 1536ull * 1024 * 1024;
+const char kChildVariable[] = "VELMAR_HOSTILE_CHILD";
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    out += typed;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(typed), crc.data());
+    return out + crc;
+}
+
+// A PNG of a few dozen bytes whose header declares side x side pixels.
+QByteArray tinyPngDeclaring(quint32 side)
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian(side, ihdr.data());
+    qToBigEndian(side, ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth
+    ihdr[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray(8, '\0'))
+        + pngChunk("IEND", {});
+}
+
+RVDocument withPicture(const QByteArray &format, const QByteArray &data, int width, int height)
+{
+    RVDocument doc;
+    doc.addText("before", RVStyle::tsNormal, RVStyle::psLeft);
+    RVPicture pic;
+    pic.format = format;
+    pic.data = data;
+    pic.width = width;
+    pic.height = height;
+    doc.addPicture(pic, RVStyle::psLeft);
+    doc.addText("after", RVStyle::tsNormal, RVStyle::psLeft);
+    return doc;
+}
+
+// The body of a document holding one table whose declared rows and columns are
+// then overwritten, without the bytes for its cells.
+QByteArray tableDeclaring(qint32 rows, qint32 cols)
+{
+    RVDocument doc;
+    doc.addText("before", RVStyle::tsNormal, RVStyle::psLeft);
+    doc.addTable(RVTable(1, 1));
+    QByteArray body = doc.saveBody();
+    const qsizetype at = body.indexOf("Table") + 5;
+    qToLittleEndian(rows, body.data() + at);
+    qToLittleEndian(cols, body.data() + at + 4);
+    return body;
+}
+
+// Bodies that once took gigabytes or minutes to show.
+QList<std::pair<const char *, QByteArray>> hostileBodies()
+{
+    RVDocument longRun;
+    longRun.addText(QString(2 * 1000 * 1000, u'x'), RVStyle::tsNormal, RVStyle::psLeft);
+    return {
+        {"picture declaring 40000 x 40000", withPicture("jpeg", fixtureJpeg(), 40000, 40000).saveBody()},
+        {"image header declaring 40000 x 40000", withPicture("png", tinyPngDeclaring(40000), 0, 0).saveBody()},
+        {"table declaring 1000 x 1000 in a few bytes", tableDeclaring(1000, 1000)},
+        {"2 MB paragraph without a space", longRun.saveBody()},
+    };
+}
+
+// Child: shows every hostile body under the memory limit; an allocation that
+// fails or is refused (Qt warns and goes on with a null image) fails the run.
+int runChild(int argc, char **argv)
+{
+    const rlimit limit{kChildMemoryLimit, kChildMemoryLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 2;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type < QtCriticalMsg && !message.contains(QLatin1String("out of memory"))
+            && !message.contains(QLatin1String("allocation limit")))
+            return;
+        fprintf(stderr, "%s\n", qPrintable(message));
+        ::_exit(3);
+    });
+    QApplication app(argc, argv);
+    SRichViewEdit view;
+    view.resize(900, 700);
+    view.show();
+    for (const auto &[name, body] : hostileBodies()) {
+        fprintf(stderr, "%s\n", name);
+        view.loadBody(body);
+        view.viewport()->grab();
+        while (!view.isLayoutComplete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        view.viewport()->grab();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestRichViewHostile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void damagedBody_loadsItsSoundPart_data();
+    void damagedBody_loadsItsSoundPart();
+    void view_saysWhatIsNotShown();
+    void hostileBodies_showUnderMemoryLimitInTime();
+};
+
+void TestRichViewHostile::damagedBody_loadsItsSoundPart_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("items");
+
+    const RVDocument fixture = fixtureDocument();
+    const QByteArray valid = fixture.saveBody();
+    // Cut inside the table: the items before it are whole.
+    QTest::newRow("cut short") << valid.left(valid.indexOf("Cell alpha")) << int(RVBodyFormat::LoadStatus::Damaged)
+                               << 7;
+    QTest::newRow("picture declaring 40000 x 40000")
+        << withPicture("jpeg", fixtureJpeg(), 40000, 40000).saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
+        << 3;
+    QTest::newRow("table declaring 1000 x 1000") << tableDeclaring(1000, 1000)
+                                                 << int(RVBodyFormat::LoadStatus::Damaged) << 1;
+    QTest::newRow("table declaring 2^16 x 2^16") << tableDeclaring(65536, 65536)
+                                                  << int(RVBodyFormat::LoadStatus::Damaged) << 1;
+    QTest::newRow("table declaring negative rows") << tableDeclaring(-1, 5)
+                                                    << int(RVBodyFormat::LoadStatus::Damaged) << 1;
+    RVDocument hugeFont = fixture;
+    hugeFont.style().textStyles()[0].sizePt = 2e7;
+    QTest::newRow("font of 20 million points") << hugeFont.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
+                                               << int(fixture.items().size());
+    RVDocument noPage = fixture;
+    noPage.pageSetup().width = 0;
+    QTest::newRow("page without width") << noPage.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
+                                        << int(fixture.items().size());
+}
+
+void TestRichViewHostile::damagedBody_loadsItsSoundPart()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(int, items);
+    RVDocument doc;
+    RVBodyFormat::LoadStatus got = RVBodyFormat::LoadStatus::Loaded;
+    QVERIFY(!doc.loadBody(body, &got));
+    QCOMPARE(int(got), status);
+    QCOMPARE(doc.itemCount(), items);
+    for (int i = 0; i < items && i < fixtureDocument().itemCount(); ++i)
+        if (QTest::currentDataTag() == QByteArray("cut short"))
+            QVERIFY(*doc.item(i) == *fixtureDocument().item(i));
+    for (const RVItem &it : doc.items())
+        if (it.picture)
+            QVERIFY(it.picture->width <= RVBodyFormat::kMaxPictureSide
+                    && it.picture->height <= RVBodyFormat::kMaxPictureSide);
+    QVERIFY(doc.style().textStyle(0).sizePt <= 1638);
+    QVERIFY(doc.pageSetup().width > 0);
+}
+
+void TestRichViewHostile::view_saysWhatIsNotShown()
+{
+    SRichViewEdit view;
+    QVERIFY(view.loadBody(fixtureDocument().saveBody()));
+    QCOMPARE(view.loadProblem(), QString());
+
+    const QByteArray valid = fixtureDocument().saveBody();
+    QVERIFY(!view.loadBody(valid.left(valid.indexOf("Cell alpha"))));
+    QVERIFY(view.loadProblem().contains("damaged"));
+    QCOMPARE(view.document().itemCount(), 7);
+
+    QVERIFY(!view.loadBody(withPicture("jpeg", fixtureJpeg(), 40000, 40000).saveBody()));
+    QVERIFY(view.loadProblem().contains("limits"));
+
+    // Sound as a body, but its picture would take gigabytes once decoded.
+    QVERIFY(view.loadBody(withPicture("png", tinyPngDeclaring(40000), 100, 100).saveBody()));
+    QVERIFY(view.loadProblem().contains("1 picture"));
+    QCOMPARE(view.document().item(1)->picture->data, tinyPngDeclaring(40000));
+
+    view.clear();
+    QCOMPARE(view.loadProblem(), QString());
+}
+
+void TestRichViewHostile::hostileBodies_showUnderMemoryLimitInTime()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    // Generous for a loaded machine: each body once took minutes.
+    const bool finished = child.waitForFinished(90 * 1000);
+    if (!finished)
+        child.kill();
+    QVERIFY2(finished, "showing the hostile bodies took too long");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    TestRichViewHostile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_richview_hostile.moc"

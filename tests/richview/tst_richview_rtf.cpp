@@ -1,0 +1,254 @@
+#include "platform/richview/RVRtfReader.h"
+#include "platform/richview/RVRtfWriter.h"
+#include "tests/richview/RichViewFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray fixtureFile(const char *name)
+{
+    QFile f(QStringLiteral(VELMAR_RTF_FIXTURES "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The RTF as another program sees it: without our private copy of the body.
+QByteArray visibleOnly(QByteArray rtf)
+{
+    const qsizetype at = rtf.indexOf("{\\*\\vmrvbody ");
+    if (at >= 0)
+        rtf.remove(at, rtf.indexOf('}', at) - at + 1);
+    return rtf;
+}
+
+bool havePandoc() { return !QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty(); }
+
+QByteArray pandoc(const QStringList &args, const QByteArray &input)
+{
+    QProcess p;
+    p.start(QStringLiteral("pandoc"), args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// Text items of a level, with every table's cells walked row by row.
+void collect(const RVItemList &items, QList<const RVItem *> &out)
+{
+    for (const RVItem &it : items) {
+        out.append(&it);
+        if (it.table)
+            for (const RVTableCell &c : it.table->cells)
+                collect(c.items, out);
+    }
+}
+const RVItem *findText(const RVDocument &doc, const QString &text)
+{
+    QList<const RVItem *> all;
+    collect(doc.items(), all);
+    for (const RVItem *it : all)
+        if (it->isText() && it->text.contains(text))
+            return it;
+    return nullptr;
+}
+const RVTable *firstTable(const RVDocument &doc)
+{
+    for (const RVItem &it : doc.items())
+        if (it.table)
+            return it.table.get();
+    return nullptr;
+}
+} // namespace
+
+class TestRichViewRtf : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_keepsTheWholeModel_data();
+    void roundTrip_keepsTheWholeModel();
+    void visiblePart_keepsTextLinksTablesPicturesBookmarks();
+    void changedVisibleText_winsOverTheCarriedBody();
+    void pandocReadsOurRtf();
+    void weReadPandocsRtf();
+    void weReadWordPadStyleRtf();
+    void badFiles_giveAClearError_data();
+    void badFiles_giveAClearError();
+};
+
+void TestRichViewRtf::roundTrip_keepsTheWholeModel_data()
+{
+    QTest::addColumn<RVDocument>("doc");
+    QTest::newRow("every item kind") << fixtureDocument();
+    QTest::newRow("every attribute") << richFixtureDocument();
+}
+
+void TestRichViewRtf::roundTrip_keepsTheWholeModel()
+{
+    QFETCH(RVDocument, doc);
+    const QByteArray rtf = RVRtfWriter::write(doc);
+    QCOMPARE(RVRtfWriter::write(doc), rtf); // deterministic
+    RVDocument back;
+    QString error;
+    QVERIFY2(RVRtfReader::read(rtf, back, &error), qPrintable(error));
+    QCOMPARE(back.saveBody(), doc.saveBody());
+}
+
+void TestRichViewRtf::visiblePart_keepsTextLinksTablesPicturesBookmarks()
+{
+    const RVDocument doc = fixtureDocument();
+    RVDocument back;
+    QString error;
+    QVERIFY2(RVRtfReader::read(visibleOnly(RVRtfWriter::write(doc)), back, &error), qPrintable(error));
+    QCOMPARE(back.plainText(), doc.plainText());
+    QCOMPARE(back.pageSetup().width, doc.pageSetup().width);
+    QCOMPARE(back.pageSetup().leftMargin, doc.pageSetup().leftMargin);
+    const RVItem *link = findText(back, QStringLiteral("link"));
+    QVERIFY(link);
+    QVERIFY(back.style().isJump(link->textStyle));
+    QCOMPARE(link->tag, QStringLiteral("1:17\\Intro"));
+    const RVItem *web = findText(back, QStringLiteral("Last words here"));
+    QVERIFY(web && back.style().isJump(web->textStyle));
+    QCOMPARE(web->tag, QStringLiteral("http://www.example.cz"));
+    QCOMPARE(back.style().textStyle(findText(back, QStringLiteral("Title"))->textStyle).sizePt,
+             doc.style().textStyle(2).sizePt);
+    const RVTable *table = firstTable(back);
+    QVERIFY(table);
+    QCOMPARE(table->rows, 2);
+    QCOMPARE(table->cols, 2);
+    QVERIFY(table->cell(0, 0).color.isValid());
+    int pictures = 0, breaks = 0;
+    QStringList checkpoints;
+    QList<const RVItem *> all;
+    collect(back.items(), all);
+    for (const RVItem *it : all) {
+        if (it->kind == RVItemKind::Picture) {
+            ++pictures;
+            QCOMPARE(it->picture->width, 24);
+            QCOMPARE(it->picture->data, fixtureJpeg());
+        }
+        breaks += it->kind == RVItemKind::Break;
+        if (it->checkpoint)
+            checkpoints << it->checkpoint->name;
+    }
+    QCOMPARE(pictures, 1);
+    QCOMPARE(breaks, 1);
+    QCOMPARE(checkpoints, (QStringList{"Top", "Pic", "InCell"}));
+}
+
+void TestRichViewRtf::changedVisibleText_winsOverTheCarriedBody()
+{
+    QByteArray rtf = RVRtfWriter::write(fixtureDocument());
+    rtf.replace("Plain paragraph", "Edited paragraph");
+    RVDocument back;
+    QVERIFY(RVRtfReader::read(rtf, back));
+    QVERIFY(back.plainText().contains(QStringLiteral("Edited paragraph with words.")));
+}
+
+void TestRichViewRtf::pandocReadsOurRtf()
+{
+    if (!havePandoc())
+        QSKIP("pandoc is not installed");
+    const QString html = QString::fromUtf8(pandoc({"-f", "rtf", "-t", "html"}, RVRtfWriter::write(fixtureDocument())));
+    QVERIFY2(html.contains(QStringLiteral("Plain paragraph with words.")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("href=\"http://www.example.cz\"")), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("Last words here")));
+    QCOMPARE(html.count(QStringLiteral("<table")), 1);
+    QCOMPARE(html.count(QStringLiteral("<tr")), 2);
+    QVERIFY(html.contains(QStringLiteral("Cell alpha")));
+    QVERIFY(html.contains(QStringLiteral("beta cell")));
+    const QString rich = QString::fromUtf8(pandoc({"-f", "rtf", "-t", "html"}, RVRtfWriter::write(richFixtureDocument())));
+    QVERIFY2(rich.contains(QStringLiteral("numbered")) && rich.contains(QStringLiteral("<table")), qPrintable(rich));
+}
+
+void TestRichViewRtf::weReadPandocsRtf()
+{
+    QByteArray rtf = fixtureFile("pandoc.rtf");
+    if (havePandoc()) // the same from the installed pandoc, whatever its version writes
+        rtf = pandoc({"-s", "-f", "markdown", "-t", "rtf"}, fixtureFile("pandoc-source.md"));
+    for (const QByteArray &input : {fixtureFile("pandoc.rtf"), rtf}) {
+        RVDocument doc;
+        QString error;
+        QVERIFY2(RVRtfReader::read(input, doc, &error), qPrintable(error));
+        const RVItem *bold = findText(doc, QStringLiteral("bold words"));
+        QVERIFY(bold);
+        QVERIFY(doc.style().textStyle(bold->textStyle).bold);
+        QVERIFY(!doc.style().textStyle(bold->textStyle).italic);
+        QVERIFY(doc.style().textStyle(findText(doc, QStringLiteral("italic words"))->textStyle).italic);
+        const RVItem *link = findText(doc, QStringLiteral("link to the web"));
+        QVERIFY(link && doc.style().isJump(link->textStyle));
+        QCOMPARE(link->tag, QStringLiteral("http://www.example.org/page"));
+        const RVTable *table = firstTable(doc);
+        QVERIFY(table);
+        QCOMPARE(table->rows, 3);
+        QCOMPARE(table->cols, 2);
+        QCOMPARE(table->cell(2, 1).items.value(0).text, QStringLiteral("two"));
+        QVERIFY(findText(doc, QStringLiteral("Příliš žluťoučký kůň.")));
+    }
+}
+
+void TestRichViewRtf::weReadWordPadStyleRtf()
+{
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(fixtureFile("wordpad.rtf"), doc, &error), qPrintable(error));
+    const RVItem *title = findText(doc, QStringLiteral("Zpráva o stavu"));
+    QVERIFY(title);
+    QVERIFY(doc.style().textStyle(title->textStyle).bold);
+    QVERIFY(doc.style().paraStyle(title->paraNo).alignment & Qt::AlignHCenter);
+    QVERIFY(doc.style().textStyle(findText(doc, QStringLiteral("tučným"))->textStyle).bold);
+    QVERIFY(doc.style().textStyle(findText(doc, QStringLiteral("kurzívou"))->textStyle).italic);
+    const RVItem *under = findText(doc, QStringLiteral("podtrženým"));
+    QVERIFY(doc.style().textStyle(under->textStyle).underline);
+    QCOMPARE(doc.style().textStyle(under->textStyle).color, QColor(192, 0, 0));
+    const RVItem *web = findText(doc, QStringLiteral("web"));
+    QVERIFY(doc.style().isJump(web->textStyle));
+    QCOMPARE(web->tag, QStringLiteral("https://www.example.cz/stranka"));
+    const RVItem *marked = findText(doc, QStringLiteral("Odkaz:"));
+    QVERIFY(marked->checkpoint);
+    QCOMPARE(marked->checkpoint->name, QStringLiteral("Kapitola"));
+    const RVTable *table = firstTable(doc);
+    QVERIFY(table);
+    QCOMPARE(table->rows, 2);
+    QCOMPARE(table->cols, 3);
+    QCOMPARE(table->cell(0, 0).rowSpan, 2);
+    QVERIFY(table->cell(1, 0).isCovered());
+    QCOMPARE(table->cell(1, 1).colSpan, 2);
+    QCOMPARE(table->cell(1, 1).items.value(0).text, QStringLiteral("Široka buňka"));
+    QVERIFY(findText(doc, QStringLiteral("Konec dokumentu.")));
+}
+
+void TestRichViewRtf::badFiles_giveAClearError_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("words");
+    const QByteArray good = RVRtfWriter::write(fixtureDocument());
+    QTest::newRow("empty") << QByteArray() << "not an RTF";
+    QTest::newRow("plain text") << QByteArray("Hello world") << "not an RTF";
+    QTest::newRow("truncated") << good.left(good.size() / 2) << "incomplete";
+    QTest::newRow("last brace missing") << good.left(good.lastIndexOf('}')) << "incomplete";
+    QTest::newRow("extra closing") << QByteArray("{\\rtf1 a}}") << QString();
+    QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') << "deeply";
+}
+
+void TestRichViewRtf::badFiles_giveAClearError()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, words);
+    RVDocument doc;
+    QString error;
+    const bool ok = RVRtfReader::read(input, doc, &error);
+    if (words.isEmpty()) {
+        QVERIFY(ok); // text after the document's last brace is not part of it
+        return;
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(words), qPrintable(error));
+}
+
+QTEST_MAIN(TestRichViewRtf)
+#include "tst_richview_rtf.moc"

@@ -4,6 +4,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Rights.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
 #include <QAction>

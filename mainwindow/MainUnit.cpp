@@ -153,13 +153,17 @@ bool TForm1::FormShow()
     return true;
 }
 
+Dialogs::Answer TForm1::AskUnsavedChanges()
+{
+    return Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
+                        GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+}
+
 bool TForm1::QueryUnsavedChanges()
 {
     if (!SRichViewEdit->isModified())
         return true;
-    const Dialogs::Answer answer =
-        Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
-                     GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+    const Dialogs::Answer answer = AskUnsavedChanges();
     if (answer == Dialogs::Answer::Cancel)
         return false;
     if (answer == Dialogs::Answer::Yes) {
@@ -172,7 +176,13 @@ bool TForm1::QueryUnsavedChanges()
 
 bool TForm1::FormClose()
 {
-    if (!QueryUnsavedChanges())
+    bool proceed = false;
+    try {
+        proceed = QueryUnsavedChanges();
+    } catch (const std::exception &e) {
+        VelmarApplication::showException(e); // the save failed: the window stays with the edits
+    }
+    if (!proceed)
         return false;
     SaveOptionsAndLists();
     ClearManagers();
@@ -190,7 +200,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     try {
         close = FormClose();
     } catch (const std::exception &e) {
-        VelmarApplication::showException(e); // a failed save must not trap the user in the window
+        VelmarApplication::showException(e); // the lists could not be written: say so, and close
     }
     if (!close) {
         event->ignore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/FilterUnit.h"
+#include "platform/Dialogs.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -72,7 +73,10 @@ public:
     // Saves the lists and options; false when the user cancelled the close.
     bool FormClose();
     void mitExitClick();
-    // Asks whether unsaved edits may be dropped before the window closes.
+    // The unsaved-changes question (Yes/No/Cancel).
+    Dialogs::Answer AskUnsavedChanges();
+    // Asks whether unsaved edits may be dropped (window close, log-out, new
+    // document): Yes saves and goes on only when the save happened.
     bool QueryUnsavedChanges();
     bool StartupCompleted() const { return m_startupCompleted; }
     // Whether the first showing runs the start-up (FormShow); a caller that has

@@ -48,9 +48,12 @@ QString versionCaption(int UpdateNo)
 
 void writeUpdateReport(TForm1 &form, RVDocument &Rich, UpdateReportKind Kind, int Act, TLangMessageID Heading)
 {
+    if (!form.MayReplaceDocument())
+        return;
     form.ClearDocInfo();
     const QList<UpdateReportRow> rows = ReadUpdateReport(VelmarData->ZConnection1, Kind, Act);
     HistoryPages::WriteReport(Rich, GetLangMessage(Heading), rows, managerDisplayName);
+    form.UpdateDocumentActions();
 }
 
 } // namespace
@@ -213,6 +216,8 @@ void TForm1::AktualizaceActionExecute()
 
 void TForm1::WriteDocsToRichBydate(const QDate &Date)
 {
+    if (!MayReplaceDocument())
+        return;
     const QList<UpdateReportRow> rows = ReadDocumentsChangedSince(VelmarData->ZConnection1, Date);
     SRichViewEdit->clear();
     EditDocAction->setChecked(false);
@@ -221,6 +226,8 @@ void TForm1::WriteDocsToRichBydate(const QDate &Date)
     SRichViewEdit->setReadOnly(true);
     HistoryPages::WriteChangedSince(SRichViewEdit->documentForChange(), Date, rows);
     SRichViewEdit->format();
+    SRichViewEdit->setModified(false);
+    UpdateDocumentActions();
 }
 
 void TForm1::WriteHistoryToRich(RVDocument &Rich)

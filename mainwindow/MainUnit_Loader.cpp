@@ -148,9 +148,7 @@ bool TForm1::MayReplaceDocument()
 {
     if (!SRichViewEdit->isModified())
         return true;
-    const Dialogs::Answer answer =
-        Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
-                     GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
+    const Dialogs::Answer answer = AskUnsavedChanges();
     // Yes saves the document as it stands and keeps it in the editor.
     if (answer == Dialogs::Answer::Yes)
         SaveActionExecute();

@@ -4,6 +4,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Dialogs.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
 #include <QAction>
@@ -29,10 +30,17 @@ void TForm1::LoginActionExecute()
 
 void TForm1::LogOutActionExecute()
 {
+    // Asked once, while the user is still logged in: Cancel, or a save that did
+    // not happen, keeps the session and the edits.
+    if (!QueryUnsavedChanges())
+        return;
+    // A private document never stays on screen once nobody is logged in.
+    if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared) {
+        SRichViewEdit->clear();
+        ClearDocInfo();
+    }
+    SRichViewEdit->setModified(false);
     VelmarData->ZConnection2.Disconnect(); // reconnects by itself at its next statement
-    // While the user is still logged in: a private document must not stay on screen.
-    if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared)
-        NewDocumentActionExecute();
     SetRights(-1);
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);

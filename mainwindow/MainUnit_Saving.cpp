@@ -43,6 +43,9 @@ void TForm1::SetEditMode(bool edit)
 
 void TForm1::EditDocActionExecute()
 {
+    // Whatever the way here, editing starts only where a save would be allowed.
+    if (!EditDocAction->isChecked() && !CanSaveDocument())
+        return;
     EditDocAction->setChecked(!EditDocAction->isChecked());
     SetEditMode(EditDocAction->isChecked());
     SetRights(LoggedUserID);
@@ -52,18 +55,8 @@ void TForm1::NewDocumentActionExecute()
 {
     if (LoggedUserID <= 0)
         return;
-    if (SRichViewEdit->isModified()) {
-        const Dialogs::Answer answer =
-            Dialogs::ask(GetLangMessage(Mess_DocumentChanged) + GetLangMessage(Mess_DoYouSave),
-                         GetLangMessage(Mess_Warning), Dialogs::Buttons::YesNoCancel, this);
-        if (answer == Dialogs::Answer::Cancel)
-            return;
-        if (answer == Dialogs::Answer::Yes) {
-            SaveActionExecute();
-            if (SRichViewEdit->isModified())
-                return; // the save was cancelled: the edits stay
-        }
-    }
+    if (!QueryUnsavedChanges())
+        return; // Cancel, or the save was cancelled: the edits stay
     SRichViewEdit->clear();
     SRichViewEdit->setModified(false);
     ClearDocInfo();

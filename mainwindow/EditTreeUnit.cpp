@@ -211,6 +211,7 @@ void TTreeForm::VirtualStringTree1FocusChanged(const QModelIndex &Node)
     const TMyNodeData *data = VirtualStringTree1->treeModel()->NodeData(Node);
     if (!data)
         return;
+    m_fieldsNode = Node;
     TreeEdit->setText(data->fText);
     if (data->fDocID == -1)
         return;
@@ -241,7 +242,8 @@ void TTreeForm::AddSpeedButtonClick()
 
 void TTreeForm::ApplySpeedButtonClick()
 {
-    const QModelIndex node = SelectedNode();
+    // The fields are written back into the item they were read from, whatever else is selected.
+    const QModelIndex node = m_fieldsNode;
     if (!node.isValid())
         return;
     TDocTreeModel *model = VirtualStringTree1->treeModel();
@@ -334,8 +336,13 @@ void TTreeForm::CollapseAllSpeedButtonClick()
 
 void TTreeForm::FindSpeedButtonClick()
 {
-    if (m_mainWindow)
-        m_mainWindow->FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
+    // The first hit becomes the current item, so the fields show it; every hit stays selected.
+    const QModelIndex hit = SelectedNode();
+    if (hit.isValid())
+        VirtualStringTree1->selectionModel()->setCurrentIndex(hit, QItemSelectionModel::NoUpdate);
 }
 
 bool ShowTreeEditor(TForm1 *MainWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QModelIndex>
 #include <QString>
 
@@ -79,6 +80,7 @@ private:
     void focusNode(const QModelIndex &Node);
 
     TForm1 *m_mainWindow = nullptr;
+    QPersistentModelIndex m_fieldsNode; // the item the name and document fields were read from
 };
 
 // The dialog while it is open, null otherwise.

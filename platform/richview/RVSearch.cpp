@@ -2,6 +2,9 @@
 
 #include "platform/richview/RVDocument.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QChar('_'); }
@@ -24,32 +27,78 @@ OrderKey keyOf(const RVDocument &doc, const RVSelection &pos)
     return key;
 }
 
-// Calls visit(path, key, itemNo, item) for every text item in document order;
-// visit returns false to stop.
+// The text items of one paragraph that stand next to each other, joined: a
+// phrase may run on over a style change or a link.
+struct TextRun {
+    QString text;
+    QList<int> items;        // item numbers, in order
+    QList<qsizetype> starts; // where each item's text begins in `text`
+
+    bool isEmpty() const { return items.isEmpty(); }
+    void clear()
+    {
+        text.clear();
+        items.clear();
+        starts.clear();
+    }
+    void add(int itemNo, const QString &itemText)
+    {
+        items.append(itemNo);
+        starts.append(text.size());
+        text += itemText;
+    }
+    // The run's item holding character index `at`, and the item offset of `at` (1-based).
+    std::pair<int, int> position(qsizetype at) const
+    {
+        // The last item starting at or before `at`: an empty item never holds a character.
+        const qsizetype k = qMax<qsizetype>(0, std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        return {items[k], int(at - starts[k]) + 1};
+    }
+    // The selection of the characters [at, at + length).
+    RVSelection selection(const RVDataPath &path, qsizetype at, qsizetype length) const
+    {
+        const auto [startItem, startOffs] = position(at);
+        const auto [endItem, lastOffs] = position(at + length - 1);
+        return RVSelection{path, startItem, startOffs, endItem, lastOffs + 1};
+    }
+};
+
+// Calls visit(path, key, run) for every run of text in document order; key
+// orders the tables on the way (item number and cell index of each). visit
+// returns false to stop.
 template <typename Visit>
-bool walkText(const RVItemList &items, RVDataPath &path, OrderKey &key, Visit &visit)
+bool walkRuns(const RVItemList &items, RVDataPath &path, OrderKey &key, Visit &visit)
 {
+    TextRun run;
+    auto flush = [&] {
+        const bool go = run.isEmpty() || visit(path, key, run);
+        run.clear();
+        return go;
+    };
     for (int i = 0; i < items.size(); ++i) {
         const RVItem &it = items[i];
-        key.append(i);
-        if (it.isText()) {
-            if (!visit(path, key, i, it))
+        if (!it.isText() || it.newPara) {
+            if (!flush())
                 return false;
+        }
+        if (it.isText()) {
+            run.add(i, it.text);
         } else if (it.kind == RVItemKind::Table && it.table) {
             const RVTable &t = *it.table;
+            key.append(i);
             for (int k = 0; k < t.cells.size(); ++k) {
                 path.append({i, k / qMax(1, t.cols), k % qMax(1, t.cols)});
                 key.append(k);
-                const bool go = walkText(t.cells[k].items, path, key, visit);
+                const bool go = walkRuns(t.cells[k].items, path, key, visit);
                 key.removeLast();
                 path.removeLast();
                 if (!go)
                     return false;
             }
+            key.removeLast();
         }
-        key.removeLast();
     }
-    return true;
+    return flush();
 }
 
 } // namespace
@@ -84,21 +133,21 @@ std::optional<RVSelection> RVSearch::findNext(const RVDocument &doc, const RVSel
     std::optional<RVSelection> found;
     RVDataPath path;
     OrderKey key;
-    auto visit = [&](const RVDataPath &p, const OrderKey &k, int itemNo, const RVItem &it) {
-        qsizetype fromIndex = 0;
-        if (!fromStart) {
-            if (k < start)
-                return true;
-            if (k == start)
-                fromIndex = qMax(0, from.endOffs - 1);
+    auto visit = [&](const RVDataPath &p, const OrderKey &prefix, const TextRun &run) {
+        for (qsizetype at = indexIn(run.text, 0); at >= 0; at = indexIn(run.text, at + 1)) {
+            const RVSelection hit = run.selection(p, at, m_text.size());
+            if (!fromStart) {
+                OrderKey k = prefix;
+                k.append(hit.startItem);
+                if (k < start || (k == start && hit.startOffs < from.endOffs))
+                    continue;
+            }
+            found = hit;
+            return false;
         }
-        const qsizetype at = indexIn(it.text, fromIndex);
-        if (at < 0)
-            return true;
-        found = RVSelection{p, itemNo, int(at) + 1, itemNo, int(at + m_text.size()) + 1};
-        return false;
+        return true;
     };
-    walkText(doc.items(), path, key, visit);
+    walkRuns(doc.items(), path, key, visit);
     return found;
 }
 
@@ -107,15 +156,15 @@ QList<RVSelection> RVSearch::findAll(const RVDocument &doc, int maxHits) const
     QList<RVSelection> hits;
     RVDataPath path;
     OrderKey key;
-    auto visit = [&](const RVDataPath &p, const OrderKey &, int itemNo, const RVItem &it) {
-        for (qsizetype at = indexIn(it.text, 0); at >= 0; at = indexIn(it.text, at + m_text.size())) {
-            hits.append(RVSelection{p, itemNo, int(at) + 1, itemNo, int(at + m_text.size()) + 1});
+    auto visit = [&](const RVDataPath &p, const OrderKey &, const TextRun &run) {
+        for (qsizetype at = indexIn(run.text, 0); at >= 0; at = indexIn(run.text, at + m_text.size())) {
+            hits.append(run.selection(p, at, m_text.size()));
             if (maxHits > 0 && hits.size() >= maxHits)
                 return false;
         }
         return true;
     };
-    walkText(doc.items(), path, key, visit);
+    walkRuns(doc.items(), path, key, visit);
     return hits;
 }
 
@@ -129,7 +178,7 @@ QString RVSearch::contextBefore(const RVDocument &doc, const RVSelection &hit, i
 
 QString RVSearch::contextAfter(const RVDocument &doc, const RVSelection &hit, int maxChars)
 {
-    const QString text = doc.itemText(hit.startItem, hit.path);
+    const QString text = doc.itemText(hit.endItem, hit.path);
     const qsizetype begin = qBound(qsizetype(0), qsizetype(hit.endOffs - 1), text.size());
     return text.mid(begin, maxChars);
 }

@@ -14,8 +14,10 @@ struct RVSearchOptions {
 };
 
 // Forward text search on a document model, no widget needed. A hit lies inside
-// one text item; tables are searched cell by cell, row by row, where they stand.
-// Hits are selections of one level: (item, offset) bounds, offsets as in RVItem.
+// one paragraph and may span the text items that stand next to each other there
+// (a style change or a link inside a phrase); tables are searched cell by cell,
+// row by row, where they stand. Hits are selections of one level: (item, offset)
+// bounds from the hit's first to its last item, offsets as in RVItem.
 class RVSearch
 {
 public:
@@ -28,8 +30,8 @@ public:
     QList<RVSelection> findAll(const RVDocument &doc, int maxHits = -1) const;
 
     // The hit's start item text from its beginning to the hit, at most the last
-    // maxChars characters; and from the hit's end offset (in the start item) to
-    // that item's end, at most the first maxChars.
+    // maxChars characters; and the end item's text from the hit's end to that
+    // item's end, at most the first maxChars.
     static QString contextBefore(const RVDocument &doc, const RVSelection &hit, int maxChars);
     static QString contextAfter(const RVDocument &doc, const RVSelection &hit, int maxChars);
     static QString selectedText(const RVDocument &doc, const RVSelection &hit);

@@ -6,6 +6,7 @@
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -88,6 +89,14 @@ private Q_SLOTS:
             QCOMPARE(LoggedUserID, loggedIn);
             QCOMPARE(form.StatusPanels[5]->text(), loggedIn > 0 ? QString(18, ' ') + ":Přihlášený:  Novák Jan "
                                                                 : QString("Nepřihlášen"));
+            // Creating a document needs a log-in: nobody logged in has nothing to save at start.
+            QCOMPARE(form.SaveAction->isEnabled(), loggedIn > 0);
+            if (loggedIn < 0) {
+                const int rows = queryInt(data.ZConnection2, "select count(*) as N from DOKUMENTY");
+                form.SaveAction->trigger();
+                form.SaveActionExecute();
+                QCOMPARE(queryInt(data.ZConnection2, "select count(*) as N from DOKUMENTY"), rows);
+            }
             QVERIFY(form.FormClose());
         }
         VelmarData = nullptr;

@@ -9,6 +9,8 @@
 #include "mainwindow/PropertyForm.h"
 #include <QPushButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include "store/Managers.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/TreePaths.h"
 #include "mainwindow/PathViewer.h"
@@ -502,6 +504,48 @@ private Q_SLOTS:
         f.form->SRichViewEdit->setModified(true);
         QCOMPARE(f.form->close(), closes);
         QCOMPARE(asked.size(), 1);
+    }
+
+    // Yes, and the save fails: the window stays with the edits and nothing is
+    // written; when it really closes, the lists and options are written.
+    void aFailedSaveAtCloseKeepsTheWindow()
+    {
+        MainWindowFixture f;
+        QFile rights(DataFolder + "Prava.ini");
+        QVERIFY(rights.open(QIODevice::WriteOnly));
+        rights.write("[Prava]\nUser=1\n");
+        rights.close();
+        f.form->SetRights(1);
+        LoadManagerList();
+        f.form->LoadFromDatabase("System", 5, -1, QString(), 0, false);
+        f.form->show();
+        f.form->SetEditMode(true);
+        f.form->SRichViewEdit->insertText("x");
+        // FILENAME holds at most 500 characters: the database refuses the save.
+        SetPropertyDialogRunner([](TPropertyForm &d) {
+            d.FileNameEdit->setText(QString(600, 'a'));
+            d.DatabaseComboBox->setCurrentText("System");
+            d.ManagersComboBox->setCurrentIndex(0);
+            d.DatabaseComboBoxChange();
+            d.OKButton->click();
+        });
+        QStringList asked;
+        answerWith(Dialogs::Answer::Yes, &asked);
+        HeartList->Add(5, "favourite", "System");
+        const QStringList written{"HeartList.ini", "HistoryList.ini", "Option.ini"};
+        for (const QString &name : written)
+            QFile::remove(DataFolder + name);
+        QVERIFY(!f.form->close());
+        QVERIFY(f.form->isVisible());
+        QVERIFY(f.form->SRichViewEdit->isModified());
+        QVERIFY(f.form->SRichViewEdit->document().plainText().contains("x"));
+        for (const QString &name : written)
+            QVERIFY(!QFile::exists(DataFolder + name));
+
+        answerWith(Dialogs::Answer::No, &asked);
+        QVERIFY(f.form->close());
+        for (const QString &name : written)
+            QVERIFY2(QFile::exists(DataFolder + name), qPrintable(name));
     }
 
     void failedLoadLeavesTheRecord()

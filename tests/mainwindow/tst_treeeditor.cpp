@@ -420,6 +420,25 @@ private Q_SLOTS:
         QCOMPARE(e.model()->NodeData(found)->fText, QStringLiteral("Plná moc"));
     }
 
+    // The hit becomes the current item and the fields follow it; Apply renames
+    // the item whose name is shown, not the one current before the search.
+    void aSearchHitIsWhatApplyWrites()
+    {
+        Editor e;
+        e.select(e.node({"Formuláře"})); // the search looks below the current item
+        QCOMPARE(e.form.TreeEdit->text(), QStringLiteral("Formuláře"));
+        e.form.SearchTreeEdit->setText("Plná");
+        e.form.FindSpeedButtonClick();
+        const QModelIndex hit = e.node({"Formuláře", "Plná moc"});
+        QCOMPARE(e.form.VirtualStringTree1->currentIndex(), hit);
+        QCOMPARE(e.form.TreeEdit->text(), QStringLiteral("Plná moc"));
+        e.form.TreeEdit->setText("Plná moc (vzor)");
+        e.form.ApplySpeedButtonClick();
+        QCOMPARE(e.model()->NodeData(hit)->fText, QStringLiteral("Plná moc (vzor)"));
+        QCOMPARE(e.f.queryInt("select count(*) as N from STROM where NAZEV = 'Formuláře'"), 1);
+        QCOMPARE(e.f.queryInt("select count(*) as N from STROM where NAZEV = 'Plná moc (vzor)'"), 1);
+    }
+
     void enterInTheSearchBoxSearches()
     {
         Editor e;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void search_continuesAfterEachHit();
     void searchContext_data();
     void searchContext();
+    void search_acrossItems_data();
+    void search_acrossItems();
     void checkpoints_createRenameFindRemove();
     void numbering_sameInTwoDocumentsOfOneBody();
     void bridge_readsBackWhatItShows();
@@ -299,6 +301,56 @@ void TestRichViewModel::search_continuesAfterEachHit()
         all.append(describe(s));
     QCOMPARE(stepped, all);
     QCOMPARE(stepped.size(), 6);
+}
+
+// "Hello " + bold "World" + " and " + link "more" + " text" | "World peace"
+static RVDocument mixedParagraphs()
+{
+    RVDocument doc;
+    doc.addText("Hello ", 0, 0);
+    doc.addText("World", 1);
+    doc.addText(" and ", 0);
+    doc.addText("more", 4, -1, "1:3\\x");
+    doc.addText(" text", 0);
+    doc.addText("World peace", 0, 0);
+    return doc;
+}
+
+static QString span(const RVSelection &s)
+{
+    return QStringLiteral("%1:%2-%3:%4").arg(s.startItem).arg(s.startOffs).arg(s.endItem).arg(s.endOffs);
+}
+
+void TestRichViewModel::search_acrossItems_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<Hits>("expected");
+    QTest::newRow("over a style change") << "Hello World" << false << Hits{"0:1-1:6"};
+    QTest::newRow("whole words over it") << "hello world" << true << Hits{"0:1-1:6"};
+    QTest::newRow("over a link, three items") << "world and more text" << false << Hits{"1:1-4:6"};
+    QTest::newRow("ends at an item's end") << "lo World" << false << Hits{"0:4-1:6"};
+    QTest::newRow("a word cut by items is not whole") << "orld and" << true << Hits{};
+    QTest::newRow("never over a paragraph") << "text World" << false << Hits{};
+    QTest::newRow("inside one item still") << "peace" << false << Hits{"5:7-5:12"};
+}
+
+void TestRichViewModel::search_acrossItems()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(Hits, expected);
+    const RVDocument doc = mixedParagraphs();
+    const RVSearch search(text, {false, wholeWord});
+    Hits all, stepped;
+    for (const RVSelection &s : search.findAll(doc)) {
+        all.append(span(s));
+        QCOMPARE(RVSearch::selectedText(doc, s).toLower(), text.toLower());
+    }
+    for (auto hit = search.findNext(doc); hit; hit = search.findNext(doc, *hit))
+        stepped.append(span(*hit));
+    QCOMPARE(all, expected);
+    QCOMPARE(stepped, expected);
 }
 
 void TestRichViewModel::searchContext_data()

@@ -30,7 +30,8 @@ QToolButton *speedButton(QWidget *parent, const QIcon &icon = QIcon())
     auto *button = new QToolButton(parent);
     button->setIcon(icon);
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
+    // Drawn as buttons: flat ones read as labels.
+    button->setAutoRaise(false);
     return button;
 }
 

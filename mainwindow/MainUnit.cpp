@@ -9,11 +9,14 @@
 #include "store/Fncs.h"
 #include "store/StreamIni.h"
 #include "store/TreePaths.h"
+#include "update/UpdateUnit.h"
 
 #include <QBuffer>
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +71,11 @@ TForm1::~TForm1()
 void TForm1::buildLayout()
 {
     setWindowTitle(QStringLiteral("VEL-MAR EDITOR"));
-    resize(1075, 697);
+    // The designed size, but never larger than the screen (high scaling makes it so).
+    QSize first(1075, 697);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        first = first.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(first);
     setMinimumSize(640, 480);
     buildActions();
     buildLeftPane();
@@ -192,6 +199,14 @@ bool TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A running update is stopped first; the update action closes the window
+    // once the update has rolled back and let go of its files.
+    if (UpdateForm && UpdateForm->IsRunning()) {
+        m_closeAfterUpdate = true;
+        UpdateForm->Cancel();
+        event->ignore();
+        return;
+    }
     if (m_closing) {
         event->accept();
         return;

@@ -98,6 +98,7 @@ public:
     void About1Click();
     void Help2Click();
     void NpovdaPDF1Click();
+    void OpenProgramFile(const QString &name);
     void Wiki1Click();
     // The editor's selected text (empty without a selection).
     QString SelectedEditorText() const;
@@ -375,6 +376,9 @@ public:
     QLabel *StatusPanels[6] = {};
 
     // ---- menus
+    QMenu *mitCase = nullptr, *mitFontStyle = nullptr, *mitFontSize = nullptr, *mitTableSelect = nullptr,
+          *mitTableCellBorders = nullptr, *mitTableAlignCellContents = nullptr, *mitTextFlow = nullptr,
+          *Rotate1 = nullptr, *pmTable = nullptr;
     QMenu *mitFile = nullptr, *mitEdit = nullptr, *mitFont = nullptr, *View1 = nullptr, *mitPara = nullptr,
           *mitFormat = nullptr, *mitInsert = nullptr, *mitTable = nullptr, *Setup1 = nullptr, *Help1 = nullptr;
     QAction *mitExit = nullptr, *Lokalize1 = nullptr, *About1 = nullptr, *Help2 = nullptr, *NpovdaPDF1 = nullptr,
@@ -418,7 +422,6 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
@@ -436,6 +439,7 @@ private:
     bool m_startupOnShow = true;
     bool m_startupCompleted = false;
     bool m_closing = false;
+    bool m_closeAfterUpdate = false; // the window was closed while an update ran
     QList<int> m_leftPaneSizes;
 
     struct ListSortState {

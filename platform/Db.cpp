@@ -252,7 +252,11 @@ void DbConnection::EnsureConnected() const
     }
 }
 
-void DbConnection::Disconnect() { d->detach(); }
+void DbConnection::Disconnect()
+{
+    Rollback();
+    d->detach();
+}
 
 bool DbConnection::Connected() const { return d->handle() != 0; }
 
@@ -265,31 +269,66 @@ void DbConnection::Cancel() const
     fb_cancel_operation(&s, &h, fb_cancel_raise);
 }
 
-// ---------------------------------------------------------------- DbTransaction
-
-DbTransaction::DbTransaction(const DbConnection &connection, int lockTimeoutSeconds) : m_connection(connection)
+void DbConnection::StartTransaction(int lockTimeoutSeconds) const
 {
-    DbConnection::Impl &c = connection.impl();
-    if (c.inTransaction)
+    if (d->inTransaction)
         throw DatabaseError(QStringLiteral("A transaction is already running on this connection."));
-    connection.EnsureConnected();
-    if (!connection.Connected())
+    EnsureConnected();
+    if (!Connected())
         throw DatabaseError(QStringLiteral("Database connection is not open."));
     for (int attempt = 0;; ++attempt) {
         try {
-            isc_db_handle db = c.handle();
-            c.transaction = startTransaction(&db, lockTimeoutSeconds);
+            isc_db_handle db = d->handle();
+            d->transaction = startTransaction(&db, lockTimeoutSeconds);
             break;
         } catch (const FbFailure &f) {
             // Nothing reached the server yet: a lost connection is opened again once.
             if (f.kind != Failure::Lost || attempt > 0)
                 throwError(f);
-            c.lost();
-            connection.EnsureConnected();
+            d->lost();
+            EnsureConnected();
         }
     }
-    c.inTransaction = true;
-    c.transactionGeneration = c.generation;
+    d->inTransaction = true;
+    d->transactionGeneration = d->generation;
+}
+
+void DbConnection::Commit() const
+{
+    if (!d->inTransaction)
+        throw DatabaseError(QStringLiteral("No transaction is running on this connection."));
+    d->inTransaction = false;
+    if (d->transactionGeneration != d->generation) {
+        d->transaction = 0;
+        throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
+    }
+    try {
+        commitTransaction(&d->transaction);
+    } catch (const FbFailure &f) {
+        d->transaction = 0;
+        if (f.kind == Failure::Lost)
+            d->lost();
+        throwError(f);
+    }
+}
+
+void DbConnection::Rollback() const
+{
+    if (!d->inTransaction)
+        return;
+    d->inTransaction = false;
+    if (d->transactionGeneration == d->generation)
+        rollbackQuietly(&d->transaction);
+    d->transaction = 0;
+}
+
+bool DbConnection::InTransaction() const { return d->inTransaction; }
+
+// ---------------------------------------------------------------- DbTransaction
+
+DbTransaction::DbTransaction(const DbConnection &connection, int lockTimeoutSeconds) : m_connection(connection)
+{
+    connection.StartTransaction(lockTimeoutSeconds);
     m_open = true;
 }
 
@@ -299,21 +338,8 @@ void DbTransaction::commit()
 {
     if (!m_open)
         throw DatabaseError(QStringLiteral("The transaction has ended already."));
-    DbConnection::Impl &c = m_connection.impl();
     m_open = false;
-    c.inTransaction = false;
-    if (c.transactionGeneration != c.generation) {
-        c.transaction = 0;
-        throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
-    }
-    try {
-        commitTransaction(&c.transaction);
-    } catch (const FbFailure &f) {
-        c.transaction = 0;
-        if (f.kind == Failure::Lost)
-            c.lost();
-        throwError(f);
-    }
+    m_connection.Commit();
 }
 
 void DbTransaction::rollback()
@@ -321,11 +347,7 @@ void DbTransaction::rollback()
     if (!m_open)
         return;
     m_open = false;
-    DbConnection::Impl &c = m_connection.impl();
-    c.inTransaction = false;
-    if (c.transactionGeneration == c.generation)
-        rollbackQuietly(&c.transaction);
-    c.transaction = 0;
+    m_connection.Rollback();
 }
 
 // ---------------------------------------------------------------- DbQuery
@@ -1080,6 +1102,13 @@ QByteArray DbQuery::asBytes(const QString &column) const
     if (v.typeId() == QMetaType::QString)
         return v.toString().toUtf8();
     return v.toByteArray();
+}
+
+QStringList DbQuery::ParameterNames(const QString &sql)
+{
+    QStringList names;
+    toPositional(sql, &names);
+    return names;
 }
 
 QString DbQuery::quoted(const QString &text) { return '\'' + escapedLiteral(text) + '\''; }

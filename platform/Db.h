@@ -70,6 +70,15 @@ public:
     // components did).
     void EnsureConnected() const;
 
+    // One explicit transaction: every statement of the connection runs inside
+    // it until Commit or Rollback instead of committing one by one. Rows
+    // another transaction holds are waited for at most lockTimeoutSeconds.
+    // A connection lost on the way is reported by Commit (nothing was kept).
+    void StartTransaction(int lockTimeoutSeconds = LockTimeoutSeconds) const;
+    void Commit() const;
+    void Rollback() const; // never throws: it runs on failure paths
+    bool InTransaction() const;
+
     // Stops the statement running on this connection, from any thread; that
     // statement throws DbCancelledError. Does nothing while none runs (or at
     // least very nearly: one that ends at that moment may stop the next).
@@ -147,6 +156,9 @@ public:
     QDate asDate(const QString &column) const { return asDateTime(column).date(); }
     QByteArray asBytes(const QString &column) const;
     QVariant value(const QString &column) const;
+
+    // The parameter names (":NAME", upper-cased) a statement uses, in order.
+    static QStringList ParameterNames(const QString &sql);
 
     // "Name" as a statement's single-quoted literal, with every quote doubled.
     static QString quoted(const QString &text);

@@ -122,6 +122,8 @@ void SRichViewEdit::rebuildText()
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
+    if (m_showSpecial)
+        setShowSpecialCharacters(true);
     m_undoGroupDepth = 0;
     delete old;
     m_pageCount = 1;
@@ -186,6 +188,16 @@ void SRichViewEdit::setShowCheckpoints(bool show)
 void SRichViewEdit::setShowPageBreaks(bool show)
 {
     m_showPageBreaks = show;
+    viewport()->update();
+}
+
+void SRichViewEdit::setShowSpecialCharacters(bool show)
+{
+    m_showSpecial = show;
+    QTextOption o = m_text->defaultTextOption();
+    const QTextOption::Flags marks = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+    o.setFlags(show ? o.flags() | marks : o.flags() & ~marks);
+    m_text->setDefaultTextOption(o);
     viewport()->update();
 }
 

@@ -157,6 +157,8 @@ public:
     void AdresarkPathViewerDropBtnClick();
     void ItemClick(int pathIndex);
     void AdresarkPathViewerPathClick(int PathIdx);
+    // The shared list's quick-search edit takes the edited path.
+    void AdresarkPathViewerPathEdit(QString &APath);
     void PathItemClick(int stromId, const QString &caption);
     TPathViewer *PathBar() const;
 

@@ -4,6 +4,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PaneSplitter.h"
+#include "mainwindow/PathViewer.h"
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -221,6 +223,18 @@ private Q_SLOTS:
         form.ShowThumbAction->trigger();
         QVERIFY(!splitter->Maximized() && !splitter->Minimized());
         QVERIFY(splitter->sizes().value(1) > 0);
+    }
+
+    // The bar's edit feeds the quick search, but only with editing on (off by default).
+    void editedPathGoesToTheQuickSearch()
+    {
+        TForm1 form;
+        form.SearchEdit->setText("kept");
+        form.PathBar()->editPath("Zákony\\Trestní");
+        QCOMPARE(form.SearchEdit->text(), QString("kept"));
+        form.PathBar()->setEditing(true);
+        form.PathBar()->editPath("Zákony\\Trestní");
+        QCOMPARE(form.SearchEdit->text(), QString("Zákony\\Trestní"));
     }
 
     void startStates()

@@ -315,6 +315,10 @@ public:
     void SRichViewEditZoomChanged();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
+    // Nothing calls them: saving does nothing; loading reads ProgramFolder +
+    // "Style.ini", section "Style", into the editor's style sheet.
+    void SaveRVStyle();
+    void LoadRVStyle();
     void SetEditMode(bool edit);
     void AutoLogin();
     void LoadOptionsAndLists();

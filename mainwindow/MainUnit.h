@@ -29,6 +29,8 @@ class TPathViewer;
 class TTaglist;
 class TMemItem;
 class SRichViewEdit;
+class RVPageScroll;
+class RVRuler;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
@@ -295,6 +297,10 @@ public:
     void SRichViewEditPageScrolled(int page);
     bool SRichViewEditKeyPress(int key); // true when the key was a command
     void UpdateButtons();
+    // After the editor pack's thumbnails action: the left pane follows its tick.
+    void srvActionThumbnails1Executed(bool checked);
+    // The status bar shows the long part of a hint in one panel, or its six panels.
+    void ApplicationHint(const QString &hint);
 
     // ---- editing, saving and deleting
     // SaveActionExecute, EditDocActionExecute, NewDocumentActionExecute and
@@ -363,7 +369,7 @@ public:
     QToolButton *FilterUserToolButton = nullptr;
     QMenu *UserFilterDocPopupMenu = nullptr;
 
-    QWidget *SRVPageScroll1 = nullptr;
+    RVPageScroll *SRVPageScroll1 = nullptr;
     QTreeWidget *LinkListView = nullptr;
 
     TPaneSplitter *JvNetscapeSplitter1 = nullptr;

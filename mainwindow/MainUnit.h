@@ -159,6 +159,8 @@ public:
     void AdresarkPathViewerDropBtnClick();
     void ItemClick(int pathIndex);
     void AdresarkPathViewerPathClick(int PathIdx);
+    // The shared list's quick-search edit takes the edited path.
+    void AdresarkPathViewerPathEdit(QString &APath);
     void PathItemClick(int stromId, const QString &caption);
     TPathViewer *PathBar() const;
 
@@ -319,6 +321,10 @@ public:
     void SRichViewEditZoomChanged();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
+    // Nothing calls them: saving does nothing; loading reads ProgramFolder +
+    // "Style.ini", section "Style", into the editor's style sheet.
+    void SaveRVStyle();
+    void LoadRVStyle();
     void SetEditMode(bool edit);
     void AutoLogin();
     void LoadOptionsAndLists();

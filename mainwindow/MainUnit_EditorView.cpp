@@ -2,6 +2,8 @@
 // panels, the editor's action module and its keys.
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "mainwindow/StyleSheetIni.h"
+#include "platform/IniFile.h"
 #include "store/StreamIni.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageScroll.h"
@@ -184,18 +186,18 @@ bool TForm1::SRichViewEditKeyPress(int key)
 void TForm1::WriteStyleSheetSnapshot()
 {
     // Written once for the record; nothing reads it back.
-    const RVStyle &style = SRichViewEdit->document().style();
-    StyleIni->WriteInteger("RV", "TextStyleCount", style.textStyles().size());
-    for (int i = 0; i < style.textStyles().size(); ++i) {
-        const RVTextStyle &t = style.textStyles()[i];
-        const QString key = QStringLiteral("TextStyle%1").arg(i);
-        StyleIni->WriteString("RV", key + "Name", t.name);
-        StyleIni->WriteString("RV", key + "Font", t.fontFamily);
-        StyleIni->WriteString("RV", key + "Size", QString::number(t.sizePt));
-        StyleIni->WriteString("RV", key + "Color", t.color.name());
-        StyleIni->WriteBool("RV", key + "Jump", t.jump);
-    }
-    StyleIni->WriteInteger("RV", "ParaStyleCount", style.paraStyles().size());
-    for (int i = 0; i < style.paraStyles().size(); ++i)
-        StyleIni->WriteString("RV", QStringLiteral("ParaStyle%1Name").arg(i), style.paraStyles()[i].name);
+    StyleSheetIni::Write(SRichViewEdit->document().style(), *StyleIni, QStringLiteral("RV"));
+}
+
+void TForm1::SaveRVStyle() {}
+
+void TForm1::LoadRVStyle()
+{
+    // A missing or unreadable file leaves the style sheet as it is.
+    const TIniFile ini(ProgramFolder + QStringLiteral("Style.ini"));
+    RVStyle style = SRichViewEdit->styleSheet();
+    if (!StyleSheetIni::Read(ini, QStringLiteral("Style"), style))
+        return;
+    SRichViewEdit->styleSheet() = style;
+    SRichViewEdit->format();
 }

@@ -7,6 +7,7 @@
 #include "store/StreamIni.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageScroll.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -68,6 +69,8 @@ void TForm1::WireEditorActions()
     rv.OnNew = [this] { NewDocumentActionExecute(); };
     rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
     SRVPageScroll1->setEditor(SRichViewEdit);
+    HorRVRuler->setEditor(SRichViewEdit);
+    VertRVRuler->setEditor(SRichViewEdit);
     rv.PageScroll = SRVPageScroll1;
     rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
 }
@@ -155,6 +158,8 @@ void TForm1::cmbUnitsChange(int index)
     const auto units = static_cast<RVUnit>(index);
     SRichViewEdit->setUnits(units);
     srvActionsResource->RVAControlPanel1.DisplayUnits = units;
+    HorRVRuler->setUnits(units);
+    VertRVRuler->setUnits(units);
 }
 
 void TForm1::SRichViewEditCaretMove(int line, int column)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
 
@@ -132,6 +133,9 @@ public:
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
     QRect pageRect(int page) const; // viewport coordinates, page from 1
+    // Viewport point of a point of textDocument()'s layout (one column without
+    // pages, cut into pages by the view).
+    QPoint viewportPointOf(const QPointF &layoutPoint) const;
 
 Q_SIGNALS:
     void jump(const RVItemRef &item);
@@ -165,6 +169,9 @@ protected:
 
 private:
     void rebuildText();
+    void layOutWithoutPages();
+    // Scroll position (unzoomed document pixels to content pixels) of a layout y.
+    double contentY(double flowY) const;
     void syncModel();
     void onContentsChanged();
     void updatePageMetrics();
@@ -194,6 +201,7 @@ private:
     RVTextBridge::Context m_ctx;
     RVTextBridge::PictureStore m_pictures;
     RVItemMap m_map;
+    mutable RVPageFlow m_flow;
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;

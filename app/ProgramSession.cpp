@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainUnit.h"
 #include "store/Data.h"
+#include "update/UpdateUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,9 @@ ProgramSession::ProgramSession()
     VelmarData = m_data.get();
     m_form->SetFilterRefreshCallbacks();
     ProgramFolder = ExecutableFolder();
+    // The window owns it; it stays hidden until an update runs.
+    auto *update = new TUpdateForm(m_form.get());
+    update->SettingsFolder = ProgramFolder;
 }
 
 ProgramSession::~ProgramSession()

@@ -9,6 +9,7 @@
 #include "store/Fncs.h"
 #include "store/StreamIni.h"
 #include "store/TreePaths.h"
+#include "update/UpdateUnit.h"
 
 #include <QBuffer>
 
@@ -192,6 +193,14 @@ bool TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A running update is stopped first; the update action closes the window
+    // once the update has rolled back and let go of its files.
+    if (UpdateForm && UpdateForm->IsRunning()) {
+        m_closeAfterUpdate = true;
+        UpdateForm->Cancel();
+        event->ignore();
+        return;
+    }
     if (m_closing) {
         event->accept();
         return;

@@ -98,6 +98,7 @@ public:
     void About1Click();
     void Help2Click();
     void NpovdaPDF1Click();
+    void OpenProgramFile(const QString &name);
     void Wiki1Click();
     // The editor's selected text (empty without a selection).
     QString SelectedEditorText() const;
@@ -418,7 +419,6 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    void DoUpdateFromNet();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
     void openListDocument(QTreeWidget *ListView);
@@ -436,6 +436,7 @@ private:
     bool m_startupOnShow = true;
     bool m_startupCompleted = false;
     bool m_closing = false;
+    bool m_closeAfterUpdate = false; // the window was closed while an update ran
     QList<int> m_leftPaneSizes;
 
     struct ListSortState {

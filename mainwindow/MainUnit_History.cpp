@@ -12,6 +12,7 @@
 #include "store/HistoryRows.h"
 #include "store/Managers.h"
 #include "store/Options.h"
+#include "update/UpdateUnit.h"
 
 #include <QAction>
 #include <QDate>
@@ -210,7 +211,21 @@ void TForm1::WriteDeletedDocumentsToRich(RVDocument &Rich, int Act)
 
 void TForm1::AktualizaceActionExecute()
 {
-    DoUpdateFromNet();
+    if (UpdateForm) {
+        if (UpdateForm->IsRunning())
+            return;
+        AktualizaceAction->setEnabled(false);
+        const TUpdateForm::Outcome outcome = UpdateForm->DoUpdateFromNet();
+        AktualizaceAction->setEnabled(true);
+        if (m_closeAfterUpdate) {
+            m_closeAfterUpdate = false;
+            close();
+            return;
+        }
+        // A refused address fetched nothing, like an update that found nothing new.
+        if (outcome != TUpdateForm::Outcome::Done && outcome != TUpdateForm::Outcome::AddressRefused)
+            return;
+    }
     WriteDocsToRichBydate(VelmarData->GetMaxDate().date());
 }
 

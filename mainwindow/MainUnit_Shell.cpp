@@ -1,17 +1,20 @@
 // The window's frame: panes, page control, tool bars, actions, menus, status
 // bar, and the handlers that belong to the frame itself.
+#include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PageControl.h"
+#include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -555,9 +558,20 @@ void TForm1::UpdateThumbPanel()
         SetLeftPaneCollapsed(false);
 }
 
-void TForm1::Help2Click() { Shell::open(QUrl::fromLocalFile(ExecutableFolder() + Settings::HelpProgramFile)); }
+void TForm1::Help2Click() { OpenProgramFile(Settings::HelpProgramFile); }
 
-void TForm1::NpovdaPDF1Click() { Shell::open(QUrl::fromLocalFile(ExecutableFolder() + Settings::ManualFile)); }
+void TForm1::NpovdaPDF1Click() { OpenProgramFile(Settings::ManualFile); }
+
+void TForm1::OpenProgramFile(const QString &name)
+{
+    const QString path = ExecutableFolder() + name;
+    // The desktop would fail silently on a missing file: say which one is missing.
+    if (!QFileInfo::exists(path)) {
+        Dialogs::error(GetLangMessage(Lang_FileNotFound) + path, this);
+        return;
+    }
+    Shell::open(QUrl::fromLocalFile(path));
+}
 
 void TForm1::Wiki1Click()
 {

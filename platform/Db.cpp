@@ -63,9 +63,39 @@ void DbConnection::EnsureConnected() const
 
 void DbConnection::Disconnect()
 {
+    Rollback();
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen())
         db.close();
+}
+
+void DbConnection::StartTransaction()
+{
+    EnsureConnected();
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("Database connection is not open."));
+    if (!db.transaction())
+        throw DatabaseError(db.lastError().text());
+    m_inTransaction = true;
+}
+
+void DbConnection::Commit()
+{
+    QSqlDatabase db = database();
+    m_inTransaction = false;
+    if (!db.commit())
+        throw DatabaseError(db.lastError().text());
+}
+
+void DbConnection::Rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.rollback();
 }
 
 bool DbConnection::Connected() const
@@ -301,6 +331,13 @@ QByteArray DbQuery::asBytes(const QString &column) const
     if (v.typeId() == QMetaType::QString)
         return v.toString().toUtf8();
     return v.toByteArray();
+}
+
+QStringList DbQuery::ParameterNames(const QString &sql)
+{
+    QStringList names;
+    toPositional(sql, &names);
+    return names;
 }
 
 QString DbQuery::quoted(const QString &text) { return '\'' + escapedLiteral(text) + '\''; }

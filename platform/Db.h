@@ -37,12 +37,20 @@ public:
     // statement after a Disconnect (as the old connection components did).
     void EnsureConnected() const;
 
+    // One explicit transaction: statements run inside it until Commit or
+    // Rollback instead of committing one by one. Queries must be closed first.
+    void StartTransaction();
+    void Commit();
+    void Rollback(); // never throws: it runs on failure paths
+    bool InTransaction() const { return m_inTransaction; }
+
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
 
 private:
     QString m_name;
     bool m_wasOpen = false;
+    bool m_inTransaction = false;
 };
 
 // The short-lived statement: add lines, bind values by name, open or execute,
@@ -85,6 +93,9 @@ public:
     QDate asDate(const QString &column) const { return asDateTime(column).date(); }
     QByteArray asBytes(const QString &column) const;
     QVariant value(const QString &column) const;
+
+    // The parameter names (":NAME", upper-cased) a statement uses, in order.
+    static QStringList ParameterNames(const QString &sql);
 
     // "Name" as a statement's single-quoted literal, with every quote doubled.
     static QString quoted(const QString &text);

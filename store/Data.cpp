@@ -46,12 +46,19 @@ bool TVelmarData::LoadDataLogin(const QString &FilePath)
     // The folder is a prefix: the file names are appended as they are.
     ZConnection1.Database = s.Database + QStringLiteral("MAINDATA.FDB");
     ZConnection2.Database = s.Database + QStringLiteral("USERDATA.FDB");
+    DbConnection *connecting = &ZConnection1;
     try {
         ZConnection1.Connect();
+        connecting = &ZConnection2;
         ZConnection2.Connect();
     } catch (const DatabaseError &e) {
         m_lastConnectError = e.message();
-        Dialogs::message(GetLangMessage(UnableToConnectToDatabase));
+        // Which database and why: without them nobody can mend the settings.
+        const QString target = connecting->HostName.isEmpty()
+                                   ? connecting->Database
+                                   : connecting->HostName + QLatin1Char(':') + connecting->Database;
+        Dialogs::error(GetLangMessage(UnableToConnectToDatabase) + QStringLiteral("\n\n") + target +
+                       QStringLiteral("\n") + e.message());
         return false;
     }
     m_lastConnectError.clear();

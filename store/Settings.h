@@ -29,3 +29,10 @@ inline const QString HelpProgramFile = QStringLiteral("Velmar_Help.exe");
 inline const QString ManualFile = QStringLiteral("Velmar.pdf");
 
 } // namespace Settings
+
+namespace Settings {
+
+// The update server when update.ini names none.
+inline const QString DefaultUpdateServerUrl = QStringLiteral("https://update.velmar.cz/velmar");
+
+} // namespace Settings

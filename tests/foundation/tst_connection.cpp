@@ -54,7 +54,9 @@ private Q_SLOTS:
         QVERIFY(!data.LoadDataLogin(env.folder()));
         QCOMPARE(data.ZConnection1.Database, QString("/nonexistent/DataMAINDATA.FDB"));
         QCOMPARE(data.ZConnection2.Database, QString("/nonexistent/DataUSERDATA.FDB"));
-        QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        QVERIFY(TestEnv::shownMessages().first().startsWith("Unable to connect to database\n\n"));
+        QVERIFY(TestEnv::shownMessages().first().contains("/nonexistent/DataMAINDATA.FDB"));
     }
 
     void bothOpen()
@@ -106,8 +108,14 @@ private Q_SLOTS:
             TIniFile(env.settingsFile()).WriteString("DB", "Server", "127.0.0.1/3999");
         TVelmarData data;
         QVERIFY(!data.LoadDataLogin(env.folder()));
-        QCOMPARE(TestEnv::shownMessages(), QStringList{"Unable to connect to database"});
+        // One error box naming the database that failed and the driver's reason.
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        const QString shown = TestEnv::shownMessages().first();
+        QVERIFY(shown.startsWith("Unable to connect to database\n\n"));
+        QCOMPARE(TestEnv::shownKinds(), QList<Dialogs::Kind>{Dialogs::Kind::Error});
         QVERIFY(!data.LastConnectError().isEmpty());
+        QVERIFY2(shown.contains(data.LastConnectError()), qPrintable(shown));
+        QVERIFY(shown.contains(how.endsWith("-user") ? "USERDATA.FDB" : "MAINDATA.FDB"));
         QCOMPARE(data.ZConnection1.Connected(), systemStaysOpen);
         QVERIFY(!data.ZConnection2.Connected());
         holder.closeWriteChannel(); // isql ends at the end of its input and lets the file go

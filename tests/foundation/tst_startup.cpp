@@ -52,7 +52,8 @@ private Q_SLOTS:
         TForm1 form;
         QVERIFY(!form.FormShow());
         // In the stored language: Czech when no options exist yet.
-        QCOMPARE(TestEnv::shownMessages(), QStringList{"Nemohu se připojit k databázi"});
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        QVERIFY(TestEnv::shownMessages().first().startsWith("Nemohu se připojit k databázi\n\n"));
         QVERIFY(!form.StartupCompleted());
         HeartList->Add(7, "favourite", "System");
         HistoryList->Add(8, "recent", "User");

@@ -1,5 +1,6 @@
 // The main window's frame, rights level and login line.
 #include "app/Units.h"
+#include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/Rights.h"
@@ -11,7 +12,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
@@ -236,13 +239,30 @@ private Q_SLOTS:
 
     void helpAndManualOpenFromTheProgramFolder()
     {
+        TestEnv env;
         TForm1 form;
+        const QStringList files = {ExecutableFolder() + "Velmar_Help.exe", ExecutableFolder() + "Velmar.pdf"};
+        // Missing: each says which file it misses, nothing is opened.
+        TestEnv::shownMessages().clear();
         Shell::clearRecorded();
         form.Help2Click();
         form.NpovdaPDF1Click();
+        QVERIFY(Shell::recorded().isEmpty());
+        QCOMPARE(TestEnv::shownMessages(),
+                 QStringList({GetLangMessage(Lang_FileNotFound) + files[0], GetLangMessage(Lang_FileNotFound) + files[1]}));
+
+        for (const QString &file : files) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        auto removeFiles = qScopeGuard([&] {
+            for (const QString &file : files)
+                QFile::remove(file);
+        });
+        form.Help2Click();
+        form.NpovdaPDF1Click();
         form.Wiki1Click(); // nothing selected: nothing opens
-        QCOMPARE(Shell::recorded(), QList<QUrl>({QUrl::fromLocalFile(ExecutableFolder() + "Velmar_Help.exe"),
-                                                 QUrl::fromLocalFile(ExecutableFolder() + "Velmar.pdf")}));
+        QCOMPARE(Shell::recorded(), QList<QUrl>({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])}));
     }
 };
 

@@ -13,8 +13,10 @@ TestEnv::TestEnv(Corpus corpus)
 {
     QStandardPaths::setTestModeEnabled(true);
     shownMessages().clear();
+    shownKinds().clear();
     Dialogs::setAnswerer([](const Dialogs::Request &r) {
         shownMessages().append(r.text);
+        shownKinds().append(r.kind);
         return r.buttons == Dialogs::Buttons::Ok || r.buttons == Dialogs::Buttons::OkCancel ? Dialogs::Answer::Ok
                                                                                              : Dialogs::Answer::Yes;
     });
@@ -48,6 +50,12 @@ QStringList &TestEnv::shownMessages()
 {
     static QStringList messages;
     return messages;
+}
+
+QList<Dialogs::Kind> &TestEnv::shownKinds()
+{
+    static QList<Dialogs::Kind> kinds;
+    return kinds;
 }
 
 QString TestEnv::templates()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Db.h"
+#include "platform/Dialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@ public:
     // Messages shown through the dialog seam since the environment was made
     // (every box is answered with its first button: Ok or Yes).
     static QStringList &shownMessages();
+    static QList<Dialogs::Kind> &shownKinds();
 
     static QString templates();
     static bool serverAvailable(); // VELMAR_TEST_SERVER names a running server

@@ -1,0 +1,499 @@
+// The update from the network against servers of the test's own on 127.0.0.1
+// (plain http and https with a certificate only the test trusts) and packages
+// made with gbak from databases holding DATAUPDATE rows.
+#include "app/Units.h"
+#include "lang/LANG_Lokalize.h"
+#include "platform/IniFile.h"
+#include "tests/mainwindow/MainWindowFixture.h"
+#include "tests/support/TestEnv.h"
+#include "tests/update/TestHttpServer.h"
+#include "update/ToolProcess.h"
+#include "update/UpdateDescriptor.h"
+#include "update/UpdateUnit.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The password the update is given. With the test server running the update
+// goes through it (its own password); the embedded engine takes any password,
+// but would first try that server with it and be slowed down by its refusals.
+QString password() { return TestEnv::serverAvailable() ? TestEnv::serverPassword() : QStringLiteral("pw-Secret-4711"); }
+QString host() { return TestEnv::serverAvailable() ? TestEnv::serverHost() : QString(); }
+
+void openOn(DbConnection &c, const QString &file)
+{
+    c.HostName = host();
+    c.Database = file;
+    c.User = "SYSDBA";
+    c.Password = password();
+    c.Connect();
+}
+
+void shareWithServer(const QString &path, bool folder)
+{
+    QFile::setPermissions(path, folder ? QFile::Permissions(0x7777) : QFile::Permissions(0x6666));
+}
+
+struct Command {
+    QString sql;
+    QByteArray data1bin;
+    QString data1text;
+    QString data2text;
+};
+
+QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(name));
+    return f.readAll();
+}
+
+bool runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_USER", "SYSDBA");
+    env.insert("ISC_PASSWORD", password());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+// A package: the empty update database with Commands in DATAUPDATE, backed up with gbak.
+QByteArray makePackage(const QString &folder, const QString &name, const QList<Command> &commands)
+{
+    const QString fdb = folder + name + ".fdb";
+    QFile::copy(TestEnv::templates() + "empty/update.fdb", fdb);
+    shareWithServer(fdb, false);
+    {
+        DbConnection c("package-" + name);
+        openOn(c, fdb);
+        int id = 10;
+        for (const Command &command : commands) {
+            DbQuery q(c);
+            q.add("insert into DATAUPDATE (IDDATAUPDATE, SQLCOMMAND, DATA1BIN, DATA1TEXT, DATA2TEXT)");
+            q.add("values (:ID, :SQLCOMMAND, :DATA1BIN, :DATA1TEXT, :DATA2TEXT)");
+            q.bind("ID", id);
+            q.bindText("SQLCOMMAND", command.sql);
+            q.bindBlob("DATA1BIN", command.data1bin);
+            q.bindText("DATA1TEXT", command.data1text);
+            q.bindText("DATA2TEXT", command.data2text);
+            q.exec();
+            id += 10;
+        }
+        c.Disconnect();
+    }
+    const QString fbk = folder + name + ".fbk";
+    if (!runTool("gbak", {"-b", host().isEmpty() ? fdb : host() + ':' + fdb, fbk}))
+        qFatal("cannot make package %s", qPrintable(name));
+    return readFile(fbk);
+}
+
+const QByteArray Body101 = QByteArray("body\0with\xffnul", 13);
+const QString Text101 = QStringLiteral("Žluťoučký kůň: 'quoted'");
+
+struct Packages {
+    QByteArray one, two, failing, garbage;
+};
+
+enum class Fault {
+    ChecksumMismatch,
+    NotFound,
+    Truncated,
+    NeverAnswers,
+    GbakFails,
+    HttpRefused,
+    PackageOverHttp,
+    NonNumericSection,
+    UntrustedCertificate,
+    TooLarge,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class tst_Update : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_fixtures;
+    Packages m_packages;
+    QSslConfiguration m_serverTls;
+    QSslConfiguration m_trusting; // trusts the test certificate and nothing else
+
+    // One run's world: the databases, both servers and the update window.
+    struct Rig {
+        explicit Rig(tst_Update &t) : https(&t.m_serverTls)
+        {
+            env.writeSettings(TestEnv::serverAvailable());
+            TIniFile settings(env.settingsFile());
+            settings.WriteString("DB", "Pass", password());
+            form.SettingsFolder = env.folder();
+            form.CloseDelayMs = 0;
+            form.Ssl = t.m_trusting;
+            https.setRoute("/p1.fbk", {200, t.m_packages.one});
+            https.setRoute("/p2.fbk", {200, t.m_packages.two});
+            https.setRoute("/p3.fbk", {200, t.m_packages.failing});
+            https.setRoute("/bad.fbk", {200, t.m_packages.garbage});
+            setUpdateIni(https.baseUrl());
+        }
+        void setUpdateIni(const QString &url, const QStringList &more = {})
+        {
+            QFile f(env.folder() + "update.ini");
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
+        }
+        // Descriptor lines: "[n]", "Datafile=...", "SHA256=..." as given.
+        void setDescriptor(const QStringList &lines, TestHttpServer::Mode mode = TestHttpServer::Mode::Normal)
+        {
+            https.setRoute("/vel-ver.ini", {200, lines.join("\r\n").toUtf8(), mode});
+            http.setRoute("/vel-ver.ini", {200, lines.join("\r\n").toUtf8(), mode});
+        }
+        QStringList section(int n, const QString &file, const QByteArray &bytes = {})
+        {
+            QStringList s{QStringLiteral("[%1]").arg(n), "Datafile=" + https.baseUrl() + '/' + file};
+            if (!bytes.isEmpty())
+                s << "SHA256=" + sha256(bytes);
+            return s;
+        }
+        int query(const QString &sql)
+        {
+            DbConnection c("check");
+            openOn(c, env.databaseFolder() + "MAINDATA.FDB");
+            return queryInt(c, sql);
+        }
+        int version() { return query("select max(coalesce(VERZE, 0)) as N from LASTUPDATE"); }
+        QStringList leftovers() const { return QDir(env.databaseFolder()).entryList({"update-*"}); }
+
+        TestEnv env;
+        TestHttpServer http;
+        TestHttpServer https;
+        TUpdateForm form;
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        initUnits();
+        SetCurrentLanguage(QStringLiteral("English (US)"));
+        const QString dir = m_fixtures.path() + '/';
+        shareWithServer(m_fixtures.path(), true);
+        QVERIFY(runTool("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                    "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                    dir + "key.pem", "-out", dir + "cert.pem"}));
+        const QList<QSslCertificate> certs = QSslCertificate::fromPath(dir + "cert.pem");
+        QCOMPARE(certs.size(), 1);
+        m_serverTls = QSslConfiguration::defaultConfiguration();
+        m_serverTls.setLocalCertificate(certs.first());
+        m_serverTls.setPrivateKey(QSslKey(readFile(dir + "key.pem"), QSsl::Rsa));
+        m_trusting = QSslConfiguration::defaultConfiguration();
+        m_trusting.setCaCertificates(certs);
+
+        m_packages.one = makePackage(dir, "one", {
+            {"insert into DOKUMENTY (IDDOKUMENTY, FILENAME, NAZEV, IDTYPDOKUMENTU, IDSPRAVCI, SMAZANO, RTF, PLAINTEXT)"
+             " values (101, :DATA1TEXT, 'a:b', 1, 0, 0, :DATA1BIN, :DATA2TEXT)",
+             Body101, "doc-101", Text101},
+            {"update DOKUMENTY set PLATNOSTOD = '1.2.2026' where IDDOKUMENTY = 101", {}, "unused", {}},
+        });
+        m_packages.two = makePackage(dir, "two", {
+            {"update DOKUMENTY set NAZEV = :DATA1TEXT where IDDOKUMENTY = 101", {}, "second", {}},
+        });
+        m_packages.failing = makePackage(dir, "three", {
+            {"insert into DOKUMENTY (IDDOKUMENTY, FILENAME, IDTYPDOKUMENTU, SMAZANO) values (301, 'a', 1, 0)", {}, {}, {}},
+            {"insert into DOKUMENTY (IDDOKUMENTY, FILENAME, IDTYPDOKUMENTU, SMAZANO) values (302, 'b', 1, 0)", {}, {}, {}},
+            {"insert into UPDATELOG (N) values (3)", {}, {}, {}},
+        });
+        m_packages.garbage = QByteArray("this is no backup of a database\n").repeated(100);
+    }
+
+    void cleanupTestCase() { finalizeUnits(); }
+    void cleanup() { ToolProcess::setStartedHook({}); }
+
+    void descriptor_keepsFileOrder()
+    {
+        const UpdateDescriptor d =
+            UpdateDescriptor::parse("[3]\nDatafile=https://x/3.fbk\nSHA256=ABCDEF\n[1]\n[5]\nDatafile= https://x/5 \n");
+        QVERIFY(d.ok());
+        QCOMPARE(d.Packages.size(), 3);
+        QCOMPARE(d.Packages[0].Number, 3);
+        QCOMPARE(d.Packages[0].Sha256, QByteArray("abcdef"));
+        QCOMPARE(d.Packages[1].Number, 1);
+        QCOMPARE(d.Packages[1].Datafile, QString());
+        QCOMPARE(d.Packages[2].Datafile, QStringLiteral("https://x/5"));
+        for (const char *bad : {"[1]\n[x2]\n", "[-1]\n", "[ 7a]\n", "[]\n", "[99999999999]\n"}) {
+            const UpdateDescriptor b = UpdateDescriptor::parse(QString::fromLatin1(bad));
+            QVERIFY2(!b.ok(), bad);
+            QVERIFY(b.Packages.isEmpty());
+        }
+    }
+
+    void progress_handlesHugeAndUnknownSizes()
+    {
+        QProgressBar bar;
+        const qint64 fiveGb = 5LL * 1024 * 1024 * 1024;
+        SetUpdateProgress(&bar, fiveGb / 2, fiveGb);
+        QVERIFY(bar.maximum() > 1000);
+        QCOMPARE(bar.value(), bar.maximum() / 2);
+        SetUpdateProgress(&bar, fiveGb, fiveGb);
+        QCOMPARE(bar.value(), bar.maximum());
+        SetUpdateProgress(&bar, 12345, -1);
+        QCOMPARE(bar.maximum(), 0); // busy
+        SetUpdateProgress(&bar, 3, 7);
+        QCOMPARE(bar.maximum(), 7);
+        QCOMPARE(bar.value(), 3);
+    }
+
+    void appliesPackagesInOrder()
+    {
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one) + rig.section(2, "p2.fbk", m_packages.two));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.form.Label1->text(), GetLangMessage(Lang_Hotovo));
+        QCOMPARE(rig.version(), 2);
+        DbConnection c("read");
+        openOn(c, rig.env.databaseFolder() + "MAINDATA.FDB");
+        DbQuery q(c);
+        q.setSql("select NAZEV, FILENAME, RTF, PLAINTEXT, PLATNOSTOD from DOKUMENTY where IDDOKUMENTY = 101");
+        q.open();
+        QCOMPARE(q.asString("NAZEV"), QStringLiteral("second")); // package 2 after package 1
+        QCOMPARE(q.asString("FILENAME"), QStringLiteral("doc-101"));
+        QCOMPARE(q.asBytes("RTF"), Body101);
+        QCOMPARE(q.asString("PLAINTEXT"), Text101);
+        QCOMPARE(q.asDate("PLATNOSTOD"), QDate(2026, 2, 1));
+        QCOMPARE(rig.https.requests(), QStringList({"/vel-ver.ini", "/p1.fbk", "/p2.fbk"}));
+        QVERIFY(rig.leftovers().isEmpty());
+        QVERIFY(!rig.form.isVisible());
+        QVERIFY(TestEnv::shownMessages().isEmpty());
+    }
+
+    void skipsPackagesAlreadyApplied()
+    {
+        Rig rig(*this);
+        execSqlOn(rig, "update LASTUPDATE set VERZE = 1");
+        rig.setDescriptor(rig.section(2, "p2.fbk") + rig.section(1, "p1.fbk"));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 2);
+        QCOMPARE(rig.https.requests(), QStringList({"/vel-ver.ini", "/p2.fbk"}));
+        QCOMPARE(rig.query("select count(*) as N from DOKUMENTY where IDDOKUMENTY = 101"), 0);
+        // Nothing newer: nothing fetched but the descriptor.
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.https.requests().size(), 3);
+    }
+
+    void versionRowAndColumnAreMadeWhenMissing()
+    {
+        Rig rig(*this);
+        execSqlOn(rig, "alter table LASTUPDATE drop VERZE");
+        rig.form.VelDB = TVelDB::read(rig.env.settingsFile());
+        QCOMPARE(rig.form.GetDataVersion(), 0);
+        execSqlOn(rig, "delete from LASTUPDATE");
+        rig.setDescriptor(rig.section(1, "p1.fbk"));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.query("select count(*) as N from LASTUPDATE"), 1);
+        QCOMPARE(rig.version(), 1);
+    }
+
+    void failedPackageLeavesNoTraceAndIsAppliedWholeNextTime()
+    {
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "p1.fbk") + rig.section(3, "p3.fbk"));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Failed);
+        QVERIFY(rig.form.Label1->text().startsWith(GetLangMessage(Lang_AktualizaceApply)));
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        QCOMPARE(rig.version(), 1); // package 1 stays applied; package 3 left nothing
+        QCOMPARE(rig.query("select count(*) as N from DOKUMENTY where IDDOKUMENTY in (301, 302)"), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+
+        execSqlOn(rig, "create table UPDATELOG (N integer)");
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 3);
+        QCOMPARE(rig.query("select count(*) as N from DOKUMENTY where IDDOKUMENTY in (301, 302)"), 2);
+        QCOMPARE(rig.query("select count(*) as N from UPDATELOG"), 1);
+        QCOMPARE(rig.https.requests().count("/p1.fbk"), 1);
+    }
+
+    void insecureHttpOnlyWhenAllowed()
+    {
+        Rig rig(*this);
+        rig.http.setRoute("/p1.fbk", {200, m_packages.one});
+        rig.setDescriptor({"[1]", "Datafile=" + rig.http.baseUrl() + "/p1.fbk"});
+        rig.setUpdateIni(rig.http.baseUrl(), {"AllowInsecure=1"});
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 1);
+    }
+
+    void faults_stopWithTheirMessageAndChangeNothing_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("message");
+        const int failed = int(TUpdateForm::Outcome::Failed);
+        QTest::newRow("checksum mismatch") << Fault::ChecksumMismatch << failed << int(Lang_AktualizaceChecksum);
+        QTest::newRow("404") << Fault::NotFound << failed << int(Lang_AktualizaceDownload);
+        QTest::newRow("truncated") << Fault::Truncated << failed << int(Lang_AktualizaceDownload);
+        QTest::newRow("never answers") << Fault::NeverAnswers << failed << int(Lang_AktualizaceTimeout);
+        QTest::newRow("gbak fails") << Fault::GbakFails << failed << int(Lang_AktualizaceGbak);
+        QTest::newRow("http refused") << Fault::HttpRefused << int(TUpdateForm::Outcome::AddressRefused)
+                                      << int(Lang_AktualizaceInsecure);
+        QTest::newRow("package over http") << Fault::PackageOverHttp << failed << int(Lang_AktualizaceInsecure);
+        QTest::newRow("non-numeric section") << Fault::NonNumericSection << failed << int(Lang_AktualizaceSection);
+        QTest::newRow("untrusted certificate") << Fault::UntrustedCertificate << failed
+                                               << int(Lang_AktualizaceDownload);
+        QTest::newRow("too large") << Fault::TooLarge << failed << int(Lang_AktualizaceTooLarge);
+    }
+
+    void faults_stopWithTheirMessageAndChangeNothing()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, outcome);
+        QFETCH(int, message);
+        Rig rig(*this);
+        QStringList descriptor = rig.section(1, "p1.fbk", m_packages.one);
+        switch (fault) {
+        case Fault::ChecksumMismatch:
+            descriptor = rig.section(1, "p1.fbk", m_packages.two);
+            break;
+        case Fault::NotFound:
+            descriptor = rig.section(1, "missing.fbk");
+            break;
+        case Fault::Truncated:
+            rig.https.setRoute("/p1.fbk", {200, m_packages.one, TestHttpServer::Mode::Truncate});
+            descriptor = rig.section(1, "p1.fbk");
+            break;
+        case Fault::NeverAnswers:
+            rig.setUpdateIni(rig.https.baseUrl(), {"TimeoutMs=300"});
+            rig.https.setRoute("/vel-ver.ini", {200, {}, TestHttpServer::Mode::Silent});
+            break;
+        case Fault::GbakFails:
+            descriptor = rig.section(1, "bad.fbk", m_packages.garbage);
+            break;
+        case Fault::HttpRefused:
+            rig.setUpdateIni(rig.http.baseUrl());
+            break;
+        case Fault::PackageOverHttp:
+            rig.http.setRoute("/p1.fbk", {200, m_packages.one});
+            descriptor = QStringList{"[1]", "Datafile=" + rig.http.baseUrl() + "/p1.fbk"};
+            break;
+        case Fault::NonNumericSection:
+            descriptor << "[next]" << "Datafile=" + rig.https.baseUrl() + "/p2.fbk";
+            break;
+        case Fault::UntrustedCertificate:
+            rig.form.Ssl = QSslConfiguration::defaultConfiguration();
+            break;
+        case Fault::TooLarge:
+            rig.setUpdateIni(rig.https.baseUrl(), {"MaxSizeMB=1"});
+            rig.https.setRoute("/p1.fbk", {200, QByteArray(3 * 1024 * 1024, 'x')});
+            descriptor = rig.section(1, "p1.fbk");
+            break;
+        }
+        if (fault != Fault::NeverAnswers)
+            rig.setDescriptor(descriptor);
+
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(int(rig.form.DoUpdateFromNet()), outcome);
+        QVERIFY(took.elapsed() < 20000);
+        QVERIFY2(rig.form.Label1->text().startsWith(GetLangMessage(TLangMessageID(message))),
+                 qPrintable(rig.form.Label1->text()));
+        QCOMPARE(rig.version(), 0);
+        QCOMPARE(rig.query("select count(*) as N from DOKUMENTY where IDDOKUMENTY = 101"), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+        QVERIFY(!rig.form.isVisible());
+        QVERIFY(!rig.form.IsRunning());
+        if (fault == Fault::HttpRefused || fault == Fault::PackageOverHttp)
+            QVERIFY(rig.http.requests().isEmpty());
+        if (fault == Fault::NonNumericSection)
+            QCOMPARE(rig.https.requests(), QStringList{"/vel-ver.ini"});
+    }
+
+    void noPasswordInChildArguments()
+    {
+        Rig rig(*this);
+        QStringList commandLines, environments;
+        ToolProcess::setStartedHook([&](qint64 pid) {
+            const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+            commandLines << QString::fromLocal8Bit(readFile(proc + "cmdline").replace('\0', ' '));
+            environments << QString::fromLocal8Bit(readFile(proc + "environ").replace('\0', '\n'));
+        });
+        rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QVERIFY2(commandLines.size() >= 2, "gbak and the drop ran"); // gbak, then the drop
+        QVERIFY(commandLines.first().contains("gbak"));
+        for (const QString &line : commandLines)
+            QVERIFY2(!line.contains(password()), qPrintable(line));
+        for (const QString &env : environments)
+            QVERIFY(env.split('\n').contains("ISC_PASSWORD=" + password()));
+    }
+
+    // The main window's update action: disabled while the update runs, a second
+    // start does nothing, and closing the window cancels the update first.
+    void mainWindow_cancelsOnCloseAndRunsOneAtATime()
+    {
+        MainWindowFixture fixture(TestEnv::Corpus::Empty);
+        TUpdateForm update(fixture.form.get());
+        update.SettingsFolder = fixture.env.folder();
+        update.CloseDelayMs = 0;
+        update.Ssl = m_trusting;
+        TestHttpServer https(&m_serverTls);
+        https.setRoute("/p1.fbk", {200, m_packages.one.repeated(8), TestHttpServer::Mode::Slow});
+        https.setRoute("/vel-ver.ini", {200, ("[1]\nDatafile=" + https.baseUrl() + "/p1.fbk\n").toUtf8()});
+        {
+            QFile f(fixture.env.folder() + "update.ini");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("[Server]\nurl=" + https.baseUrl() + "\n").toUtf8());
+        }
+        fixture.form->show();
+        TForm1 *form = fixture.form.get();
+        bool checked = false;
+        QTimer::singleShot(700, form, [&] {
+            QVERIFY(update.isVisible());
+            QVERIFY(!form->AktualizaceAction->isEnabled());
+            QCOMPARE(update.DoUpdateFromNet(), TUpdateForm::Outcome::AlreadyRunning);
+            const QString shot = qEnvironmentVariable("VELMAR_UPDATE_SHOT");
+            if (!shot.isEmpty())
+                update.grab().save(shot);
+            checked = true;
+            form->close();
+        });
+        form->AktualizaceAction->trigger();
+        QVERIFY(checked);
+        QVERIFY(!update.IsRunning());
+        QVERIFY(!update.isVisible());
+        QVERIFY(!form->isVisible());
+        QCOMPARE(update.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
+        QCOMPARE(fixture.queryInt("select max(VERZE) as N from LASTUPDATE"), 0);
+        QVERIFY(QDir(fixture.env.databaseFolder()).entryList({"update-*"}).isEmpty());
+    }
+
+private:
+    static void execSqlOn(Rig &rig, const QString &sql)
+    {
+        DbConnection c("fixture");
+        openOn(c, rig.env.databaseFolder() + "MAINDATA.FDB");
+        execSql(c, sql);
+    }
+};
+
+QTEST_MAIN(tst_Update)
+#include "tst_update.moc"

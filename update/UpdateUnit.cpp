@@ -1,0 +1,335 @@
+#include "update/UpdateUnit.h"
+
+#include "lang/LANG_Lokalize.h"
+#include "platform/Dialogs.h"
+#include "platform/VelmarError.h"
+#include "store/Data.h"
+#include "update/UpdateApply.h"
+#include "update/UpdateDatabase.h"
+#include "update/UpdateDescriptor.h"
+#include "update/UpdateDownload.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+
+TUpdateForm *UpdateForm = nullptr;
+
+namespace {
+
+// A stop with the message to show.
+class UpdateFailure : public VelmarError {
+public:
+    using VelmarError::VelmarError;
+};
+
+QString joined(TLangMessageID id, const QString &detail)
+{
+    return detail.isEmpty() ? GetLangMessage(id) : GetLangMessage(id) + ' ' + detail;
+}
+
+QByteArray fileSha256(const QString &fileName)
+{
+    QFile file(fileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+int instanceCount = 0;
+
+} // namespace
+
+void SetUpdateProgress(QProgressBar *bar, qint64 position, qint64 total)
+{
+    if (total <= 0) {
+        bar->setRange(0, 0); // busy: the size is not known
+        return;
+    }
+    int shift = 0;
+    while ((total >> shift) > INT_MAX)
+        ++shift;
+    bar->setRange(0, int(total >> shift));
+    bar->setValue(int(qBound<qint64>(0, position, total) >> shift));
+}
+
+TUpdateForm::TUpdateForm(QWidget *parent)
+    : QDialog(parent), ZConnectionUpdate(QStringLiteral("UpdatePackage%1").arg(instanceCount)),
+      ZConnectionData(QStringLiteral("UpdateData%1").arg(instanceCount))
+{
+    ++instanceCount;
+    setObjectName(QStringLiteral("UpdateForm"));
+    setWindowTitle(QStringLiteral("Checking"));
+    setModal(false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFixedWidth(402);
+    ProgressBar1->setTextVisible(false);
+    CancelButton = new QPushButton(GetLangMessage(Button_Cancel), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(CancelButton, &QPushButton::clicked, this, &TUpdateForm::Cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(Label1);
+    layout->addWidget(ProgressBar1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    setFixedSize(418, 100);
+    if (!UpdateForm)
+        UpdateForm = this;
+}
+
+TUpdateForm::~TUpdateForm()
+{
+    if (UpdateForm == this)
+        UpdateForm = nullptr;
+}
+
+void TUpdateForm::showStep(const QString &text)
+{
+    Label1->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void TUpdateForm::pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TUpdateForm::JvHttpUrlGrabber1Progress(qint64 Position, qint64 TotalSize)
+{
+    SetUpdateProgress(ProgressBar1, Position, TotalSize);
+}
+
+void TUpdateForm::Cancel()
+{
+    if (!m_running)
+        return;
+    m_cancel = true;
+    if (m_download)
+        m_download->cancel();
+    if (m_restore)
+        m_restore->cancel();
+}
+
+void TUpdateForm::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        Cancel();
+        event->ignore(); // the window goes once the update has stopped
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TUpdateForm::reject()
+{
+    if (m_running)
+        Cancel();
+    else
+        QDialog::reject();
+}
+
+TUpdateForm::Outcome TUpdateForm::DoUpdateFromNet()
+{
+    if (m_running)
+        return Outcome::AlreadyRunning;
+    m_running = true;
+    m_cancel = false;
+    CancelButton->setText(GetLangMessage(Button_Cancel));
+    CancelButton->setEnabled(true);
+    Q_EMIT runningChanged(true);
+    Outcome outcome = Outcome::Done;
+    QString message;
+    try {
+        outcome = run();
+    } catch (const UpdateCancelled &) {
+        outcome = Outcome::Cancelled;
+    } catch (const UpdateFailure &e) {
+        outcome = m_cancel ? Outcome::Cancelled : Outcome::Failed;
+        message = e.message();
+    } catch (const DatabaseError &e) {
+        outcome = Outcome::Failed;
+        message = joined(Lang_AktualizaceApply, e.message());
+    }
+    ZConnectionUpdate.Disconnect();
+    ZConnectionData.Disconnect();
+    CancelButton->setEnabled(false);
+    if (outcome == Outcome::Cancelled) {
+        showStep(GetLangMessage(Lang_AktualizaceCancelled));
+    } else if (outcome == Outcome::Failed) {
+        showStep(message);
+        Dialogs::error(message, this);
+    }
+    pause(CloseDelayMs);
+    hide();
+    m_running = false;
+    Q_EMIT runningChanged(false);
+    return outcome;
+}
+
+TUpdateForm::Outcome TUpdateForm::run()
+{
+    setWindowTitle(GetLangMessage(Lang_CheckAktualizace));
+    Label1->clear();
+    SetUpdateProgress(ProgressBar1, 0, 1);
+    show();
+    QString folder = SettingsFolder;
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + '/';
+    VelDB = TVelDB::read(TVelmarData::SettingsFileName(folder));
+    m_settings = UpdateSettings::read(folder + QStringLiteral("update.ini"));
+    // Everything of this run stays in a private folder, removed at the end.
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        throw UpdateFailure(joined(Lang_AktualizaceDownload, temp.errorString()));
+    const QString tempFolder = temp.path() + '/';
+
+    const QUrl descriptorUrl(m_settings.BaseUrl + QStringLiteral("/vel-ver.ini"));
+    if (!m_settings.accepts(descriptorUrl)) {
+        const bool plain = descriptorUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+        showStep(GetLangMessage(plain ? Lang_AktualizaceInsecure : Lang_ChybaAktualizace));
+        return Outcome::AddressRefused;
+    }
+    showStep(GetLangMessage(Lang_ZiskavamInfoAktualizace));
+    const QString descriptorFile = tempFolder + QStringLiteral("vel-ver.ini");
+    QString error;
+    if (!download(descriptorUrl, descriptorFile, &error))
+        throw UpdateFailure(error);
+    QFile file(descriptorFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UpdateFailure(joined(Lang_AktualizaceDownload, file.errorString()));
+    const UpdateDescriptor descriptor = UpdateDescriptor::parse(QString::fromUtf8(file.readAll()));
+    file.close();
+    if (!descriptor.ok())
+        throw UpdateFailure(joined(Lang_AktualizaceSection, '[' + descriptor.BadSection + ']'));
+
+    for (const UpdatePackageEntry &entry : descriptor.Packages) {
+        if (entry.Number <= GetDataVersion())
+            continue;
+        const QUrl url(entry.Datafile);
+        if (!m_settings.accepts(url))
+            throw UpdateFailure(joined(Lang_AktualizaceInsecure, entry.Datafile));
+        showStep(GetLangMessage(Lang_ZiskavamData));
+        const QString package = tempFolder + QStringLiteral("update-%1.fbk").arg(entry.Number);
+        if (!download(url, package, &error))
+            throw UpdateFailure(error);
+        if (!entry.Sha256.isEmpty() && fileSha256(package) != entry.Sha256)
+            throw UpdateFailure(joined(Lang_AktualizaceChecksum, url.fileName()));
+        applyPackage(entry.Number, package);
+        QFile::remove(package);
+    }
+    showStep(GetLangMessage(Lang_Hotovo));
+    return Outcome::Done;
+}
+
+bool TUpdateForm::download(const QUrl &url, const QString &fileName, QString *error)
+{
+    UpdateDownload transfer;
+    transfer.TimeoutMs = m_settings.TimeoutMs;
+    transfer.MaxBytes = m_settings.MaxDownloadBytes;
+    transfer.Ssl = Ssl;
+    connect(&transfer, &UpdateDownload::progress, this, &TUpdateForm::JvHttpUrlGrabber1Progress);
+    FileDone = false;
+    SetUpdateProgress(ProgressBar1, 0, 0);
+    m_download = &transfer;
+    if (m_cancel)
+        transfer.cancel();
+    else
+        transfer.start(url, fileName);
+    const UpdateDownload::Result result = transfer.wait();
+    m_download = nullptr;
+    const QString detail = url.toDisplayString() + (transfer.errorText().isEmpty() ? QString()
+                                                                                   : ": " + transfer.errorText());
+    switch (result) {
+    case UpdateDownload::Result::Ok:
+        JvHttpUrlGrabber1DoneFile();
+        return true;
+    case UpdateDownload::Result::Cancelled:
+        throw UpdateCancelled();
+    case UpdateDownload::Result::Timeout:
+        *error = joined(Lang_AktualizaceTimeout, url.toDisplayString());
+        return false;
+    case UpdateDownload::Result::TooLarge:
+        *error = joined(Lang_AktualizaceTooLarge, url.toDisplayString());
+        return false;
+    default:
+        *error = joined(Lang_AktualizaceDownload, detail);
+        return false;
+    }
+}
+
+void TUpdateForm::applyPackage(int number, const QString &package)
+{
+    ZConnectionUpdate.Disconnect();
+    UpdateDatabase database(VelDB, m_settings);
+    m_restore = &database;
+    const ToolProcess::Outcome restored = database.restore(package);
+    m_restore = nullptr;
+    if (m_cancel)
+        throw UpdateCancelled();
+    if (!restored.ok)
+        throw UpdateFailure(joined(Lang_AktualizaceGbak, restored.errorText));
+    ZConnectionUpdate.HostName = VelDB.Server;
+    ZConnectionUpdate.Database = database.path();
+    ZConnectionUpdate.User = VelDB.Login;
+    ZConnectionUpdate.Password = VelDB.Password;
+    ZConnectionUpdate.Protocol = VelDB.Protocol;
+    try {
+        ApplyUpdateData(number);
+    } catch (...) {
+        ZConnectionUpdate.Disconnect();
+        throw;
+    }
+    ZConnectionUpdate.Disconnect(); // before the file is dropped
+}
+
+int TUpdateForm::GetDataVersion()
+{
+    if (!ZConnectionData.Connected()) {
+        ZConnectionData.HostName = VelDB.Server;
+        ZConnectionData.Database = VelDB.DatabaseFolder + QStringLiteral("MAINDATA.FDB");
+        ZConnectionData.User = VelDB.Login;
+        ZConnectionData.Password = VelDB.Password;
+        ZConnectionData.Protocol = VelDB.Protocol;
+        ZConnectionData.Connect();
+    }
+    return ReadDataVersion(ZConnectionData);
+}
+
+void TUpdateForm::ApplyUpdateData(int UpdateNo)
+{
+    showStep(GetLangMessage(Lang_AplikujDataAktualizace));
+    if (!ZConnectionUpdate.Connected())
+        ZConnectionUpdate.Connect();
+    if (!ZConnectionData.Connected())
+        GetDataVersion();
+    UpdateApplier applier(ZConnectionUpdate, ZConnectionData);
+    applier.Progress = [this](int done, int total) {
+        SetUpdateProgress(ProgressBar1, done, total);
+        QCoreApplication::processEvents();
+    };
+    applier.Cancelled = [this] { return m_cancel; };
+    applier.apply(UpdateNo);
+}

@@ -40,13 +40,21 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     AktualizaceLabel = label(this, "AktualizaceLabel");
     Programmer = label(this, "Programmer");
     TechnicalSupervisor = label(this, "TechnicalSupervisor");
+    // The makers' lines under their headings.
+    auto *programmers = label(this, "ProgrammerNames");
+    programmers->setText(QStringLiteral("    Vývojový tým VEL-MAR EDITOR"));
+    auto *supervisors = label(this, "TechnicalSupervisorNames");
+    supervisors->setText(QStringLiteral("    Oddělení kvality VEL-MAR"));
+    auto *company = label(this, "Company");
+    company->setText(QStringLiteral("© 2024–2026 VEL-MAR"));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { done(1); });
 
     auto *layout = new QVBoxLayout(this);
-    for (QLabel *l : {Title, Version, AktualizaceLabel, Programmer, TechnicalSupervisor})
+    for (QLabel *l : {Title, Version, AktualizaceLabel, Programmer, programmers, TechnicalSupervisor, supervisors,
+                      company})
         layout->addWidget(l);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,6 @@
 #include "mainwindow/EditTreeUnit.h"
 
+#include "filters/SearchText.h"
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
@@ -30,7 +31,8 @@ QToolButton *speedButton(QWidget *parent, const QIcon &icon = QIcon())
     auto *button = new QToolButton(parent);
     button->setIcon(icon);
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
+    // Drawn as buttons: flat ones read as labels.
+    button->setAutoRaise(false);
     return button;
 }
 
@@ -338,6 +340,7 @@ void TTreeForm::FindSpeedButtonClick()
 {
     if (!m_mainWindow)
         return;
+    RequireValidSearchText(SearchTreeEdit->text());
     m_mainWindow->FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     // The first hit becomes the current item, so the fields show it; every hit stays selected.
     const QModelIndex hit = SelectedNode();

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +71,11 @@ TForm1::~TForm1()
 void TForm1::buildLayout()
 {
     setWindowTitle(QStringLiteral("VEL-MAR EDITOR"));
-    resize(1075, 697);
+    // The designed size, but never larger than the screen (high scaling makes it so).
+    QSize first(1075, 697);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        first = first.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(first);
     setMinimumSize(640, 480);
     buildActions();
     buildLeftPane();

@@ -376,6 +376,9 @@ public:
     QLabel *StatusPanels[6] = {};
 
     // ---- menus
+    QMenu *mitCase = nullptr, *mitFontStyle = nullptr, *mitFontSize = nullptr, *mitTableSelect = nullptr,
+          *mitTableCellBorders = nullptr, *mitTableAlignCellContents = nullptr, *mitTextFlow = nullptr,
+          *Rotate1 = nullptr, *pmTable = nullptr;
     QMenu *mitFile = nullptr, *mitEdit = nullptr, *mitFont = nullptr, *View1 = nullptr, *mitPara = nullptr,
           *mitFormat = nullptr, *mitInsert = nullptr, *mitTable = nullptr, *Setup1 = nullptr, *Help1 = nullptr;
     QAction *mitExit = nullptr, *Lokalize1 = nullptr, *About1 = nullptr, *Help2 = nullptr, *NpovdaPDF1 = nullptr,

@@ -7,6 +7,7 @@
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
+#include "filters/SearchText.h"
 #include "platform/CursorGuard.h"
 #include "store/Data.h"
 
@@ -214,12 +215,14 @@ void TForm1::LokalizeFilters()
 
 void TForm1::SearchEditKeyPress()
 {
+    RequireValidSearchText(SearchEdit->text());
     FillDocList(*DocFilter, VelmarData->ZConnection1, DocListView, SearchEdit, true, SearchEdit->text());
     SearchEdit->selectAll();
 }
 
 void TForm1::SearchUserEditKeyPress()
 {
+    RequireValidSearchText(SearchUserEdit->text());
     FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, SearchUserEdit, true,
                     SearchUserEdit->text());
     SearchUserEdit->selectAll();

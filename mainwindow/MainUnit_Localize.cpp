@@ -48,7 +48,12 @@ void TForm1::Lokalize()
                                               {mitFormat, Text::MenuFormat}, {mitInsert, Text::MenuInsert},
                                               {mitTable, Text::MenuTable},   {Help1, Text::MenuHelp},
                                               {Setup1, Text::MenuTools},     {View1, Text::MenuView},
-                                              {File2, Text::MenuFile}};
+                                              {File2, Text::MenuFile},       {mitFontSize, Text::MenuSize},
+                                              {mitFontStyle, Text::MenuStyle}, {mitTextFlow, Text::MenuTextFlow},
+                                              {mitTableSelect, Text::MenuSelect},
+                                              {mitTableCellBorders, Text::MenuCellBorders},
+                                              {mitTableAlignCellContents, Text::MenuAlignCell},
+                                              {mitCase, Text::CaseMenu}};
     for (const auto &[menu, id] : menus)
         menu->setTitle(RVLanguage::text(id));
     mitExit->setText(RVLanguage::text(Text::MenuExit));
@@ -76,6 +81,9 @@ void TForm1::Lokalize()
 
     About1->setText(GetLangMessage(Lang_About));
     Lokalize1->setText(GetLangMessage(Lang_Language));
+    Rotate1->setTitle(GetLangMessage(Lang_Rotate));
+    Rotate1->menuAction()->setToolTip(GetLangMessage(Hint_Rotate));
+    Rotate1->menuAction()->setStatusTip(GetLangMessage(Hint_Rotate));
     LokalizeFilters();
     LokalizeOwnTexts();
 }

@@ -26,9 +26,11 @@ void TForm1::SetRights(int ID)
 
 void TForm1::SetPossibleFunction()
 {
-    // Log in and Log out both stay offered: either works in every state.
     for (QAction *action : ActionList1)
         action->setVisible(ActionTag(action) != 1 || RightsLevel == 1);
+    // Only the one of Log in and Log out that applies now.
+    LoginAction->setVisible(LoggedUserID == -1);
+    LogOutAction->setVisible(LoggedUserID != -1);
 }
 
 void TForm1::ShowLoginInfo()

@@ -325,8 +325,17 @@ void TForm1::buildMainPane()
                        rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1})
         JvToolBar3->addAction(a);
     JvToolBar3->addSeparator();
-    JvToolBar3->addAction(rv.srvActionPortrait1);
-    JvToolBar3->addAction(rv.srvActionLandscape1);
+    for (QAction *a : {rv.rvActionFontBold1, rv.rvActionFontItalic1, rv.rvActionFontUnderline1,
+                       rv.rvActionFontStrikeout1, rv.rvActionFonts1, rv.rvActionFontShrinkOnePoint1,
+                       rv.rvActionFontGrowOnePoint1, rv.rvActionSubscript1, rv.rvActionSuperscript1})
+        JvToolBar3->addAction(a);
+    JvToolBar3->addSeparator();
+    for (QAction *a : {rv.rvActionAlignLeft1, rv.rvActionAlignCenter1, rv.rvActionAlignRight1, rv.rvActionJustify1,
+                       rv.rvActionIndentDec1, rv.rvActionIndentInc1})
+        JvToolBar3->addAction(a);
+    JvToolBar3->addSeparator();
+    for (QAction *a : {rv.srvActionPortrait1, rv.srvActionLandscape1})
+        JvToolBar3->addAction(a);
     JvToolBar3->addSeparator();
     for (QAction *a : {CheckPointAction, InserCheckPointFromAction, rv.rvActionInsertHyperlink1,
                        rv.rvActionInsertSymbol1, rv.rvActionInsertHLine1})
@@ -407,17 +416,36 @@ void TForm1::buildMenus()
     menu(mitEdit, "mitEdit", QStringLiteral("&Edit"));
     mitEdit->addAction(EditDocAction);
     mitEdit->addSeparator();
-    for (QAction *a : {rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCut1, rv.rvActionCopy1, rv.rvActionPaste1})
+    for (QAction *a : {rv.rvActionUndo1, rv.rvActionRedo1, rv.rvActionCut1, rv.rvActionCopy1, rv.rvActionPaste1,
+                       rv.rvActionPasteAsText1, rv.rvActionPasteSpecial1})
         mitEdit->addAction(a);
     mitEdit->addSeparator();
     mitEdit->addAction(FindAction);
     for (QAction *a : {rv.rvActionFind1, rv.rvActionFindNext1, rv.rvActionReplace1})
         mitEdit->addAction(a);
     mitEdit->addSeparator();
+    mitCase = mitEdit->addMenu(QStringLiteral("Change Case"));
+    mitCase->setObjectName(QStringLiteral("mitCase"));
+    mitCase->addActions({rv.rvActionCaseUpper1, rv.rvActionCaseLower1, rv.rvActionCaseSentence1, rv.rvActionCaseToggle1});
+    for (QAction *a : {rv.rvActionEditFooter1, rv.rvActionEditHeader1, rv.rvActionMainText1})
+        mitEdit->addAction(a);
+    mitEdit->addSeparator();
     mitEdit->addAction(rv.rvActionSelectAll1);
+
     menu(mitFont, "mitFont", QStringLiteral("F&ont"));
-    for (QAction *a : {rv.rvActionFonts1, rv.rvActionFontEx1, rv.rvActionFontColor1, rv.rvActionFontBackColor1})
-        mitFont->addAction(a);
+    mitFont->addActions({rv.rvActionFonts1, rv.rvActionFontEx1});
+    mitFont->addSeparator();
+    mitFontStyle = mitFont->addMenu(QStringLiteral("Style"));
+    mitFontStyle->setObjectName(QStringLiteral("mitFontStyle"));
+    mitFontStyle->addActions({rv.rvActionFontBold1, rv.rvActionFontItalic1, rv.rvActionFontUnderline1,
+                              rv.rvActionFontStrikeout1, rv.rvActionSubscript1, rv.rvActionSuperscript1});
+    mitFontSize = mitFont->addMenu(QStringLiteral("Size"));
+    mitFontSize->setObjectName(QStringLiteral("mitFontSize"));
+    mitFontSize->addActions({rv.rvActionFontGrowOnePoint1, rv.rvActionFontShrinkOnePoint1});
+    mitFontSize->addSeparator();
+    mitFontSize->addActions(rv.FontSizes);
+    mitFont->addSeparator();
+    mitFont->addActions({rv.rvActionFontColor1, rv.rvActionFontBackColor1});
 
     menu(View1, "View1", QStringLiteral("&View"));
     for (QAction *a : {ShowTreeAction, ShowDocumentsAction, ShowUserDocumentsAction, ShowThumbAction,
@@ -427,11 +455,19 @@ void TForm1::buildMenus()
     View1->addAction(ShowDocUpdateAction);
     View1->addAction(ShowResultAction);
     View1->addAction(rv.srvActionPreview1);
+    View1->addAction(rv.rvActionShowSpecialCharacters1);
     View1->addAction(rv.srvActionShowPageBreaks1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
+    mitPara->addActions({rv.rvActionAlignLeft1, rv.rvActionAlignCenter1, rv.rvActionAlignRight1, rv.rvActionJustify1});
+    mitPara->addSeparator();
+    mitPara->addActions({rv.rvActionIndentDec1, rv.rvActionIndentInc1});
+    mitPara->addSeparator();
+    mitPara->addActions({rv.rvActionParaBullets1, rv.rvActionParaNumbering1});
+    mitPara->addSeparator();
+    mitPara->addActions({rv.rvActionParagraph1, rv.rvActionParaColor1, rv.rvActionParaBorder1});
     menu(mitFormat, "mitFormat", QStringLiteral("Fo&rmat"));
-    mitFormat->addAction(rv.rvActionColor1);
+    mitFormat->addActions({rv.rvActionColor1, rv.rvActionBackground1});
     mitFormat->addActions(rv.PageFormats);
     mitFormat->addSeparator();
     mitFormat->addAction(rv.srvActionPortrait1);
@@ -442,12 +478,37 @@ void TForm1::buildMenus()
     mitInsert->addAction(CheckPointAction);
     mitInsert->addAction(InserCheckPointFromAction);
     for (QAction *a : {rv.rvActionInsertPicture1, rv.rvActionInsertHyperlink1, rv.rvActionInsertSymbol1,
-                       rv.rvActionInsertHLine1})
+                       rv.rvActionInsertHLine1, rv.rvActionInsertPageBreak1, rv.srvActionInsertFootnote1,
+                       rv.srvActionInsertEndnote1})
         mitInsert->addAction(a);
     menu(mitTable, "mitTable", QStringLiteral("&Table"));
-    // The editor layer offers no paragraph or table commands yet.
-    for (QMenu *m : {mitPara, mitTable})
-        m->setEnabled(false);
+    mitTable->addAction(rv.rvActionInsertTable1);
+    mitTable->addSeparator();
+    mitTable->addActions({rv.rvActionTableInsertRowsAbove1, rv.rvActionTableInsertRowsBelow1,
+                          rv.rvActionTableInsertColLeft1, rv.rvActionTableInsertColRight1});
+    mitTable->addSeparator();
+    mitTable->addActions({rv.rvActionTableDeleteRows1, rv.rvActionTableDeleteCols1, rv.rvActionTableDeleteTable1});
+    mitTable->addSeparator();
+    mitTable->addActions({rv.rvActionTableMergeCells1, rv.rvActionTableSplitCells1});
+    mitTableSelect = mitTable->addMenu(QStringLiteral("Select"));
+    mitTableSelect->setObjectName(QStringLiteral("mitTableSelect"));
+    mitTableSelect->addActions({rv.rvActionTableSelectTable1, rv.rvActionTableSelectRows1, rv.rvActionTableSelectCols1,
+                                rv.rvActionTableSelectCell1});
+    mitTable->addSeparator();
+    mitTableCellBorders = mitTable->addMenu(QStringLiteral("Cell Borders"));
+    mitTableCellBorders->setObjectName(QStringLiteral("mitTableCellBorders"));
+    mitTableCellBorders->addActions(rv.CellBorders);
+    mitTableAlignCellContents = mitTable->addMenu(QStringLiteral("Align Cell Contents"));
+    mitTableAlignCellContents->setObjectName(QStringLiteral("mitTableAlignCellContents"));
+    mitTableAlignCellContents->addActions(rv.CellAlign);
+    mitTextFlow = mitTable->addMenu(QStringLiteral("Text Flow"));
+    mitTextFlow->setObjectName(QStringLiteral("mitTextFlow"));
+    Rotate1 = mitTextFlow->addMenu(QStringLiteral("Rotate"));
+    Rotate1->setObjectName(QStringLiteral("Rotate1"));
+    Rotate1->addActions(rv.CellRotation);
+    mitTable->addAction(rv.rvActionTableCellColor1);
+    mitTable->addSeparator();
+    mitTable->addAction(rv.rvActionTableProperties1);
 
     menu(Setup1, "Setup1", QStringLiteral("&Setup"));
     Lokalize1 = Setup1->addAction(QStringLiteral("Language"));
@@ -477,11 +538,16 @@ void TForm1::buildMenus()
                        rv.srvActionPageSetup1})
         File2->addAction(a);
     for (QAction *a : {rv.rvActionCopy1, rv.rvActionCut1, rv.rvActionPaste1, CheckPointAction, rv.rvActionFindNext1,
-                       rv.rvActionFind1, rv.rvActionReplace1})
+                       rv.rvActionFind1, rv.rvActionReplace1, rv.rvActionItemProperties1, rv.rvActionRemovePageBreak1,
+                       rv.rvActionRemoveHyperlinks1})
         DocPopupMenu->addAction(a);
     DocPopupMenu->addAction(ShowDocUpdateAction);
     Wiki1 = DocPopupMenu->addAction(QStringLiteral("Wiki"), this, [this] { Wiki1Click(); });
     Wiki1->setObjectName(QStringLiteral("Wiki1"));
+
+    pmTable = new QMenu(this);
+    pmTable->setObjectName(QStringLiteral("pmTable"));
+    pmTable->addAction(rv.rvActionTableDeleteTable1);
 
     ItemPopupMenu = new QMenu(this);
     ItemPopupMenu->setObjectName(QStringLiteral("ItemPopupMenu"));

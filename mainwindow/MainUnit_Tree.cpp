@@ -2,6 +2,7 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
+#include "filters/SearchText.h"
 #include "platform/CursorGuard.h"
 
 #include <QAction>
@@ -114,6 +115,7 @@ void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, Q
 
 void TForm1::SearchTreeEditKeyPress()
 {
+    RequireValidSearchText(SearchTreeEdit->text());
     FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     SearchTreeEdit->selectAll();
 }

@@ -46,8 +46,10 @@ QWidget *datePickerRow(QCheckBox *&tick, QDateEdit *&picker, QWidget *parent)
 
 void fillDate(QCheckBox *tick, QDateEdit *picker, const TInfoDate &date)
 {
-    picker->setDate(date.fDate);
-    tick->setChecked(!date.fnull);
+    // The zero date is the record's "no date" (nothing loaded yet): never offer it as a validity date.
+    const bool none = date.fnull || date.fDate == ZeroDate().date() || !date.fDate.isValid();
+    picker->setDate(none ? QDate::currentDate() : date.fDate);
+    tick->setChecked(!none);
 }
 
 void readDate(const QCheckBox *tick, const QDateEdit *picker, TInfoDate &date)
@@ -108,6 +110,8 @@ QWidget *TPropertyForm::buildPropertiesPage()
     auto *form = new QFormLayout(VlastnostiPanel);
     CaptionLabel = new QLabel(VlastnostiPanel);
     CaptionEdit = new QLineEdit(VlastnostiPanel);
+    // Room for a document title of some forty characters.
+    CaptionEdit->setMinimumWidth(CaptionEdit->fontMetrics().averageCharWidth() * 40);
     form->addRow(CaptionLabel, CaptionEdit);
     FileNameLabel = new QLabel(VlastnostiPanel);
     FileNameEdit = new QLineEdit(VlastnostiPanel);

@@ -17,8 +17,14 @@ TsrvActionsResource::TsrvActionsResource(QObject *parent) : QObject(parent)
     make(rvActionCopy1, "rvActionCopy1", tr("&Copy"), true)->setShortcut(QKeySequence::Copy);
     make(rvActionPaste1, "rvActionPaste1", tr("&Paste"), true)->setShortcut(QKeySequence::Paste);
     make(rvActionSelectAll1, "rvActionSelectAll1", tr("Select &All"), true)->setShortcut(QKeySequence::SelectAll);
+    makeTextActions();
+    makeParagraphActions();
+    makeInsertActions();
+    makeTableActions();
+    makeEditActions();
     for (QAction *a : std::as_const(m_offered))
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    setDefaultDialogs();
 
     make(rvActionNew1, "rvActionNew1", tr("New"), false);
     make(rvActionOpen1, "rvActionOpen1", tr("Open..."), false);
@@ -27,19 +33,6 @@ TsrvActionsResource::TsrvActionsResource(QObject *parent) : QObject(parent)
     make(rvActionExport1, "rvActionExport1", tr("Export..."), false);
     make(srvActionPrint1, "srvActionPrint1", tr("Print..."), false);
     make(srvActionPreview1, "srvActionPreview1", tr("Print Preview"), false);
-    make(rvActionFind1, "rvActionFind1", tr("Find..."), false);
-    make(rvActionFindNext1, "rvActionFindNext1", tr("Find Next"), false);
-    make(rvActionReplace1, "rvActionReplace1", tr("Replace..."), false);
-    make(rvActionFonts1, "rvActionFonts1", tr("Font..."), false);
-    make(rvActionFontEx1, "rvActionFontEx1", tr("Font Style..."), false);
-    make(rvActionColor1, "rvActionColor1", tr("Background Color..."), false);
-    make(rvActionParaColor1, "rvActionParaColor1", tr("Paragraph Background..."), false);
-    make(rvActionFontColor1, "rvActionFontColor1", tr("Text Color..."), false);
-    make(rvActionFontBackColor1, "rvActionFontBackColor1", tr("Text Background Color..."), false);
-    make(rvActionInsertPicture1, "rvActionInsertPicture1", tr("Picture..."), false);
-    make(rvActionInsertHyperlink1, "rvActionInsertHyperlink1", tr("Hyperlink..."), false);
-    make(rvActionInsertSymbol1, "rvActionInsertSymbol1", tr("Symbol..."), false);
-    make(rvActionInsertHLine1, "rvActionInsertHLine1", tr("Line"), false);
     make(srvActionThumbnails1, "srvActionThumbnails1", tr("Thumbnails"), false);
     make(srvActionPageSetup1, "srvActionPageSetup1", tr("Page Setup..."), false);
     const char *formats[] = {"A4", "A5", "A6", "Letter", "Legal", "80,0x100,0 mm"};
@@ -63,6 +56,19 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
         field->setToolTip(text + tr(" (not available in this version)"));
         field->setStatusTip(field->toolTip());
     }
+    return field;
+}
+
+QAction *TsrvActionsResource::command(QAction *&field, const char *name, Needs needs, const QIcon &icon,
+                                      std::function<void()> run)
+{
+    make(field, name, QLatin1String(name), true);
+    field->setIcon(icon);
+    m_needs.append({field, needs});
+    connect(field, &QAction::triggered, this, [this, run = std::move(run)] {
+        if (m_editor)
+            run();
+    });
     return field;
 }
 
@@ -94,6 +100,33 @@ void TsrvActionsResource::updateStates()
     rvActionCopy1->setEnabled(selected);
     rvActionPaste1->setEnabled(editable);
     rvActionSelectAll1->setEnabled(true);
+    const bool inTable = editable && RVEditCommands::inTable(*m_editor);
+    for (const auto &[action, needs] : std::as_const(m_needs)) {
+        switch (needs) {
+        case Needs::Nothing: action->setEnabled(true); break;
+        case Needs::Editor: action->setEnabled(editable); break;
+        case Needs::Selection: action->setEnabled(editable && selected); break;
+        case Needs::Table: action->setEnabled(inTable); break;
+        }
+    }
+    // Checked states follow the caret.
+    const RVTextStyle &text = m_editor->styleSheet().textStyle(RVEditCommands::currentTextStyle(*m_editor));
+    using RVEditCommands::Flag;
+    const std::pair<QAction *, Flag> flags[] = {
+        {rvActionFontBold1, Flag::Bold},         {rvActionFontItalic1, Flag::Italic},
+        {rvActionFontUnderline1, Flag::Underline}, {rvActionFontStrikeout1, Flag::StrikeOut},
+        {rvActionSubscript1, Flag::Subscript},   {rvActionSuperscript1, Flag::Superscript}};
+    for (const auto &[action, flag] : flags)
+        action->setChecked(RVEditCommands::hasFlag(text, flag));
+    const Qt::Alignment align = m_editor->styleSheet().paraStyle(RVEditCommands::currentParaStyle(*m_editor)).alignment;
+    rvActionAlignLeft1->setChecked(align & Qt::AlignLeft);
+    rvActionAlignCenter1->setChecked(align & Qt::AlignHCenter);
+    rvActionAlignRight1->setChecked(align & Qt::AlignRight);
+    rvActionJustify1->setChecked(align & Qt::AlignJustify);
+    const auto list = RVEditCommands::currentList(*m_editor);
+    rvActionParaBullets1->setChecked(list && *list == RVListStyle::Bullet);
+    rvActionParaNumbering1->setChecked(list && *list != RVListStyle::Bullet);
+    rvActionRemovePageBreak1->setEnabled(editable && RVEditCommands::hasPageBreak(*m_editor));
     updatePageStates();
 }
 
@@ -105,17 +138,18 @@ void TsrvActionsResource::localize()
         {rvActionCopy1, Text::Copy}, {rvActionPaste1, Text::Paste}, {rvActionSelectAll1, Text::SelectAll},
         {rvActionNew1, Text::New}, {rvActionOpen1, Text::Open}, {rvActionSave1, Text::Save},
         {rvActionSaveAs1, Text::SaveAs}, {rvActionExport1, Text::Export}, {srvActionPrint1, Text::Print},
-        {srvActionPreview1, Text::PrintPreview}, {rvActionFind1, Text::Find}, {rvActionFindNext1, Text::FindNext},
-        {rvActionReplace1, Text::Replace}, {rvActionFonts1, Text::Fonts}, {rvActionFontEx1, Text::Fonts},
-        {rvActionColor1, Text::BackColor}, {rvActionParaColor1, Text::ParaBackColor},
-        {rvActionFontColor1, Text::TextColor}, {rvActionFontBackColor1, Text::TextBackColor},
-        {rvActionInsertPicture1, Text::Picture}, {rvActionInsertHyperlink1, Text::Hyperlink},
-        {rvActionInsertSymbol1, Text::Symbol}, {rvActionInsertHLine1, Text::HorizontalLine},
-        {srvActionThumbnails1, Text::Thumbnails}, {srvActionPageSetup1, Text::PageSetup}};
+        {srvActionPreview1, Text::PrintPreview}, {srvActionThumbnails1, Text::Thumbnails},
+        {srvActionPageSetup1, Text::PageSetup}};
     for (const auto &[action, id] : texts) {
         action->setText(RVLanguage::text(id));
         if (!m_offered.contains(action))
             action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
     }
+    localizeCommands();
     localizePageActions();
+}
+
+int TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit *editor)
+{
+    return editor->styleSheet().findOrAddHyperlinkStyle(-1);
 }

@@ -1,9 +1,13 @@
 #include "platform/VelmarApplication.h"
 
+#include "platform/DialogSizing.h"
 #include "platform/Dialogs.h"
 #include "platform/VelmarError.h"
 
-VelmarApplication::VelmarApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+VelmarApplication::VelmarApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installEventFilter(new DialogSizing(this));
+}
 
 bool VelmarApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -321,6 +321,21 @@ void RVDocument::deleteUnusedStyles()
     const QList<int> textMap = compact(m_style.textStyles(), baseText, usedText);
     const QList<int> paraMap = compact(m_style.paraStyles(), basePara, usedPara);
     m_style.setBaseCounts(baseText, basePara);
+    // Lists no kept paragraph style names go too.
+    QList<int> listMap(m_style.listStyles().size(), -1);
+    QList<RVListStyle> lists;
+    for (RVParaStyle &p : m_style.paraStyles()) {
+        if (p.listNo < 0 || p.listNo >= listMap.size()) {
+            p.listNo = -1;
+            continue;
+        }
+        if (listMap[p.listNo] < 0) {
+            listMap[p.listNo] = int(lists.size());
+            lists.append(m_style.listStyles()[p.listNo]);
+        }
+        p.listNo = listMap[p.listNo];
+    }
+    m_style.listStyles() = lists;
     for (RVItemList *level : {&m_items, &m_header, &m_footer})
         renumberStyles(*level, textMap, paraMap);
 }

@@ -87,14 +87,8 @@ public:
                 if (it.pageBreakBefore)
                     bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                 QTextCharFormat cf = charFormat(it, serial);
-                if (it.kind == RVItemKind::Break) {
-                    bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                                   QTextLength(QTextLength::PercentageLength, 100));
-                    bf.setProperty(IsBreak, true);
-                    bf.setProperty(BreakWidth, it.breakWidth);
-                    if (it.breakColor.isValid())
-                        bf.setProperty(BreakColor, it.breakColor);
-                }
+                if (it.kind == RVItemKind::Break)
+                    markBreak(bf, it);
                 if (fresh) {
                     c.setBlockFormat(bf);
                     c.setBlockCharFormat(cf);
@@ -147,126 +141,18 @@ private:
 
     QTextCharFormat charFormat(const RVItem &it, int serial)
     {
-        QTextCharFormat f = it.isText() && it.textStyle >= 0 && it.textStyle < m_textFormats.size()
-            ? m_textFormats[it.textStyle]
-            : m_textFormats.value(0);
-        if (it.isText())
-            f.setProperty(TextStyleNo, it.textStyle);
-        setItemProps(f, it, serial);
-        if (f.isAnchor())
-            f.setAnchorHref(it.tag);
-        return f;
+        return itemCharFormat(m_textFormats, it, serial);
     }
 
     QTextImageFormat imageFormat(const RVItem &it, int serial)
     {
-        QTextImageFormat f;
-        QString name;
-        if (it.kind == RVItemKind::Bullet) {
-            name = QStringLiteral("rvbullet:%1").arg(it.imageIndex);
-            f.setProperty(ImageIndex, it.imageIndex);
-            if (m_doc->resource(QTextDocument::ImageResource, QUrl(name)).isNull()) {
-                const QImage img = it.imageIndex >= 0 && it.imageIndex < m_ctx.bulletImages.size()
-                    ? m_ctx.bulletImages[it.imageIndex]
-                    : defaultBulletImage();
-                m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
-            }
-            f.setWidth(16);
-            f.setHeight(16);
-        } else if (it.kind == RVItemKind::Note) {
-            name = noteMarkName(serial);
-            const QTextCharFormat text = m_textFormats.value(it.textStyle, m_textFormats.value(0));
-            const QImage img = noteMarkImage(++m_noteNumber, text);
-            m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
-            f.setWidth(img.width() / img.devicePixelRatio());
-            f.setHeight(img.height() / img.devicePixelRatio());
-            f.setProperty(TextStyleNo, it.textStyle);
-        } else {
-            name = QStringLiteral("rvpic:%1").arg(serial);
-            static const auto empty = std::make_shared<const RVPicture>();
-            const auto pic = it.picture ? it.picture : empty;
-            (*m_ctx.pictures)[name] = pic;
-            const QImage img = decodePicture(*pic);
-            m_doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
-            f.setWidth(pic->width > 0 ? pic->width : img.width());
-            f.setHeight(pic->height > 0 ? pic->height : img.height());
-        }
-        f.setName(name);
-        static const QTextCharFormat::VerticalAlignment align[] = {
-            QTextCharFormat::AlignBaseline, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignTop,
-            QTextCharFormat::AlignBottom};
-        f.setVerticalAlignment(it.kind == RVItemKind::Note ? QTextCharFormat::AlignBaseline : align[int(it.vAlign)]);
-        if (it.vAlign != RVVAlign::Baseline)
-            f.setProperty(PicVAlign, int(it.vAlign));
-        setItemProps(f, it, serial);
-        return f;
-    }
-
-    // The picture within the memory budget, decoded at no more than twice its
-    // shown size; a grey box when it cannot be decoded or is too large.
-    QImage decodePicture(const RVPicture &pic)
-    {
-        static const QImage box = [] {
-            QImage i(16, 16, QImage::Format_RGB32);
-            i.fill(Qt::lightGray);
-            return i;
-        }();
-        QBuffer buffer;
-        buffer.setData(pic.data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, pic.format);
-        // The size comes from the header alone, before anything is allocated.
-        QSize size = reader.size();
-        const qint64 source = size.isValid() ? qint64(size.width()) * size.height() : 0;
-        if (size.isValid() && pic.width > 0 && pic.height > 0
-            && (size.width() > 2 * pic.width || size.height() > 2 * pic.height)) {
-            const QSize scaled = size.scaled(2 * pic.width, 2 * pic.height, Qt::KeepAspectRatio);
-            reader.setScaledSize(scaled);
-            // Some decoders scale while decoding; the others hold the whole image first.
-            if (reader.supportsOption(QImageIOHandler::ScaledSize))
-                size = scaled;
-        }
-        const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-        // Even decoded smaller, a huge source takes long to read.
-        if (pixels > m_ctx.pixelsLeft || pixels > kPicturePixelBudget / 4 || source > kPicturePixelBudget) {
-            ++m_ctx.picturesNotShown;
-            return box;
-        }
-        const QImage img = pic.data.isEmpty() ? QImage() : reader.read();
-        if (img.isNull())
-            return box;
-        m_ctx.pixelsLeft -= qint64(img.width()) * img.height();
-        return img;
+        return objectFormat(m_doc, m_ctx, it, serial, it.kind == RVItemKind::Note ? ++m_noteNumber : 0);
     }
 
     int table(QTextCursor &c, const RVItem &it, const RVDataPath &path, int itemNo, int serial, bool fresh)
     {
         const RVTable &t = *it.table;
-        QTextTableFormat tf;
-        tf.setBorder(t.borderWidth);
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tf.setBorderBrush(Qt::black);
-        tf.setBorderCollapse(true);
-        tf.setCellPadding(t.cellPadding);
-        tf.setCellSpacing(0);
-        tf.setAlignment(m_ctx.style->paraStyle(it.paraNo).alignment);
-        tf.setProperty(ParaNo, it.paraNo);
-        tf.setProperty(TableBorder, t.borderWidth);
-        tf.setProperty(TablePadding, t.cellPadding);
-        if (t.borderColor.isValid()) {
-            tf.setBorderBrush(t.borderColor);
-            tf.setProperty(TableBorderColor, t.borderColor);
-        }
-        QList<QTextLength> widths;
-        for (int col = 0; col < t.cols; ++col) {
-            int best = 0;
-            for (int row = 0; row < t.rows; ++row)
-                best = qMax(best, t.cell(row, col).bestWidth);
-            widths.append(best > 0 ? QTextLength(QTextLength::FixedLength, best + 2 * t.cellPadding)
-                                   : QTextLength(QTextLength::VariableLength, 0));
-        }
-        tf.setColumnWidthConstraints(widths);
-        setItemProps(tf, it, serial);
+        const QTextTableFormat tf = tableFormat(*m_ctx.style, it, serial);
 
         if (fresh) {
             // The empty block before the table stays as an unused placeholder.
@@ -594,9 +480,10 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
     f.setBottomMargin(px(p.spaceAfter + p.border.padding));
     f.setLineHeight(p.lineSpacing, QTextBlockFormat::ProportionalHeight);
     f.setNonBreakableLines(p.keepTogether);
+    f.setIndent(0); // a block taken out of a list keeps no list indent
     f.setBackground(p.backColor.isValid() ? QBrush(p.backColor) : QBrush(Qt::NoBrush));
+    f.setProperty(ParaBorderWidth, p.border.width); // also when 0: merging clears an old border
     if (p.border.width > 0) {
-        f.setProperty(ParaBorderWidth, p.border.width);
         f.setProperty(ParaBorderColor, p.border.color);
         f.setProperty(ParaBorderPadding, px(p.border.padding));
     }
@@ -617,6 +504,140 @@ QTextListFormat listFormat(const RVStyle &style, int listNo, int level)
     if (l.kind != RVListStyle::Bullet)
         f.setNumberSuffix(QStringLiteral("."));
     return f;
+}
+
+// The picture within the memory budget, decoded at no more than twice its
+// shown size; a grey box when it cannot be decoded or is too large.
+QImage decodePicture(const RVPicture &pic, Context &ctx)
+{
+    static const QImage box = [] {
+        QImage i(16, 16, QImage::Format_RGB32);
+        i.fill(Qt::lightGray);
+        return i;
+    }();
+    QBuffer buffer;
+    buffer.setData(pic.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, pic.format);
+    // The size comes from the header alone, before anything is allocated.
+    QSize size = reader.size();
+    const qint64 source = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (size.isValid() && pic.width > 0 && pic.height > 0
+        && (size.width() > 2 * pic.width || size.height() > 2 * pic.height)) {
+        const QSize scaled = size.scaled(2 * pic.width, 2 * pic.height, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled);
+        // Some decoders scale while decoding; the others hold the whole image first.
+        if (reader.supportsOption(QImageIOHandler::ScaledSize))
+            size = scaled;
+    }
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    // Even decoded smaller, a huge source takes long to read.
+    if (pixels > ctx.pixelsLeft || pixels > kPicturePixelBudget / 4 || source > kPicturePixelBudget) {
+        ++ctx.picturesNotShown;
+        return box;
+    }
+    const QImage img = pic.data.isEmpty() ? QImage() : reader.read();
+    if (img.isNull())
+        return box;
+    ctx.pixelsLeft -= qint64(img.width()) * img.height();
+    return img;
+}
+
+QTextImageFormat objectFormat(QTextDocument *doc, Context &ctx, const RVItem &it, int serial, int noteNumber)
+{
+    QTextImageFormat f;
+    QString name;
+    if (it.kind == RVItemKind::Bullet) {
+        name = QStringLiteral("rvbullet:%1").arg(it.imageIndex);
+        f.setProperty(ImageIndex, it.imageIndex);
+        if (doc->resource(QTextDocument::ImageResource, QUrl(name)).isNull()) {
+            const QImage img = it.imageIndex >= 0 && it.imageIndex < ctx.bulletImages.size()
+                ? ctx.bulletImages[it.imageIndex]
+                : defaultBulletImage();
+            doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+        }
+        f.setWidth(16);
+        f.setHeight(16);
+    } else if (it.kind == RVItemKind::Note) {
+        name = noteMarkName(serial);
+        const QImage img = noteMarkImage(noteNumber, textFormat(*ctx.style, it.textStyle));
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+        f.setWidth(img.width() / img.devicePixelRatio());
+        f.setHeight(img.height() / img.devicePixelRatio());
+        f.setProperty(TextStyleNo, it.textStyle);
+    } else {
+        name = QStringLiteral("rvpic:%1").arg(serial);
+        static const auto empty = std::make_shared<const RVPicture>();
+        const auto pic = it.picture ? it.picture : empty;
+        (*ctx.pictures)[name] = pic;
+        const QImage img = decodePicture(*pic, ctx);
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+        f.setWidth(pic->width > 0 ? pic->width : img.width());
+        f.setHeight(pic->height > 0 ? pic->height : img.height());
+    }
+    f.setName(name);
+    static const QTextCharFormat::VerticalAlignment align[] = {
+        QTextCharFormat::AlignBaseline, QTextCharFormat::AlignMiddle, QTextCharFormat::AlignTop,
+        QTextCharFormat::AlignBottom};
+    f.setVerticalAlignment(it.kind == RVItemKind::Note ? QTextCharFormat::AlignBaseline : align[int(it.vAlign)]);
+    if (it.vAlign != RVVAlign::Baseline)
+        f.setProperty(PicVAlign, int(it.vAlign));
+    setItemProps(f, it, serial);
+    return f;
+}
+
+QTextTableFormat tableFormat(const RVStyle &style, const RVItem &it, int serial)
+{
+    static const RVTable none;
+    const RVTable &t = it.table ? *it.table : none;
+    QTextTableFormat tf;
+    tf.setBorder(t.borderWidth);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderBrush(Qt::black);
+    tf.setBorderCollapse(true);
+    tf.setCellPadding(t.cellPadding);
+    tf.setCellSpacing(0);
+    tf.setAlignment(style.paraStyle(it.paraNo).alignment);
+    tf.setProperty(ParaNo, it.paraNo);
+    tf.setProperty(TableBorder, t.borderWidth);
+    tf.setProperty(TablePadding, t.cellPadding);
+    if (t.borderColor.isValid()) {
+        tf.setBorderBrush(t.borderColor);
+        tf.setProperty(TableBorderColor, t.borderColor);
+    }
+    QList<QTextLength> widths;
+    for (int col = 0; col < t.cols; ++col) {
+        int best = 0;
+        for (int row = 0; row < t.rows; ++row)
+            best = qMax(best, t.cell(row, col).bestWidth);
+        widths.append(best > 0 ? QTextLength(QTextLength::FixedLength, best + 2 * t.cellPadding)
+                               : QTextLength(QTextLength::VariableLength, 0));
+    }
+    tf.setColumnWidthConstraints(widths);
+    setItemProps(tf, it, serial);
+    return tf;
+}
+
+QTextCharFormat itemCharFormat(const QList<QTextCharFormat> &textFormats, const RVItem &it, int serial)
+{
+    QTextCharFormat f = it.isText() && it.textStyle >= 0 && it.textStyle < textFormats.size()
+        ? textFormats[it.textStyle]
+        : textFormats.value(0);
+    if (it.isText())
+        f.setProperty(TextStyleNo, it.textStyle);
+    setItemProps(f, it, serial);
+    if (f.isAnchor())
+        f.setAnchorHref(it.tag);
+    return f;
+}
+
+void markBreak(QTextBlockFormat &f, const RVItem &it)
+{
+    f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    f.setProperty(IsBreak, true);
+    f.setProperty(BreakWidth, it.breakWidth);
+    if (it.breakColor.isValid())
+        f.setProperty(BreakColor, it.breakColor);
 }
 
 QString noteMarkName(int serial) { return QStringLiteral("rvnote:%1").arg(serial); }
@@ -700,6 +721,10 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
     root.setRightMargin(px(page.rightMargin));
     root.setTopMargin(px(page.topMargin));
     root.setBottomMargin(px(page.bottomMargin));
+    // Kept with the text, so that changing them is an undoable edit like any other.
+    root.setProperty(DocHeader, RVBodyFormat::saveItems(model.header()));
+    root.setProperty(DocFooter, RVBodyFormat::saveItems(model.footer()));
+    root.setProperty(DocBackground, model.background());
     doc->rootFrame()->setFrameFormat(root);
 
     map.clear();
@@ -718,9 +743,12 @@ RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context 
 {
     RVDocument out(base.style());
     out.pageSetup() = base.pageSetup();
-    out.setBackground(base.background());
-    out.header() = base.header();
-    out.footer() = base.footer();
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    out.setBackground(root.hasProperty(DocBackground) ? root.colorProperty(DocBackground) : base.background());
+    if (!root.hasProperty(DocHeader) || !RVBodyFormat::loadItems(root.property(DocHeader).toByteArray(), out.header()))
+        out.header() = base.header();
+    if (!root.hasProperty(DocFooter) || !RVBodyFormat::loadItems(root.property(DocFooter).toByteArray(), out.footer()))
+        out.footer() = base.footer();
     map.clear();
     Reader(ctx, map).root(doc->rootFrame(), out.items());
     return out;

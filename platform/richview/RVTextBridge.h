@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTextFormat>
+#include <QTextTable>
 
 class QTextDocument;
 class QTextFrame;
@@ -56,6 +57,9 @@ enum Property {
     ParaBorderColor,
     ParaBorderPadding,
     ListNo,
+    DocHeader,
+    DocFooter,
+    DocBackground,
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,
@@ -98,12 +102,22 @@ void wrapForText(QTextDocument *doc, const QString &text);
 QTextCharFormat textFormat(const RVStyle &style, int no);
 // The block format of paragraph style no (lists are joined apart, see listFormat).
 QTextBlockFormat paraFormat(const RVStyle &style, int no);
+// The char format of an item: its text style's (from textFormats, by number)
+// with the item's serial, tag, checkpoint and note.
+QTextCharFormat itemCharFormat(const QList<QTextCharFormat> &textFormats, const RVItem &it, int serial);
+// Makes a paragraph format the one of a horizontal rule.
+void markBreak(QTextBlockFormat &f, const RVItem &it);
 // The format of the QTextList that shows list style no at a level.
 QTextListFormat listFormat(const RVStyle &style, int listNo, int level);
 // The mark of a note: its number as a small picture, and the format that
 // carries the note (its items as RVBodyFormat item bytes).
 QImage noteMarkImage(int number, const QTextCharFormat &textFormat);
 QString noteMarkName(int serial);
+// The format of a picture, bullet or note mark (noteNumber: the number shown);
+// adds its picture to the document and the context.
+QTextImageFormat objectFormat(QTextDocument *doc, Context &ctx, const RVItem &it, int serial, int noteNumber = 0);
+// The format of a table item's frame.
+QTextTableFormat tableFormat(const RVStyle &style, const RVItem &it, int serial);
 // The char format of a table cell's borders and alignment.
 void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVTable &table);
 QImage defaultBulletImage();

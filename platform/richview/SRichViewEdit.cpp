@@ -82,6 +82,8 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
     QStringList problems;
+    if (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
+        problems << tr("The document could not be read: it is shown empty and cannot be saved.");
     if (status == RVBodyFormat::LoadStatus::Damaged)
         problems << tr("The document is damaged: only its first part could be read.");
     if (status == RVBodyFormat::LoadStatus::Oversized)
@@ -126,6 +128,8 @@ void SRichViewEdit::rebuildText()
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
+    if (m_showSpecial)
+        setShowSpecialCharacters(true);
     m_undoGroupDepth = 0;
     delete old;
     m_pageCount = 1;
@@ -220,6 +224,16 @@ void SRichViewEdit::setShowCheckpoints(bool show)
 void SRichViewEdit::setShowPageBreaks(bool show)
 {
     m_showPageBreaks = show;
+    viewport()->update();
+}
+
+void SRichViewEdit::setShowSpecialCharacters(bool show)
+{
+    m_showSpecial = show;
+    QTextOption o = m_text->defaultTextOption();
+    const QTextOption::Flags marks = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+    o.setFlags(show ? o.flags() | marks : o.flags() & ~marks);
+    m_text->setDefaultTextOption(o);
     viewport()->update();
 }
 

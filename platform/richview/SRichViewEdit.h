@@ -67,6 +67,9 @@ public:
     bool showPageBreaks() const { return m_showPageBreaks; }
     void setShowPageBreaks(bool show);
     bool caretVisible() const { return m_caretVisible; }
+    // Spaces, tabs and paragraph ends shown as marks.
+    bool showSpecialCharacters() const { return m_showSpecial; }
+    void setShowSpecialCharacters(bool show);
     void setCaretVisible(bool visible);
 
     bool isModified() const;
@@ -129,6 +132,14 @@ public:
     // (preset: the hyperlink style) and the tag (preset: the address).
     using ReadHyperlink = std::function<void(const QString &target, int &styleNo, QString &tag)>;
     void setReadHyperlinkHandler(ReadHyperlink handler) { m_readHyperlink = std::move(handler); }
+
+    // For the editing commands (RVEditCommands), which change the shown text
+    // through its cursor so that every change is undoable. The style sheet is
+    // shared by the model and the view; styles are only ever appended to it.
+    QTextCursor &textCursor() { return m_cursor; }
+    RVStyle &styleSheet() { return m_doc.style(); }
+    RVTextBridge::Context &bridgeContext() { return m_ctx; }
+    void notifyCursorChanged() { cursorChanged(); }
 
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
@@ -211,6 +222,7 @@ private:
     bool m_showCheckpoints = false;
     bool m_showPageBreaks = false;
     bool m_caretVisible = false;
+    bool m_showSpecial = false;
     bool m_blinkOn = true;
     QBasicTimer m_blink;
     QBasicTimer m_metricsTimer;

@@ -98,6 +98,9 @@ private Q_SLOTS:
         answerLogin(name, password, ok);
         f.form->LoginActionExecute();
         QCOMPARE(LoggedUserID, expectedId);
+        // The menu offers only the step that applies.
+        QCOMPARE(f.form->LoginAction->isVisible(), expectedId == -1);
+        QCOMPARE(f.form->LogOutAction->isVisible(), expectedId != -1);
         if (expectedId > 0) {
             QVERIFY(messages.texts.isEmpty());
             QCOMPARE(f.form->StatusPanels[5]->text(), loggedNovak);
@@ -262,6 +265,7 @@ private Q_SLOTS:
         QVERIFY(!f.form->EditDocAction->isEnabled() && !f.form->EditDocAction->isChecked());
         QCOMPARE(LoggedUserID, -1);
         QCOMPARE(LoggedUserName, QString());
+        QVERIFY(f.form->LoginAction->isVisible() && !f.form->LogOutAction->isVisible());
         QCOMPARE(f.form->StatusPanels[5]->text(), QString("Not logged in"));
         QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fFileName + "]");
         // The users' database opens again by itself.

@@ -152,6 +152,23 @@ private Q_SLOTS:
         QVERIFY(seen);
     }
 
+    void nothingLoadedOffersNoValidityDates()
+    {
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        bool seen = false;
+        SetPropertyDialogRunner([&](TPropertyForm &d) {
+            seen = true;
+            // The record's zero dates mean "no date", never 30.12.1899.
+            QVERIFY(!d.FromDateCheckBox->isChecked());
+            QVERIFY(!d.ToDateCheckBox->isChecked());
+            QVERIFY(d.FromDateTimePicker->date() != ZeroDate().date());
+            d.reject();
+        });
+        f.form->SaveActionExecute();
+        QVERIFY(seen);
+    }
+
     void dialogTextsFollowTheLanguage_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,0 +1,716 @@
+#include "platform/richview/RVEditCommands.h"
+
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/SRichViewEdit.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmath>
+
+using namespace RVTextBridge;
+
+namespace RVEditCommands {
+namespace {
+
+// One edit block on the editor's cursor, closed on every way out.
+class EditBlock
+{
+public:
+    explicit EditBlock(SRichViewEdit &editor) : m_editor(editor) { m_editor.textCursor().beginEditBlock(); }
+    ~EditBlock()
+    {
+        m_editor.textCursor().endEditBlock();
+        m_editor.notifyCursorChanged();
+    }
+
+private:
+    SRichViewEdit &m_editor;
+};
+
+int styleNoOf(const QTextCharFormat &f) { return f.hasProperty(TextStyleNo) ? f.intProperty(TextStyleNo) : 0; }
+
+// A run of text of one format inside the selection.
+struct Run {
+    int from;
+    int to;
+    QTextCharFormat format;
+};
+
+QList<Run> selectedRuns(const QTextCursor &c)
+{
+    QList<Run> runs;
+    const int a = c.selectionStart(), b = c.selectionEnd();
+    for (QTextBlock block = c.document()->findBlock(a); block.isValid() && block.position() <= b; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const int from = std::max(frag.position(), a), to = std::min(frag.position() + frag.length(), b);
+            if (to > from && !frag.charFormat().isImageFormat())
+                runs.append({from, to, frag.charFormat()});
+        }
+    }
+    return runs;
+}
+
+QList<QTextBlock> selectedBlocks(const QTextCursor &c)
+{
+    QList<QTextBlock> blocks;
+    const QTextDocument *doc = c.document();
+    const QTextBlock last = doc->findBlock(c.selectionEnd());
+    for (QTextBlock b = doc->findBlock(c.selectionStart()); b.isValid(); b = b.next()) {
+        if (!b.blockFormat().boolProperty(IsBreak))
+            blocks.append(b);
+        if (b == last)
+            break;
+    }
+    return blocks;
+}
+
+QTextCharFormat styleFormat(SRichViewEdit &editor, int no)
+{
+    QTextCharFormat f = textFormat(editor.styleSheet(), no);
+    f.setProperty(ItemKindProp, int(RVItemKind::Text));
+    return f;
+}
+
+// Applies to the selection's runs the style that map gives for their own.
+void restyleRuns(SRichViewEdit &editor, const QList<Run> &runs, const std::function<int(int)> &map,
+                 const QTextCharFormat &extra = {})
+{
+    QTextCursor c(editor.textDocument());
+    QHash<int, int> done;
+    for (const Run &r : runs) {
+        const int old = styleNoOf(r.format);
+        auto it = done.find(old);
+        if (it == done.end())
+            it = done.insert(old, map(old));
+        QTextCharFormat f = styleFormat(editor, *it);
+        f.merge(extra);
+        c.setPosition(r.from);
+        c.setPosition(r.to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(f);
+    }
+}
+
+// The QTextList that shows list listNo at level, when one exists already.
+QTextList *findList(QTextDocument *doc, int listNo, int level)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (QTextList *l = b.textList())
+            if (l->format().intProperty(ListNo) == listNo && l->format().indent() == level + 1)
+                return l;
+    return nullptr;
+}
+
+void setBlockList(QTextDocument *doc, const QTextBlock &block, const RVStyle &sheet, int listNo, int level,
+                  QHash<quint64, QTextList *> &cache)
+{
+    if (QTextList *old = block.textList())
+        old->remove(block);
+    if (listNo < 0)
+        return;
+    const quint64 key = (quint64(quint32(listNo)) << 32) | quint32(level);
+    QTextList *list = cache.value(key);
+    if (!list)
+        list = findList(doc, listNo, level);
+    if (list)
+        list->add(block);
+    else
+        list = QTextCursor(block).createList(listFormat(sheet, listNo, level));
+    cache.insert(key, list);
+}
+
+QTextTable *caretTable(SRichViewEdit &editor) { return editor.textCursor().currentTable(); }
+
+// The selected cells as a rectangle, or the caret's cell.
+bool selectedCells(SRichViewEdit &editor, QTextTable *t, int &row, int &rows, int &col, int &cols)
+{
+    QTextCursor &c = editor.textCursor();
+    c.selectedTableCells(&row, &rows, &col, &cols);
+    if (row >= 0)
+        return true;
+    const QTextTableCell cell = t->cellAt(c);
+    if (!cell.isValid())
+        return false;
+    row = cell.row();
+    col = cell.column();
+    rows = cell.rowSpan();
+    cols = cell.columnSpan();
+    return true;
+}
+
+RVTableCell cellOf(const QTextTableCellFormat &f)
+{
+    RVTableCell cell;
+    if (f.hasProperty(CellColor))
+        cell.color = f.colorProperty(CellColor);
+    cell.bestWidth = f.intProperty(CellBestWidth);
+    cell.rotation = f.intProperty(CellRotation);
+    if (f.hasProperty(CellBorders))
+        cell.borders = quint8(f.intProperty(CellBorders));
+    const auto va = f.verticalAlignment();
+    cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
+        : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom
+                                                    : Qt::AlignTop;
+    return cell;
+}
+
+RVTable tableOf(const QTextTableFormat &f)
+{
+    RVTable t;
+    t.borderWidth = f.hasProperty(TableBorder) ? f.intProperty(TableBorder) : 1;
+    t.cellPadding = f.hasProperty(TablePadding) ? f.intProperty(TablePadding) : 3;
+    t.borderColor = f.hasProperty(TableBorderColor) ? f.colorProperty(TableBorderColor) : QColor(Qt::black);
+    return t;
+}
+
+bool changeCells(SRichViewEdit &editor, const std::function<void(RVTableCell &)> &change)
+{
+    QTextTable *t = caretTable(editor);
+    int row, rows, col, cols;
+    if (!t || !selectedCells(editor, t, row, rows, col, cols))
+        return false;
+    const RVTable table = tableOf(t->format());
+    EditBlock block(editor);
+    for (int r = row; r < row + rows; ++r) {
+        for (int k = col; k < col + cols; ++k) {
+            QTextTableCell tc = t->cellAt(r, k);
+            if (tc.row() != r || tc.column() != k)
+                continue;
+            QTextTableCellFormat f = tc.format().toTableCellFormat();
+            RVTableCell cell = cellOf(f);
+            change(cell);
+            applyCellFormat(f, cell, table);
+            tc.setFormat(f);
+        }
+    }
+    return true;
+}
+
+void selectCells(QTextCursor &c, QTextTable *t, int row, int col, int lastRow, int lastCol)
+{
+    c.setPosition(t->cellAt(row, col).firstCursorPosition().position());
+    c.setPosition(t->cellAt(lastRow, lastCol).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+}
+
+void renumberNotes(SRichViewEdit &editor)
+{
+    QTextDocument *doc = editor.textDocument();
+    int numbers[2] = {0, 0};
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
+                continue;
+            const int n = ++numbers[f.boolProperty(NoteEndnote) ? 1 : 0];
+            doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
+                             noteMarkImage(n, textFormat(editor.styleSheet(), styleNoOf(f))));
+        }
+    }
+}
+
+} // namespace
+
+int currentTextStyle(SRichViewEdit &editor)
+{
+    QTextCursor c = editor.textCursor();
+    if (c.hasSelection())
+        c.setPosition(c.selectionStart() + 1);
+    return styleNoOf(c.charFormat());
+}
+
+int currentParaStyle(SRichViewEdit &editor)
+{
+    const QTextCursor &c = editor.textCursor();
+    return c.document()->findBlock(c.selectionStart()).blockFormat().intProperty(ParaNo);
+}
+
+void changeText(SRichViewEdit &editor, const std::function<void(RVTextStyle &)> &change)
+{
+    RVStyle &sheet = editor.styleSheet();
+    auto map = [&](int old) {
+        RVTextStyle s = sheet.textStyle(old);
+        change(s);
+        return sheet.findOrAddTextStyle(s);
+    };
+    QTextCursor &c = editor.textCursor();
+    if (!c.hasSelection()) {
+        QTextCharFormat f = styleFormat(editor, map(currentTextStyle(editor)));
+        f.setProperty(ItemSerial, editor.bridgeContext().nextSerial++);
+        c.mergeCharFormat(f);
+        if (c.block().length() == 1) {
+            // An empty paragraph's item is its block's format.
+            EditBlock block(editor);
+            c.mergeBlockCharFormat(f);
+        }
+        editor.notifyCursorChanged();
+        return;
+    }
+    EditBlock block(editor);
+    restyleRuns(editor, selectedRuns(c), map);
+}
+
+void changePara(SRichViewEdit &editor, const std::function<void(RVParaStyle &)> &change)
+{
+    RVStyle &sheet = editor.styleSheet();
+    QTextDocument *doc = editor.textDocument();
+    const QList<QTextBlock> blocks = selectedBlocks(editor.textCursor());
+    EditBlock edit(editor);
+    QHash<quint64, QTextList *> lists;
+    for (const QTextBlock &b : blocks) {
+        const RVParaStyle old = sheet.paraStyle(b.blockFormat().intProperty(ParaNo));
+        RVParaStyle s = old;
+        change(s);
+        const int no = sheet.findOrAddParaStyle(s);
+        if (s.listNo != old.listNo || s.listLevel != old.listLevel || (s.listNo >= 0 && !b.textList()))
+            setBlockList(doc, b, sheet, s.listNo, s.listLevel, lists);
+        QTextCursor(b).mergeBlockFormat(paraFormat(sheet, no));
+    }
+}
+
+bool hasFlag(const RVTextStyle &s, Flag flag)
+{
+    switch (flag) {
+    case Flag::Bold: return s.bold;
+    case Flag::Italic: return s.italic;
+    case Flag::Underline: return s.underline;
+    case Flag::StrikeOut: return s.strikeOut;
+    case Flag::Subscript: return s.vAlign == RVTextStyle::Subscript;
+    case Flag::Superscript: return s.vAlign == RVTextStyle::Superscript;
+    }
+    return false;
+}
+
+void toggle(SRichViewEdit &editor, Flag flag)
+{
+    const bool on = !hasFlag(editor.styleSheet().textStyle(currentTextStyle(editor)), flag);
+    changeText(editor, [&](RVTextStyle &s) {
+        switch (flag) {
+        case Flag::Bold: s.bold = on; break;
+        case Flag::Italic: s.italic = on; break;
+        case Flag::Underline: s.underline = on; break;
+        case Flag::StrikeOut: s.strikeOut = on; break;
+        case Flag::Subscript: s.vAlign = on ? RVTextStyle::Subscript : RVTextStyle::Normal; break;
+        case Flag::Superscript: s.vAlign = on ? RVTextStyle::Superscript : RVTextStyle::Normal; break;
+        }
+    });
+}
+
+void growFont(SRichViewEdit &editor, int points)
+{
+    changeText(editor, [&](RVTextStyle &s) { s.sizePt = std::clamp(std::round(s.sizePt) + points, 1.0, 1638.0); });
+}
+
+QString changedCase(const QString &text, Case c, bool sentenceStart)
+{
+    switch (c) {
+    case Case::Upper: return text.toUpper();
+    case Case::Lower: return text.toLower();
+    case Case::Toggle: {
+        QString out = text;
+        for (QChar &ch : out)
+            ch = ch.isUpper() ? ch.toLower() : ch.toUpper();
+        return out;
+    }
+    case Case::Sentence: {
+        QString out = text.toLower();
+        bool start = sentenceStart;
+        for (QChar &ch : out) {
+            if (start && ch.isLetter()) {
+                ch = ch.toUpper();
+                start = false;
+            } else if (ch == QChar('.') || ch == QChar('!') || ch == QChar('?')) {
+                start = true;
+            }
+        }
+        return out;
+    }
+    }
+    return text;
+}
+
+void changeCase(SRichViewEdit &editor, Case mode)
+{
+    QTextCursor &c = editor.textCursor();
+    if (!c.hasSelection())
+        return;
+    const int anchor = c.anchor(), position = c.position();
+    const QList<Run> runs = selectedRuns(c);
+    QTextDocument *doc = editor.textDocument();
+    // Whether each run starts a sentence, known before any run changes.
+    QList<bool> starts;
+    for (const Run &r : runs) {
+        QTextCursor before(doc);
+        before.setPosition(r.from);
+        before.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        const QString lead = before.selectedText().trimmed();
+        starts.append(lead.isEmpty() || lead.endsWith('.') || lead.endsWith('!') || lead.endsWith('?'));
+    }
+    EditBlock block(editor);
+    for (qsizetype i = runs.size() - 1; i >= 0; --i) {
+        QTextCursor rc(doc);
+        rc.setPosition(runs[i].from);
+        rc.setPosition(runs[i].to, QTextCursor::KeepAnchor);
+        const QString text = rc.selectedText();
+        const QString changed = changedCase(text, mode, starts[i]);
+        if (changed != text)
+            rc.insertText(changed, runs[i].format);
+    }
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+}
+
+void indent(SRichViewEdit &editor, int step, int maxIndent)
+{
+    changePara(editor, [&](RVParaStyle &s) { s.leftIndent = std::clamp(s.leftIndent + step, 0, maxIndent); });
+}
+
+void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind)
+{
+    int listNo = -1;
+    if (kind) {
+        RVListStyle l;
+        l.kind = *kind;
+        listNo = editor.styleSheet().findOrAddListStyle(l);
+    }
+    changePara(editor, [&](RVParaStyle &s) {
+        s.listNo = listNo;
+        s.listLevel = 0;
+    });
+}
+
+std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor)
+{
+    const RVStyle &sheet = editor.styleSheet();
+    const int listNo = sheet.paraStyle(currentParaStyle(editor)).listNo;
+    if (listNo < 0 || listNo >= sheet.listStyles().size())
+        return std::nullopt;
+    return sheet.listStyles()[listNo].kind;
+}
+
+void removeHyperlinks(SRichViewEdit &editor)
+{
+    QList<Run> runs = selectedRuns(editor.textCursor());
+    RVStyle &sheet = editor.styleSheet();
+    runs.removeIf([&](const Run &r) { return !sheet.isJump(styleNoOf(r.format)); });
+    if (runs.isEmpty())
+        return;
+    QTextCharFormat untag;
+    untag.setProperty(ItemTag, QString());
+    untag.setAnchorHref(QString());
+    EditBlock block(editor);
+    restyleRuns(editor, runs, [&](int old) {
+        RVTextStyle s = sheet.textStyle(old);
+        s.jump = false;
+        s.underline = false;
+        s.color = sheet.textStyle(0).color;
+        return sheet.findOrAddTextStyle(s);
+    }, untag);
+}
+
+void insertPicture(SRichViewEdit &editor, const RVPicture &picture, RVVAlign align)
+{
+    RVItem it;
+    it.kind = RVItemKind::Picture;
+    it.picture = std::make_shared<const RVPicture>(picture);
+    it.vAlign = align;
+    Context &ctx = editor.bridgeContext();
+    EditBlock block(editor);
+    editor.textCursor().insertImage(objectFormat(editor.textDocument(), ctx, it, ctx.nextSerial++));
+}
+
+void insertBreak(SRichViewEdit &editor, int width, const QColor &color)
+{
+    RVItem it;
+    it.kind = RVItemKind::Break;
+    it.breakWidth = std::max(1, width);
+    it.breakColor = color;
+    RVStyle &sheet = editor.styleSheet();
+    QTextCursor &c = editor.textCursor();
+    EditBlock block(editor);
+    c.removeSelectedText();
+    QTextBlockFormat bf = paraFormat(sheet, 0);
+    markBreak(bf, it);
+    QTextCharFormat cf = textFormat(sheet, 0);
+    cf.setProperty(ItemSerial, editor.bridgeContext().nextSerial++);
+    cf.setProperty(ItemKindProp, int(RVItemKind::Break));
+    c.insertBlock(bf, cf);
+    c.insertBlock(paraFormat(sheet, 0), textFormat(sheet, 0));
+}
+
+void insertNote(SRichViewEdit &editor, bool endnote, const QString &text)
+{
+    RVItem it;
+    it.kind = RVItemKind::Note;
+    it.textStyle = currentTextStyle(editor);
+    auto note = std::make_shared<RVNote>();
+    note->endnote = endnote;
+    RVDocument body;
+    body.addText(text, 0, 0);
+    note->items = body.items();
+    it.note = std::move(note);
+    Context &ctx = editor.bridgeContext();
+    EditBlock block(editor);
+    editor.textCursor().insertImage(objectFormat(editor.textDocument(), ctx, it, ctx.nextSerial++, 1));
+    renumberNotes(editor);
+}
+
+void setPageBreak(SRichViewEdit &editor, bool on)
+{
+    QTextBlockFormat f;
+    f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+    EditBlock block(editor);
+    QTextCursor(editor.textCursor().block()).mergeBlockFormat(f);
+}
+
+bool hasPageBreak(SRichViewEdit &editor)
+{
+    return editor.textCursor().block().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+void insertTable(SRichViewEdit &editor, int rows, int cols)
+{
+    rows = std::clamp(rows, 1, 1000);
+    cols = std::clamp(cols, 1, 100);
+    RVItem it;
+    it.kind = RVItemKind::Table;
+    it.table = std::make_shared<RVTable>(rows, cols);
+    it.name = QStringLiteral("Table");
+    Context &ctx = editor.bridgeContext();
+    QTextCursor &c = editor.textCursor();
+    EditBlock block(editor);
+    c.removeSelectedText();
+    c.insertTable(rows, cols, tableFormat(editor.styleSheet(), it, ctx.nextSerial++));
+}
+
+bool inTable(SRichViewEdit &editor) { return caretTable(editor) != nullptr; }
+
+bool tableOp(SRichViewEdit &editor, TableOp op, int count)
+{
+    QTextTable *t = caretTable(editor);
+    int row, rows, col, cols;
+    if (!t || !selectedCells(editor, t, row, rows, col, cols))
+        return false;
+    count = std::clamp(count, 1, 1000);
+    QTextCursor &c = editor.textCursor();
+    EditBlock block(editor);
+    switch (op) {
+    case TableOp::InsertRowsAbove: t->insertRows(row, count); break;
+    case TableOp::InsertRowsBelow: t->insertRows(row + rows, count); break;
+    case TableOp::InsertColsLeft: t->insertColumns(col, count); break;
+    case TableOp::InsertColsRight: t->insertColumns(col + cols, count); break;
+    case TableOp::DeleteRows:
+        if (rows < t->rows()) {
+            t->removeRows(row, rows);
+            break;
+        }
+        [[fallthrough]];
+    case TableOp::DeleteCols:
+        if (op == TableOp::DeleteCols && cols < t->columns()) {
+            t->removeColumns(col, cols);
+            break;
+        }
+        [[fallthrough]];
+    case TableOp::DeleteTable: {
+        const int from = t->firstPosition() - 1, to = t->lastPosition() + 1;
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        break;
+    }
+    case TableOp::MergeCells:
+        if (rows * cols > 1)
+            t->mergeCells(row, col, rows, cols);
+        break;
+    case TableOp::SplitCells:
+        for (int r = row; r < row + rows; ++r)
+            for (int k = col; k < col + cols; ++k) {
+                const QTextTableCell tc = t->cellAt(r, k);
+                if (tc.row() == r && tc.column() == k && (tc.rowSpan() > 1 || tc.columnSpan() > 1))
+                    t->splitCell(r, k, 1, 1);
+            }
+        break;
+    case TableOp::SelectTable: selectCells(c, t, 0, 0, t->rows() - 1, t->columns() - 1); break;
+    case TableOp::SelectRows: selectCells(c, t, row, 0, row + rows - 1, t->columns() - 1); break;
+    case TableOp::SelectCols: selectCells(c, t, 0, col, t->rows() - 1, col + cols - 1); break;
+    case TableOp::SelectCell: {
+        const QTextTableCell tc = t->cellAt(row, col);
+        c.setPosition(tc.firstCursorPosition().position());
+        c.setPosition(tc.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        break;
+    }
+    }
+    return true;
+}
+
+bool setCellBorders(SRichViewEdit &editor, quint8 sides)
+{
+    return changeCells(editor, [&](RVTableCell &c) { c.borders = sides & rvcsAll; });
+}
+
+bool setCellVAlign(SRichViewEdit &editor, Qt::Alignment align)
+{
+    return changeCells(editor, [&](RVTableCell &c) { c.vAlign = align; });
+}
+
+bool setCellRotation(SRichViewEdit &editor, int degrees)
+{
+    return changeCells(editor, [&](RVTableCell &c) { c.rotation = ((degrees / 90) % 4 + 4) % 4 * 90; });
+}
+
+bool setCellColor(SRichViewEdit &editor, const QColor &color)
+{
+    return changeCells(editor, [&](RVTableCell &c) { c.color = color; });
+}
+
+bool setTableProperties(SRichViewEdit &editor, int borderWidth, int cellPadding, const QColor &borderColor)
+{
+    QTextTable *t = caretTable(editor);
+    if (!t)
+        return false;
+    EditBlock block(editor);
+    QTextTableFormat f = t->format();
+    f.setBorder(std::clamp(borderWidth, 0, 20));
+    f.setProperty(TableBorder, std::clamp(borderWidth, 0, 20));
+    f.setCellPadding(std::clamp(cellPadding, 0, 100));
+    f.setProperty(TablePadding, std::clamp(cellPadding, 0, 100));
+    f.setBorderBrush(borderColor.isValid() ? borderColor : QColor(Qt::black));
+    f.setProperty(TableBorderColor, borderColor.isValid() ? borderColor : QColor(Qt::black));
+    t->setFormat(f);
+    return true;
+}
+
+std::optional<RVTable> currentTable(SRichViewEdit &editor)
+{
+    QTextTable *t = caretTable(editor);
+    if (!t)
+        return std::nullopt;
+    RVTable out = tableOf(t->format());
+    out.rows = t->rows();
+    out.cols = t->columns();
+    return out;
+}
+
+void selectTableRows(SRichViewEdit &editor, int itemNo)
+{
+    const RVItemList &items = editor.document().items();
+    if (itemNo < 0 || itemNo >= items.size() || items[itemNo].kind != RVItemKind::Table)
+        return;
+    int nth = 0;
+    for (int i = 0; i < itemNo; ++i)
+        nth += items[i].kind == RVItemKind::Table;
+    const QList<QTextFrame *> frames = editor.textDocument()->rootFrame()->childFrames();
+    if (nth >= frames.size())
+        return;
+    auto *t = qobject_cast<QTextTable *>(frames[nth]);
+    if (!t)
+        return;
+    selectCells(editor.textCursor(), t, 0, 0, t->rows() - 1, t->columns() - 1);
+    editor.notifyCursorChanged();
+}
+
+namespace {
+void setRootProperty(SRichViewEdit &editor, int property, const QVariant &value)
+{
+    QTextFrame *root = editor.textDocument()->rootFrame();
+    QTextFrameFormat f = root->frameFormat();
+    f.setProperty(property, value);
+    EditBlock block(editor);
+    root->setFrameFormat(f);
+}
+} // namespace
+
+void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text)
+{
+    RVDocument level;
+    if (!text.isEmpty())
+        level.addText(text, 0, 0);
+    setRootProperty(editor, footer ? DocFooter : DocHeader, RVBodyFormat::saveItems(level.items()));
+}
+
+QString headerText(SRichViewEdit &editor, bool footer)
+{
+    const RVItemList &items = footer ? editor.document().footer() : editor.document().header();
+    QStringList lines;
+    for (const RVItem &it : items) {
+        if (it.newPara || lines.isEmpty())
+            lines.append(QString());
+        lines.last() += it.text;
+    }
+    return lines.join('\n');
+}
+
+void setBackground(SRichViewEdit &editor, const QColor &color) { setRootProperty(editor, DocBackground, color); }
+
+namespace {
+QTextDocument::FindFlags findFlags(const FindOptions &o)
+{
+    QTextDocument::FindFlags f;
+    if (o.matchCase)
+        f |= QTextDocument::FindCaseSensitively;
+    if (o.wholeWord)
+        f |= QTextDocument::FindWholeWords;
+    if (o.up)
+        f |= QTextDocument::FindBackward;
+    return f;
+}
+
+bool selectionIsHit(const QTextCursor &c, const QString &text, const FindOptions &o)
+{
+    return c.hasSelection()
+        && c.selectedText().compare(text, o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+bool findNext(SRichViewEdit &editor, const QString &text, const FindOptions &options)
+{
+    if (text.isEmpty())
+        return false;
+    const QTextCursor hit = editor.textDocument()->find(text, editor.textCursor(), findFlags(options));
+    if (hit.isNull())
+        return false;
+    editor.textCursor() = hit;
+    editor.notifyCursorChanged();
+    return true;
+}
+
+bool replaceNext(SRichViewEdit &editor, const QString &text, const QString &with, const FindOptions &options)
+{
+    QTextCursor &c = editor.textCursor();
+    if (selectionIsHit(c, text, options)) {
+        EditBlock block(editor);
+        c.insertText(with);
+        if (options.up)
+            c.setPosition(c.position() - int(with.size()));
+    }
+    return findNext(editor, text, options);
+}
+
+int replaceAll(SRichViewEdit &editor, const QString &text, const QString &with, const FindOptions &options)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextDocument *doc = editor.textDocument();
+    FindOptions forward = options;
+    forward.up = false;
+    int count = 0;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (;;) {
+        const QTextCursor hit = doc->find(text, c, findFlags(forward));
+        if (hit.isNull())
+            break;
+        c = hit;
+        c.insertText(with);
+        ++count;
+    }
+    c.endEditBlock();
+    editor.notifyCursorChanged();
+    return count;
+}
+
+} // namespace RVEditCommands

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/richview/RVDocument.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class SRichViewEdit;
+
+// The editing commands of the paged editor. Each works on the editor's shown
+// text through its cursor, as one undo step, and leaves the editor's model to
+// read the result back: styles are found or appended in the shared style sheet,
+// so the body keeps exactly what the view shows.
+namespace RVEditCommands {
+
+// Styles at the caret (the start of the selection).
+int currentTextStyle(SRichViewEdit &editor);
+int currentParaStyle(SRichViewEdit &editor);
+
+// Changes the text style of every text item in the selection (without one: of
+// what is typed next) by change.
+void changeText(SRichViewEdit &editor, const std::function<void(RVTextStyle &)> &change);
+// Changes the paragraph style of every paragraph touched by the selection.
+void changePara(SRichViewEdit &editor, const std::function<void(RVParaStyle &)> &change);
+
+// Toggles a flag of the text style at the caret and applies the new value to the selection.
+enum class Flag { Bold, Italic, Underline, StrikeOut, Subscript, Superscript };
+bool hasFlag(const RVTextStyle &style, Flag flag);
+void toggle(SRichViewEdit &editor, Flag flag);
+// Font size by one point up (+1) or down (-1), each item from its own size; 1..1638 pt.
+void growFont(SRichViewEdit &editor, int points);
+
+enum class Case { Upper, Lower, Sentence, Toggle };
+QString changedCase(const QString &text, Case c, bool sentenceStart);
+void changeCase(SRichViewEdit &editor, Case c);
+
+// Left indent by step twips (negative: less), kept within 0..maxIndent twips.
+void indent(SRichViewEdit &editor, int step, int maxIndent);
+// Bullets or numbering for the selected paragraphs; nullopt removes the list.
+// A list of the same kind that the document has already is continued.
+void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind);
+std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor);
+
+// Text items of jump styles in the selection become plain text without a tag.
+void removeHyperlinks(SRichViewEdit &editor);
+
+// Insertions at the caret (replacing the selection).
+void insertPicture(SRichViewEdit &editor, const RVPicture &picture, RVVAlign align = RVVAlign::Baseline);
+void insertBreak(SRichViewEdit &editor, int width = 1, const QColor &color = {});
+void insertNote(SRichViewEdit &editor, bool endnote, const QString &text);
+// Page break before the paragraph at the caret (on), or its removal (off).
+void setPageBreak(SRichViewEdit &editor, bool on);
+bool hasPageBreak(SRichViewEdit &editor);
+void insertTable(SRichViewEdit &editor, int rows, int cols);
+
+// Table commands on the table at the caret; false when the caret is in none.
+bool inTable(SRichViewEdit &editor);
+enum class TableOp {
+    InsertRowsAbove, InsertRowsBelow, InsertColsLeft, InsertColsRight, DeleteRows, DeleteCols, DeleteTable,
+    MergeCells, SplitCells, SelectTable, SelectRows, SelectCols, SelectCell
+};
+bool tableOp(SRichViewEdit &editor, TableOp op, int count = 1);
+// Cell properties of the selected cells (or the caret's cell).
+bool setCellBorders(SRichViewEdit &editor, quint8 sides);
+bool setCellVAlign(SRichViewEdit &editor, Qt::Alignment align);
+bool setCellRotation(SRichViewEdit &editor, int degrees);
+bool setCellColor(SRichViewEdit &editor, const QColor &color);
+// Border width, cell padding and border colour of the table at the caret.
+bool setTableProperties(SRichViewEdit &editor, int borderWidth, int cellPadding, const QColor &borderColor);
+// The table at the caret, read from the view; nullopt outside tables.
+std::optional<RVTable> currentTable(SRichViewEdit &editor);
+// Selects all rows of the table item itemNo of the top level.
+void selectTableRows(SRichViewEdit &editor, int itemNo);
+
+// Header, footer (one paragraph per line of text) and page colour, kept with the
+// shown text so that undo takes them back.
+void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text);
+QString headerText(SRichViewEdit &editor, bool footer);
+void setBackground(SRichViewEdit &editor, const QColor &color);
+
+// Find and replace in the shown text, from the caret.
+struct FindOptions {
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool up = false;
+};
+bool findNext(SRichViewEdit &editor, const QString &text, const FindOptions &options);
+// Replaces the selection when it is a hit, then finds the next one.
+bool replaceNext(SRichViewEdit &editor, const QString &text, const QString &with, const FindOptions &options);
+// Every hit of the whole document; returns their count (one undo step).
+int replaceAll(SRichViewEdit &editor, const QString &text, const QString &with, const FindOptions &options);
+
+} // namespace RVEditCommands

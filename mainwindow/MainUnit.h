@@ -22,6 +22,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDocTreeModel;
 class TDocTreeView;
 class TPathViewer;
 class TTaglist;
@@ -109,6 +110,9 @@ public:
     void RefreshTree(TDocTreeView *Tree);
     void FindDocInTree(TDocTreeView *Tree, const QString &SearchText);
     void FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List);
+    // The node at a way down from the roots when it is node ID and, with a
+    // start node, inside the start node's subtree; invalid otherwise.
+    static QModelIndex NodeAtPlace(TDocTreeModel &model, const QList<int> &path, int ID, const QModelIndex &start);
     void VirtualStringTree1FocusChanged(const QModelIndex &Node, const QModelIndex &Previous = {});
     void VirtualStringTree1KeyPress();
     void SearchTreeEditKeyPress();

@@ -114,6 +114,7 @@ void TForm1::LokalizeOwnTexts()
     HistoryAction->setText(GetLangMessage(Lang_History));
     HistoryAction->setToolTip(HistoryAction->text());
     NpovdaPDF1->setText(GetLangMessage(Lang_ManualPdf));
+    setHint(ToolButton30, GetLangMessage(Lang_Favorites));
     PathBar()->setButtonHints(GetLangMessage(Lang_NextPath), GetLangMessage(Lang_AllPaths));
     NewDocumentAction->setText(RVLanguage::text(Text::New));
     NewDocumentAction->setToolTip(NewDocumentAction->text().remove('&'));

@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/richview/RVDocument.h"
+#include "store/IdChunks.h"
 
 #include <QSet>
 
@@ -27,18 +28,13 @@ void TConnectionTarget::ApplyTo(DbConnection &connection) const
 
 namespace {
 
-// One statement for every chunk: the ids as bound values, the rows in the
-// order of the ids (a missing row is simply absent).
+// One statement for every chunk: the rows in the order of the ids (a missing
+// row is simply absent).
 QString chunkStatement()
 {
-    QStringList marks, order;
-    for (int i = 0; i < TBodyStream::ChunkSize; ++i) {
-        marks.append(QStringLiteral(":I%1").arg(i));
-        order.append(QStringLiteral(":I%1, %1").arg(i));
-    }
     return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where IdDokumenty in (%1) "
                           "order by decode(IdDokumenty, %2)")
-        .arg(marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
+        .arg(IdChunks::Markers(), IdChunks::Places());
 }
 
 } // namespace
@@ -56,13 +52,16 @@ void TBodyStream::openChunk()
     // A chunk never holds an id twice: each of its rows belongs to one place.
     QSet<int> seen;
     int end = m_next;
-    while (end < m_ids.size() && end - m_next < ChunkSize && !seen.contains(m_ids[end]))
+    while (end < m_ids.size() && end - m_next < IdChunks::Size && !seen.contains(m_ids[end]))
         seen.insert(m_ids[end++]);
-    m_chunkEnd = end;
-    // The unused places repeat the last id, which adds no row.
-    for (int i = 0; i < ChunkSize; ++i)
-        m_query->bind(QStringLiteral("I%1").arg(i), m_ids[std::min(m_next + i, end - 1)]);
+    m_chunkEnd = IdChunks::Bind(*m_query, m_ids, m_next, end);
     m_query->open();
+}
+
+void TBodyStream::Start()
+{
+    if (m_next < m_ids.size() && m_next >= m_chunkEnd)
+        openChunk();
 }
 
 bool TBodyStream::Next(TStoredBodyReader::Body &body)
@@ -91,6 +90,8 @@ TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOp
     m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), std::move(ids));
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_started; });
 }
 
 TSearchPipeline::~TSearchPipeline()
@@ -107,6 +108,7 @@ TSearchPipeline::~TSearchPipeline()
 void TSearchPipeline::fail(int index, std::exception_ptr error)
 {
     const std::lock_guard lock(m_mutex);
+    m_started = true;
     if (m_failedAt < 0 || index < m_failedAt) {
         m_failedAt = index;
         m_error = error;
@@ -123,6 +125,12 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
         target.ApplyTo(connection);
         connection.Connect();
         TBodyStream stream(connection, std::move(ids));
+        stream.Start();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_started = true;
+        }
+        m_changed.notify_all();
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);

@@ -37,13 +37,13 @@ struct TConnectionTarget {
 // Only the body being handed out is held.
 class TBodyStream {
 public:
-    static constexpr int ChunkSize = 64;
-
     TBodyStream(const DbConnection &connection, QList<int> ids);
     ~TBodyStream();
     TBodyStream(const TBodyStream &) = delete;
     TBodyStream &operator=(const TBodyStream &) = delete;
 
+    // Runs the first chunk's statement: what it reads is what the database held then.
+    void Start();
     // The next listed document's body (empty file name and body when it has no row);
     // false after the last id.
     bool Next(TStoredBodyReader::Body &body);
@@ -70,6 +70,8 @@ public:
         bool Cut = false;       // the document held more hits than that
     };
 
+    // Returns once the reading has begun, so the bodies searched are those
+    // stored when the search started, whatever happens while it runs.
     TSearchPipeline(const DbConnection &connection, const TSearchOptions &options, int hitsPerDocument,
                     QList<int> ids, int searchThreads);
     ~TSearchPipeline(); // stops the threads and waits for them
@@ -97,6 +99,7 @@ private:
     std::condition_variable m_changed;
     bool m_stopping = false;
     bool m_readAll = false;
+    bool m_started = false;       // the first statement ran (or failed)
     int m_inFlight = 0;           // read and not yet taken
     int m_nextTaken = 0;          // index of the next result Take hands out
     std::deque<Job> m_jobs;       // read, waiting for a searching thread

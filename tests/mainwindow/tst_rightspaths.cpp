@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Managers.h"
+#include "tests/mainwindow/EditingHelpers.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
@@ -19,24 +20,7 @@
 
 namespace {
 
-void writeRights(int level)
-{
-    QFile file(DataFolder + "Prava.ini");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("[Prava]\nUser=") + QByteArray::number(level) + "\n");
-}
-
-void typeInto(MainWindowFixture &f, const QString &text)
-{
-    f.form->SetEditMode(true);
-    f.form->SRichViewEdit->insertText(text);
-    QVERIFY(f.form->SRichViewEdit->isModified());
-}
-
-void pressOk()
-{
-    SetPropertyDialogRunner([](TPropertyForm &d) { d.OKButton->click(); });
-}
+using namespace EditingHelpers;
 
 // Counts the unsaved-changes questions and gives Answer to each.
 struct Asker {

@@ -480,6 +480,18 @@ private Q_SLOTS:
             QVERIFY(env.split('\n').contains("ISC_PASSWORD=" + password()));
     }
 
+    void cancelDuringRestoreStopsCleanly()
+    {
+        Rig rig(*this);
+        ToolProcess::setStartedHook([&](qint64) { rig.form.Cancel(); });
+        rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QCOMPARE(rig.form.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
+        QVERIFY(TestEnv::shownMessages().isEmpty());
+        QCOMPARE(rig.version(), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
     // The main window's update action: disabled while the update runs, a second
     // start does nothing, and closing the window cancels the update first.
     void mainWindow_cancelsOnCloseAndRunsOneAtATime()

@@ -451,6 +451,7 @@ private:
         bool ascending = true;
     };
     ListSortState m_docListSort, m_userDocListSort;
+    void forgetSort(QTreeWidget *ListView);
     int m_docListGeneration = 0, m_userDocListGeneration = 0;
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;

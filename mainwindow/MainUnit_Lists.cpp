@@ -135,6 +135,7 @@ void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool
     }
     ListView->setUpdatesEnabled(false);
     ListView->clear();
+    forgetSort(ListView); // the rows come in the database's order again
     ListView->addTopLevelItems(items);
     // The same position as before, not the same document.
     if (previous >= 0 && previous < items.size())
@@ -282,6 +283,15 @@ void TForm1::SetFilterRefreshCallbacks()
 }
 
 // ---------------------------------------------------------------- sorting
+
+void TForm1::forgetSort(QTreeWidget *ListView)
+{
+    ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
+    QTreeWidgetItem *header = ListView->headerItem();
+    if (state.column >= 0 && state.column < header->columnCount())
+        header->setIcon(state.column, QIcon());
+    state = ListSortState();
+}
 
 void TForm1::DocListView2ColumnClick(QTreeWidget *ListView, int Column)
 {

@@ -478,6 +478,13 @@ private Q_SLOTS:
         QCOMPARE(byName.first(), QString("Abeceda"));
         QCOMPARE(byName.last(), QString("Zebra"));
         QCOMPARE(ListsFixture::listedIds(f.form->DocListView), sharedBefore);
+
+        // A refill brings the database's order back: no arrow claims a sort any more,
+        // and the next click on the same column sorts ascending again.
+        f.form->Fill_UserDocList(nullptr);
+        QVERIFY(list->headerItem()->icon(0).isNull());
+        f.form->DocListView2ColumnClick(list, 0);
+        QCOMPARE(list->headerItem()->icon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
     }
 };
 

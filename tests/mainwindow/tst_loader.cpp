@@ -355,9 +355,11 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QVERIFY(f.form->ForwardAction->isEnabled());
         f.form->LoadFromDatabase("System", 4, -1, QString(), 0, false);
-        QStringList captions;
-        NavigationQueue->FillStringList(&captions);
-        QCOMPARE(captions, QStringList({"DOC001", "DOC004"}));
+        TFronta::TStringList entries{{"stale", nullptr}};
+        NavigationQueue->FillStringList(&entries);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0], qMakePair(QStringLiteral("DOC001"), NavigationQueue->GetItem(0)));
+        QCOMPARE(entries[1], qMakePair(QStringLiteral("DOC004"), NavigationQueue->GetItem(1)));
         QCOMPARE(NavigationQueue->fPosition, 1);
         QVERIFY(!f.form->ForwardAction->isEnabled());
         QVERIFY(f.form->BackAction->isEnabled());

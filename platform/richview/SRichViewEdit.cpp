@@ -773,14 +773,29 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
-        ctx.clip = m_flow.pageClip(i);
-        p.translate(0, RVUnits::twipsToPixels(setup.topMargin) - ctx.clip.top());
-        p.setClipRect(ctx.clip);
-        m_text->documentLayout()->draw(&p, ctx);
+        drawPageText(p, i, ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
         p.restore();
     }
+}
+
+void SRichViewEdit::drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const
+{
+    ctx.clip = m_flow.pageClip(index);
+    p.translate(0, RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) - ctx.clip.top());
+    p.setClipRect(ctx.clip, Qt::IntersectClip);
+    m_text->documentLayout()->draw(&p, ctx);
+}
+
+void SRichViewEdit::paintPage(QPainter &painter, int page) const
+{
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
+    drawPageText(painter, page - 1, ctx);
+    painter.restore();
 }
 
 void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)

@@ -24,10 +24,13 @@ class QToolButton;
 class QTreeView;
 class TDocTreeModel;
 class TDocTreeView;
+class TPaneSplitter;
 class TPathViewer;
 class TTaglist;
 class TMemItem;
 class SRichViewEdit;
+class RVPageScroll;
+class RVRuler;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
@@ -83,6 +86,12 @@ public:
     // Whether the first showing runs the start-up (FormShow); a caller that has
     // prepared the window itself (tests, tools) turns it off.
     void SetStartupOnShow(bool run) { m_startupOnShow = run; }
+
+Q_SIGNALS:
+    // The start-up has opened the databases (the engine's library is loaded).
+    void DatabasesConnected();
+
+public:
 
     // ---- frame (panes, pages, help)
     void PageControl1Change(int index);
@@ -150,6 +159,8 @@ public:
     void AdresarkPathViewerDropBtnClick();
     void ItemClick(int pathIndex);
     void AdresarkPathViewerPathClick(int PathIdx);
+    // The shared list's quick-search edit takes the edited path.
+    void AdresarkPathViewerPathEdit(QString &APath);
     void PathItemClick(int stromId, const QString &caption);
     TPathViewer *PathBar() const;
 
@@ -238,6 +249,11 @@ public:
                      bool ActiveFilter, const QString &Search_Text);
     void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView,
                          QObject *Sender, bool ActiveFilter, const QString &Search_Text);
+    // A third fill that nothing calls: file names and surnames of the undeleted
+    // documents under the filter's condition; InfoLabel shows its description.
+    // PopUp and ID are not used.
+    void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *PopUp,
+                       int ID);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -281,6 +297,10 @@ public:
     void SRichViewEditPageScrolled(int page);
     bool SRichViewEditKeyPress(int key); // true when the key was a command
     void UpdateButtons();
+    // After the editor pack's thumbnails action: the left pane follows its tick.
+    void srvActionThumbnails1Executed(bool checked);
+    // The status bar shows the long part of a hint in one panel, or its six panels.
+    void ApplicationHint(const QString &hint);
 
     // ---- editing, saving and deleting
     // SaveActionExecute, EditDocActionExecute, NewDocumentActionExecute and
@@ -301,6 +321,10 @@ public:
     void SRichViewEditZoomChanged();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
+    // Nothing calls them: saving does nothing; loading reads ProgramFolder +
+    // "Style.ini", section "Style", into the editor's style sheet.
+    void SaveRVStyle();
+    void LoadRVStyle();
     void SetEditMode(bool edit);
     void AutoLogin();
     void LoadOptionsAndLists();
@@ -345,10 +369,10 @@ public:
     QToolButton *FilterUserToolButton = nullptr;
     QMenu *UserFilterDocPopupMenu = nullptr;
 
-    QWidget *SRVPageScroll1 = nullptr;
+    RVPageScroll *SRVPageScroll1 = nullptr;
     QTreeWidget *LinkListView = nullptr;
 
-    QSplitter *JvNetscapeSplitter1 = nullptr;
+    TPaneSplitter *JvNetscapeSplitter1 = nullptr;
     QWidget *HlavniPanel = nullptr;
     QToolBar *ToolBar5 = nullptr;
     QToolButton *btnPageFormat = nullptr;
@@ -398,7 +422,7 @@ public:
             *HistoryAction = nullptr, *InserCheckPointFromAction = nullptr, *ShowDocUpdateAction = nullptr,
             *TreeEditorAction = nullptr, *LoginAction = nullptr, *LogOutAction = nullptr,
             *ShowUserDocumentsAction = nullptr, *AddToHeartAction = nullptr, *ShowAdminPropertyAction = nullptr,
-            *SetUpAction = nullptr, *ShowResultAction = nullptr;
+            *SetUpAction = nullptr, *ShowResultAction = nullptr, *ConvertOldLinksAction = nullptr;
     // ---- own actions of ActionManager1
     QAction *AktualizaceAction = nullptr, *DelDocAction = nullptr, *FindAction = nullptr;
 
@@ -428,6 +452,8 @@ private:
     void connectHistory();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
+    // Replaces the rows, keeping the selected position (not the document).
+    void showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
     void openListDocument(QTreeWidget *ListView);
     void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).

@@ -108,6 +108,7 @@ void TForm1::LokalizeOwnTexts()
     setAction(DelDocAction, Hint_DeleteFromDatabase, Lang_DeleteFromDatabase);
     setAction(AktualizaceAction, Lang_Aktualizace, Hint_Aktualizace);
     setAction(ShowAdminPropertyAction, Lang_Listofauthors, Lang_Listofauthors);
+    setAction(ConvertOldLinksAction, Lang_ConvertOldLinks, Lang_ConvertOldLinks);
     // Back and Forward carry the neighbouring entry in their tips while enabled (UpdateFronta).
     BackAction->setText(GetLangMessage(Lang_Back));
     ForwardAction->setText(GetLangMessage(Lang_Forward));

@@ -355,9 +355,11 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QVERIFY(f.form->ForwardAction->isEnabled());
         f.form->LoadFromDatabase("System", 4, -1, QString(), 0, false);
-        QStringList captions;
-        NavigationQueue->FillStringList(&captions);
-        QCOMPARE(captions, QStringList({"DOC001", "DOC004"}));
+        TFronta::TStringList entries{{"stale", nullptr}};
+        NavigationQueue->FillStringList(&entries);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0], qMakePair(QStringLiteral("DOC001"), NavigationQueue->GetItem(0)));
+        QCOMPARE(entries[1], qMakePair(QStringLiteral("DOC004"), NavigationQueue->GetItem(1)));
         QCOMPARE(NavigationQueue->fPosition, 1);
         QVERIFY(!f.form->ForwardAction->isEnabled());
         QVERIFY(f.form->BackAction->isEnabled());
@@ -580,9 +582,12 @@ private Q_SLOTS:
         f.form->show();
         f.form->SetEditMode(true);
         f.form->SRichViewEdit->insertText("x");
-        // FILENAME holds at most 500 characters: the database refuses the save.
+        // The database refuses the save.
+        execSql(f.data->ZConnection1, "CREATE EXCEPTION E_NO_SAVE 'no save'");
+        execSql(f.data->ZConnection1, "CREATE TRIGGER T_NO_SAVE FOR DOKUMENTY BEFORE UPDATE AS BEGIN "
+                                      "EXCEPTION E_NO_SAVE; END");
         SetPropertyDialogRunner([](TPropertyForm &d) {
-            d.FileNameEdit->setText(QString(600, 'a'));
+            d.FileNameEdit->setText(QStringLiteral("renamed"));
             d.DatabaseComboBox->setCurrentText("System");
             d.ManagersComboBox->setCurrentIndex(0);
             d.DatabaseComboBoxChange();

@@ -1,7 +1,8 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
-//                       [search:WORDS] [hit:ROW] [overview]
+//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
+// With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
@@ -10,7 +11,10 @@
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QListView>
+#include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,6 +32,18 @@ void searchSharedList(TForm1 &form, const QString &words)
 int main(int argc, char **argv)
 {
     VelmarApplication app(argc, argv);
+    const QString dialogShot = qEnvironmentVariable("VELMAR_SHOT_DIALOG");
+    QTimer dialogWatch;
+    if (!dialogShot.isEmpty()) {
+        QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialogWatch.stop();
+                modal->grab().save(dialogShot);
+                modal->close();
+            }
+        });
+        dialogWatch.start(300);
+    }
     const QStringList args = app.arguments().mid(1);
     int result = 0;
     {
@@ -42,6 +58,16 @@ int main(int argc, char **argv)
                     form.VirtualStringTree1->expandToDepth(1);
                 else if (p[0] == "open")
                     form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
+                else if (p[0] == "list")
+                    form.ShowDocumentsAction->trigger();
+                else if (p[0] == "save")
+                    form.SaveActionExecute();
+                else if (p[0] == "edit") {
+                    form.SetRights(1);
+                    form.EditDocActionExecute();
+                    form.SRichViewEdit->insertText(step.section(':', 1));
+                } else if (p[0] == "new")
+                    form.NewDocumentActionExecute();
                 else if (p[0] == "overview")
                     form.ShowDocUpdateActionExecute();
                 else if (p[0] == "user")

@@ -142,6 +142,10 @@ bool IniText::isSectionHeader(const QString &line, QString *name) const
     const QStringView t = m_form == Form::Profile ? QStringView(line).trimmed() : QStringView(line);
     if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
         return false;
+    // "[a=b]" is the key "[a" with the value "b]" written earlier, not a section:
+    // otherwise such a key would turn into a section once written out and read back.
+    if (t.contains(u'='))
+        return false;
     if (name) {
         const QStringView inner = t.mid(1, t.size() - 2);
         *name = (m_form == Form::Profile ? inner.trimmed() : inner).toString();

@@ -105,6 +105,15 @@ private Q_SLOTS:
         QCOMPARE(ini->ReadString("RV", "after", "default"), QStringLiteral("1"));
         ini->WriteString("[x", "[y", "z]"); // in a new section too
         QCOMPARE(ini->ReadString("[x", "[y", "default"), QStringLiteral("z]"));
+
+        // Written out and read back, the keys are still keys.
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::ReadWrite));
+        ini->SaveToStream(buffer);
+        auto again = load(QString::fromUtf8(buffer.data()));
+        QCOMPARE(again->ReadSections(), (QStringList{"RV", "Other", "[x"}));
+        QCOMPARE(again->ReadString("RV", "[a", "default"), QStringLiteral("b]"));
+        QCOMPARE(again->ReadString("[x", "[y", "default"), QStringLiteral("z]"));
     }
 
     void listings()

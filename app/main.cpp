@@ -1,6 +1,9 @@
 #include "app/ProgramSession.h"
 #include "mainwindow/MainUnit.h"
+#include "platform/TerminationSignals.h"
 #include "platform/VelmarApplication.h"
+
+#include <QTextStream>
 
 int main(int argc, char **argv)
 {
@@ -9,6 +12,15 @@ int main(int argc, char **argv)
     VelmarApplication::setOrganizationName(QStringLiteral("Kvan"));
     VelmarApplication::setApplicationVersion(QStringLiteral(VELMAR_VERSION));
     ProgramSession session;
-    session.form().show();
+    TForm1 &form = session.form();
+    // SIGTERM (a session log-out, kill) and SIGINT (Ctrl+C) close the window as
+    // Exit does: the lists and options are written, unsaved edits are asked about.
+    TerminationSignals termination;
+    QObject::connect(&form, &TForm1::DatabasesConnected, &termination, [&termination] {
+        if (!termination.Install())
+            QTextStream(stderr) << "VELMAR: cannot handle SIGTERM and SIGINT\n";
+    });
+    QObject::connect(&termination, &TerminationSignals::Received, &form, [&form] { form.mitExitClick(); });
+    form.show();
     return app.exec();
 }

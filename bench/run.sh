@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Runs every benchmark program on a generated corpus of 10,000 documents
-# (made once in build/bench-corpus). Prints one line per figure.
+# Runs every benchmark program on a generated corpus of N documents (default
+# 10,000), made once in build/bench-corpus-N (generating 250,000 takes about
+# half an hour). Prints one line per figure, the reference figures (grep over
+# the same plain texts as files, one statement reading every body) in the same
+# run. The programs run with a private home folder: nothing is written into
+# the user's own data folder.
+#   bench/run.sh [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-corpus=build/bench-corpus
+n=${1:-10000}
+corpus=build/bench-corpus-$n
 export FIREBIRD_LOCK=$PWD/build/fblock-bench
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$FIREBIRD_LOCK"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
 if [ ! -e "$corpus/MAINDATA.FDB" ]; then
   tools/create-databases.sh "$corpus" >/dev/null
-  build/tools/corpus/velmar-corpus "$corpus" --large 10000
+  build/tools/corpus/velmar-corpus "$corpus" --large "$n"
 fi
+tools/upgrade-databases.sh "$corpus" >/dev/null # a corpus made before the stored sizes
+echo "corpus docs=$n folder=$corpus"
 for b in build/bench/*/bench-*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   case "$b" in
-    */bench-richview) "$b" ;;
-    *) "$b" "$corpus" ;;
+    */bench-richview) HOME=$home XDG_CONFIG_HOME=$home/.config "$b" ;;
+    *) HOME=$home XDG_CONFIG_HOME=$home/.config "$b" "$corpus" ;;
   esac
 done

@@ -34,6 +34,19 @@ QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchT
     return lines;
 }
 
+QStringList DocListQuery::PopUpList(const TFilter &filter)
+{
+    QStringList lines{
+        QStringLiteral("Select d.FileName, spravci.Prijmeni, d.idDokumenty From Dokumenty as d "),
+        QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
+        QStringLiteral("where d.smazano=0 "),
+    };
+    if (!filter.fAndScript.isEmpty())
+        lines.append(QStringLiteral("and (") + filter.fAndScript + ')');
+    lines.append(QStringLiteral(";"));
+    return lines;
+}
+
 void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
 {
     for (const QString &line : lines)

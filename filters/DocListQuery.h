@@ -20,6 +20,9 @@ public:
                                   const QString &size = BodySize());
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
+    // The third list (no caller in the program): file names with the
+    // administrator's surname, undeleted documents, the condition fragment only.
+    static QStringList PopUpList(const TFilter &filter);
     // Adds the lines to a query.
     static void AddTo(DbQuery &query, const QStringList &lines);
 

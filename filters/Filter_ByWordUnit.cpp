@@ -1,5 +1,6 @@
 #include "filters/Filter_ByWordUnit.h"
 
+#include "filters/SearchText.h"
 #include "filters/FilterByWordForm.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
@@ -50,6 +51,7 @@ void TFilterByWord::GetFilter(QObject *Owner)
 
 void TFilterByWord::Apply(const QString &text, const TWordSearchOptions &options, QObject *Owner)
 {
+    RequireValidSearchText(text);
     LastSearchText = text;
     SetFragments(QString(), Condition(text, options.DiferentChar, options.IndividualWord));
     fDescription = GetLangMessage(Filter_byWordDescription) + QStringLiteral(": ") + LastSearchText;

@@ -67,3 +67,19 @@ QList<TDocListRow> DocListRows::ReadUser(const DbConnection &connection, const T
     }
     return rows;
 }
+
+QList<TDocListRow> DocListRows::ReadPopUp(const DbConnection &connection, const TFilter &filter)
+{
+    DbQuery q(connection);
+    DocListQuery::AddTo(q, DocListQuery::PopUpList(filter));
+    QList<TDocListRow> rows;
+    for (q.open(); !q.eof(); q.next()) {
+        TDocListRow row;
+        row.Caption = q.asString("FileName");
+        row.DocID = q.asInt("idDokumenty");
+        row.SubItems << q.asString("Prijmeni") << QString::number(row.DocID);
+        row.ImageIndex = OwnDocumentImage;
+        rows.append(std::move(row));
+    }
+    return rows;
+}

@@ -30,6 +30,8 @@ public:
     // The user list: owner, size, public and read-only marks; picture by owner.
     static QList<TDocListRow> ReadUser(const DbConnection &connection, const TFilter &filter,
                                        const QString &searchText, int loggedUserID);
+    // The third list: file name, the administrator's surname, the document picture.
+    static QList<TDocListRow> ReadPopUp(const DbConnection &connection, const TFilter &filter);
     // Title before, then " surname", " first name", " title after", each when not empty.
     static QString OwnerName(const QString &titulPred, const QString &prijmeni, const QString &jmeno,
                              const QString &titulZa);

@@ -1,5 +1,6 @@
 #include "mainwindow/EditTreeUnit.h"
 
+#include "filters/SearchText.h"
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
@@ -339,6 +340,7 @@ void TTreeForm::FindSpeedButtonClick()
 {
     if (!m_mainWindow)
         return;
+    RequireValidSearchText(SearchTreeEdit->text());
     m_mainWindow->FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     // The first hit becomes the current item, so the fields show it; every hit stays selected.
     const QModelIndex hit = SelectedNode();

@@ -58,13 +58,13 @@ TMemItem *TFronta::GetItem(int Index) const
     return Index >= 0 && Index < Count() ? fList[static_cast<size_t>(Index)].get() : nullptr;
 }
 
-void TFronta::FillStringList(QStringList *List) const
+void TFronta::FillStringList(TStringList *List) const
 {
     if (!List)
         return;
     List->clear();
     for (const auto &item : fList)
-        List->append(item->fCaption);
+        List->append({item->fCaption, item.get()});
 }
 
 int TFronta::GetImageIndex(int IDAction)

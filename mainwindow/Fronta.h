@@ -2,6 +2,8 @@
 
 #include "mainwindow/DocPropertyUnit.h"
 
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -46,7 +48,10 @@ public:
     TMemItem *GetNextItemInfo() const;
     TMemItem *GetItemInfo() const { return GetItem(fPosition); }
     TMemItem *GetItem(int Index) const;
-    void FillStringList(QStringList *List) const;
+    // Captions with their entries, oldest first; the queue keeps owning the entries.
+    using TStringList = QList<QPair<QString, TMemItem *>>;
+    // Clears List and adds every entry's caption with the entry; nothing without a list.
+    void FillStringList(TStringList *List) const;
     static int GetImageIndex(int IDAction);
     // Rebuilds Items: every entry oldest first; the current one checked without a picture.
     void FillMenu(QMenu *Items, const std::function<void(int index)> &OnClick) const;

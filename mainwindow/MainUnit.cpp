@@ -1,6 +1,7 @@
 #include "mainwindow/MainUnit.h"
 
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "platform/VelmarApplication.h"
@@ -95,14 +96,12 @@ void TForm1::buildLayout()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto *layout = new QHBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
-    JvNetscapeSplitter1 = new QSplitter(Qt::Horizontal, Panel1);
+    JvNetscapeSplitter1 = new TPaneSplitter(Panel1);
     JvNetscapeSplitter1->setObjectName(QStringLiteral("JvNetscapeSplitter1"));
     JvNetscapeSplitter1->addWidget(ThumbPanel);
     JvNetscapeSplitter1->addWidget(HlavniPanel);
-    JvNetscapeSplitter1->setCollapsible(0, true);
     JvNetscapeSplitter1->setStretchFactor(1, 1);
     JvNetscapeSplitter1->setSizes({218, 857});
-    JvNetscapeSplitter1->setHandleWidth(6);
     layout->addWidget(JvNetscapeSplitter1);
     setCentralWidget(Panel1);
 }
@@ -141,6 +140,7 @@ bool TForm1::FormShow()
     }
     if (!VelmarData->LoadDataLogin(ProgramFolder))
         return false;
+    Q_EMIT DatabasesConnected();
     PageControl1->setCurrentIndex(0);
     WireEditorActions();
     SetMeasuringUnits();

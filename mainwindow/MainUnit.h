@@ -23,7 +23,9 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDocTreeModel;
 class TDocTreeView;
+class TPaneSplitter;
 class TPathViewer;
 class TTaglist;
 class TMemItem;
@@ -84,6 +86,12 @@ public:
     // prepared the window itself (tests, tools) turns it off.
     void SetStartupOnShow(bool run) { m_startupOnShow = run; }
 
+Q_SIGNALS:
+    // The start-up has opened the databases (the engine's library is loaded).
+    void DatabasesConnected();
+
+public:
+
     // ---- frame (panes, pages, help)
     void PageControl1Change(int index);
     void ShowTreeActionExecute();
@@ -110,6 +118,9 @@ public:
     void RefreshTree(TDocTreeView *Tree);
     void FindDocInTree(TDocTreeView *Tree, const QString &SearchText);
     void FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List);
+    // The node at a way down from the roots when it is node ID and, with a
+    // start node, inside the start node's subtree; invalid otherwise.
+    static QModelIndex NodeAtPlace(TDocTreeModel &model, const QList<int> &path, int ID, const QModelIndex &start);
     void VirtualStringTree1FocusChanged(const QModelIndex &Node, const QModelIndex &Previous = {});
     void VirtualStringTree1KeyPress();
     void SearchTreeEditKeyPress();
@@ -235,6 +246,11 @@ public:
                      bool ActiveFilter, const QString &Search_Text);
     void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView,
                          QObject *Sender, bool ActiveFilter, const QString &Search_Text);
+    // A third fill that nothing calls: file names and surnames of the undeleted
+    // documents under the filter's condition; InfoLabel shows its description.
+    // PopUp and ID are not used.
+    void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *PopUp,
+                       int ID);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -354,7 +370,7 @@ public:
     QWidget *SRVPageScroll1 = nullptr;
     QTreeWidget *LinkListView = nullptr;
 
-    QSplitter *JvNetscapeSplitter1 = nullptr;
+    TPaneSplitter *JvNetscapeSplitter1 = nullptr;
     QWidget *HlavniPanel = nullptr;
     QToolBar *ToolBar5 = nullptr;
     QToolButton *btnPageFormat = nullptr;
@@ -404,7 +420,7 @@ public:
             *HistoryAction = nullptr, *InserCheckPointFromAction = nullptr, *ShowDocUpdateAction = nullptr,
             *TreeEditorAction = nullptr, *LoginAction = nullptr, *LogOutAction = nullptr,
             *ShowUserDocumentsAction = nullptr, *AddToHeartAction = nullptr, *ShowAdminPropertyAction = nullptr,
-            *SetUpAction = nullptr, *ShowResultAction = nullptr;
+            *SetUpAction = nullptr, *ShowResultAction = nullptr, *ConvertOldLinksAction = nullptr;
     // ---- own actions of ActionManager1
     QAction *AktualizaceAction = nullptr, *DelDocAction = nullptr, *FindAction = nullptr;
 
@@ -434,6 +450,8 @@ private:
     void connectHistory();
     void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
                   const std::function<QList<TDocListRow>()> &ReadRows);
+    // Replaces the rows, keeping the selected position (not the document).
+    void showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
     void openListDocument(QTreeWidget *ListView);
     void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).
@@ -457,6 +475,7 @@ private:
         bool ascending = true;
     };
     ListSortState m_docListSort, m_userDocListSort;
+    void forgetSort(QTreeWidget *ListView);
     int m_docListGeneration = 0, m_userDocListGeneration = 0;
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;

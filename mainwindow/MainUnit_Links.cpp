@@ -12,6 +12,7 @@
 #include "platform/Shell.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 #include "store/FileNameLinks.h"
 
 #include <QAction>
@@ -26,6 +27,11 @@ constexpr int DocIDColumn = 2;
 
 bool TForm1::openLinkedPage(int DocID, int StromId, const QString &AText)
 {
+    // A tag may name a document that does not exist: no empty page, no entry for it.
+    if (DocID > 0 && !ReadDocumentRow(VelmarData->ZConnection1, DocID, false).found) {
+        Dialogs::message(GetLangMessage(Mess_DocumentNotExist), this);
+        return false;
+    }
     return LoadFromDatabase(QStringLiteral("System"), DocID, StromId, AText, 0, false, false);
 }
 

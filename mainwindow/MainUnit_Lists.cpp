@@ -7,6 +7,7 @@
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
+#include "filters/SearchText.h"
 #include "platform/CursorGuard.h"
 #include "store/Data.h"
 
@@ -118,13 +119,33 @@ void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool
     CursorGuard wait(Qt::BusyCursor);
     SearchAborted = false; // for the search the active filter may start below
     const QList<TDocListRow> rows = ReadRows(); // a failure leaves the list as it was
+    showRows(ListView, rows);
+
+    const TFilterItem *active = Filter.fActiveFilter;
+    if (!active)
+        return;
+    Info->setText(active->fDescription + (WithParameter ? active->fNoTranslateDescription : QString()));
+    if (active->FOnClick)
+        active->FOnClick(this);
+}
+
+void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *, int)
+{
+    CursorGuard wait(Qt::BusyCursor);
+    showRows(DocList, DocListRows::ReadPopUp(DataConnection, Filter));
+    if (Filter.fActiveFilter)
+        InfoLabel->setText(Filter.fActiveFilter->fDescription);
+}
+
+void TForm1::showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows)
+{
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     const int previous = ListView->currentItem() && ListView->currentItem()->isSelected()
                              ? ListView->indexOfTopLevelItem(ListView->currentItem())
                              : -1;
     QList<QTreeWidgetItem *> items;
-    items.reserve(rows.size());
-    for (const TDocListRow &row : rows) {
+    items.reserve(Rows.size());
+    for (const TDocListRow &row : Rows) {
         QStringList texts{row.Caption};
         texts += row.SubItems.mid(0, row.SubItems.size() - 1); // the id has no column
         auto *item = new QTreeWidgetItem(texts);
@@ -134,18 +155,12 @@ void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool
     }
     ListView->setUpdatesEnabled(false);
     ListView->clear();
+    forgetSort(ListView); // the rows come in the database's order again
     ListView->addTopLevelItems(items);
     // The same position as before, not the same document.
     if (previous >= 0 && previous < items.size())
         ListView->setCurrentItem(items[previous]);
     ListView->setUpdatesEnabled(true);
-
-    const TFilterItem *active = Filter.fActiveFilter;
-    if (!active)
-        return;
-    Info->setText(active->fDescription + (WithParameter ? active->fNoTranslateDescription : QString()));
-    if (active->FOnClick)
-        active->FOnClick(this);
 }
 
 int TForm1::ListItemDocID(const QTreeWidgetItem *Item) { return Item ? Item->data(0, DocIdRole).toInt() : 0; }
@@ -214,12 +229,14 @@ void TForm1::LokalizeFilters()
 
 void TForm1::SearchEditKeyPress()
 {
+    RequireValidSearchText(SearchEdit->text());
     FillDocList(*DocFilter, VelmarData->ZConnection1, DocListView, SearchEdit, true, SearchEdit->text());
     SearchEdit->selectAll();
 }
 
 void TForm1::SearchUserEditKeyPress()
 {
+    RequireValidSearchText(SearchUserEdit->text());
     FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, SearchUserEdit, true,
                     SearchUserEdit->text());
     SearchUserEdit->selectAll();
@@ -279,6 +296,15 @@ void TForm1::SetFilterRefreshCallbacks()
 }
 
 // ---------------------------------------------------------------- sorting
+
+void TForm1::forgetSort(QTreeWidget *ListView)
+{
+    ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
+    QTreeWidgetItem *header = ListView->headerItem();
+    if (state.column >= 0 && state.column < header->columnCount())
+        header->setIcon(state.column, QIcon());
+    state = ListSortState();
+}
 
 void TForm1::DocListView2ColumnClick(QTreeWidget *ListView, int Column)
 {

@@ -108,12 +108,14 @@ void TForm1::LokalizeOwnTexts()
     setAction(DelDocAction, Hint_DeleteFromDatabase, Lang_DeleteFromDatabase);
     setAction(AktualizaceAction, Lang_Aktualizace, Hint_Aktualizace);
     setAction(ShowAdminPropertyAction, Lang_Listofauthors, Lang_Listofauthors);
+    setAction(ConvertOldLinksAction, Lang_ConvertOldLinks, Lang_ConvertOldLinks);
     // Back and Forward carry the neighbouring entry in their tips while enabled (UpdateFronta).
     BackAction->setText(GetLangMessage(Lang_Back));
     ForwardAction->setText(GetLangMessage(Lang_Forward));
     HistoryAction->setText(GetLangMessage(Lang_History));
     HistoryAction->setToolTip(HistoryAction->text());
     NpovdaPDF1->setText(GetLangMessage(Lang_ManualPdf));
+    setHint(ToolButton30, GetLangMessage(Lang_Favorites));
     PathBar()->setButtonHints(GetLangMessage(Lang_NextPath), GetLangMessage(Lang_AllPaths));
     NewDocumentAction->setText(RVLanguage::text(Text::New));
     NewDocumentAction->setToolTip(NewDocumentAction->text().remove('&'));

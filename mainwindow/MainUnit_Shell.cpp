@@ -7,6 +7,7 @@
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PageControl.h"
+#include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -124,6 +125,7 @@ void TForm1::buildActions()
         {&TForm1::ShowAdminPropertyAction, "ShowAdminPropertyAction", "List of authors", Glyphs::UpdateOverview, 1},
         {&TForm1::SetUpAction, "SetUpAction", "SetUp", Glyphs::SetUp, 0},
         {&TForm1::ShowResultAction, "ShowResultAction", "Show result", Glyphs::SearchResult, 0},
+        {&TForm1::ConvertOldLinksAction, "ConvertOldLinksAction", "Convert old links", Glyphs::LinkFrom, 1},
     };
     for (const Def &d : defs)
         ActionList1.append(makeAction(this->*d.field, d.name, QString::fromUtf8(d.caption), d.glyph, d.tag));
@@ -156,6 +158,7 @@ void TForm1::buildActions()
     connect(TreeEditorAction, &QAction::triggered, this, [this] { TreeEditorActionExecute(); });
     connect(ShowAdminPropertyAction, &QAction::triggered, this, [this] { ShowAdminPropertyActionExecute(); });
     connect(SetUpAction, &QAction::triggered, this, [this] { SetUpActionExecute(); });
+    connect(ConvertOldLinksAction, &QAction::triggered, this, [this] { ToolButton80Click(); });
     connect(BackAction, &QAction::triggered, this, [this] { BackActionExecute(); });
     connect(ForwardAction, &QAction::triggered, this, [this] { ForwardActionExecute(); });
     connect(HistoryAction, &QAction::triggered, this, [this] { HistoryActionExecute(); });
@@ -199,6 +202,7 @@ void TForm1::buildLeftPane()
         QWidget *w = panel(page);
         info = new QLabel;
         info->setWordWrap(true);
+        info->setAlignment(Qt::AlignCenter);
         info->setObjectName(QLatin1String(page) == QLatin1String("DokTab") ? QStringLiteral("InfoLabel")
                                                                             : QStringLiteral("UserInfoLabel"));
         list = listView(listName);
@@ -228,6 +232,12 @@ void TForm1::buildLeftPane()
         return w;
     };
     InfoFilterPanel = panel("InfoFilterPanel");
+    // The shared list's filter label stands out on a coloured panel.
+    InfoFilterPanel->setAutoFillBackground(true);
+    QPalette infoColours = InfoFilterPanel->palette();
+    infoColours.setColor(QPalette::Window, infoColours.color(QPalette::ToolTipBase));
+    infoColours.setColor(QPalette::WindowText, infoColours.color(QPalette::ToolTipText));
+    InfoFilterPanel->setPalette(infoColours);
     DokTab = listPage("DokTab", InfoLabel, InfoFilterPanel, DocListView, "DocListView", SysPanel, "SysPanel",
                       UnderWordToolButton, "UnderWordToolButton", SearchEdit, "SearchEdit", RefreshToolButton,
                       "RefreshToolButton", FilterToolButton, "FilterToolButton", FilterDocPopupMenu,
@@ -515,7 +525,7 @@ void TForm1::buildMenus()
     Lokalize1->setObjectName(QStringLiteral("Lokalize1"));
     connect(Lokalize1, &QAction::triggered, this, [this] { Lokalize1Click(); });
     for (QAction *a : {TreeEditorAction, ShowAdminPropertyAction, LoginAction, LogOutAction, SetUpAction,
-                       AktualizaceAction})
+                       AktualizaceAction, ConvertOldLinksAction})
         Setup1->addAction(a);
 
     menu(Help1, "Help1", QStringLiteral("&Help"));
@@ -599,28 +609,20 @@ void TForm1::ShowBookMarkActionExecute()
     UpdateThumbPanel();
 }
 
-bool TForm1::LeftPaneCollapsed() const
-{
-    const QList<int> sizes = JvNetscapeSplitter1->sizes();
-    return sizes.value(0) == 0;
-}
+bool TForm1::LeftPaneCollapsed() const { return JvNetscapeSplitter1->Minimized(); }
 
 void TForm1::SetLeftPaneCollapsed(bool collapsed)
 {
-    QList<int> sizes = JvNetscapeSplitter1->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
     if (collapsed)
-        sizes = {0, total};
+        JvNetscapeSplitter1->Minimize();
     else
-        sizes = {LeftPaneWidth, std::max(0, total - LeftPaneWidth)};
-    JvNetscapeSplitter1->setSizes(sizes);
+        JvNetscapeSplitter1->Restore(LeftPaneWidth);
 }
 
 void TForm1::UpdateThumbPanel()
 {
     // Neither minimized nor maximized: the left pane at its width beside the document.
-    const QList<int> sizes = JvNetscapeSplitter1->sizes();
-    if (sizes.value(0) == 0 || sizes.value(1) == 0)
+    if (JvNetscapeSplitter1->Minimized() || JvNetscapeSplitter1->Maximized())
         SetLeftPaneCollapsed(false);
 }
 

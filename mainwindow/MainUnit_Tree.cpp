@@ -2,10 +2,13 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
+#include "filters/SearchText.h"
 #include "platform/CursorGuard.h"
+#include "store/TreePlaces.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,15 +73,28 @@ void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
         const TMyNodeData *focused = model->NodeData(Tree->currentIndex());
         const int parentId = focused ? focused->fID : 0;
         const TIArray ids = VelmarData->FindStromIDsByName(SearchText, focused ? &parentId : nullptr);
+        // Each match is reached along its own way down instead of walking the tree to it.
+        TTreePlaces places(VelmarData->ZConnection1);
+        places.Load(ids);
         Tree->clearSelection();
         Tree->collapseAll();
         // Persistent indexes: a refresh while events are let through invalidates them instead of leaving them dangling.
         QList<QPersistentModelIndex> found;
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
         for (int id : ids) {
             if (SearchAborted)
                 break;
-            FindTreeItem(Tree, id, Tree->currentIndex(), found);
-            QCoreApplication::processEvents();
+            const QPersistentModelIndex start(Tree->currentIndex());
+            const QModelIndex at = NodeAtPlace(*model, places.PathOf(id), id, start);
+            if (at.isValid())
+                found.append(QPersistentModelIndex(at));
+            else if (!places.PathOf(id).isEmpty())
+                FindTreeItem(Tree, id, start, found); // the tree shows an older state of the table
+            if (sinceEvents.elapsed() >= 10) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
         }
         for (const QPersistentModelIndex &node : found) {
             if (!node.isValid())
@@ -89,6 +105,28 @@ void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
         }
     }
     SearchAborted = false;
+}
+
+QModelIndex TForm1::NodeAtPlace(TDocTreeModel &model, const QList<int> &path, int ID, const QModelIndex &start)
+{
+    QModelIndex at;
+    for (int row : path) {
+        if (row >= model.rowCount(at))
+            return {};
+        at = model.index(row, 0, at);
+    }
+    const TMyNodeData *data = model.NodeData(at);
+    if (!data || data->fID != ID)
+        return {};
+    // The walk starts at the first child of the start node: the node must come after it.
+    if (start.isValid()) {
+        QModelIndex up = at.parent();
+        while (up.isValid() && up != start)
+            up = up.parent();
+        if (up != start)
+            return {};
+    }
+    return at;
 }
 
 void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, QList<QPersistentModelIndex> &List)
@@ -114,6 +152,7 @@ void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, Q
 
 void TForm1::SearchTreeEditKeyPress()
 {
+    RequireValidSearchText(SearchTreeEdit->text());
     FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     SearchTreeEdit->selectAll();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/richview/RVDocument.h"
+#include "store/IdChunks.h"
 
 #include <QSet>
 
@@ -27,18 +28,13 @@ void TConnectionTarget::ApplyTo(DbConnection &connection) const
 
 namespace {
 
-// One statement for every chunk: the ids as bound values, the rows in the
-// order of the ids (a missing row is simply absent).
+// One statement for every chunk: the rows in the order of the ids (a missing
+// row is simply absent).
 QString chunkStatement()
 {
-    QStringList marks, order;
-    for (int i = 0; i < TBodyStream::ChunkSize; ++i) {
-        marks.append(QStringLiteral(":I%1").arg(i));
-        order.append(QStringLiteral(":I%1, %1").arg(i));
-    }
     return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where IdDokumenty in (%1) "
                           "order by decode(IdDokumenty, %2)")
-        .arg(marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
+        .arg(IdChunks::Markers(), IdChunks::Places());
 }
 
 } // namespace
@@ -56,13 +52,16 @@ void TBodyStream::openChunk()
     // A chunk never holds an id twice: each of its rows belongs to one place.
     QSet<int> seen;
     int end = m_next;
-    while (end < m_ids.size() && end - m_next < ChunkSize && !seen.contains(m_ids[end]))
+    while (end < m_ids.size() && end - m_next < IdChunks::Size && !seen.contains(m_ids[end]))
         seen.insert(m_ids[end++]);
-    m_chunkEnd = end;
-    // The unused places repeat the last id, which adds no row.
-    for (int i = 0; i < ChunkSize; ++i)
-        m_query->bind(QStringLiteral("I%1").arg(i), m_ids[std::min(m_next + i, end - 1)]);
+    m_chunkEnd = IdChunks::Bind(*m_query, m_ids, m_next, end);
     m_query->open();
+}
+
+void TBodyStream::Start()
+{
+    if (m_next < m_ids.size() && m_next >= m_chunkEnd)
+        openChunk();
 }
 
 bool TBodyStream::Next(TStoredBodyReader::Body &body)
@@ -86,11 +85,20 @@ bool TBodyStream::Next(TStoredBodyReader::Body &body)
 
 TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
                                  int hitsPerDocument, QList<int> ids, int searchThreads)
-    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_inFlightLimit(2 * std::max(1, searchThreads) + 2)
+    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_inFlightLimit(BatchBodies * (2 * std::max(1, searchThreads) + 2))
 {
     m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), std::move(ids));
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
+    std::unique_lock lock(m_mutex);
+    m_resultReady.wait(lock, [this] { return m_started; });
+}
+
+void TSearchPipeline::wakeAll()
+{
+    m_jobReady.notify_all();
+    m_slotFree.notify_all();
+    m_resultReady.notify_all();
 }
 
 TSearchPipeline::~TSearchPipeline()
@@ -99,7 +107,7 @@ TSearchPipeline::~TSearchPipeline()
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    wakeAll();
     for (std::thread &t : m_threads)
         t.join();
 }
@@ -107,47 +115,87 @@ TSearchPipeline::~TSearchPipeline()
 void TSearchPipeline::fail(int index, std::exception_ptr error)
 {
     const std::lock_guard lock(m_mutex);
+    m_started = true;
     if (m_failedAt < 0 || index < m_failedAt) {
         m_failedAt = index;
         m_error = error;
     }
-    m_changed.notify_all();
+    wakeAll();
+}
+
+bool TSearchPipeline::roomForBody() const
+{
+    return m_inFlight < m_inFlightLimit && m_bodyBytes < MaxBodyBytes;
 }
 
 void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
 {
     static std::atomic<int> serial{0};
     int index = 0;
+    Job batch;
+    qint64 batchBytes = 0;
+    // Bodies go to the searching threads a few at a time: one hand-over per
+    // body would cost more than searching it.
+    auto handOver = [&] {
+        if (!batch.bodies.empty()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_jobs.push_back(std::move(batch));
+            }
+            m_jobReady.notify_one();
+        }
+        batch = Job{index, {}};
+        batchBytes = 0;
+    };
     try {
         DbConnection connection(QStringLiteral("fulltext-search-%1").arg(++serial));
         target.ApplyTo(connection);
         connection.Connect();
         TBodyStream stream(connection, std::move(ids));
+        stream.Start();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_started = true;
+        }
+        m_resultReady.notify_all();
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stopping || m_inFlight < m_inFlightLimit; });
+                if (!m_stopping && !roomForBody()) {
+                    lock.unlock();
+                    handOver(); // what waits for room must not hold back what would make room
+                    lock.lock();
+                }
+                m_slotFree.wait(lock, [this] { return m_stopping || roomForBody(); });
                 if (m_stopping)
                     return;
                 ++m_inFlight;
             }
-            Job job{index, {}};
-            if (!stream.Next(job.body))
+            TStoredBodyReader::Body body;
+            if (!stream.Next(body))
                 break;
+            const qint64 bytes = body.Rtf.size();
             {
                 const std::lock_guard lock(m_mutex);
-                m_jobs.push_back(std::move(job));
+                m_bodyBytes += bytes;
             }
-            m_changed.notify_all();
+            batch.bodies.push_back(std::move(body));
+            batchBytes += bytes;
             ++index;
+            if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes)
+                handOver();
         }
+        handOver();
     } catch (...) {
+        handOver();
         fail(index, std::current_exception());
         return;
     }
-    const std::lock_guard lock(m_mutex);
-    m_readAll = true;
-    m_changed.notify_all();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_readAll = true;
+    }
+    m_jobReady.notify_all(); // the searching threads end once the queue is empty
 }
 
 void TSearchPipeline::search()
@@ -157,35 +205,54 @@ void TSearchPipeline::search()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readAll || m_failedAt >= 0; });
+            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readAll || m_failedAt >= 0; });
             if (m_stopping || m_jobs.empty())
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        try {
-            document.loadBody(job.body.Rtf); // a missing or foreign body is an empty document
-            job.body.Rtf.clear();
-            Result result;
-            result.FileName = job.body.FileName;
-            result.Hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
-            if (result.Hits.size() > m_hitsPerDocument) {
-                result.Hits.resize(m_hitsPerDocument);
-                result.Cut = true;
+        std::vector<std::pair<int, Result>> results;
+        qint64 bytes = 0;
+        int failedAt = -1;
+        std::exception_ptr error;
+        for (size_t i = 0; i < job.bodies.size(); ++i) {
+            TStoredBodyReader::Body &body = job.bodies[i];
+            bytes += body.Rtf.size();
+            try {
+                document.loadBody(body.Rtf); // a missing or foreign body is an empty document
+                body.Rtf = QByteArray();
+                Result result;
+                result.FileName = body.FileName;
+                result.Hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
+                if (result.Hits.size() > m_hitsPerDocument) {
+                    result.Hits.resize(m_hitsPerDocument);
+                    result.Cut = true;
+                }
+                results.emplace_back(job.first + int(i), std::move(result));
+            } catch (...) {
+                failedAt = job.first + int(i);
+                error = std::current_exception();
+                break;
             }
-            const std::lock_guard lock(m_mutex);
-            m_done.emplace(job.index, std::move(result));
-        } catch (...) {
-            fail(job.index, std::current_exception());
         }
-        m_changed.notify_all();
+        job.bodies.clear();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto &[index, result] : results)
+                m_done.emplace(index, std::move(result));
+            m_bodyBytes -= bytes;
+        }
+        if (failedAt >= 0)
+            fail(failedAt, error);
+        m_resultReady.notify_one();
+        m_slotFree.notify_one();
     }
 }
 
 std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
-    const bool ready = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+    const bool ready = m_resultReady.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
         return m_done.count(m_nextTaken) || m_failedAt == m_nextTaken;
     });
     if (!ready)
@@ -195,6 +262,6 @@ std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
     auto node = m_done.extract(m_nextTaken++);
     --m_inFlight;
     lock.unlock();
-    m_changed.notify_all();
+    m_slotFree.notify_one();
     return std::move(node.mapped());
 }

@@ -37,13 +37,13 @@ struct TConnectionTarget {
 // Only the body being handed out is held.
 class TBodyStream {
 public:
-    static constexpr int ChunkSize = 64;
-
     TBodyStream(const DbConnection &connection, QList<int> ids);
     ~TBodyStream();
     TBodyStream(const TBodyStream &) = delete;
     TBodyStream &operator=(const TBodyStream &) = delete;
 
+    // Runs the first chunk's statement: what it reads is what the database held then.
+    void Start();
     // The next listed document's body (empty file name and body when it has no row);
     // false after the last id.
     bool Next(TStoredBodyReader::Body &body);
@@ -70,6 +70,8 @@ public:
         bool Cut = false;       // the document held more hits than that
     };
 
+    // Returns once the reading has begun, so the bodies searched are those
+    // stored when the search started, whatever happens while it runs.
     TSearchPipeline(const DbConnection &connection, const TSearchOptions &options, int hitsPerDocument,
                     QList<int> ids, int searchThreads);
     ~TSearchPipeline(); // stops the threads and waits for them
@@ -81,23 +83,34 @@ public:
     std::optional<Result> Take(int timeoutMs);
 
 private:
+    static constexpr int BatchBodies = 16;
+    static constexpr qint64 BatchBytes = 1 << 20;
+    static constexpr qint64 MaxBodyBytes = 64 << 20; // read and not yet searched
+
     struct Job {
-        int index = 0;
-        TStoredBodyReader::Body body;
+        int first = 0; // list index of the first body
+        std::vector<TStoredBodyReader::Body> bodies;
     };
+    bool roomForBody() const; // with the lock held
     void read(TConnectionTarget target, QList<int> ids);
     void search();
     void fail(int index, std::exception_ptr error);
+    void wakeAll();
 
     const TSearchOptions m_options;
     const int m_hitsPerDocument;
     const int m_inFlightLimit;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Each waits for its own event, so no thread wakes for another's.
+    std::condition_variable m_jobReady;    // a searching thread: a body was read
+    std::condition_variable m_slotFree;    // the reading thread: a result was taken
+    std::condition_variable m_resultReady; // Take: the result it waits for is searched
     bool m_stopping = false;
     bool m_readAll = false;
+    bool m_started = false;       // the first statement ran (or failed)
     int m_inFlight = 0;           // read and not yet taken
+    qint64 m_bodyBytes = 0;       // bodies read and not yet searched
     int m_nextTaken = 0;          // index of the next result Take hands out
     std::deque<Job> m_jobs;       // read, waiting for a searching thread
     std::map<int, Result> m_done; // searched, waiting for their turn

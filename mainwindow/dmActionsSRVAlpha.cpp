@@ -1,5 +1,8 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
+#include "lang/LANG_Lokalize.h"
+#include "lang/Lang_EngUS.h"
+
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -53,7 +56,7 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
         m_offered.append(field);
     } else {
         // Visible in menus, but plainly not there yet.
-        field->setToolTip(text + tr(" (not available in this version)"));
+        field->setToolTip(text + notAvailableHint());
         field->setStatusTip(field->toolTip());
     }
     return field;
@@ -143,7 +146,7 @@ void TsrvActionsResource::localize()
     for (const auto &[action, id] : texts) {
         action->setText(RVLanguage::text(id));
         if (!m_offered.contains(action))
-            action->setToolTip(action->text().remove('&') + tr(" (not available in this version)"));
+            action->setToolTip(action->text().remove('&') + notAvailableHint());
     }
     localizeCommands();
     localizePageActions();
@@ -152,4 +155,9 @@ void TsrvActionsResource::localize()
 int TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit *editor)
 {
     return editor->styleSheet().findOrAddHyperlinkStyle(-1);
+}
+
+QString TsrvActionsResource::notAvailableHint()
+{
+    return LanguageCount() > 0 ? GetLangMessage(Lang_NotAvailable) : QString::fromUtf16(EngUSMessages[Lang_NotAvailable]);
 }

@@ -62,6 +62,10 @@ class TsrvActionsResource : public QObject {
 public:
     explicit TsrvActionsResource(QObject *parent = nullptr);
 
+    // The tip suffix of a command not offered yet, in the current language
+    // (English before any language is registered).
+    static QString notAvailableHint();
+
     // Binds the actions to the editor whose commands they run.
     void setEditor(SRichViewEdit *editor);
     // Captions in the editor layer's current language.

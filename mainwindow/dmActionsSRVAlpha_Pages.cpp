@@ -1,6 +1,7 @@
 // The editor action module's page, view, file and paper commands.
 #include "mainwindow/dmActionsSRVAlpha.h"
 
+
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVLanguage.h"
@@ -116,7 +117,7 @@ void TsrvActionsResource::localizePageActions()
     srvActionQuickPrint1->setText(text(Text::QuickPrint));
     for (QAction *a : {srvActionLayoutDraft1, srvActionLayoutWeb1, srvActionLayoutPrint1, srvActionQuickPrint1})
         if (!m_offered.contains(a))
-            a->setToolTip(a->text().remove('&') + tr(" (not available in this version)"));
+            a->setToolTip(a->text().remove('&') + notAvailableHint());
 }
 
 namespace {

@@ -1,9 +1,8 @@
 #include "platform/IniFile.h"
 
-#include "platform/VelmarError.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 
 bool TCustomIniFile::SectionExists(const QString &section) const
@@ -45,56 +44,134 @@ void TCustomIniFile::WriteBool(const QString &section, const QString &key, bool 
 
 // ---------------------------------------------------------------- IniText
 
-void IniText::setText(const QString &text)
+size_t qHash(const IniText::FoldedName &key, size_t seed) noexcept
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_lines = t.split('\n');
-    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
-        m_lines.removeLast();
+    size_t h = seed;
+    const QString &s = key.name;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        h = h * 31 + QChar::toCaseFolded(c);
+    }
+    return h;
 }
+
+QStringList IniText::splitLines(const QString &text)
+{
+    // Split, then drop each CR: QString::replace of "\r\n" moves the rest of
+    // the text for every line and grows with the square of the size.
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void IniText::setText(const QString &text) { setLines(splitLines(text)); }
 
 QString IniText::text() const
 {
     QString out;
-    for (const QString &line : m_lines)
-        out += line + QLatin1String("\r\n");
+    const auto add = [&out](const QString &line) {
+        out += line;
+        out += QLatin1String("\r\n");
+    };
+    for (const QString &line : m_preamble)
+        add(line);
+    for (const Section &s : m_sections) {
+        add(s.header);
+        for (const QString &line : s.lines)
+            add(line);
+    }
     return out;
+}
+
+void IniText::clear()
+{
+    m_preamble.clear();
+    m_sections.clear();
+    m_index.clear();
+}
+
+void IniText::setLines(const QStringList &lines)
+{
+    clear();
+    QString name;
+    for (const QString &line : lines) {
+        if (isSectionHeader(line, &name))
+            appendSection(line, name);
+        else if (m_sections.isEmpty())
+            m_preamble.append(line);
+        else
+            m_sections.last().lines.append(line);
+    }
+}
+
+QStringList IniText::lines() const
+{
+    QStringList out = m_preamble;
+    for (const Section &s : m_sections) {
+        out.append(s.header);
+        out.append(s.lines);
+    }
+    return out;
+}
+
+void IniText::appendSection(const QString &header, const QString &name)
+{
+    m_sections.append(Section{header, name, {}});
+    const FoldedName key{name};
+    if (!m_index.contains(key))
+        m_index.insert(key, static_cast<int>(m_sections.size()) - 1); // the first of a name is the one seen
+}
+
+void IniText::rebuildIndex()
+{
+    m_index.clear();
+    for (int i = static_cast<int>(m_sections.size()) - 1; i >= 0; --i)
+        m_index.insert(FoldedName{m_sections[i].name}, i);
 }
 
 bool IniText::isSectionHeader(const QString &line, QString *name) const
 {
-    const QString t = m_form == Form::Profile ? line.trimmed() : line;
-    if (t.size() < 2 || !t.startsWith('[') || !t.endsWith(']'))
+    const QStringView t = m_form == Form::Profile ? QStringView(line).trimmed() : QStringView(line);
+    if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
         return false;
-    if (name)
-        *name = m_form == Form::Profile ? t.mid(1, t.size() - 2).trimmed() : t.mid(1, t.size() - 2);
+    if (name) {
+        const QStringView inner = t.mid(1, t.size() - 2);
+        *name = (m_form == Form::Profile ? inner.trimmed() : inner).toString();
+    }
     return true;
 }
 
-bool IniText::splitEntry(const QString &line, QString *key, QString *value) const
+bool IniText::splitEntry(QStringView line, QStringView *key, QString *value) const
 {
-    const int eq = line.indexOf('=');
+    const auto eq = line.indexOf(u'=');
     if (m_form == Form::Verbatim) {
         if (eq < 0)
             return false;
         *key = line.left(eq);
         if (value)
-            *value = line.mid(eq + 1);
+            *value = line.mid(eq + 1).toString();
         return true;
     }
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(';'))
+    const QStringView t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';'))
         return false;
     if (eq < 0)
         return false;
     *key = line.left(eq).trimmed();
     if (value) {
-        QString v = line.mid(eq + 1).trimmed();
+        QStringView v = line.mid(eq + 1).trimmed();
         // A value in matching quotes loses them, as the profile routines do.
-        if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
+        if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
             v = v.mid(1, v.size() - 2);
-        *value = v;
+        *value = v.toString();
     }
     return true;
 }
@@ -104,30 +181,17 @@ QString IniText::sectionName(const QString &section) const
     return m_form == Form::Profile ? section.trimmed() : section;
 }
 
-int IniText::sectionLine(const QString &section) const
+int IniText::sectionIndex(const QString &section) const
 {
-    QString name;
-    const QString wanted = sectionName(section);
-    for (int i = 0; i < m_lines.size(); ++i)
-        if (isSectionHeader(m_lines[i], &name) && name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_index.value(FoldedName{sectionName(section)}, -1);
 }
 
-int IniText::sectionEnd(int headerLine) const
+int IniText::keyLine(const Section &section, const QString &key) const
 {
-    int i = headerLine + 1;
-    while (i < m_lines.size() && !isSectionHeader(m_lines[i]))
-        ++i;
-    return i;
-}
-
-int IniText::keyLine(int headerLine, const QString &key) const
-{
-    const int end = sectionEnd(headerLine);
-    QString k;
-    for (int i = headerLine + 1; i < end; ++i)
-        if (splitEntry(m_lines[i], &k, nullptr) && k.compare(sectionName(key), Qt::CaseInsensitive) == 0)
+    QStringView k;
+    const QString wanted = sectionName(key);
+    for (int i = 0; i < section.lines.size(); ++i)
+        if (splitEntry(section.lines[i], &k, nullptr) && k.compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -136,14 +200,16 @@ QString IniText::read(const QString &section, const QString &key, bool *found) c
 {
     if (found)
         *found = false;
-    const int header = sectionLine(section);
-    if (header < 0)
+    const int at = sectionIndex(section);
+    if (at < 0)
         return QString();
-    const int line = keyLine(header, key);
+    const Section &s = m_sections[at];
+    const int line = keyLine(s, key);
     if (line < 0)
         return QString();
-    QString k, v;
-    splitEntry(m_lines[line], &k, &v);
+    QStringView k;
+    QString v;
+    splitEntry(s.lines[line], &k, &v);
     if (found)
         *found = true;
     return v;
@@ -152,48 +218,52 @@ QString IniText::read(const QString &section, const QString &key, bool *found) c
 void IniText::write(const QString &section, const QString &key, const QString &value)
 {
     const QString entry = sectionName(key) + '=' + value;
-    int header = sectionLine(section);
-    if (header < 0) {
-        if (m_form == Form::Profile && !m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QString());
-        m_lines.append('[' + sectionName(section) + ']');
-        m_lines.append(entry);
+    const int at = sectionIndex(section);
+    if (at < 0) {
+        if (m_form == Form::Profile && (!m_preamble.isEmpty() || !m_sections.isEmpty())) {
+            // A blank line parts the new section from the text before it.
+            QStringList &tail = m_sections.isEmpty() ? m_preamble : m_sections.last().lines;
+            const QString &lastLine = tail.isEmpty() ? m_sections.last().header : tail.last();
+            if (!lastLine.trimmed().isEmpty())
+                tail.append(QString());
+        }
+        const QString name = sectionName(section);
+        appendSection('[' + name + ']', name);
+        m_sections.last().lines.append(entry);
         return;
     }
-    const int line = keyLine(header, key);
+    QStringList &lines = m_sections[at].lines;
+    const int line = keyLine(m_sections[at], key);
     if (line >= 0) {
-        m_lines[line] = entry;
+        lines[line] = entry;
         return;
     }
     // After the section's last entry, before any blank lines that part it from
     // the next; a verbatim section keeps a blank line as one of its own lines.
-    int at = sectionEnd(header);
-    while (m_form == Form::Profile && at - 1 > header && m_lines[at - 1].trimmed().isEmpty())
-        --at;
-    m_lines.insert(at, entry);
+    qsizetype end = lines.size();
+    while (m_form == Form::Profile && end > 0 && lines[end - 1].trimmed().isEmpty())
+        --end;
+    lines.insert(end, entry);
 }
 
 QStringList IniText::sections() const
 {
     QStringList out;
-    QString name;
-    for (const QString &line : m_lines)
-        if (isSectionHeader(line, &name))
-            out.append(name);
+    for (const Section &s : m_sections)
+        out.append(s.name);
     return out;
 }
 
 QStringList IniText::keys(const QString &section) const
 {
     QStringList out;
-    const int header = sectionLine(section);
-    if (header < 0)
+    const int at = sectionIndex(section);
+    if (at < 0)
         return out;
-    const int end = sectionEnd(header);
-    QString k;
-    for (int i = header + 1; i < end; ++i) {
-        if (splitEntry(m_lines[i], &k, nullptr))
-            out.append(k);
+    QStringView k;
+    for (const QString &line : m_sections[at].lines) {
+        if (splitEntry(line, &k, nullptr))
+            out.append(k.toString());
         else if (m_form == Form::Verbatim)
             out.append(QString()); // a line without "=" has an empty name
     }
@@ -202,18 +272,16 @@ QStringList IniText::keys(const QString &section) const
 
 QStringList IniText::sectionLines(const QString &section) const
 {
-    const int header = sectionLine(section);
-    if (header < 0)
-        return {};
-    return m_lines.mid(header + 1, sectionEnd(header) - header - 1);
+    const int at = sectionIndex(section);
+    return at < 0 ? QStringList() : m_sections[at].lines;
 }
 
 void IniText::eraseSection(const QString &section)
 {
-    int header;
-    while ((header = sectionLine(section)) >= 0) {
-        const int end = sectionEnd(header);
-        m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
+    int at;
+    while ((at = sectionIndex(section)) >= 0) {
+        m_sections.removeAt(at);
+        rebuildIndex();
         if (m_form == Form::Verbatim)
             break; // a repeated section stays
     }
@@ -221,12 +289,12 @@ void IniText::eraseSection(const QString &section)
 
 void IniText::deleteKey(const QString &section, const QString &key)
 {
-    const int header = sectionLine(section);
-    if (header < 0)
+    const int at = sectionIndex(section);
+    if (at < 0)
         return;
-    const int line = keyLine(header, key);
+    const int line = keyLine(m_sections[at], key);
     if (line >= 0)
-        m_lines.removeAt(line);
+        m_sections[at].lines.removeAt(line);
 }
 
 // ---------------------------------------------------------------- TIniFile
@@ -276,14 +344,6 @@ void TIniTextFile::DeleteKey(const QString &section, const QString &key)
     changed();
 }
 
-void TIniFile::UpdateFile()
-{
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw VelmarError(QStringLiteral("Unable to write to %1: %2").arg(m_fileName, file.errorString()));
-    if (m_private)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(m_text.text().toUtf8());
-    if (!file.commit())
-        throw VelmarError(QStringLiteral("Unable to write to %1: %2").arg(m_fileName, file.errorString()));
-}
+void TIniTextFile::Clear() { m_text.clear(); }
+
+void TIniFile::UpdateFile() { WriteFileAtomically(m_fileName, m_text.text().toUtf8(), m_private); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,39 +30,63 @@ public:
     void WriteBool(const QString &section, const QString &key, bool value);
 };
 
-// The lines of an INI text and the lookups on them; shared by the file and
-// the in-memory variants. The Profile form trims names and values as profile
-// files do; the Verbatim form takes every line exactly as it stands (a header
-// is a line that begins with "[" and ends with "]", a name is the text before
-// the first "=") and erases only the first section of a name.
+// An INI text and the lookups on it; shared by the file and the in-memory
+// variants. The text is held as its sections, each with its lines, so a key
+// written with a name like "[a" stays a line of its section. The Profile form
+// trims names and values as profile files do and keeps the lines before the
+// first header; the Verbatim form takes every line exactly as it stands (a
+// header is a line that begins with "[" and ends with "]", a name is the text
+// before the first "=") and erases only the first section of a name.
+// Section lookups go through an index, so reading every section of a large
+// file takes time in proportion to its size.
 class IniText {
 public:
     enum class Form { Profile, Verbatim };
     explicit IniText(Form form = Form::Profile) : m_form(form) {}
 
+    // The lines of a text with LF or CR LF line ends.
+    static QStringList splitLines(const QString &text);
     void setText(const QString &text);
     QString text() const;
-    void setLines(const QStringList &lines) { m_lines = lines; }
-    const QStringList &lines() const { return m_lines; }
+    void setLines(const QStringList &lines);
+    QStringList lines() const;
+    void clear();
     bool isSectionHeader(const QString &line, QString *name = nullptr) const;
 
     QString read(const QString &section, const QString &key, bool *found = nullptr) const;
     void write(const QString &section, const QString &key, const QString &value);
+    bool hasSection(const QString &section) const { return sectionIndex(section) >= 0; }
     QStringList sections() const;
     QStringList keys(const QString &section) const;
     QStringList sectionLines(const QString &section) const; // as they stand; empty when absent
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
 
+    struct Section {
+        QString header; // the header line as it stands
+        QString name;
+        QStringList lines;
+    };
+    const QList<Section> &sectionList() const { return m_sections; }
+
 private:
-    int sectionLine(const QString &section) const; // -1 when absent
-    int sectionEnd(int headerLine) const;          // first line after the section
-    int keyLine(int headerLine, const QString &key) const;
-    bool splitEntry(const QString &line, QString *key, QString *value) const;
+    int sectionIndex(const QString &section) const; // -1 when absent
+    int keyLine(const Section &section, const QString &key) const;
+    bool splitEntry(QStringView line, QStringView *key, QString *value) const;
     QString sectionName(const QString &section) const;
+    void appendSection(const QString &header, const QString &name);
+    void rebuildIndex();
 
     Form m_form;
-    QStringList m_lines;
+    QStringList m_preamble; // lines before the first header (Profile form)
+    QList<Section> m_sections;
+    // A name hashed and compared without regard to case, with no folded copy made.
+    struct FoldedName {
+        QString name;
+        bool operator==(const FoldedName &other) const { return name.compare(other.name, Qt::CaseInsensitive) == 0; }
+    };
+    friend size_t qHash(const FoldedName &key, size_t seed) noexcept;
+    QHash<FoldedName, int> m_index; // the first section of each name
 };
 
 // The INI operations answered from an IniText in memory; Changed() runs after
@@ -75,6 +101,9 @@ public:
     QStringList ReadSection(const QString &section) const override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;
+    bool SectionExists(const QString &section) const override { return m_text.hasSection(section); }
+    // Empties the text (a file is written only by the next change or UpdateFile).
+    void Clear();
 
 protected:
     virtual void changed() {}

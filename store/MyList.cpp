@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 TMyList *HistoryList = nullptr;
 TMyList *HeartList = nullptr;
@@ -79,18 +80,60 @@ void TItemList::Replace(const std::vector<Entry> &Entries)
 
 namespace {
 QString itemSection(int index) { return QStringLiteral("Item%1").arg(index); }
+
+const QString NameKey = QStringLiteral("Name");
+// A name that a profile line cannot carry whole (a line break or another
+// control character, blanks at its ends, enclosing quotes) is written here as
+// well, percent-encoded; "Name" keeps a readable form for older files' readers.
+const QString EncodedNameKey = QStringLiteral("EncodedName");
+
+bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+
+bool profileLineKeeps(const QString &value)
+{
+    if (std::any_of(value.begin(), value.end(), isControl) || value != value.trimmed())
+        return false;
+    const bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                        (value.front() == u'"' || value.front() == u'\'');
+    return !quoted;
+}
+
+void writeName(TCustomIniFile &ini, const QString &section, const QString &name)
+{
+    if (profileLineKeeps(name)) {
+        ini.WriteString(section, NameKey, name);
+        return;
+    }
+    QString readable = name;
+    std::replace_if(readable.begin(), readable.end(), isControl, u' ');
+    ini.WriteString(section, NameKey, readable);
+    ini.WriteString(section, EncodedNameKey, QString::fromLatin1(name.toUtf8().toPercentEncoding()));
+}
+
+QString readName(const TCustomIniFile &ini, const QString &section)
+{
+    const QString encoded = ini.ReadString(section, EncodedNameKey, QString());
+    if (!encoded.isEmpty())
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1()));
+    return ini.ReadString(section, NameKey, section);
+}
 } // namespace
 
 void TMyList::Save(const QString &Path) const
 {
-    QFile::remove(Path);
-    if (Count() == 0)
+    if (Count() == 0) {
+        if (QFile::exists(Path) && !QFile::remove(Path))
+            throw VelmarError(QStringLiteral("Unable to delete %1").arg(Path));
         return;
+    }
+    // Written whole into a new text, then over the old file in one step: a
+    // failure leaves the old file as it was.
     TMemIniFile ini(Path);
+    ini.Clear();
     for (int i = 0; i < Count(); ++i) {
         const TItem *item = fList.Objects(i);
         const QString section = itemSection(i);
-        ini.WriteString(section, QStringLiteral("Name"), item->fName);
+        writeName(ini, section, item->fName);
         ini.WriteInteger(section, QStringLiteral("ID"), item->fID);
         ini.WriteInteger(section, QStringLiteral("Typ"), item->fTyp);
         ini.WriteString(section, QStringLiteral("Database"), item->fDatabase);
@@ -101,10 +144,12 @@ void TMyList::Save(const QString &Path) const
 void TMyList::Load(const QString &Path)
 {
     const TMemIniFile ini(Path);
-    for (int i = 0; ini.SectionExists(itemSection(i)); ++i) {
+    // The history keeps no more than its maximum: the rest of the file is not read.
+    const int maximum = fIDList == 1 ? historyMaximum() : std::numeric_limits<int>::max();
+    for (int i = 0; Count() < maximum && ini.SectionExists(itemSection(i)); ++i) {
         const QString section = itemSection(i);
         auto item = std::make_unique<TItem>();
-        item->fName = ini.ReadString(section, QStringLiteral("Name"), section);
+        item->fName = readName(ini, section);
         item->fID = ini.ReadInteger(section, QStringLiteral("ID"), 0);
         item->fTyp = ini.ReadInteger(section, QStringLiteral("Typ"), 0);
         item->fDatabase = ini.ReadString(section, QStringLiteral("Database"), QString());
@@ -146,9 +191,11 @@ void TMyList::GetParams(int index, int &ID, QString &Txt, QString &Database, int
     ID = -2;
 }
 
+int TMyList::historyMaximum() { return std::max(0, ProgramOptions ? ProgramOptions->fMaxHistoryCnt : 0); }
+
 void TMyList::ClearItems(int)
 {
-    const int maximum = std::max(0, ProgramOptions ? ProgramOptions->fMaxHistoryCnt : 0);
+    const int maximum = historyMaximum();
     while (Count() > maximum)
         fList.Delete(maximum);
 }

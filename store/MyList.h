@@ -53,8 +53,11 @@ private:
 // per entry).
 class TMyList {
 public:
-    void Save(const QString &Path) const; // replaces the file; an empty list leaves none
-    void Load(const QString &Path);       // appends the entries of the file
+    // Replaces the file whole or not at all (throws VelmarError, the old file
+    // stays); an empty list leaves none.
+    void Save(const QString &Path) const;
+    // Appends the entries of the file; the history list stops at its maximum.
+    void Load(const QString &Path);
     // Puts the document at the top: an entry of the same id and database moves
     // (keeping its fName), otherwise a new one is inserted. The history list is
     // then trimmed; nullptr when the trimming removed the entry.
@@ -71,6 +74,9 @@ public:
     TItemList fList;
     void *fNode = nullptr; // the tree node that shows this list (main window)
     int fIDList = 0;       // 1 = history list (trimmed), 0 = favourites
+
+private:
+    static int historyMaximum(); // ProgramOptions->fMaxHistoryCnt, a negative one as 0
 };
 
 extern TMyList *HistoryList;

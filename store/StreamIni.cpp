@@ -8,15 +8,8 @@ TMemIniStream::TMemIniStream(QIODevice &InStream) : TIniTextFile(IniText::Form::
 
 void TMemIniStream::LoadValues(QIODevice &InStream)
 {
-    QString text = QString::fromUtf8(InStream.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    SetStrings(lines);
+    SetStrings(IniText::splitLines(QString::fromUtf8(InStream.readAll())));
 }
-
-void TMemIniStream::Clear() { m_text.setLines({}); }
 
 void TMemIniStream::ReadSectionValues(const QString &Section, QStringList &Strings) const
 {
@@ -25,15 +18,11 @@ void TMemIniStream::ReadSectionValues(const QString &Section, QStringList &Strin
 
 void TMemIniStream::GetStrings(QStringList &List) const
 {
-    bool first = true;
-    for (const QString &line : m_text.lines()) {
-        if (m_text.isSectionHeader(line) && !first)
-            List.append(QString());
-        List.append(line);
-        first = false;
-    }
-    if (!first)
+    for (const IniText::Section &section : m_text.sectionList()) {
+        List.append(section.header);
+        List.append(section.lines);
         List.append(QString());
+    }
 }
 
 void TMemIniStream::SetStrings(const QStringList &List)

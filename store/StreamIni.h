@@ -17,8 +17,6 @@ public:
     // Loads the lines of InStream from its current position (UTF-8).
     explicit TMemIniStream(QIODevice &InStream);
 
-    void Clear();
-
     // There is no file: nothing to write.
     void UpdateFile() override {}
 

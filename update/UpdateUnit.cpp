@@ -50,6 +50,8 @@ QByteArray fileSha256(const QString &fileName)
 
 int instanceCount = 0;
 
+bool isPlainHttp(const QUrl &url) { return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
+
 } // namespace
 
 void SetUpdateProgress(QProgressBar *bar, qint64 position, qint64 total)
@@ -208,8 +210,7 @@ TUpdateForm::Outcome TUpdateForm::run()
 
     const QUrl descriptorUrl(m_settings.BaseUrl + QStringLiteral("/vel-ver.ini"));
     if (!m_settings.accepts(descriptorUrl)) {
-        const bool plain = descriptorUrl.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
-        showStep(GetLangMessage(plain ? Lang_AktualizaceInsecure : Lang_ChybaAktualizace));
+        showStep(GetLangMessage(isPlainHttp(descriptorUrl) ? Lang_AktualizaceInsecure : Lang_ChybaAktualizace));
         return Outcome::AddressRefused;
     }
     showStep(GetLangMessage(Lang_ZiskavamInfoAktualizace));
@@ -230,7 +231,8 @@ TUpdateForm::Outcome TUpdateForm::run()
             continue;
         const QUrl url(entry.Datafile);
         if (!m_settings.accepts(url))
-            throw UpdateFailure(joined(Lang_AktualizaceInsecure, entry.Datafile));
+            throw UpdateFailure(joined(isPlainHttp(url) ? Lang_AktualizaceInsecure : Lang_AktualizaceDownload,
+                                       '[' + QString::number(entry.Number) + "] Datafile=" + entry.Datafile));
         showStep(GetLangMessage(Lang_ZiskavamData));
         const QString package = tempFolder + QStringLiteral("update-%1.fbk").arg(entry.Number);
         if (!download(url, package, &error))

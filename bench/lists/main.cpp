@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -121,6 +122,37 @@ void streamListedBodies(TForm1 &form, const DbConnection &connection)
                                          .arg(ids.size())
                                          .arg(bytes / 1e6, 0, 'f', 1)
                                          .arg(t.elapsed()));
+}
+
+// The search engine alone, without the window, one document at a time and on worker threads.
+void searchEngine(TForm1 &form, const DbConnection &connection, const QString &word)
+{
+    struct Quiet : TSearchObserver {
+        int hits = 0;
+        void HitsFound(const QList<TSearchHit> &found) override { hits += int(found.size()); }
+        void Progress(const QString &) override {}
+        void LetEventsThrough() override {}
+        bool StopRequested() override { return false; }
+    };
+    QList<TSearchTarget> targets;
+    for (int row = form.DocListView->topLevelItemCount() - 1; row >= 0; --row)
+        targets.append({TForm1::ListItemDocID(form.DocListView->topLevelItem(row)), QString()});
+    TSearchOptions options;
+    options.Text = word;
+    for (int threads : {0, 1, 2, QThread::idealThreadCount()}) {
+        Quiet quiet;
+        TFullTextSearch search(connection, QStringLiteral("System"), options);
+        search.SetSearchThreads(threads);
+        QElapsedTimer t;
+        t.start();
+        search.Run(targets, quiet);
+        report("fulltext_engine", QStringLiteral("docs=%1 word=%2 threads=%3 hits=%4 ms=%5")
+                                      .arg(targets.size())
+                                      .arg(word)
+                                      .arg(threads)
+                                      .arg(quiet.hits)
+                                      .arg(t.elapsed()));
+    }
 }
 
 // The search over whatever the shared list holds, started as the list fill starts it.
@@ -262,6 +294,7 @@ int main(int argc, char **argv)
             searchListed(form, rare, "fulltext_search_rare", docs);
             searchListed(form, word, "fulltext_search_common", docs);
             escapeLatency(form, word);
+            searchEngine(form, data.ZConnection1, rare);
             readAllBodies(data.ZConnection1);
             streamListedBodies(form, data.ZConnection1);
             grepComparison(data.ZConnection1, word);

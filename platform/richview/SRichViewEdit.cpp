@@ -82,6 +82,8 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
     QStringList problems;
+    if (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
+        problems << tr("The document could not be read: it is shown empty and cannot be saved.");
     if (status == RVBodyFormat::LoadStatus::Damaged)
         problems << tr("The document is damaged: only its first part could be read.");
     if (status == RVBodyFormat::LoadStatus::Oversized)

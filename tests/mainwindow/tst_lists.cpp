@@ -328,6 +328,30 @@ private Q_SLOTS:
         QCOMPARE(f.form->UserInfoLabel->text(), UserDocFilter->GetFilterItemByID(5)->fDescription);
     }
 
+    void popUpListFillsFileNamesUnderTheCondition()
+    {
+        ListsFixture f;
+        applyFilter(*DocFilter, 4);
+        QTreeWidget *list = f.form->DocListView;
+        list->setCurrentItem(list->topLevelItem(1));
+        DocFilter->fAndScript.clear();
+        f.form->FillPopUpList(*DocFilter, f.data->ZConnection1, list, nullptr, 0);
+        QCOMPARE(list->topLevelItemCount(), f.queryInt("select count(*) as N from Dokumenty where Smazano=0"));
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 1); // the position stays
+        QCOMPARE(f.form->InfoLabel->text(), DocFilter->fActiveFilter->fDescription);
+        DocFilter->fAndScript = "d.IdDokumenty=3";
+        f.form->FillPopUpList(*DocFilter, f.data->ZConnection1, list, nullptr, 0);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(TForm1::ListItemDocID(list->topLevelItem(0)), 3);
+        DbQuery q(f.data->ZConnection1);
+        q.add("select d.FileName, s.Prijmeni from Dokumenty d left join Spravci s on d.idSpravci=s.idSpravci "
+              "where d.IdDokumenty=3");
+        q.open();
+        QCOMPARE(list->topLevelItem(0)->text(0), q.asString("FileName"));
+        QCOMPARE(list->topLevelItem(0)->text(1), q.asString("Prijmeni"));
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+
     void filterMenusOfferFiltersByRights_data()
     {
         QTest::addColumn<int>("rights");
@@ -478,6 +502,13 @@ private Q_SLOTS:
         QCOMPARE(byName.first(), QString("Abeceda"));
         QCOMPARE(byName.last(), QString("Zebra"));
         QCOMPARE(ListsFixture::listedIds(f.form->DocListView), sharedBefore);
+
+        // A refill brings the database's order back: no arrow claims a sort any more,
+        // and the next click on the same column sorts ascending again.
+        f.form->Fill_UserDocList(nullptr);
+        QVERIFY(list->headerItem()->icon(0).isNull());
+        f.form->DocListView2ColumnClick(list, 0);
+        QCOMPARE(list->headerItem()->icon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
     }
 };
 

@@ -133,6 +133,65 @@ private Q_SLOTS:
         QVERIFY(!SearchAborted);
     }
 
+    // The search reaches each match along its way down; the nodes it selects
+    // are exactly those the walk through the tree finds.
+    void treeSearchFindsTheNodesOfTheWalk_data()
+    {
+        QTest::addColumn<bool>("generated");
+        QTest::addColumn<QString>("focus"); // caption of a top-level node, or none
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::newRow("demo: every row") << false << "" << "%" << -1;
+        QTest::newRow("demo: prefix") << false << "" << "Z" << -1;
+        QTest::newRow("demo: anywhere") << false << "" << "%o" << -1;
+        QTest::newRow("demo: focused folder") << false << "Zákony" << "%" << -1;
+        QTest::newRow("generated: every row") << true << "" << "%" << 6;
+        QTest::newRow("generated: a node in two folders") << true << "" << "Shared" << 3;
+        QTest::newRow("generated: focused folder") << true << "F2" << "%" << 1;
+        QTest::newRow("generated: nothing") << true << "" << "Nowhere" << 0;
+    }
+    void treeSearchFindsTheNodesOfTheWalk()
+    {
+        QFETCH(bool, generated);
+        QFETCH(QString, focus);
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        MainWindowFixture f(generated ? TestEnv::Corpus::Empty : TestEnv::Corpus::Demo);
+        if (generated) {
+            // F1 (Shared, Sub (Shared)), F2 (Shared); one row under a missing parent
+            // and two that are each other's parent stand nowhere in the tree.
+            const char *rows[] = {"1, 0, 1, 0, 'F1'",          "2, 0, 2, 0, 'F2'",
+                                  "10, 1, 1, 100, 'Shared'",   "3, 1, 2, 0, 'Sub'",
+                                  "12, 3, 1, 100, 'Shared'",   "11, 2, 1, 100, 'Shared'",
+                                  "21, 999, 1, 102, 'Shared orphan'",
+                                  "30, 31, 1, 0, 'Cycle A'",   "31, 30, 1, 0, 'Cycle B'"};
+            for (const char *row : rows)
+                execSql(f.data->ZConnection1,
+                        QString("insert into STROM (IDSTROM, IDPREDKA, PORADI, IDDOKUMENTY, NAZEV) values (%1)").arg(row));
+            f.form->RefreshTree(f.form->VirtualStringTree1);
+        }
+        TDocTreeView *view = f.form->VirtualStringTree1;
+        if (!focus.isEmpty())
+            view->setCurrentIndex(f.topLevel(focus));
+        // The walk, node by node, for every row the statement finds.
+        const TMyNodeData *focused = f.tree()->NodeData(view->currentIndex());
+        const int parent = focused ? focused->fID : 0;
+        QList<QPersistentModelIndex> walked;
+        for (int id : f.data->FindStromIDsByName(text, focused ? &parent : nullptr))
+            f.form->FindTreeItem(view, id, view->currentIndex(), walked);
+        QSet<QPersistentModelIndex> expected(walked.begin(), walked.end());
+
+        f.form->FindDocInTree(view, text);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QSet<QPersistentModelIndex> found;
+        for (const QModelIndex &i : selected)
+            found.insert(QPersistentModelIndex(i));
+        QCOMPARE(found, expected);
+        QCOMPARE(selected.size(), walked.size());
+        if (count >= 0)
+            QCOMPARE(int(walked.size()), count);
+    }
+
     void enterOpensTheFirstSelectedNodeFromTheSharedDatabase_data()
     {
         // Top-level rows: 0 Folder, 1 A (document 11), 2 B (document 12); -1 is the favourite.
@@ -296,9 +355,11 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QVERIFY(f.form->ForwardAction->isEnabled());
         f.form->LoadFromDatabase("System", 4, -1, QString(), 0, false);
-        QStringList captions;
-        NavigationQueue->FillStringList(&captions);
-        QCOMPARE(captions, QStringList({"DOC001", "DOC004"}));
+        TFronta::TStringList entries{{"stale", nullptr}};
+        NavigationQueue->FillStringList(&entries);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0], qMakePair(QStringLiteral("DOC001"), NavigationQueue->GetItem(0)));
+        QCOMPARE(entries[1], qMakePair(QStringLiteral("DOC004"), NavigationQueue->GetItem(1)));
         QCOMPARE(NavigationQueue->fPosition, 1);
         QVERIFY(!f.form->ForwardAction->isEnabled());
         QVERIFY(f.form->BackAction->isEnabled());

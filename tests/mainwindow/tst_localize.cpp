@@ -9,12 +9,70 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+
+namespace {
+// Every text the window shows, keyed by where it is shown: menus and their
+// entries (captions and tips), tool buttons, labels, tab tips, list headers.
+QMap<QString, QString> visibleTexts(TForm1 &form)
+{
+    QMap<QString, QString> texts;
+    auto add = [&](const QString &key, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            texts.insert(key, text);
+    };
+    std::function<void(QMenu *, const QString &)> walkMenu = [&](QMenu *menu, const QString &path) {
+        add(path, menu->title());
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString key = path + '/' + (a->objectName().isEmpty() ? a->text() : a->objectName());
+            if (a->menu())
+                walkMenu(a->menu(), key);
+            else {
+                add(key + "#text", a->text());
+                add(key + "#tip", a->toolTip());
+            }
+        }
+    };
+    for (QAction *a : form.menuBar()->actions())
+        if (a->menu())
+            walkMenu(a->menu(), a->menu()->objectName());
+    for (QToolButton *b : form.findChildren<QToolButton *>())
+        if (!b->objectName().isEmpty() && !b->defaultAction()) {
+            if (b->toolButtonStyle() != Qt::ToolButtonIconOnly || b->icon().isNull())
+                add(b->objectName() + "#text", b->text());
+            add(b->objectName() + "#tip", b->toolTip());
+        }
+    for (QLabel *l : form.findChildren<QLabel *>())
+        if (!l->objectName().isEmpty())
+            add(l->objectName(), l->text());
+    for (int i = 0; i < form.PageControl1->count(); ++i)
+        add(QString("PageControl1/%1").arg(i), form.PageControl1->tabToolTip(i));
+    for (QTreeWidget *list : form.findChildren<QTreeWidget *>())
+        for (int c = 0; c < list->columnCount(); ++c)
+            add(list->objectName() + QString("/column%1").arg(c), list->headerItem()->text(c));
+    return texts;
+}
+
+// Texts that are the same in every language: names, numbers, fixed marks.
+bool sameInEveryLanguage(const QString &text)
+{
+    static const QRegularExpression fixed(
+        "^(VEL-MAR EDITOR.*|Wiki|OK|%|X|\\d+ ?%?|[A-Z]\\d|Letter|Legal|.*\\d+,\\d+ ?x ?\\d+,\\d+ mm|.*VEL-MAR \\[EDITOR\\]|"
+        "English \\(US\\)|Czech|Slovak|&?Symbol(\\.\\.\\.)?|[\\W\\d_]*)$");
+    return fixed.match(text.trimmed()).hasMatch();
+}
+} // namespace
 
 class TstLocalize : public QObject {
     Q_OBJECT
@@ -48,6 +106,31 @@ private Q_SLOTS:
         QCOMPARE(f.form->LogOutAction->text(), logOut);
         QCOMPARE(f.form->mitFile->title(), fileMenu);
         QCOMPARE(f.tree()->NodeData(f.tree()->FavoritesRoot())->fText, favorites);
+    }
+
+    // Nothing of the window stays English in Czech or Slovak, except names and marks.
+    void noEnglishLeftInCzechOrSlovak_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Czech") << "Czech";
+        QTest::newRow("Slovak") << "Slovak";
+    }
+    void noEnglishLeftInCzechOrSlovak()
+    {
+        QFETCH(QString, language);
+        MainWindowFixture f;
+        ProgramOptions->fLanguage = "English (US)";
+        f.form->Lokalize();
+        const QMap<QString, QString> english = visibleTexts(*f.form);
+        ProgramOptions->fLanguage = language;
+        f.form->Lokalize();
+        const QMap<QString, QString> local = visibleTexts(*f.form);
+        QStringList stillEnglish;
+        for (auto it = local.cbegin(); it != local.cend(); ++it)
+            if (english.value(it.key()) == it.value() && !sameInEveryLanguage(it.value()))
+                stillEnglish.append(it.key() + " = " + it.value());
+        QVERIFY2(stillEnglish.isEmpty(), qPrintable(stillEnglish.join('\n')));
+        QVERIFY(local.size() > 100);
     }
 
     void repeatedChangesKeepListsAndSuffixes()

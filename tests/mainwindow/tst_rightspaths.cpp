@@ -1,37 +1,26 @@
 // Rights and log-in state hold whatever way leads to an action, and no path
 // replaces edits without the unsaved-changes question.
 #include "app/Units.h"
+#include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/EditTreeUnit.h"
+#include "platform/VelmarError.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Managers.h"
+#include "tests/mainwindow/EditingHelpers.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-void writeRights(int level)
-{
-    QFile file(DataFolder + "Prava.ini");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("[Prava]\nUser=") + QByteArray::number(level) + "\n");
-}
-
-void typeInto(MainWindowFixture &f, const QString &text)
-{
-    f.form->SetEditMode(true);
-    f.form->SRichViewEdit->insertText(text);
-    QVERIFY(f.form->SRichViewEdit->isModified());
-}
-
-void pressOk()
-{
-    SetPropertyDialogRunner([](TPropertyForm &d) { d.OKButton->click(); });
-}
+using namespace EditingHelpers;
 
 // Counts the unsaved-changes questions and gives Answer to each.
 struct Asker {
@@ -271,6 +260,96 @@ private Q_SLOTS:
             QCOMPARE(NavigationQueue->fPosition, position);
             QVERIFY(!CurrentDocInfo->fHistorie);
         }
+    }
+
+    // A body that cannot be read is said so and stays read-only: a save
+    // without edits never replaces the stored bytes.
+    void anUnreadableBodyIsNeverSavedOver()
+    {
+        MainWindowFixture f;
+        writeRights(1);
+        f.form->SetRights(1);
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("update DOKUMENTY set RTF = :RTF where IDDOKUMENTY = 5").bindBlob("RTF", QByteArray("{\\rtf1 foreign}"));
+        q.exec();
+        QStringList shown;
+        Dialogs::setAnswerer([&shown](const Dialogs::Request &r) {
+            shown.append(r.text);
+            return Dialogs::Answer::Ok;
+        });
+        QVERIFY(f.form->LoadFromDatabase("System", 5, -1, QString(), 0, false, false));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().contains("could not be read"));
+        QVERIFY(!f.form->SaveAction->isEnabled());
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        SetPropertyDialogRunner([](TPropertyForm &d) {
+            d.DatabaseComboBox->setCurrentText("System");
+            d.DatabaseComboBoxChange();
+            d.OKButton->click();
+        });
+        f.form->SaveActionExecute();
+        DbQuery read(f.data->ZConnection1);
+        read.setSql("select RTF from DOKUMENTY where IDDOKUMENTY = 5").open();
+        QCOMPARE(read.asBytes("RTF"), QByteArray("{\\rtf1 foreign}"));
+    }
+
+    // A NUL in any typed search text is refused as an invalid character before any statement runs.
+    void aNulInASearchTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("where");
+        for (const char *where : {"shared list", "user list", "tree", "tree editor", "word filter"})
+            QTest::newRow(where) << QString(where);
+    }
+    void aNulInASearchTextIsRefused()
+    {
+        QFETCH(QString, where);
+        MainWindowFixture f;
+        const QString text = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+        TTreeForm editor(f.form.get());
+        QString message;
+        try {
+            if (where == "shared list") {
+                f.form->SearchEdit->setText(text);
+                f.form->SearchEditKeyPress();
+            } else if (where == "user list") {
+                f.form->SearchUserEdit->setText(text);
+                f.form->SearchUserEditKeyPress();
+            } else if (where == "tree") {
+                f.form->SearchTreeEdit->setText(text);
+                f.form->SearchTreeEditKeyPress();
+            } else if (where == "tree editor") {
+                editor.SearchTreeEdit->setText(text);
+                editor.FindSpeedButtonClick();
+            } else {
+                auto *filter = static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(2));
+                filter->Apply(text, {}, nullptr);
+            }
+        } catch (const VelmarError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QString("The text contains an invalid character."));
+    }
+
+    // A link to a document id without a row says so: no empty page, no history
+    // or navigation entry, the editor as it was.
+    void aLinkToAMissingDocumentSaysSo()
+    {
+        MainWindowFixture f;
+        QVERIFY(f.form->LoadFromDatabase("System", 4, -1, QString(), 0, false, false));
+        const QString page = f.form->SRichViewEdit->document().plainText();
+        const int entries = NavigationQueue->Count();
+        const int recent = HistoryList->Count();
+        QStringList shown;
+        Dialogs::setAnswerer([&shown](const Dialogs::Request &r) {
+            shown.append(r.text);
+            return Dialogs::Answer::Ok;
+        });
+        f.form->JumpTo("anywhere", 98765, -1);
+        QCOMPARE(shown, QStringList{"The document does not exist."});
+        QCOMPARE(CurrentDocInfo->fDocId, 4);
+        QCOMPARE(f.form->SRichViewEdit->document().plainText(), page);
+        QCOMPARE(NavigationQueue->Count(), entries);
+        QCOMPARE(HistoryList->Count(), recent);
     }
 };
 

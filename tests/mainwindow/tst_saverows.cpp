@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Managers.h"
+#include "tests/mainwindow/EditingHelpers.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 
 namespace {
 
+using namespace EditingHelpers;
+
 QString plainOf(const DbConnection &c, int id)
 {
     DbQuery q(c);
@@ -28,35 +31,9 @@ QString plainOf(const DbConnection &c, int id)
 
 int count(const DbConnection &c) { return queryInt(c, "select count(*) as N from DOKUMENTY"); }
 
-void writeRights(int level)
-{
-    QFile file(DataFolder + "Prava.ini");
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("[Prava]\nUser=") + QByteArray::number(level) + "\n");
-}
-
-void typeInto(MainWindowFixture &f, const QString &text)
-{
-    f.form->SetEditMode(true);
-    f.form->SRichViewEdit->insertText(text);
-}
-
 void answerAlways(Dialogs::Answer answer)
 {
     Dialogs::setAnswerer([answer](const Dialogs::Request &) { return answer; });
-}
-
-// The save dialog's OK with the record's values, or with Database chosen (full rights).
-void pressOk(const QString &database = {})
-{
-    SetPropertyDialogRunner([database](TPropertyForm &d) {
-        if (!database.isEmpty()) {
-            d.DatabaseComboBox->setCurrentText(database);
-            d.ManagersComboBox->setCurrentIndex(0);
-            d.DatabaseComboBoxChange();
-        }
-        d.OKButton->click();
-    });
 }
 
 // The ways a document is opened whose callers used to set the user-document flag first.

@@ -355,6 +355,28 @@ private Q_SLOTS:
         QVERIFY(!f.form->SearchRunning());
     }
 
+    // "Hello " + bold "World": the word filter lists it and the full-text search
+    // finds the phrase over the style change, selected across both items.
+    void aPhraseOverAStyleChangeIsFound()
+    {
+        SearchFixture f;
+        RVDocument doc;
+        doc.addText("Hello ", 0, 0);
+        doc.addText("World", 1);
+        ListsFixture::insertDocument(f.data->ZConnection1, 13, "DDD", "Delta", doc);
+        searchFor(*DocFilter, "Hello World");
+        QCOMPARE(f.listed(), QList<int>{13});
+        QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [1]"));
+        const TSearchHit hit = f.form->SearchResults->Hit(0);
+        QCOMPARE(hit.Selection.startItem, 0);
+        QCOMPARE(hit.Selection.endItem, 1);
+        QCOMPARE(hit.Match, QString("Hello World"));
+        selectRow(f.form->ListView2, 0);
+        f.form->ListView2DblClick();
+        QCOMPARE(CurrentDocInfo->fDocId, 13);
+        QCOMPARE(f.form->SRichViewEdit->selectedText(), QString("Hello World"));
+    }
+
     void noListingOptionNoSearch()
     {
         SearchFixture f;

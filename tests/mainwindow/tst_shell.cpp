@@ -3,6 +3,7 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/PaneSplitter.h"
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
@@ -14,11 +15,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 
 class TstShell : public QObject {
@@ -193,6 +196,33 @@ private Q_SLOTS:
         QVERIFY(!form.LeftPaneCollapsed());
     }
 
+    // The splitter's arrows move the border: minimize or maximize the left pane,
+    // and from either end back to the pane's width.
+    void splitterButtons()
+    {
+        TForm1 form;
+        form.SetStartupOnShow(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TPaneSplitter *splitter = form.JvNetscapeSplitter1;
+        QCOMPARE(splitter->handleWidth(), 12);
+        const int width = splitter->sizes().value(0);
+        QVERIFY(width > 0);
+        QTest::mouseClick(splitter->MinimizeButton(), Qt::LeftButton);
+        QVERIFY(splitter->Minimized() && form.LeftPaneCollapsed());
+        QTest::mouseClick(splitter->MaximizeButton(), Qt::LeftButton);
+        QCOMPARE(splitter->sizes().value(0), width);
+        QTest::mouseClick(splitter->MaximizeButton(), Qt::LeftButton);
+        QVERIFY(splitter->Maximized() && !splitter->Minimized());
+        QTest::mouseClick(splitter->MinimizeButton(), Qt::LeftButton);
+        QCOMPARE(splitter->sizes().value(0), width);
+        // A page action leaves the pane neither maximized nor minimized.
+        QTest::mouseClick(splitter->MaximizeButton(), Qt::LeftButton);
+        form.ShowThumbAction->trigger();
+        QVERIFY(!splitter->Maximized() && !splitter->Minimized());
+        QVERIFY(splitter->sizes().value(1) > 0);
+    }
+
     void startStates()
     {
         TForm1 form;
@@ -206,8 +236,9 @@ private Q_SLOTS:
         QCOMPARE(form.AddToHeartAction->text(), QString("Add to Heart"));
         QCOMPARE(form.AddToHeartAction->toolTip(), QString("Add to Favorites"));
         for (QAction *a : {form.CheckPointAction, form.InserCheckPointFromAction, form.TreeEditorAction,
-                           form.ShowAdminPropertyAction})
+                           form.ShowAdminPropertyAction, form.ConvertOldLinksAction})
             QCOMPARE(TForm1::ActionTag(a), 1);
+        QVERIFY(form.Setup1->actions().contains(form.ConvertOldLinksAction));
     }
 
     void onlyTheUsersPageChangesRunThePageAction()

@@ -1,5 +1,8 @@
 #include "platform/IniFile.h"
 #include "platform/VelmarError.h"
+#include "tests/support/FileSizeLimit.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,6 +116,44 @@ private Q_SLOTS:
         ini.setPrivate(true);
         ini.WriteString("S", "Pass", "x");
         QCOMPARE(QFile::permissions(name) & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    }
+
+    // A write that fails part way (the disk fills up) is reported, and the old
+    // file stays whole: nothing is written in place, no temporary file is left.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("everyWrite"); // TIniFile writes at once, TMemIniFile on UpdateFile
+        QTest::newRow("TMemIniFile") << false;
+        QTest::newRow("TIniFile") << true;
+    }
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(bool, everyWrite);
+        QTemporaryDir folder;
+        const QString name = folder.filePath("Option.ini");
+        const QByteArray old = "[Option]\r\nUser ID=7\r\n";
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const QString longValue(4096, 'x');
+        {
+            const FileSizeLimit full(old.size() + 16);
+            QVERIFY(full.active());
+            if (everyWrite) {
+                TIniFile ini(name);
+                QVERIFY_THROWS_EXCEPTION(VelmarError, ini.WriteString("Option", "Pass", longValue));
+            } else {
+                TMemIniFile ini(name);
+                ini.WriteString("Option", "Pass", longValue);
+                QVERIFY_THROWS_EXCEPTION(VelmarError, ini.UpdateFile());
+            }
+        }
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Option.ini"});
     }
 
     void unwritableFileThrows()

@@ -1,8 +1,13 @@
 // The favourites and history lists and their files.
+#include "platform/IniFile.h"
+#include "platform/VelmarError.h"
 #include "store/Data.h"
 #include "tests/store/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +96,78 @@ private Q_SLOTS:
         QVERIFY(writeTextFile(path(), "[Item0]\nName=a\n"));
         HeartList->Save(path());
         QVERIFY(!QFile::exists(path()));
+    }
+
+    // A full disk used to leave 1 of 4 entries: the old file was deleted first.
+    void failedSaveKeepsTheOldFile()
+    {
+        for (int i = 1; i <= 4; ++i)
+            HeartList->Add(i, QStringLiteral("doc%1.rtf").arg(i), "System");
+        HeartList->Save(path());
+        const qint64 oldSize = QFileInfo(path()).size();
+        for (int i = 5; i <= 200; ++i)
+            HeartList->Add(i, QStringLiteral("doc%1.rtf").arg(i), "System");
+        {
+            const FileSizeLimit full(oldSize);
+            QVERIFY(full.active());
+            QVERIFY_THROWS_EXCEPTION(VelmarError, HeartList->Save(path()));
+        }
+        TMyList loaded;
+        loaded.Load(path());
+        QCOMPARE(names(loaded), (QStringList{"doc4.rtf", "doc3.rtf", "doc2.rtf", "doc1.rtf"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"HistoryList.ini"});
+    }
+
+    void namesReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("encoded"); // written in the encoded key as well
+        QTest::newRow("plain") << QStringLiteral("Zákon \"o\" d'Arc = 5%.rtf") << false;
+        QTest::newRow("line break") << QStringLiteral("first\nsecond.rtf") << true;
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << true;
+        QTest::newRow("CR alone and tab") << QStringLiteral("a\rb\tc") << true;
+        QTest::newRow("blanks at the ends") << QStringLiteral("  padded  ") << true;
+        QTest::newRow("in quotes") << QStringLiteral("\"quoted\"") << true;
+        QTest::newRow("looks like a section") << QStringLiteral("[Item1]") << false;
+        QTest::newRow("percent signs") << QStringLiteral("100%\n%41") << true;
+    }
+    void namesReadBackWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, encoded);
+        HeartList->Add(1, name, "System");
+        HeartList->Add(2, "next", "System");
+        HeartList->Save(path());
+        TMyList loaded;
+        loaded.Load(path());
+        QCOMPARE(names(loaded), (QStringList{"next", name}));
+        const TIniFile ini(path());
+        QCOMPARE(ini.ValueExists("Item1", "EncodedName"), encoded);
+        QVERIFY(!ini.ReadString("Item1", "Name", "").contains('\n')); // older readers see one whole line
+        QCOMPARE(ini.ReadSections(), (QStringList{"Item0", "Item1"}));
+    }
+
+    // Start-up used to take minutes for long lists; the history keeps only its maximum.
+    void longListsLoad()
+    {
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("[Item%1]\nName=doc%1.rtf\nID=%1\nTyp=0\nDatabase=System\n\n").arg(i);
+        QVERIFY(writeTextFile(path(), text));
+        ProgramOptions->fMaxHistoryCnt = 50;
+        HistoryList->Add(99999, "opened before", "System");
+        HistoryList->Load(path());
+        QCOMPARE(HistoryList->Count(), 50);
+        QCOMPARE(HistoryList->fList.Objects(49)->fID, 48);
+        HeartList->Load(path());
+        QCOMPARE(HeartList->Count(), 20000);
+        QCOMPARE(HeartList->fList.Objects(19999)->fName, QStringLiteral("doc19999.rtf"));
+        for (int i = 20000; i < 100000; ++i)
+            HeartList->fList.Append(QStringLiteral("x"), std::make_unique<TItem>());
+        HeartList->Save(path());
+        TMyList loaded;
+        loaded.Load(path());
+        QCOMPARE(loaded.Count(), 100000);
     }
 
     void addMovesAnExistingEntryAndKeepsItsName()

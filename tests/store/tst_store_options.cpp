@@ -3,6 +3,8 @@
 #include "store/Options.h"
 
 #include "tests/store/TextFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "platform/VelmarError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -131,6 +133,29 @@ private Q_SLOTS:
         QCOMPARE(loaded.fPassword, QStringLiteral("secret"));
         QCOMPARE(loaded.AktualizaceNo, 42);
         QCOMPARE(loaded.fLanguage, QStringLiteral("English (US)"));
+    }
+
+    // A full disk used to leave an empty Option.ini.
+    void failedSaveKeepsTheOldFile()
+    {
+        TOption o;
+        o.fID = 12;
+        o.SaveOption(path());
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray old = f.readAll();
+        f.close();
+        o.fLanguage = QString(4096, 'x');
+        {
+            const FileSizeLimit full(old.size());
+            QVERIFY(full.active());
+            QVERIFY_THROWS_EXCEPTION(VelmarError, o.SaveOption(path()));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        TOption loaded;
+        loaded.LoadOption(path());
+        QCOMPARE(loaded.fID, 12);
     }
 
     void emptyPasswordIsAnEmptyValue()

@@ -93,6 +93,20 @@ private Q_SLOTS:
         QCOMPARE(content(*ini), (QStringList{"[A]", "k=v", "  ", "n=1", "", "[B]", "x=y", ""}));
     }
 
+    // A key written with a name like a header stays a key of its section.
+    void keyLikeASectionHeader()
+    {
+        auto ini = load("[RV]\nk=v\n[Other]\nx=1\n");
+        ini->WriteString("RV", "[a", "b]");
+        ini->WriteString("RV", "after", "1");
+        QCOMPARE(ini->ReadString("RV", "[a", "default"), QStringLiteral("b]"));
+        QCOMPARE(ini->ReadSections(), (QStringList{"RV", "Other"}));
+        QCOMPARE(ini->ReadSection("RV"), (QStringList{"k", "[a", "after"}));
+        QCOMPARE(ini->ReadString("RV", "after", "default"), QStringLiteral("1"));
+        ini->WriteString("[x", "[y", "z]"); // in a new section too
+        QCOMPARE(ini->ReadString("[x", "[y", "default"), QStringLiteral("z]"));
+    }
+
     void listings()
     {
         const auto ini = load("[A]\nk=v\nplain\n[B]\n");

@@ -4,6 +4,7 @@
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/IniFile.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 #include "tests/support/TestEnv.h"
 #include "tests/update/TestHttpServer.h"
@@ -80,6 +81,14 @@ bool runTool(const QString &program, const QStringList &args)
     return true;
 }
 
+void writeUpdateIni(const QString &folder, const QString &url, const QStringList &more = {})
+{
+    QFile f(folder + "update.ini");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write update.ini");
+    f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
+}
+
 // A package: the empty update database with Commands in DATAUPDATE, backed up with gbak.
 QByteArray makePackage(const QString &folder, const QString &name, const QList<Command> &commands)
 {
@@ -128,6 +137,8 @@ enum class Fault {
     NonNumericSection,
     UntrustedCertificate,
     TooLarge,
+    GbakHangs,
+    EmptyDatafile,
 };
 
 } // namespace
@@ -158,12 +169,7 @@ class tst_Update : public QObject {
             https.setRoute("/bad.fbk", {200, t.m_packages.garbage});
             setUpdateIni(https.baseUrl());
         }
-        void setUpdateIni(const QString &url, const QStringList &more = {})
-        {
-            QFile f(env.folder() + "update.ini");
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
-        }
+        void setUpdateIni(const QString &url, const QStringList &more = {}) { writeUpdateIni(env.folder(), url, more); }
         // Descriptor lines: "[n]", "Datafile=...", "SHA256=..." as given.
         void setDescriptor(const QStringList &lines, TestHttpServer::Mode mode = TestHttpServer::Mode::Normal)
         {
@@ -190,6 +196,19 @@ class tst_Update : public QObject {
         TestHttpServer http;
         TestHttpServer https;
         TUpdateForm form;
+    };
+
+    // A main window on the empty databases with its update window and an https server.
+    struct WindowRig {
+        explicit WindowRig(tst_Update &t) : update(fixture.form.get()), https(&t.m_serverTls)
+        {
+            update.SettingsFolder = fixture.env.folder();
+            update.CloseDelayMs = 0;
+            update.Ssl = t.m_trusting;
+        }
+        MainWindowFixture fixture{TestEnv::Corpus::Empty};
+        TUpdateForm update;
+        TestHttpServer https;
     };
 
 private Q_SLOTS:
@@ -361,6 +380,8 @@ private Q_SLOTS:
         QTest::newRow("untrusted certificate") << Fault::UntrustedCertificate << failed
                                                << int(Lang_AktualizaceDownload);
         QTest::newRow("too large") << Fault::TooLarge << failed << int(Lang_AktualizaceTooLarge);
+        QTest::newRow("gbak hangs") << Fault::GbakHangs << failed << int(Lang_AktualizaceGbak);
+        QTest::newRow("empty Datafile") << Fault::EmptyDatafile << failed << int(Lang_AktualizaceDownload);
     }
 
     void faults_stopWithTheirMessageAndChangeNothing()
@@ -406,6 +427,19 @@ private Q_SLOTS:
             rig.https.setRoute("/p1.fbk", {200, QByteArray(3 * 1024 * 1024, 'x')});
             descriptor = rig.section(1, "p1.fbk");
             break;
+        case Fault::GbakHangs: {
+            const QString tool = rig.env.folder() + "gbak-hangs.sh";
+            QFile script(tool);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec sleep 60\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+            rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tool, "RestoreTimeoutMs=300"});
+            break;
+        }
+        case Fault::EmptyDatafile:
+            descriptor = QStringList{"[1]", "Datafile="};
+            break;
         }
         if (fault != Fault::NeverAnswers)
             rig.setDescriptor(descriptor);
@@ -446,23 +480,29 @@ private Q_SLOTS:
             QVERIFY(env.split('\n').contains("ISC_PASSWORD=" + password()));
     }
 
+    void cancelDuringRestoreStopsCleanly()
+    {
+        Rig rig(*this);
+        ToolProcess::setStartedHook([&](qint64) { rig.form.Cancel(); });
+        rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QCOMPARE(rig.form.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
+        QVERIFY(TestEnv::shownMessages().isEmpty());
+        QCOMPARE(rig.version(), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
     // The main window's update action: disabled while the update runs, a second
     // start does nothing, and closing the window cancels the update first.
     void mainWindow_cancelsOnCloseAndRunsOneAtATime()
     {
-        MainWindowFixture fixture(TestEnv::Corpus::Empty);
-        TUpdateForm update(fixture.form.get());
-        update.SettingsFolder = fixture.env.folder();
-        update.CloseDelayMs = 0;
-        update.Ssl = m_trusting;
-        TestHttpServer https(&m_serverTls);
+        WindowRig rig(*this);
+        MainWindowFixture &fixture = rig.fixture;
+        TUpdateForm &update = rig.update;
+        TestHttpServer &https = rig.https;
         https.setRoute("/p1.fbk", {200, m_packages.one.repeated(8), TestHttpServer::Mode::Slow});
         https.setRoute("/vel-ver.ini", {200, ("[1]\nDatafile=" + https.baseUrl() + "/p1.fbk\n").toUtf8()});
-        {
-            QFile f(fixture.env.folder() + "update.ini");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(("[Server]\nurl=" + https.baseUrl() + "\n").toUtf8());
-        }
+        writeUpdateIni(fixture.env.folder(), https.baseUrl());
         fixture.form->show();
         TForm1 *form = fixture.form.get();
         bool checked = false;
@@ -484,6 +524,28 @@ private Q_SLOTS:
         QCOMPARE(update.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
         QCOMPARE(fixture.queryInt("select max(VERZE) as N from LASTUPDATE"), 0);
         QVERIFY(QDir(fixture.env.databaseFolder()).entryList({"update-*"}).isEmpty());
+    }
+
+    // The changed-since page follows an update that ran through (or fetched
+    // nothing because its address was refused), never one stopped by an error.
+    void mainWindow_writesTheChangedPageUnlessTheUpdateFailed()
+    {
+        WindowRig rig(*this);
+        MainWindowFixture &fixture = rig.fixture;
+        TestHttpServer &https = rig.https;
+        const auto run = [&](const QString &url, const QByteArray &descriptor) {
+            https.setRoute("/vel-ver.ini", {200, descriptor});
+            writeUpdateIni(fixture.env.folder(), url);
+            fixture.form->SRichViewEdit->clear();
+            fixture.form->AktualizaceAction->trigger();
+            const RVDocument &doc = fixture.form->SRichViewEdit->document();
+            return doc.itemCount() > 0 && doc.itemText(0).startsWith("Aktualizované dokumenty podle data:");
+        };
+        QVERIFY(!run(https.baseUrl(), "[1]\nDatafile=" + https.baseUrl().toUtf8() + "/missing.fbk\n"));
+        QVERIFY(!run(https.baseUrl(), "[one]\n"));
+        QVERIFY(run(https.baseUrl(), ""));
+        QVERIFY(run("http://127.0.0.1:9", ""));
+        QVERIFY(fixture.form->AktualizaceAction->isEnabled());
     }
 
 private:

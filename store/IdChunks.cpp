@@ -1,0 +1,33 @@
+#include "store/IdChunks.h"
+
+#include "platform/Db.h"
+
+#include <QStringList>
+
+namespace IdChunks {
+
+QString Markers()
+{
+    QStringList marks;
+    for (int i = 0; i < Size; ++i)
+        marks.append(QStringLiteral(":I%1").arg(i));
+    return marks.join(QStringLiteral(", "));
+}
+
+QString Places()
+{
+    QStringList places;
+    for (int i = 0; i < Size; ++i)
+        places.append(QStringLiteral(":I%1, %1").arg(i));
+    return places.join(QStringLiteral(", "));
+}
+
+int Bind(DbQuery &query, const QList<int> &ids, int from, int end)
+{
+    end = std::min<int>(from + Size, end < 0 ? int(ids.size()) : end);
+    for (int i = 0; i < Size; ++i)
+        query.bind(QStringLiteral("I%1").arg(i), ids[std::min(from + i, end - 1)]);
+    return end;
+}
+
+} // namespace IdChunks

@@ -1,0 +1,82 @@
+#include "store/TreePlaces.h"
+
+#include "platform/Db.h"
+#include "store/IdChunks.h"
+
+#include <QSet>
+
+TTreePlaces::TTreePlaces(const DbConnection &connection) : m_connection(connection) {}
+
+void TTreePlaces::readRows(const QList<int> &ids)
+{
+    DbQuery q(m_connection);
+    q.setSql(QStringLiteral("select IDSTROM, IDPREDKA, PORADI from STROM where IDSTROM in (%1)").arg(IdChunks::Markers()));
+    for (int from = 0; from < ids.size();) {
+        from = IdChunks::Bind(q, ids, from);
+        for (q.open(); !q.eof(); q.next())
+            m_rows.insert(q.asInt(QStringLiteral("IDSTROM")),
+                          {q.asInt(QStringLiteral("IDPREDKA")), q.asInt(QStringLiteral("PORADI"))});
+    }
+}
+
+void TTreePlaces::readCounts(const QList<int> &parents)
+{
+    DbQuery q(m_connection);
+    q.setSql(QStringLiteral("select IDPREDKA, count(*) as N from STROM where IDPREDKA in (%1) group by IDPREDKA")
+                 .arg(IdChunks::Markers()));
+    for (int from = 0; from < parents.size();) {
+        from = IdChunks::Bind(q, parents, from);
+        for (q.open(); !q.eof(); q.next())
+            m_children.insert(q.asInt(QStringLiteral("IDPREDKA")), q.asInt(QStringLiteral("N")));
+    }
+}
+
+void TTreePlaces::Load(const QList<int> &stromIds)
+{
+    QSet<int> asked;
+    QList<int> wanted;
+    for (int id : stromIds)
+        if (!m_rows.contains(id) && !asked.contains(id)) {
+            asked.insert(id);
+            wanted.append(id);
+        }
+    // One level up per round; a parent asked for once is never asked again,
+    // so a cycle in IdPredka ends the climb.
+    QSet<int> parents;
+    while (!wanted.isEmpty()) {
+        readRows(wanted);
+        QList<int> next;
+        for (int id : std::as_const(wanted)) {
+            const auto row = m_rows.constFind(id);
+            if (row == m_rows.constEnd())
+                continue;
+            parents.insert(row->parent);
+            if (row->parent != 0 && !asked.contains(row->parent)) {
+                asked.insert(row->parent);
+                next.append(row->parent);
+            }
+        }
+        wanted = next;
+    }
+    QList<int> uncounted;
+    for (int parent : std::as_const(parents))
+        if (!m_children.contains(parent))
+            uncounted.append(parent);
+    readCounts(uncounted);
+}
+
+QList<int> TTreePlaces::PathOf(int stromId) const
+{
+    QList<int> path;
+    QSet<int> seen;
+    for (int id = stromId; id != 0;) {
+        const auto row = m_rows.constFind(id);
+        if (row == m_rows.constEnd() || seen.contains(id) || row->poradi < 1 ||
+            row->poradi > m_children.value(row->parent))
+            return {};
+        seen.insert(id);
+        path.prepend(row->poradi - 1);
+        id = row->parent;
+    }
+    return path;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+
+class DbConnection;
+
+// Where STROM rows stand in the document tree: the rows (0-based, Poradi - 1)
+// to follow from the roots down to a row, found by reading only the rows on
+// the way up from it. A row stands in the tree when every row on its way up
+// has a Poradi its parent shows (1 to the number of the parent's rows) and the
+// way ends at the roots (IdPredka 0).
+class TTreePlaces {
+public:
+    explicit TTreePlaces(const DbConnection &connection);
+
+    // Reads the ways up of these rows, a few statements per tree level.
+    void Load(const QList<int> &stromIds);
+    // The rows from a root down to the row; empty when it does not stand in the tree.
+    QList<int> PathOf(int stromId) const;
+
+private:
+    struct Row {
+        int parent = 0;
+        int poradi = 0;
+    };
+    void readRows(const QList<int> &ids);
+    void readCounts(const QList<int> &parents);
+
+    const DbConnection &m_connection;
+    QHash<int, Row> m_rows;     // by IDSTROM; absent when no such row
+    QHash<int, int> m_children; // rows under a parent
+};

@@ -56,6 +56,7 @@ public:
     bool fProtect = false;
     bool UserDoc = false; // opened from (or saved to) the user-document list
     bool Smazany = false;
+    QDateTime fZmeneno = ZeroDate(); // the row's ZMENENO when it was loaded or last saved here
 };
 
 extern TDocInfo_ *CurrentDocInfo;

@@ -88,15 +88,17 @@ TDocumentSaver::Target TDocumentSaver::Save(TDocInfo_ &Info, const QString &RowD
     const Target target = TargetOf(Info);
     // The loader reads every name but "System" from the users' database.
     const bool rowIsShared = TVelmarData::IsSystemDatabase(RowDatabase);
+    bool written = true;
     switch (target) {
     case Target::History: saveHistory(Info, Body, PlainText); break;
-    case Target::Shared: saveShared(Info, rowIsShared ? Info.fDocId : -1, Body, PlainText, Today); break;
+    case Target::Shared: written = saveShared(Info, rowIsShared ? Info.fDocId : -1, Body, PlainText, Today); break;
     case Target::User:
         // A document that did not come from the users' database gets a personal copy there.
-        saveUser(Info, Info.UserDoc && !rowIsShared ? Info.fDocId : -1, Body, PlainText, Today);
+        written = saveUser(Info, Info.UserDoc && !rowIsShared ? Info.fDocId : -1, Body, PlainText, Today);
         break;
+    case Target::NotSaved: break;
     }
-    return target;
+    return written ? target : Target::NotSaved;
 }
 
 void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const
@@ -104,20 +106,46 @@ void TDocumentSaver::saveHistory(const TDocInfo_ &Info, const QByteArray &Body, 
     UpdateHistoryRow(m_data.ZConnection1, Info.fHistorie->fID, Body, PlainText);
 }
 
-void TDocumentSaver::saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+std::optional<int> TDocumentSaver::writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info,
+                                                             int RowID, const std::function<int()> &Write) const
+{
+    QDateTime replaced = Info.fZmeneno; // the save this one may write over
+    for (;;) {
+        DbTransaction transaction(Connection);
+        const QDateTime current = RowID == -1 ? ZeroDate() : LockDocumentRow(Connection, RowID);
+        if (!IsZeroDate(replaced) && !IsZeroDate(current) && current != replaced) {
+            // No row stays locked while the user thinks about the question.
+            transaction.rollback();
+            if (!m_askOverwrite || !m_askOverwrite())
+                return std::nullopt;
+            replaced = current;
+            continue;
+        }
+        const int id = Write();
+        const QDateTime written = LockDocumentRow(Connection, id);
+        transaction.commit();
+        Info.fZmeneno = written;
+        return id;
+    }
+}
+
+bool TDocumentSaver::saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                                 const QDate &Today) const
 {
     const DbConnection &connection = m_data.ZConnection1;
-    DbTransaction transaction(connection);
     // Saving a shared document also clears its deleted flag.
-    const int id = writeRow(connection, Info, RowID, Info.fManagerID, true, Body, PlainText, Today);
-    transaction.commit();
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, RowID, [&] {
+        return writeRow(connection, Info, RowID, Info.fManagerID, true, Body, PlainText, Today);
+    });
+    if (!id)
+        return false;
     Info.UserDoc = false;
     Info.fdatabase = QStringLiteral("System");
-    applyWrittenRow(Info, RowID, id, Today);
+    applyWrittenRow(Info, RowID, *id, Today);
+    return true;
 }
 
-void TDocumentSaver::saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+bool TDocumentSaver::saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                               const QDate &Today) const
 {
     // Nobody logged in (full rights): an existing row keeps its owner, and nobody can own a new one.
@@ -125,12 +153,16 @@ void TDocumentSaver::saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body
     if (RowID == -1 && m_owner <= 0)
         throw VelmarError(GetLangMessage(Mess_LogInToCreate));
     const DbConnection &connection = m_data.ZConnection2;
-    DbTransaction transaction(connection);
-    const int id = writeRow(connection, Info, RowID, owner, false, Body, PlainText, Today);
-    WritePublicFlag(connection, id, Info.fShared, Info.fProtect);
-    transaction.commit();
+    const std::optional<int> id = writeUnlessSavedElsewhere(connection, Info, RowID, [&] {
+        const int written = writeRow(connection, Info, RowID, owner, false, Body, PlainText, Today);
+        WritePublicFlag(connection, written, Info.fShared, Info.fProtect);
+        return written;
+    });
+    if (!id)
+        return false;
     Info.UserDoc = true;
     Info.fdatabase = QStringLiteral("User");
     Info.fManagerID = owner; // the record agrees with the row it describes
-    applyWrittenRow(Info, RowID, id, Today);
+    applyWrittenRow(Info, RowID, *id, Today);
+    return true;
 }

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
+class DbConnection;
 class TDocInfo_;
 class TVelmarData;
 
@@ -31,29 +34,39 @@ private:
 // nothing is written, the record is untouched and DatabaseError propagates.
 class TDocumentSaver {
 public:
-    enum class Target { History, Shared, User };
+    enum class Target { History, Shared, User, NotSaved };
 
     TDocumentSaver(TVelmarData &Data, std::uint8_t Rights, int OwnerID)
         : m_data(Data), m_rights(Rights), m_owner(OwnerID)
     {
     }
 
+    // Asked when the row was saved elsewhere after this record loaded it: true
+    // overwrites that newer save. Without a question such a save is refused.
+    void setOverwriteQuestion(std::function<bool()> Ask) { m_askOverwrite = std::move(Ask); }
+
     Target TargetOf(const TDocInfo_ &Info) const;
     // RowDatabase names the database the record's id belongs to (the record's
     // database before the save dialog changed it): an id is reused only in its
     // own database, a save into the other one makes a new row. Today is the
-    // valid-from date of a newly inserted document.
+    // valid-from date of a newly inserted document. NotSaved: the user kept the
+    // newer save made elsewhere.
     Target Save(TDocInfo_ &Info, const QString &RowDatabase, const QByteArray &Body, const QString &PlainText,
                 const QDate &Today) const;
 
 private:
     void saveHistory(const TDocInfo_ &Info, const QByteArray &Body, const QString &PlainText) const;
-    void saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+    bool saveShared(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                     const QDate &Today) const;
-    void saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
+    bool saveUser(TDocInfo_ &Info, int RowID, const QByteArray &Body, const QString &PlainText,
                   const QDate &Today) const;
+    // Runs Write (which returns the row's id) in one transaction once row
+    // RowID may be overwritten; the record then holds the row's new ZMENENO.
+    std::optional<int> writeUnlessSavedElsewhere(const DbConnection &Connection, TDocInfo_ &Info, int RowID,
+                                                 const std::function<int()> &Write) const;
 
     TVelmarData &m_data;
     std::uint8_t m_rights;
     int m_owner; // IdSpravci of a user document; -1 = nobody logged in
+    std::function<bool()> m_askOverwrite;
 };

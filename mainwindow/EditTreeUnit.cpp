@@ -56,6 +56,7 @@ void TTreeForm::buildLayout()
 
     TreeLabel = new QLabel(Panel1);
     TreeEdit = new QLineEdit(Panel1);
+    TreeEdit->setMaxLength(TreeColumns::Nazev);
     DocLabel = new QLabel(Panel1);
     DocComboBox = new QComboBox(Panel1);
     DocComboBox->setEditable(true);
@@ -236,7 +237,7 @@ void TTreeForm::AddSpeedButtonClick()
     const QModelIndex parentNode = SelectedNode();
     const TMyNodeData *parent = model->NodeData(parentNode);
     const int parentId = parent ? parent->fID : 0;
-    InsertTreeItem(parentId, GetMaxTreeOrder(parentId) + 1, ChosenDocID(), TreeEdit->text());
+    InsertTreeItem(parentId, ChosenDocID(), TreeEdit->text());
     model->AppendChild(parentNode);
     VirtualStringTree1->viewport()->update();
 }
@@ -286,10 +287,9 @@ void TTreeForm::swapWithSibling(int Step)
         return; // already first (or last)
     const int nodeId = model->NodeData(node)->fID;
     const int siblingId = model->NodeData(sibling)->fID;
-    const int nodePoradi = VelmarData->GetTreeNodePoradi(nodeId);
-    const int siblingPoradi = VelmarData->GetTreeNodePoradi(siblingId);
+    // The positions the view shows: refused when the rows stand elsewhere by now.
     // The database first: a failed swap leaves the view as it is.
-    SwapTreeOrder(nodeId, siblingId, nodePoradi, siblingPoradi);
+    SwapTreeOrder(nodeId, siblingId, node.row() + 1, sibling.row() + 1);
     focusNode(model->MoveNode(node, node.parent(), Step < 0 ? sibling.row() : sibling.row() + 1));
 }
 

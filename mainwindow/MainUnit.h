@@ -30,6 +30,8 @@ class TPathViewer;
 class TTaglist;
 class TMemItem;
 class SRichViewEdit;
+class RVPageScroll;
+class RVRuler;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
@@ -158,6 +160,8 @@ public:
     void AdresarkPathViewerDropBtnClick();
     void ItemClick(int pathIndex);
     void AdresarkPathViewerPathClick(int PathIdx);
+    // The shared list's quick-search edit takes the edited path.
+    void AdresarkPathViewerPathEdit(QString &APath);
     void PathItemClick(int stromId, const QString &caption);
     TPathViewer *PathBar() const;
 
@@ -294,6 +298,10 @@ public:
     void SRichViewEditPageScrolled(int page);
     bool SRichViewEditKeyPress(int key); // true when the key was a command
     void UpdateButtons();
+    // After the editor pack's thumbnails action: the left pane follows its tick.
+    void srvActionThumbnails1Executed(bool checked);
+    // The status bar shows the long part of a hint in one panel, or its six panels.
+    void ApplicationHint(const QString &hint);
 
     // ---- editing, saving and deleting
     // SaveActionExecute, EditDocActionExecute, NewDocumentActionExecute and
@@ -323,6 +331,10 @@ public:
     void SRichViewEditZoomChanged();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
+    // Nothing calls them: saving does nothing; loading reads ProgramFolder +
+    // "Style.ini", section "Style", into the editor's style sheet.
+    void SaveRVStyle();
+    void LoadRVStyle();
     void SetEditMode(bool edit);
     void AutoLogin();
     void LoadOptionsAndLists();
@@ -367,7 +379,7 @@ public:
     QToolButton *FilterUserToolButton = nullptr;
     QMenu *UserFilterDocPopupMenu = nullptr;
 
-    QWidget *SRVPageScroll1 = nullptr;
+    RVPageScroll *SRVPageScroll1 = nullptr;
     QTreeWidget *LinkListView = nullptr;
 
     TPaneSplitter *JvNetscapeSplitter1 = nullptr;

@@ -2,8 +2,11 @@
 // panels, the editor's action module and its keys.
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "mainwindow/StyleSheetIni.h"
+#include "platform/IniFile.h"
 #include "store/StreamIni.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -12,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -64,6 +69,7 @@ void TForm1::WireEditorActions()
     rv.OnDocumentFileChange = [this](const QString &fileName) { SaveDocumentFileChange(fileName); };
     rv.OnNew = [this] { NewDocumentActionExecute(); };
     rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
+<<<<<<< HEAD
     connect(&rv, &TsrvActionsResource::colorPickerShow, this, [this](QAction *a) { ColorPickerShow(a); });
     connect(&rv, &TsrvActionsResource::colorPickerHide, this, [this](QAction *a) { ColorPickerHide(a); });
     connect(SRichViewEdit, &TSRichViewEdit::tableIconClicked, this, [this](int itemNo, bool right, const QPoint &at) {
@@ -104,11 +110,56 @@ void TForm1::SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QSt
 }
 
 QString TForm1::SRichViewEditWriteHyperlink(const RVItem &Item) const { return Item.tag; }
+=======
+    SRVPageScroll1->setEditor(SRichViewEdit);
+    rv.PageScroll = SRVPageScroll1;
+    rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
+}
+
+void TForm1::srvActionThumbnails1Executed(bool checked) { ThumbPanel->setVisible(checked); }
+>>>>>>> main
 
 void TForm1::SetMeasuringUnits() { cmbUnits->setCurrentIndex(static_cast<int>(SRichViewEdit->units())); }
 
-// Action status tips already show in the status bar while a menu item is highlighted.
-void TForm1::InstallApplicationHint() {}
+namespace {
+// The platform's hint event of the window (menus, tool buttons, actions) goes to ApplicationHint.
+class HintFilter : public QObject {
+public:
+    explicit HintFilter(TForm1 *form) : QObject(form), m_form(form) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_form && event->type() == QEvent::StatusTip) {
+            m_form->ApplicationHint(static_cast<QStatusTipEvent *>(event)->tip());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1 *m_form;
+};
+} // namespace
+
+void TForm1::InstallApplicationHint()
+{
+    const QString name = QStringLiteral("ApplicationHintFilter");
+    if (findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new HintFilter(this);
+    filter->setObjectName(name);
+    installEventFilter(filter);
+}
+
+void TForm1::ApplicationHint(const QString &hint)
+{
+    // The long part follows "|"; a hint without one is all long part.
+    const QString text = hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : hint;
+    if (text.isEmpty())
+        stat1->clearMessage(); // the six panels come back with their texts
+    else
+        stat1->showMessage(text); // one simple panel over the six
+    stat1->repaint();
+}
 
 void TForm1::UpdatePopMenu() {}
 
@@ -180,18 +231,18 @@ bool TForm1::SRichViewEditKeyPress(int key)
 void TForm1::WriteStyleSheetSnapshot()
 {
     // Written once for the record; nothing reads it back.
-    const RVStyle &style = SRichViewEdit->document().style();
-    StyleIni->WriteInteger("RV", "TextStyleCount", style.textStyles().size());
-    for (int i = 0; i < style.textStyles().size(); ++i) {
-        const RVTextStyle &t = style.textStyles()[i];
-        const QString key = QStringLiteral("TextStyle%1").arg(i);
-        StyleIni->WriteString("RV", key + "Name", t.name);
-        StyleIni->WriteString("RV", key + "Font", t.fontFamily);
-        StyleIni->WriteString("RV", key + "Size", QString::number(t.sizePt));
-        StyleIni->WriteString("RV", key + "Color", t.color.name());
-        StyleIni->WriteBool("RV", key + "Jump", t.jump);
-    }
-    StyleIni->WriteInteger("RV", "ParaStyleCount", style.paraStyles().size());
-    for (int i = 0; i < style.paraStyles().size(); ++i)
-        StyleIni->WriteString("RV", QStringLiteral("ParaStyle%1Name").arg(i), style.paraStyles()[i].name);
+    StyleSheetIni::Write(SRichViewEdit->document().style(), *StyleIni, QStringLiteral("RV"));
+}
+
+void TForm1::SaveRVStyle() {}
+
+void TForm1::LoadRVStyle()
+{
+    // A missing or unreadable file leaves the style sheet as it is.
+    const TIniFile ini(ProgramFolder + QStringLiteral("Style.ini"));
+    RVStyle style = SRichViewEdit->styleSheet();
+    if (!StyleSheetIni::Read(ini, QStringLiteral("Style"), style))
+        return;
+    SRichViewEdit->styleSheet() = style;
+    SRichViewEdit->format();
 }

@@ -55,6 +55,7 @@ void apply(const LoadedDocument &d, int DocID, const QString &Database, std::opt
     info.fTypDoc = d.row.IDTypDokumentu;
     info.fdatabase = Database;
     info.Smazany = d.row.Smazano;
+    info.fZmeneno = d.row.Zmeneno;
     if (TVelmarData::IsUserDatabase(Database)) {
         info.fShared = d.row.HasPublicRow;
         info.fProtect = d.row.ReadOnly;
@@ -174,6 +175,7 @@ void TForm1::ClearDocInfo()
     CurrentDocInfo->fDocName = QStringLiteral("bezejmena");
     CurrentDocInfo->fFileName = QStringLiteral("bezejmena");
     CurrentDocInfo->fDocId = -1;
+    CurrentDocInfo->fZmeneno = ZeroDate();
     CurrentDocInfo->fTypDoc = 0;
     CurrentDocInfo->fManagerID = LoggedUserID;
     CurrentDocInfo->fFrom->fDate = ZeroDate().date();

@@ -8,6 +8,7 @@
 #include "store/TreePaths.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QCursor>
 #include <QMenu>
 
@@ -18,7 +19,11 @@ void TForm1::connectPathBar()
     connect(PathBar(), &TPathViewer::BtnClick, this, [this] { AdresarkPathViewerBtnClick(); });
     connect(PathBar(), &TPathViewer::DropBtnClick, this, [this] { AdresarkPathViewerDropBtnClick(); });
     connect(PathBar(), &TPathViewer::PathClick, this, [this](int index) { AdresarkPathViewerPathClick(index); });
+    connect(PathBar(), &TPathViewer::PathEdit, this, [this](QString &path) { AdresarkPathViewerPathEdit(path); },
+            Qt::DirectConnection);
 }
+
+void TForm1::AdresarkPathViewerPathEdit(QString &APath) { SearchEdit->setText(APath); }
 
 void TForm1::AdresarkPathViewerBtnClick()
 {

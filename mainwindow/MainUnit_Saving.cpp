@@ -80,7 +80,11 @@ void TForm1::SaveActionExecute()
     const TDocInfoSnapshot before(*CurrentDocInfo);
     if (!ShowPropertyDialog(RightsLevel))
         return;
-    const TDocumentSaver saver(*VelmarData, RightsLevel, LoggedUserID);
+    TDocumentSaver saver(*VelmarData, RightsLevel, LoggedUserID);
+    saver.setOverwriteQuestion([this] {
+        return Dialogs::ask(GetLangMessage(Msg_DocumentSavedElsewhere), GetLangMessage(Mess_confirmation),
+                            Dialogs::Buttons::YesNo, this) == Dialogs::Answer::Yes;
+    });
     TDocumentSaver::Target target;
     try {
         target = saver.Save(*CurrentDocInfo, before.Database(), SRichViewEdit->saveBody(),
@@ -89,8 +93,13 @@ void TForm1::SaveActionExecute()
         before.restore(*CurrentDocInfo);
         throw;
     }
+    if (target == TDocumentSaver::Target::NotSaved) {
+        before.restore(*CurrentDocInfo);
+        return; // the edits stay in the editor, unsaved
+    }
     SRichViewEdit->setModified(false);
     switch (target) {
+    case TDocumentSaver::Target::NotSaved:
     case TDocumentSaver::Target::History: break;
     case TDocumentSaver::Target::Shared:
         ShowCaptionInfo();

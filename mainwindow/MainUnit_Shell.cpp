@@ -10,6 +10,7 @@
 #include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
@@ -248,7 +249,8 @@ void TForm1::buildLeftPane()
                          "FilterUserToolButton", UserFilterDocPopupMenu, "UserFilterDocPopupMenu");
 
     ThumbTab = panel("ThumbTab");
-    SRVPageScroll1 = panel("SRVPageScroll1");
+    SRVPageScroll1 = new RVPageScroll;
+    SRVPageScroll1->setObjectName(QStringLiteral("SRVPageScroll1"));
     SRVPageScroll1->setMinimumWidth(150);
     column(ThumbTab)->addWidget(SRVPageScroll1);
 
@@ -467,6 +469,7 @@ void TForm1::buildMenus()
     View1->addAction(rv.srvActionPreview1);
     View1->addAction(rv.rvActionShowSpecialCharacters1);
     View1->addAction(rv.srvActionShowPageBreaks1);
+    View1->addAction(rv.srvActionThumbnails1);
 
     menu(mitPara, "mitPara", QStringLiteral("&Paragraph"));
     mitPara->addActions({rv.rvActionAlignLeft1, rv.rvActionAlignCenter1, rv.rvActionAlignRight1, rv.rvActionJustify1});

@@ -30,16 +30,28 @@ public:
     void clickButton() { Q_EMIT BtnClick(); }
     void clickDropButton() { Q_EMIT DropBtnClick(); }
     void clickElement(int index) { Q_EMIT PathClick(index); }
+    // A path typed into the bar's edit; PathEdit only fires while editing is on.
+    void editPath(const QString &text)
+    {
+        if (!m_editing)
+            return;
+        QString path = text;
+        Q_EMIT PathEdit(path);
+    }
+    void setEditing(bool on) { m_editing = on; }
+    bool editing() const { return m_editing; }
 
 Q_SIGNALS:
     void BtnClick();
     void DropBtnClick();
     void PathClick(int pathIndex);
+    void PathEdit(QString &path); // handlers may change the path (direct connections only)
 
 private:
     void rebuild();
 
     QStringList m_elements;
+    bool m_editing = false; // the bar's settings keep editing off
     QHBoxLayout *m_elementsLayout = nullptr;
     QToolButton *m_nextButton = nullptr;
     QToolButton *m_dropButton = nullptr;

@@ -3,6 +3,7 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
+#include "store/DocumentWrite.h"
 #include "store/Managers.h"
 #include "store/Options.h"
 
@@ -110,11 +111,13 @@ QWidget *TPropertyForm::buildPropertiesPage()
     auto *form = new QFormLayout(VlastnostiPanel);
     CaptionLabel = new QLabel(VlastnostiPanel);
     CaptionEdit = new QLineEdit(VlastnostiPanel);
+    CaptionEdit->setMaxLength(DocumentColumns::Nazev);
     // Room for a document title of some forty characters.
     CaptionEdit->setMinimumWidth(CaptionEdit->fontMetrics().averageCharWidth() * 40);
     form->addRow(CaptionLabel, CaptionEdit);
     FileNameLabel = new QLabel(VlastnostiPanel);
     FileNameEdit = new QLineEdit(VlastnostiPanel);
+    FileNameEdit->setMaxLength(DocumentColumns::FileName);
     form->addRow(FileNameLabel, FileNameEdit);
     SharedCheckBox = new QCheckBox(VlastnostiPanel);
     ReadOnlyCheckBox = new QCheckBox(VlastnostiPanel);

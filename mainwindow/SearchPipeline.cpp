@@ -85,13 +85,25 @@ bool TBodyStream::Next(TStoredBodyReader::Body &body)
 
 TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
                                  int hitsPerDocument, QList<int> ids, int searchThreads)
-    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_inFlightLimit(BatchBodies * (2 * std::max(1, searchThreads) + 2))
+    : m_options(options), m_hitsPerDocument(hitsPerDocument),
+      m_window(BatchBodies * (2 * std::max(1, searchThreads) + 2)),
+      m_readers(std::clamp(searchThreads / 2, 1, MaxReaders))
 {
-    m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), std::move(ids));
+    // Readers take turns by stretches of the list, each on a connection of its own.
+    for (int r = 0; r < m_readers; ++r) {
+        QList<int> mine;
+        std::vector<int> places;
+        for (int from = r * Stretch; from < ids.size(); from += m_readers * Stretch)
+            for (int i = from; i < std::min<int>(from + Stretch, ids.size()); ++i) {
+                mine.append(ids[i]);
+                places.push_back(i);
+            }
+        m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), mine, places);
+    }
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
     std::unique_lock lock(m_mutex);
-    m_resultReady.wait(lock, [this] { return m_started; });
+    m_resultReady.wait(lock, [this] { return m_readersStarted == m_readers; });
 }
 
 void TSearchPipeline::wakeAll()
@@ -115,7 +127,6 @@ TSearchPipeline::~TSearchPipeline()
 void TSearchPipeline::fail(int index, std::exception_ptr error)
 {
     const std::lock_guard lock(m_mutex);
-    m_started = true;
     if (m_failedAt < 0 || index < m_failedAt) {
         m_failedAt = index;
         m_error = error;
@@ -123,16 +134,19 @@ void TSearchPipeline::fail(int index, std::exception_ptr error)
     wakeAll();
 }
 
-bool TSearchPipeline::roomForBody() const
+bool TSearchPipeline::roomForBody(int index) const
 {
-    return m_inFlight < m_inFlightLimit && m_bodyBytes < MaxBodyBytes;
+    // Only bodies near the next one taken are read, so no reader can hold the
+    // room that the body everyone waits for needs.
+    return index < m_nextTaken + m_window && (m_bodyBytes < MaxBodyBytes || index == m_nextTaken);
 }
 
-void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
+void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, std::vector<int> places)
 {
     static std::atomic<int> serial{0};
-    int index = 0;
-    Job batch;
+    size_t at = 0; // into places: the list index of the next body
+    auto index = [&] { return at < places.size() ? places[at] : -1; };
+    Job batch{index(), {}};
     qint64 batchBytes = 0;
     // Bodies go to the searching threads a few at a time: one hand-over per
     // body would cost more than searching it.
@@ -144,7 +158,7 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
             }
             m_jobReady.notify_one();
         }
-        batch = Job{index, {}};
+        batch = Job{index(), {}};
         batchBytes = 0;
     };
     try {
@@ -155,25 +169,24 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
         stream.Start();
         {
             const std::lock_guard lock(m_mutex);
-            m_started = true;
+            ++m_readersStarted;
         }
         m_resultReady.notify_all();
-        for (;;) {
+        for (; at < places.size();) {
+            const int i = index();
             {
                 std::unique_lock lock(m_mutex);
-                if (!m_stopping && !roomForBody()) {
+                if (!m_stopping && !roomForBody(i)) {
                     lock.unlock();
                     handOver(); // what waits for room must not hold back what would make room
                     lock.lock();
                 }
-                m_slotFree.wait(lock, [this] { return m_stopping || roomForBody(); });
+                m_slotFree.wait(lock, [this, i] { return m_stopping || roomForBody(i); });
                 if (m_stopping)
                     return;
-                ++m_inFlight;
             }
             TStoredBodyReader::Body body;
-            if (!stream.Next(body))
-                break;
+            stream.Next(body);
             const qint64 bytes = body.Rtf.size();
             {
                 const std::lock_guard lock(m_mutex);
@@ -181,19 +194,26 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids)
             }
             batch.bodies.push_back(std::move(body));
             batchBytes += bytes;
-            ++index;
-            if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes)
+            ++at;
+            // A batch holds neighbours in the list only.
+            if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes || index() != i + 1)
                 handOver();
         }
         handOver();
     } catch (...) {
+        const int failed = index();
         handOver();
-        fail(index, std::current_exception());
+        {
+            const std::lock_guard lock(m_mutex);
+            m_readersStarted = m_readers; // a reader that failed to start does not hold up the others
+            ++m_readersDone;
+        }
+        fail(failed, std::current_exception());
         return;
     }
     {
         const std::lock_guard lock(m_mutex);
-        m_readAll = true;
+        ++m_readersDone;
     }
     m_jobReady.notify_all(); // the searching threads end once the queue is empty
 }
@@ -205,7 +225,7 @@ void TSearchPipeline::search()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readAll || m_failedAt >= 0; });
+            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readersDone == m_readers; });
             if (m_stopping || m_jobs.empty())
                 return;
             job = std::move(m_jobs.front());
@@ -260,8 +280,7 @@ std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
     if (!m_done.count(m_nextTaken))
         std::rethrow_exception(m_error);
     auto node = m_done.extract(m_nextTaken++);
-    --m_inFlight;
     lock.unlock();
-    m_slotFree.notify_one();
+    m_slotFree.notify_all();
     return std::move(node.mapped());
 }

@@ -57,11 +57,12 @@ private:
     std::unique_ptr<DbQuery> m_query;
 };
 
-// The search of a list of documents run ahead of the caller: one thread reads
-// the bodies in list order on a connection of its own, the others load and
-// search them on all cores. Take hands the results out in list order. A
-// result not yet taken holds its place, so at most InFlight bodies and results
-// exist at any time, however far the searching gets ahead.
+// The search of a list of documents run ahead of the caller: a few threads
+// read the bodies, stretch by stretch of the list, each on a connection of its
+// own; the others load and search them on all cores. Take hands the results
+// out in list order. Nothing is read further than a window ahead of the next
+// result taken, so only a few bodies and results exist at any time, however
+// far the searching gets ahead.
 class TSearchPipeline {
 public:
     struct Result {
@@ -91,15 +92,20 @@ private:
         int first = 0; // list index of the first body
         std::vector<TStoredBodyReader::Body> bodies;
     };
-    bool roomForBody() const; // with the lock held
-    void read(TConnectionTarget target, QList<int> ids);
+    static constexpr int Stretch = 64; // list places a reader reads in a row
+    static constexpr int MaxReaders = 3;
+
+    bool roomForBody(int index) const; // with the lock held
+    // Reads the bodies of ids, which stand at these places of the list.
+    void read(TConnectionTarget target, QList<int> ids, std::vector<int> places);
     void search();
     void fail(int index, std::exception_ptr error);
     void wakeAll();
 
     const TSearchOptions m_options;
     const int m_hitsPerDocument;
-    const int m_inFlightLimit;
+    const int m_window;  // bodies read at most this far ahead of the next one taken
+    const int m_readers;
 
     std::mutex m_mutex;
     // Each waits for its own event, so no thread wakes for another's.
@@ -107,9 +113,8 @@ private:
     std::condition_variable m_slotFree;    // the reading thread: a result was taken
     std::condition_variable m_resultReady; // Take: the result it waits for is searched
     bool m_stopping = false;
-    bool m_readAll = false;
-    bool m_started = false;       // the first statement ran (or failed)
-    int m_inFlight = 0;           // read and not yet taken
+    int m_readersStarted = 0;     // readers whose first statement ran (or failed)
+    int m_readersDone = 0;        // readers that read all their bodies (or failed)
     qint64 m_bodyBytes = 0;       // bodies read and not yet searched
     int m_nextTaken = 0;          // index of the next result Take hands out
     std::deque<Job> m_jobs;       // read, waiting for a searching thread

@@ -59,6 +59,9 @@ void TsrvActionsResource::makePageActions()
     offer(srvActionPreview1);
     for (QAction *a : {rvActionNew1, rvActionOpen1, rvActionSave1, rvActionSaveAs1, rvActionExport1})
         offer(a);
+    offer(srvActionThumbnails1);
+    srvActionThumbnails1->setCheckable(true);
+    srvActionThumbnails1->setChecked(true);
     srvActionPrint1->setShortcut(QKeySequence::Print);
 }
 
@@ -75,6 +78,10 @@ void TsrvActionsResource::wirePageActions()
             OnNew();
     });
     connect(rvActionOpen1, &QAction::triggered, this, [this] { executeOpen(); });
+    connect(srvActionThumbnails1, &QAction::triggered, this, [this](bool checked) {
+        if (OnThumbnailsExecuted)
+            OnThumbnailsExecuted(checked);
+    });
     connect(rvActionSave1, &QAction::triggered, this, [this] { executeSave(); });
     connect(rvActionSaveAs1, &QAction::triggered, this, [this] { executeSaveAs(); });
     connect(rvActionExport1, &QAction::triggered, this, [this] { executeExport(); });
@@ -98,7 +105,7 @@ void TsrvActionsResource::updatePageStates()
     srvActionShowPageBreaks1->setEnabled(true);
     srvActionShowPageBreaks1->setChecked(m_editor->showPageBreaks());
     for (QAction *a : {srvActionPrint1, srvActionQuickPrint1, srvActionPreview1, rvActionSave1, rvActionSaveAs1,
-                       rvActionExport1})
+                       rvActionExport1, srvActionThumbnails1})
         a->setEnabled(true);
     // A file replaces the document only while it is being edited.
     rvActionNew1->setEnabled(!m_editor->isReadOnly());

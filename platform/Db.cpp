@@ -1,112 +1,369 @@
 #include "platform/Db.h"
 
-#include "platform/VelmarError.h"
-
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlRecord>
+
+#include <ibase.h>
+
+#include <atomic>
+#include <cstring>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 bool IsZeroDate(const QDateTime &value) { return !value.isValid() || value == ZeroDate(); }
 
+namespace {
+
+QString englishConflict()
+{
+    return QStringLiteral("Another workstation is changing this data at the same moment. Please try again.");
+}
+
+QString englishTextTooLong(int maxChars)
+{
+    return QStringLiteral("The text is too long for its field (at most %1 characters). Nothing was saved.").arg(maxChars);
+}
+
+} // namespace
+
+QString (*DbMessages::Conflict)() = englishConflict;
+QString (*DbMessages::TextTooLong)(int) = englishTextTooLong;
+
+// ---------------------------------------------------------------- status vectors
+
+namespace {
+
+enum class Failure { Other, Lost, Conflict, Cancelled, Truncated };
+
+bool hasCode(const ISC_STATUS *status, ISC_STATUS code)
+{
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS type = *p++;
+        if (type == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        if (type == isc_arg_gds && *p == code)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+Failure classify(const ISC_STATUS *status)
+{
+    for (ISC_STATUS code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                            isc_conn_lost, isc_att_shutdown})
+        if (hasCode(status, code))
+            return Failure::Lost;
+    if (hasCode(status, isc_cancelled))
+        return Failure::Cancelled;
+    for (ISC_STATUS code : {isc_lock_timeout, isc_lock_conflict, isc_update_conflict, isc_deadlock})
+        if (hasCode(status, code))
+            return Failure::Conflict;
+    if (hasCode(status, isc_string_truncation))
+        return Failure::Truncated;
+    return Failure::Other;
+}
+
+QString engineText(const ISC_STATUS *status)
+{
+    QStringList lines;
+    const ISC_STATUS *p = status;
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof buffer, &p) > 0)
+        lines.append(QString::fromUtf8(buffer));
+    return lines.join('\n');
+}
+
+// A failed call of the client library, with what it means to the caller.
+struct FbFailure {
+    Failure kind;
+    QString text;
+};
+
+[[noreturn]] void throwError(const FbFailure &f)
+{
+    switch (f.kind) {
+    case Failure::Conflict:
+        throw DbConflictError(DbMessages::Conflict() + '\n' + f.text);
+    case Failure::Cancelled:
+        throw DbCancelledError(f.text);
+    default:
+        throw DatabaseError(f.text);
+    }
+}
+
+class Status {
+public:
+    ISC_STATUS *operator&() { return m_vector; }
+    bool failed() const { return m_vector[0] == 1 && m_vector[1] != 0; }
+    // Throws FbFailure when the call failed.
+    void check() const
+    {
+        if (failed())
+            throw FbFailure{classify(m_vector), engineText(m_vector)};
+    }
+
+private:
+    ISC_STATUS_ARRAY m_vector = {};
+};
+
+QByteArray transactionParameters(int lockTimeoutSeconds)
+{
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_write));
+    tpb.append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(isc_tpb_wait));
+    tpb.append(char(isc_tpb_lock_timeout));
+    tpb.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        tpb.append(char((lockTimeoutSeconds >> (8 * i)) & 0xff));
+    return tpb;
+}
+
+isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds)
+{
+    const QByteArray tpb = transactionParameters(lockTimeoutSeconds);
+    isc_tr_handle tr = 0;
+    Status s;
+    isc_start_transaction(&s, &tr, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
+    s.check();
+    return tr;
+}
+
+void commitTransaction(isc_tr_handle *tr)
+{
+    Status s;
+    isc_commit_transaction(&s, tr);
+    if (s.failed()) {
+        Status ignored;
+        isc_rollback_transaction(&ignored, tr);
+        *tr = 0;
+        s.check();
+    }
+}
+
+void rollbackQuietly(isc_tr_handle *tr)
+{
+    if (!*tr)
+        return;
+    Status s;
+    isc_rollback_transaction(&s, tr);
+    *tr = 0;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- DbConnection
 
-DbConnection::DbConnection(const QString &connectionName) : m_name(connectionName)
+struct DbConnection::Impl {
+    std::atomic<isc_db_handle> db{0};
+    // Calls into the engine in progress: a cancel between statements would
+    // stop the next one instead.
+    std::atomic<int> running{0};
+    bool wasOpen = false;
+    int generation = 0; // counts attachments: handles of an older one are dead
+    // The explicit transaction (DbTransaction) statements run in, if any.
+    bool inTransaction = false;
+    int transactionGeneration = 0;
+    isc_tr_handle transaction = 0;
+    QByteArray dpb;
+    QByteArray path;
+
+    isc_db_handle handle() const { return db.load(); }
+
+    void attach()
+    {
+        isc_db_handle h = 0;
+        Status s;
+        isc_attach_database(&s, 0, path.constData(), &h, static_cast<short>(dpb.size()), dpb.constData());
+        s.check();
+        db.store(h);
+        ++generation;
+        wasOpen = true;
+    }
+
+    void detach()
+    {
+        isc_db_handle h = db.exchange(0);
+        if (!h)
+            return;
+        if (inTransaction && transactionGeneration == generation)
+            rollbackQuietly(&transaction);
+        transaction = 0;
+        Status s;
+        isc_detach_database(&s, &h); // a dead connection's handle is given up either way
+        ++generation;
+    }
+
+    // After a lost connection: give the attachment up; the next statement opens a new one.
+    void lost() { detach(); }
+};
+
+DbConnection::DbConnection(const QString &connectionName) : m_name(connectionName), d(std::make_unique<Impl>()) {}
+
+DbConnection::~DbConnection() { Disconnect(); }
+
+namespace {
+
+void addDpbText(QByteArray &dpb, char item, const QString &text)
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    const QByteArray bytes = text.toUtf8().left(255);
+    dpb.append(item);
+    dpb.append(char(bytes.size()));
+    dpb.append(bytes);
 }
 
-DbConnection::~DbConnection()
-{
-    Disconnect();
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+} // namespace
 
 void DbConnection::Connect()
 {
-    QSqlDatabase db = database();
-    if (!db.isValid())
-        throw DatabaseError(QStringLiteral("The Firebird driver (QIBASE) is not available."));
-    db.close();
+    Disconnect();
     QString host = HostName.trimmed();
     // Without a server the engine would go on to try a local server for a file it
     // cannot find itself; say plainly what is missing instead.
     if (host.isEmpty() && !QFileInfo::exists(Database))
         throw DatabaseError(QStringLiteral("Database file not found: %1").arg(Database));
-    int port = -1;
-    if (const int slash = host.indexOf('/'); slash >= 0) {
-        port = host.mid(slash + 1).toInt();
-        host = host.left(slash);
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    addDpbText(dpb, isc_dpb_user_name, User);
+    addDpbText(dpb, isc_dpb_password, Password);
+    addDpbText(dpb, isc_dpb_lc_ctype, QStringLiteral("UTF8"));
+    d->dpb = dpb;
+    // "host/port" is the engine's own form of a server address.
+    d->path = (host.isEmpty() ? Database : host + ':' + Database).toUtf8();
+    try {
+        d->attach();
+    } catch (const FbFailure &f) {
+        throw DatabaseError(f.text);
     }
-    db.setHostName(host);
-    db.setPort(port > 0 ? port : -1);
-    db.setDatabaseName(Database);
-    db.setUserName(User);
-    db.setPassword(Password);
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open())
-        throw DatabaseError(db.lastError().text());
-    m_wasOpen = true;
 }
 
 void DbConnection::EnsureConnected() const
 {
-    if (Connected() || !m_wasOpen)
+    if (Connected() || !d->wasOpen)
         return;
-    QSqlDatabase db = database();
-    if (!db.open())
-        throw DatabaseError(db.lastError().text());
+    try {
+        d->attach();
+    } catch (const FbFailure &f) {
+        throw DatabaseError(f.text);
+    }
 }
 
 void DbConnection::Disconnect()
 {
     Rollback();
-    QSqlDatabase db = database();
-    if (db.isValid() && db.isOpen())
-        db.close();
+    d->detach();
 }
 
-void DbConnection::StartTransaction()
-{
-    EnsureConnected();
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        throw DatabaseError(QStringLiteral("Database connection is not open."));
-    if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
-    m_inTransaction = true;
-}
+bool DbConnection::Connected() const { return d->handle() != 0; }
 
-void DbConnection::Commit()
+void DbConnection::Cancel() const
 {
-    QSqlDatabase db = database();
-    m_inTransaction = false;
-    if (!db.commit())
-        throw DatabaseError(db.lastError().text());
-}
-
-void DbConnection::Rollback()
-{
-    if (!m_inTransaction)
+    isc_db_handle h = d->handle();
+    if (!h || d->running.load() == 0)
         return;
-    m_inTransaction = false;
-    QSqlDatabase db = database();
-    if (db.isOpen())
-        db.rollback();
+    Status s;
+    fb_cancel_operation(&s, &h, fb_cancel_raise);
 }
 
-bool DbConnection::Connected() const
+void DbConnection::StartTransaction(int lockTimeoutSeconds) const
 {
-    const QSqlDatabase db = database();
-    return db.isValid() && db.isOpen();
+    if (d->inTransaction)
+        throw DatabaseError(QStringLiteral("A transaction is already running on this connection."));
+    EnsureConnected();
+    if (!Connected())
+        throw DatabaseError(QStringLiteral("Database connection is not open."));
+    for (int attempt = 0;; ++attempt) {
+        try {
+            isc_db_handle db = d->handle();
+            d->transaction = startTransaction(&db, lockTimeoutSeconds);
+            break;
+        } catch (const FbFailure &f) {
+            // Nothing reached the server yet: a lost connection is opened again once.
+            if (f.kind != Failure::Lost || attempt > 0)
+                throwError(f);
+            d->lost();
+            EnsureConnected();
+        }
+    }
+    d->inTransaction = true;
+    d->transactionGeneration = d->generation;
+}
+
+void DbConnection::Commit() const
+{
+    if (!d->inTransaction)
+        throw DatabaseError(QStringLiteral("No transaction is running on this connection."));
+    d->inTransaction = false;
+    if (d->transactionGeneration != d->generation) {
+        d->transaction = 0;
+        throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
+    }
+    try {
+        commitTransaction(&d->transaction);
+    } catch (const FbFailure &f) {
+        d->transaction = 0;
+        if (f.kind == Failure::Lost)
+            d->lost();
+        throwError(f);
+    }
+}
+
+void DbConnection::Rollback() const
+{
+    if (!d->inTransaction)
+        return;
+    d->inTransaction = false;
+    if (d->transactionGeneration == d->generation)
+        rollbackQuietly(&d->transaction);
+    d->transaction = 0;
+}
+
+bool DbConnection::InTransaction() const { return d->inTransaction; }
+
+// ---------------------------------------------------------------- DbTransaction
+
+DbTransaction::DbTransaction(const DbConnection &connection, int lockTimeoutSeconds) : m_connection(connection)
+{
+    connection.StartTransaction(lockTimeoutSeconds);
+    m_open = true;
+}
+
+DbTransaction::~DbTransaction() { rollback(); }
+
+void DbTransaction::commit()
+{
+    if (!m_open)
+        throw DatabaseError(QStringLiteral("The transaction has ended already."));
+    m_open = false;
+    m_connection.Commit();
+}
+
+void DbTransaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_connection.Rollback();
 }
 
 // ---------------------------------------------------------------- DbQuery
 
 namespace {
+
+class RunningGuard {
+public:
+    explicit RunningGuard(std::atomic<int> &counter) : m_counter(counter) { ++m_counter; }
+    ~RunningGuard() { --m_counter; }
+    RunningGuard(const RunningGuard &) = delete;
+    RunningGuard &operator=(const RunningGuard &) = delete;
+
+private:
+    std::atomic<int> &m_counter;
+};
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
 
@@ -147,7 +404,480 @@ QString toPositional(const QString &sql, QStringList *names)
     return out;
 }
 
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUnicodeFss = 3;
+constexpr int kCharsetUtf8 = 4;
+
+int bytesPerChar(int charset)
+{
+    switch (charset) {
+    case kCharsetUtf8:
+        return 4;
+    case kCharsetUnicodeFss:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+// Days between 17.11.1858 (the engine's day 0) and the Julian day count.
+constexpr qint64 kEngineDayZero = 2400001;
+
+ISC_DATE toEngineDate(const QDate &date) { return static_cast<ISC_DATE>(date.toJulianDay() - kEngineDayZero); }
+QDate fromEngineDate(ISC_DATE date) { return QDate::fromJulianDay(date + kEngineDayZero); }
+// The engine counts time in 1/10000 s.
+ISC_TIME toEngineTime(const QTime &time) { return static_cast<ISC_TIME>(time.msecsSinceStartOfDay()) * 10; }
+QTime fromEngineTime(ISC_TIME time) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(time / 10)); }
+
+XSQLDA *newSqlda(int columns)
+{
+    const int n = std::max(columns, 1);
+    auto *da = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n)));
+    da->version = SQLDA_VERSION1;
+    da->sqln = static_cast<ISC_SHORT>(n);
+    return da;
+}
+
+struct SqldaDeleter {
+    void operator()(XSQLDA *da) const { std::free(da); }
+};
+using Sqlda = std::unique_ptr<XSQLDA, SqldaDeleter>;
+
 } // namespace
+
+// One prepared statement of an attachment, with its own transaction when no
+// DbTransaction runs.
+struct DbQuery::Statement {
+    DbConnection::Impl &conn;
+    int generation = 0;
+    isc_stmt_handle stmt = 0;
+    isc_tr_handle ownTr = 0;
+    QString text; // the text it was prepared from
+    QStringList paramNames;
+    int type = 0; // isc_info_sql_stmt_*
+    Sqlda in;
+    std::vector<XSQLVAR> describedInput; // what the engine asked for, before any value was bound
+    Sqlda out;
+    std::vector<QByteArray> outBuffers;
+    std::vector<short> outNulls;
+    QStringList columns; // upper-cased aliases
+    std::vector<QVariant> row;
+    bool cursorOpen = false;
+    bool onRow = false;
+    int affected = -1;
+
+    explicit Statement(DbConnection::Impl &c) : conn(c), generation(c.generation) {}
+    ~Statement() { release(); }
+
+    bool alive() const { return generation == conn.generation && conn.handle() != 0; }
+
+    isc_tr_handle *transaction()
+    {
+        if (conn.inTransaction) {
+            if (conn.transactionGeneration != conn.generation)
+                throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
+            return &conn.transaction;
+        }
+        if (!ownTr) {
+            isc_db_handle db = conn.handle();
+            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds);
+        }
+        return &ownTr;
+    }
+
+    void closeCursor()
+    {
+        if (cursorOpen && alive()) {
+            Status s;
+            isc_dsql_free_statement(&s, &stmt, DSQL_close);
+        }
+        cursorOpen = false;
+        onRow = false;
+    }
+
+    // Ends the statement's own transaction: its reads are done.
+    void finishOwnTransaction()
+    {
+        if (!ownTr)
+            return;
+        if (alive()) {
+            commitTransaction(&ownTr);
+        }
+        ownTr = 0;
+    }
+
+    void release()
+    {
+        closeCursor();
+        if (alive()) {
+            try {
+                finishOwnTransaction();
+            } catch (const FbFailure &) {
+            }
+            if (stmt) {
+                Status s;
+                isc_dsql_free_statement(&s, &stmt, DSQL_drop);
+            }
+        }
+        stmt = 0;
+        ownTr = 0;
+    }
+
+    void prepare(const QString &sqlText)
+    {
+        isc_db_handle db = conn.handle();
+        Status s;
+        isc_dsql_allocate_statement(&s, &db, &stmt);
+        s.check();
+        out.reset(newSqlda(20));
+        const QByteArray utf8 = sqlText.toUtf8();
+        isc_dsql_prepare(&s, transaction(), &stmt, 0, utf8.constData(), SQL_DIALECT_V6, out.get());
+        s.check();
+        if (out->sqld > out->sqln) {
+            out.reset(newSqlda(out->sqld));
+            isc_dsql_describe(&s, &stmt, SQL_DIALECT_V6, out.get());
+            s.check();
+        }
+        in.reset(newSqlda(20));
+        isc_dsql_describe_bind(&s, &stmt, SQL_DIALECT_V6, in.get());
+        s.check();
+        if (in->sqld > in->sqln) {
+            in.reset(newSqlda(in->sqld));
+            isc_dsql_describe_bind(&s, &stmt, SQL_DIALECT_V6, in.get());
+            s.check();
+        }
+        describedInput.assign(in->sqlvar, in->sqlvar + in->sqld);
+        type = infoInt(isc_info_sql_stmt_type);
+        setUpOutput();
+        text = sqlText;
+    }
+
+    int infoInt(char item)
+    {
+        char items[] = {item};
+        char buffer[64];
+        Status s;
+        isc_dsql_sql_info(&s, &stmt, sizeof items, items, sizeof buffer, buffer);
+        s.check();
+        if (buffer[0] != item)
+            return 0;
+        const short len = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+        return static_cast<int>(isc_vax_integer(buffer + 3, len));
+    }
+
+    int rowsChanged()
+    {
+        char items[] = {isc_info_sql_records};
+        char buffer[128];
+        Status s;
+        isc_dsql_sql_info(&s, &stmt, sizeof items, items, sizeof buffer, buffer);
+        if (s.failed() || buffer[0] != isc_info_sql_records)
+            return -1;
+        int total = 0;
+        const char *p = buffer + 3;
+        while (*p != isc_info_end && p < buffer + sizeof buffer - 3) {
+            const char item = *p++;
+            const short len = static_cast<short>(isc_vax_integer(p, 2));
+            p += 2;
+            const int count = static_cast<int>(isc_vax_integer(p, len));
+            p += len;
+            if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
+                item == isc_info_req_delete_count)
+                total += count;
+        }
+        return total;
+    }
+
+    void setUpOutput()
+    {
+        const int n = out->sqld;
+        outBuffers.assign(n, QByteArray());
+        outNulls.assign(n, 0);
+        columns.clear();
+        for (int i = 0; i < n; ++i) {
+            XSQLVAR &v = out->sqlvar[i];
+            const int base = v.sqltype & ~1;
+            outBuffers[i].resize(v.sqllen + (base == SQL_VARYING ? 2 : 0) + 8);
+            v.sqldata = outBuffers[i].data();
+            v.sqlind = &outNulls[i];
+            v.sqltype = static_cast<ISC_SHORT>(base | 1);
+            columns.append(QString::fromUtf8(v.aliasname, v.aliasname_length).toUpper());
+        }
+    }
+
+    // ---- input
+
+    struct Input {
+        std::vector<QByteArray> buffers;
+        std::vector<short> nulls;
+        std::vector<ISC_QUAD> blobs;
+    };
+
+    void blobFrom(isc_tr_handle *tr, const QByteArray &bytes, ISC_QUAD *id)
+    {
+        isc_db_handle db = conn.handle();
+        isc_blob_handle blob = 0;
+        Status s;
+        isc_create_blob2(&s, &db, tr, &blob, id, 0, nullptr);
+        s.check();
+        for (qsizetype pos = 0; pos < bytes.size(); pos += 32768) {
+            const auto len = static_cast<unsigned short>(std::min<qsizetype>(32768, bytes.size() - pos));
+            isc_put_segment(&s, &blob, len, bytes.constData() + pos);
+            if (s.failed()) {
+                Status ignored;
+                isc_cancel_blob(&ignored, &blob);
+                s.check();
+            }
+        }
+        isc_close_blob(&s, &blob);
+        s.check();
+    }
+
+    void bindParameter(int i, const QVariant &value, const QString &name, isc_tr_handle *tr, Input &input)
+    {
+        XSQLVAR &v = in->sqlvar[i];
+        v = describedInput[i]; // a run before may have sent another type
+        const int described = v.sqltype & ~1;
+        QByteArray &buf = input.buffers[i];
+        short &null = input.nulls[i];
+        v.sqlind = &null;
+        null = 0;
+        const int typeId = value.typeId();
+        const bool isText = typeId == QMetaType::QString;
+        const bool isBytes = typeId == QMetaType::QByteArray;
+        if (!value.isValid() || (!isText && !isBytes && value.isNull())) {
+            null = -1;
+            buf.fill('\0', v.sqllen + 8);
+            v.sqldata = buf.data();
+            v.sqltype = static_cast<ISC_SHORT>(described | 1);
+            return;
+        }
+        if (described == SQL_BLOB) {
+            const QByteArray bytes = isBytes ? value.toByteArray() : value.toString().toUtf8();
+            blobFrom(tr, bytes, &input.blobs[i]);
+            v.sqldata = reinterpret_cast<char *>(&input.blobs[i]);
+            v.sqltype = SQL_BLOB | 1;
+            return;
+        }
+        if (isText || isBytes || typeId == QMetaType::QChar) {
+            const QByteArray bytes = isBytes ? value.toByteArray() : value.toString().toUtf8();
+            int charset = v.sqlsubtype & 0xff;
+            if (described == SQL_TEXT || described == SQL_VARYING) {
+                checkFits(isBytes ? QString::fromUtf8(bytes) : value.toString(), bytes, v.sqllen, charset, name);
+                if (charset != kCharsetNone && charset != kCharsetOctets)
+                    charset = kCharsetUtf8;
+            } else {
+                charset = kCharsetUtf8; // the engine converts the text to the number or date it wants
+            }
+            buf.resize(bytes.size() + 2);
+            const auto len = static_cast<unsigned short>(bytes.size());
+            std::memcpy(buf.data(), &len, 2);
+            std::memcpy(buf.data() + 2, bytes.constData(), bytes.size());
+            v.sqltype = SQL_VARYING | 1;
+            v.sqllen = static_cast<ISC_SHORT>(bytes.size());
+            v.sqlsubtype = static_cast<ISC_SHORT>(charset);
+            v.sqlscale = 0;
+            v.sqldata = buf.data();
+            return;
+        }
+        v.sqlscale = 0;
+        v.sqlsubtype = 0;
+        switch (typeId) {
+        case QMetaType::QDate: {
+            const ISC_DATE d = toEngineDate(value.toDate());
+            buf = QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
+            v.sqltype = SQL_TYPE_DATE | 1;
+            v.sqllen = sizeof d;
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            ISC_TIMESTAMP ts{toEngineDate(dt.date()), toEngineTime(dt.time())};
+            buf = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
+            v.sqltype = SQL_TIMESTAMP | 1;
+            v.sqllen = sizeof ts;
+            break;
+        }
+        case QMetaType::QTime: {
+            const ISC_TIME t = toEngineTime(value.toTime());
+            buf = QByteArray(reinterpret_cast<const char *>(&t), sizeof t);
+            v.sqltype = SQL_TYPE_TIME | 1;
+            v.sqllen = sizeof t;
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = value.toDouble();
+            buf = QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
+            v.sqltype = SQL_DOUBLE | 1;
+            v.sqllen = sizeof d;
+            break;
+        }
+        default: {
+            const ISC_INT64 n = value.toLongLong();
+            buf = QByteArray(reinterpret_cast<const char *>(&n), sizeof n);
+            v.sqltype = SQL_INT64 | 1;
+            v.sqllen = sizeof n;
+            break;
+        }
+        }
+        v.sqldata = buf.data();
+    }
+
+    // A text longer than its column is refused whole, never cut.
+    static void checkFits(const QString &text, const QByteArray &bytes, int maxBytes, int charset, const QString &name)
+    {
+        const int maxChars = maxBytes / bytesPerChar(charset);
+        const qsizetype chars = charset == kCharsetOctets ? bytes.size() : text.toUcs4().size();
+        if (chars > maxChars || bytes.size() > maxBytes)
+            throw DbTextTooLongError(DbMessages::TextTooLong(maxChars) + QStringLiteral(" (%1)").arg(name));
+    }
+
+    // ---- output
+
+    QVariant readBlob(isc_tr_handle *tr, ISC_QUAD id, bool text)
+    {
+        isc_db_handle db = conn.handle();
+        isc_blob_handle blob = 0;
+        Status s;
+        isc_open_blob2(&s, &db, tr, &blob, &id, 0, nullptr);
+        s.check();
+        QByteArray bytes;
+        char segment[65535];
+        for (;;) {
+            unsigned short len = 0;
+            const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
+            if (rc == isc_segstr_eof)
+                break;
+            if (rc != 0 && rc != isc_segment) {
+                Status ignored;
+                isc_close_blob(&ignored, &blob);
+                s.check();
+            }
+            bytes.append(segment, len);
+        }
+        isc_close_blob(&s, &blob);
+        if (text)
+            return QString::fromUtf8(bytes);
+        return bytes;
+    }
+
+    static QVariant readText(const char *data, int len, int charset, int declaredBytes, bool fixed)
+    {
+        if (charset == kCharsetOctets)
+            return QByteArray(data, len);
+        QString text = QString::fromUtf8(data, len);
+        if (fixed) {
+            // A CHAR column is padded with spaces up to its byte length: keep its characters only.
+            const int maxChars = declaredBytes / bytesPerChar(charset);
+            while (text.size() > maxChars && text.endsWith(' '))
+                text.chop(1);
+        }
+        return text;
+    }
+
+    static QVariant scaled(qint64 n, int scale)
+    {
+        if (scale == 0)
+            return n;
+        double d = static_cast<double>(n);
+        for (int i = 0; i < -scale; ++i)
+            d /= 10.0;
+        return d;
+    }
+
+    QVariant column(int i, isc_tr_handle *tr)
+    {
+        const XSQLVAR &v = out->sqlvar[i];
+        if (outNulls[i] < 0)
+            return QVariant();
+        const char *data = v.sqldata;
+        const int charset = v.sqlsubtype & 0xff;
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            unsigned short len = 0;
+            std::memcpy(&len, data, 2);
+            return readText(data + 2, len, charset, v.sqllen, false);
+        }
+        case SQL_TEXT:
+            return readText(data, v.sqllen, charset, v.sqllen, true);
+        case SQL_SHORT: {
+            ISC_SHORT n;
+            std::memcpy(&n, data, sizeof n);
+            return v.sqlscale ? scaled(n, v.sqlscale) : QVariant(int(n));
+        }
+        case SQL_LONG: {
+            ISC_LONG n;
+            std::memcpy(&n, data, sizeof n);
+            return v.sqlscale ? scaled(n, v.sqlscale) : QVariant(int(n));
+        }
+        case SQL_INT64: {
+            ISC_INT64 n;
+            std::memcpy(&n, data, sizeof n);
+            return scaled(n, v.sqlscale);
+        }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, data, sizeof f);
+            return double(f);
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, data, sizeof d);
+            return d;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, data, sizeof ts);
+            return QDateTime(fromEngineDate(ts.timestamp_date), fromEngineTime(ts.timestamp_time));
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, data, sizeof d);
+            return fromEngineDate(d);
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            return fromEngineTime(t);
+        }
+        case SQL_BOOLEAN:
+            return bool(*data);
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, data, sizeof id);
+            return readBlob(tr, id, v.sqlsubtype == 1);
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    void readRow(isc_tr_handle *tr)
+    {
+        row.resize(out->sqld);
+        for (int i = 0; i < out->sqld; ++i)
+            row[i] = column(i, tr);
+    }
+
+    bool hasCursor() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
+
+    // Fetches the next row of the open cursor; false at its end.
+    void fetch()
+    {
+        Status s;
+        const ISC_STATUS rc = isc_dsql_fetch(&s, &stmt, SQL_DIALECT_V6, out.get());
+        if (rc == 100) {
+            onRow = false;
+            return;
+        }
+        s.check();
+        readRow(conn.inTransaction ? &conn.transaction : &ownTr);
+        onRow = true;
+    }
+};
 
 DbQuery::DbQuery(const DbConnection &connection) : m_connection(connection) {}
 
@@ -188,92 +918,133 @@ DbQuery &DbQuery::bindDate(const QString &name, const QDate &value)
     return bind(name, value);
 }
 
-void DbQuery::fail(const QString &what) const
-{
-    const QString driver = m_query ? m_query->lastError().text() : QString();
-    throw DatabaseError(driver.isEmpty() ? what : driver);
-}
-
 void DbQuery::run(bool select)
 {
-    if (!m_connection.Connected())
-        close(); // a statement of the closed connection is no longer usable
-    m_connection.EnsureConnected();
-    if (!m_connection.Connected()) {
-        close();
-        throw DatabaseError(QStringLiteral("Database connection is not open."));
-    }
+    DbConnection::Impl &conn = m_connection.impl();
     QString text = sql().trimmed();
-    // Statements are often written with a closing line ";"; the driver wants none.
+    // Statements are often written with a closing line ";"; the engine wants none.
     while (text.endsWith(';'))
         text = text.left(text.size() - 1).trimmed();
-    if (m_binds.empty()) {
-        close();
-        m_query = new QSqlQuery(m_connection.database());
-        m_query->setForwardOnly(true);
-        if (!m_query->exec(text))
-            fail(QStringLiteral("Statement failed"));
-    } else {
-        QStringList names;
-        const QString positional = toPositional(text, &names);
-        // The same statement run again with new values keeps its prepared form
-        // (and its transaction): loops over many rows stay fast.
-        if (m_query && m_prepared == positional) {
-            m_query->finish();
-        } else {
-            close();
-            m_query = new QSqlQuery(m_connection.database());
-            m_query->setForwardOnly(true);
-            if (!m_query->prepare(positional))
-                fail(QStringLiteral("Prepare failed"));
-            m_prepared = positional;
+    QStringList names;
+    const QString positional = m_binds.empty() ? text : toPositional(text, &names);
+
+    for (int attempt = 0;; ++attempt) {
+        bool reachedServer = false;
+        try {
+            m_connection.EnsureConnected();
+            if (!m_connection.Connected()) {
+                close();
+                throw DatabaseError(QStringLiteral("Database connection is not open."));
+            }
+            // The same statement run again with new values keeps its prepared form.
+            if (m_stmt && (!m_stmt->alive() || m_stmt->text != positional))
+                close();
+            if (m_stmt)
+                m_stmt->closeCursor();
+            else {
+                m_stmt = std::make_unique<Statement>(conn);
+                m_stmt->prepare(positional);
+                m_stmt->paramNames = names;
+            }
+            Statement &st = *m_stmt;
+            if (st.in->sqld != names.size() && !m_binds.empty())
+                throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));
+            isc_tr_handle *tr = st.transaction();
+            Statement::Input input;
+            input.buffers.resize(st.in->sqld);
+            input.nulls.resize(st.in->sqld);
+            input.blobs.resize(st.in->sqld);
+            for (int i = 0; i < st.in->sqld; ++i) {
+                const QString &n = names.value(i);
+                auto it = std::find_if(m_binds.begin(), m_binds.end(), [&](const auto &b) { return b.first == n; });
+                if (it == m_binds.end())
+                    throw DatabaseError(QStringLiteral("Parameter %1 has no value").arg(n));
+                st.bindParameter(i, it->second, n, tr, input);
+            }
+            reachedServer = true;
+            const RunningGuard running(conn.running);
+            Status s;
+            if (st.hasCursor()) {
+                isc_dsql_execute(&s, tr, &st.stmt, SQL_DIALECT_V6, st.in->sqld ? st.in.get() : nullptr);
+                s.check();
+                st.cursorOpen = true;
+                st.affected = -1;
+                if (select)
+                    st.fetch();
+            } else {
+                const bool returnsRow = st.out->sqld > 0;
+                isc_dsql_execute2(&s, tr, &st.stmt, SQL_DIALECT_V6, st.in->sqld ? st.in.get() : nullptr,
+                                  returnsRow ? st.out.get() : nullptr);
+                s.check();
+                st.affected = st.rowsChanged();
+                if (returnsRow) {
+                    st.readRow(tr);
+                    st.onRow = select;
+                }
+                // A write that ran by itself takes effect at once.
+                st.finishOwnTransaction();
+            }
+            return;
+        } catch (const FbFailure &f) {
+            const bool lost = f.kind == Failure::Lost;
+            const bool inTransaction = conn.inTransaction;
+            if (m_stmt && !lost) {
+                // The statement's own transaction ends with the failure.
+                m_stmt->closeCursor();
+                if (m_stmt->alive())
+                    rollbackQuietly(&m_stmt->ownTr);
+            }
+            if (lost) {
+                conn.lost(); // first: the statement's handles are given up, not freed on a dead line
+                close();
+            }
+            // Run once more on a new connection only where nothing can happen twice.
+            const bool safe = lost && attempt == 0 && !inTransaction && (select || !reachedServer);
+            if (!safe)
+                throwError(f);
         }
-        for (int i = 0; i < names.size(); ++i) {
-            const QString &n = names[i];
-            auto it = std::find_if(m_binds.begin(), m_binds.end(), [&](const auto &b) { return b.first == n; });
-            if (it == m_binds.end())
-                throw DatabaseError(QStringLiteral("Parameter %1 has no value").arg(n));
-            m_query->bindValue(i, it->second);
-        }
-        if (!m_query->exec())
-            fail(QStringLiteral("Statement failed"));
     }
-    m_onRow = select && m_query->next();
-    if (select && !m_onRow && m_query->lastError().isValid())
-        fail(QStringLiteral("Fetch failed"));
 }
 
 void DbQuery::open() { run(true); }
 
 void DbQuery::exec() { run(false); }
 
-bool DbQuery::eof() const { return !m_onRow; }
+bool DbQuery::eof() const { return !m_stmt || !m_stmt->onRow; }
 
 void DbQuery::next()
 {
-    if (!m_query || !m_onRow)
+    if (!m_stmt || !m_stmt->onRow)
         return;
-    m_onRow = m_query->next();
-    if (!m_onRow && m_query->lastError().isValid())
-        fail(QStringLiteral("Fetch failed"));
+    if (!m_stmt->cursorOpen) {
+        m_stmt->onRow = false;
+        return;
+    }
+    try {
+        const RunningGuard running(m_connection.impl().running);
+        m_stmt->fetch();
+    } catch (const FbFailure &f) {
+        if (f.kind == Failure::Lost) {
+            m_connection.impl().lost();
+            close();
+        }
+        throwError(f);
+    }
 }
 
 void DbQuery::close()
 {
-    delete m_query; // ends the select's transaction
-    m_query = nullptr;
-    m_prepared.clear();
-    m_onRow = false;
+    m_stmt.reset(); // ends the statement's own transaction
 }
 
 QVariant DbQuery::value(const QString &column) const
 {
-    if (!m_query || !m_onRow)
+    if (!m_stmt || !m_stmt->onRow)
         return QVariant();
-    const int index = m_query->record().indexOf(column);
+    const int index = m_stmt->columns.indexOf(column.toUpper());
     if (index < 0)
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
-    return m_query->value(index);
+    return m_stmt->row[index];
 }
 
 bool DbQuery::isNull(const QString &column) const
@@ -310,7 +1081,7 @@ QString DbQuery::asString(const QString &column) const
     return v.toString();
 }
 
-int DbQuery::rowsAffected() const { return m_query ? m_query->numRowsAffected() : -1; }
+int DbQuery::rowsAffected() const { return m_stmt ? m_stmt->affected : -1; }
 
 QDateTime DbQuery::asDateTime(const QString &column) const
 {

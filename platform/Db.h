@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/VelmarError.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 // The date a missing row or a NULL date column reads as (day 0 of the old
@@ -15,10 +16,41 @@
 QDateTime ZeroDate();
 bool IsZeroDate(const QDateTime &value);
 
-// One Firebird connection. An empty HostName opens the files through the
-// embedded engine; "host" or "host/port" talks to that server over TCP.
+// Another transaction holds a row this one must change (lock timeout, update
+// conflict, deadlock): nothing of the transaction was kept, trying again may work.
+class DbConflictError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// A statement stopped by DbConnection::Cancel().
+class DbCancelledError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// A text that does not fit its column: refused before anything was written.
+class DbTextTooLongError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The texts of the errors above that a person reads; the language layer
+// installs its own (English until then).
+struct DbMessages {
+    static QString (*Conflict)();
+    static QString (*TextTooLong)(int maxChars);
+};
+
+// One Firebird connection through the engine's own client library. An empty
+// HostName opens the files through the embedded engine; "host" or "host/port"
+// talks to that server over TCP. Every transaction runs in read committed
+// isolation and waits at most LockTimeoutSeconds for a row another holds.
+// One connection is used by one thread; only Cancel() may come from another.
 class DbConnection {
 public:
+    static constexpr int LockTimeoutSeconds = 5;
+
     explicit DbConnection(const QString &connectionName);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
@@ -30,27 +62,54 @@ public:
     QString Password;
     QString Protocol; // kept as read; the driver is always Firebird's
 
-    void Connect(); // throws DatabaseError with the driver's text
+    void Connect(); // throws DatabaseError with the engine's text
     void Disconnect();
     bool Connected() const;
     // A connection that was open once opens again by itself at its next
-    // statement after a Disconnect (as the old connection components did).
+    // statement after a Disconnect or a lost connection (as the old connection
+    // components did).
     void EnsureConnected() const;
 
-    // One explicit transaction: statements run inside it until Commit or
-    // Rollback instead of committing one by one. Queries must be closed first.
-    void StartTransaction();
-    void Commit();
-    void Rollback(); // never throws: it runs on failure paths
-    bool InTransaction() const { return m_inTransaction; }
+    // One explicit transaction: every statement of the connection runs inside
+    // it until Commit or Rollback instead of committing one by one. Rows
+    // another transaction holds are waited for at most lockTimeoutSeconds.
+    // A connection lost on the way is reported by Commit (nothing was kept).
+    void StartTransaction(int lockTimeoutSeconds = LockTimeoutSeconds) const;
+    void Commit() const;
+    void Rollback() const; // never throws: it runs on failure paths
+    bool InTransaction() const;
 
-    QSqlDatabase database() const;
+    // Stops the statement running on this connection, from any thread; that
+    // statement throws DbCancelledError. Does nothing while none runs (or at
+    // least very nearly: one that ends at that moment may stop the next).
+    void Cancel() const;
+
     QString connectionName() const { return m_name; }
+
+    struct Impl;
+    Impl &impl() const { return *d; }
 
 private:
     QString m_name;
-    bool m_wasOpen = false;
-    bool m_inTransaction = false;
+    std::unique_ptr<Impl> d;
+};
+
+// Statements on one connection that take effect together or not at all: while
+// it lives, every DbQuery of the connection runs inside it; destroyed without
+// commit() it rolls back. Rows another transaction holds are waited for at
+// most lockTimeoutSeconds, then DbConflictError.
+class DbTransaction {
+public:
+    explicit DbTransaction(const DbConnection &connection, int lockTimeoutSeconds = DbConnection::LockTimeoutSeconds);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+    void commit();
+    void rollback();
+
+private:
+    const DbConnection &m_connection;
+    bool m_open = false;
 };
 
 // The short-lived statement: add lines, bind values by name, open or execute,
@@ -58,7 +117,11 @@ private:
 // Named parameters (":NAME") match without regard to case and travel as
 // positional markers, so PSQL variables in a statement without bound values
 // are never touched. Opening the same statement again with new values reuses
-// its prepared form until close(). Every failure throws DatabaseError.
+// its prepared form until close(), and each run sees the rows committed by
+// then. A text, even an empty one, always travels as a text, never as NULL.
+// Every failure throws DatabaseError; a statement that fails because the
+// connection was lost is run once more on a new connection where that is
+// safe (a read, or a write that never reached the server).
 class DbQuery {
 public:
     explicit DbQuery(const DbConnection &connection);
@@ -81,7 +144,7 @@ public:
     bool eof() const;
     void next();
     void close();
-    // Rows the last executed statement changed (-1 when the driver cannot tell).
+    // Rows the last executed statement changed (-1 when the engine cannot tell).
     int rowsAffected() const;
 
     bool isNull(const QString &column) const;
@@ -102,14 +165,13 @@ public:
     // Text to place inside a quoted LIKE pattern that the caller builds.
     static QString escapedLiteral(const QString &text);
 
+    struct Statement;
+
 private:
     void run(bool select);
-    [[noreturn]] void fail(const QString &what) const;
 
     const DbConnection &m_connection;
     QStringList m_lines;
     std::vector<std::pair<QString, QVariant>> m_binds;
-    QSqlQuery *m_query = nullptr;
-    QString m_prepared; // the positional text m_query was prepared with
-    bool m_onRow = false;
+    std::unique_ptr<Statement> m_stmt;
 };

@@ -72,6 +72,8 @@ DbConnection &TVelmarData::ConnectionByName(const QString &database)
 
 void Data_Initialization()
 {
+    DbMessages::Conflict = [] { return GetLangMessage(Msg_ConcurrentChange); };
+    DbMessages::TextTooLong = [](int maxChars) { return GetLangMessage(Msg_TextTooLong).arg(maxChars); };
     HistoryList = new TMyList;
     HistoryList->fIDList = 1;
     HeartList = new TMyList;

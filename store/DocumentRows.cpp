@@ -5,11 +5,11 @@ DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool with
     DbQuery q(connection);
     if (withPublicFlags) {
         q.add(QStringLiteral("Select d.Smazano,d.FileName, d.PlatnostOD, d.PlatnostDO, d.IdSpravci, "
-                             "d.IDTypDokumentu, v.ReadOnly from Dokumenty as d "));
+                             "d.IDTypDokumentu, d.Zmeneno, v.ReadOnly from Dokumenty as d "));
         q.add(QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"));
     } else {
         q.add(QStringLiteral("Select d.Smazano,d.FileName, d.PlatnostOD, d.PlatnostDO, d.IdSpravci, "
-                             "d.IDTypDokumentu from Dokumenty as d "));
+                             "d.IDTypDokumentu, d.Zmeneno from Dokumenty as d "));
     }
     q.add(QStringLiteral("where d.IdDokumenty=%1").arg(DocID)).add(QStringLiteral(";"));
     q.open();
@@ -23,6 +23,7 @@ DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool with
     row.PlatnostOD = q.asDate(QStringLiteral("PLATNOSTOD"));
     row.ToNull = q.isNull(QStringLiteral("PLATNOSTDO"));
     row.PlatnostDO = q.asDate(QStringLiteral("PLATNOSTDO"));
+    row.Zmeneno = q.asDateTime(QStringLiteral("ZMENENO"));
     if (withPublicFlags) {
         row.HasPublicRow = !q.isNull(QStringLiteral("READONLY"));
         row.ReadOnly = q.asInt(QStringLiteral("READONLY")) != 0;

@@ -21,6 +21,7 @@ struct DocumentRow {
     QDate PlatnostDO;
     bool HasPublicRow = false; // users' database only: a VEREJNE row exists
     bool ReadOnly = false;
+    QDateTime Zmeneno; // when the row was last written; a save compares it with the row's
 };
 
 struct HistoryEdge {

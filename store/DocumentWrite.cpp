@@ -2,7 +2,6 @@
 
 #include "platform/VelmarError.h"
 
-#include <QSqlError>
 
 namespace {
 
@@ -22,30 +21,13 @@ void requireRowWritten(const DbQuery &query, const QString &what, int id)
 
 } // namespace
 
-DbTransaction::DbTransaction(const DbConnection &connection) : m_connection(connection)
+QDateTime LockDocumentRow(const DbConnection &connection, int DocID)
 {
-    m_connection.EnsureConnected();
-    QSqlDatabase db = m_connection.database();
-    if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
-    m_open = true;
-}
-
-DbTransaction::~DbTransaction()
-{
-    if (m_open)
-        m_connection.database().rollback();
-}
-
-void DbTransaction::commit()
-{
-    QSqlDatabase db = m_connection.database();
-    m_open = false;
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
-        throw DatabaseError(error);
-    }
+    DbQuery q(connection);
+    q.setSql(QStringLiteral("select ZMENENO from DOKUMENTY where IDDOKUMENTY = :ID with lock"));
+    q.bind(QStringLiteral("ID"), DocID);
+    q.open();
+    return q.asDateTime(QStringLiteral("ZMENENO"));
 }
 
 int InsertNewDocument(const DbConnection &connection, const QString &FileName, const QString &Nazev, int ManagerID,

@@ -10,6 +10,12 @@
 // date travels as a bound value; each throws DatabaseError when the database
 // refuses it or when the row it must change is not there.
 
+// Characters the typed text columns of DOKUMENTY hold (edit fields stop there;
+// a longer text is refused by the database layer, never cut).
+namespace DocumentColumns {
+constexpr int Nazev = 1000, FileName = 500;
+}
+
 // The columns a save writes into a DOKUMENTY row.
 struct DocumentContent {
     QString Nazev;
@@ -23,20 +29,9 @@ struct DocumentContent {
     QString PlainText; // PLAINTEXT; an empty text is stored as one space
 };
 
-// Statements on one connection that take effect together or not at all: a
-// destroyed transaction that was not committed rolls back.
-class DbTransaction {
-public:
-    explicit DbTransaction(const DbConnection &connection);
-    ~DbTransaction();
-    DbTransaction(const DbTransaction &) = delete;
-    DbTransaction &operator=(const DbTransaction &) = delete;
-    void commit();
-
-private:
-    const DbConnection &m_connection;
-    bool m_open = false;
-};
+// The ZMENENO of row DocID, with the row locked until the transaction ends
+// (a save checks it against the one it loaded); ZeroDate() when there is no row.
+QDateTime LockDocumentRow(const DbConnection &connection, int DocID);
 
 // A new DOKUMENTY row (type 1, not deleted, valid from Today) with an id from
 // GEN_DOKUMENTY_ID; returns that id.

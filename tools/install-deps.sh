@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build needs (and, with --test, the ones
 # the test suite needs) when they are missing. Runs apt-get as root or via sudo.
 set -euo pipefail
-packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libfbclient2
+packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev libfbclient2
           firebird3.0-utils firebird3.0-server-core fonts-dejavu-core qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
   packages+=(firebird3.0-server procps pandoc poppler-utils openssl)

@@ -559,6 +559,12 @@ void SRichViewEdit::scrollToItem(int itemNo, const RVDataPath &path)
     cursorChanged(false);
 }
 
+void SRichViewEdit::scrollToPage(int page)
+{
+    page = std::clamp(page, 1, std::max(1, m_pageCount));
+    verticalScrollBar()->setValue(int(std::lround((page - 1) * pageStride())));
+}
+
 // ---- editing operations ------------------------------------------------------------
 
 void SRichViewEdit::beginUndoGroup()

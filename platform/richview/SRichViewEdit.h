@@ -108,6 +108,8 @@ public:
     int caretLine() const;
     int caretColumn() const;
     void scrollToItem(int itemNo, const RVDataPath &path = {});
+    // Scrolls so that the top of page `page` (from 1) is at the top of the view.
+    void scrollToPage(int page);
     RVItemRef itemAt(const QPoint &viewportPos);
 
     // Editing operations, each undoable; begin/endUndoGroup makes several one step.

@@ -582,9 +582,12 @@ private Q_SLOTS:
         f.form->show();
         f.form->SetEditMode(true);
         f.form->SRichViewEdit->insertText("x");
-        // FILENAME holds at most 500 characters: the database refuses the save.
+        // The database refuses the save.
+        execSql(f.data->ZConnection1, "CREATE EXCEPTION E_NO_SAVE 'no save'");
+        execSql(f.data->ZConnection1, "CREATE TRIGGER T_NO_SAVE FOR DOKUMENTY BEFORE UPDATE AS BEGIN "
+                                      "EXCEPTION E_NO_SAVE; END");
         SetPropertyDialogRunner([](TPropertyForm &d) {
-            d.FileNameEdit->setText(QString(600, 'a'));
+            d.FileNameEdit->setText(QStringLiteral("renamed"));
             d.DatabaseComboBox->setCurrentText("System");
             d.ManagersComboBox->setCurrentIndex(0);
             d.DatabaseComboBoxChange();

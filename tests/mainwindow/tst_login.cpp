@@ -307,6 +307,24 @@ private Q_SLOTS:
         QVERIFY(CheckUserLogin(read.fID, read.fPassword));
     }
 
+    // An account without a password logs in by itself at the next start too:
+    // the options file gives the empty password back as a null text.
+    void automaticLoginWithAnEmptyPasswordAfterRestart()
+    {
+        MainWindowFixture f;
+        const int id = CreateUser("bez hesla", QString());
+        ProgramOptions->fAutoLogin = true;
+        ProgramOptions->fID = id;
+        ProgramOptions->fPassword = QString();
+        const QString file = f.env.dataFolder() + "Option.ini";
+        ProgramOptions->SaveOption(file);
+        ProgramOptions->fPassword = QStringLiteral("stale");
+        ProgramOptions->LoadOption(file);
+        QVERIFY(ProgramOptions->fPassword.isEmpty());
+        f.form->AutoLogin();
+        QCOMPARE(LoggedUserID, id);
+    }
+
     void editingAnAccount_data()
     {
         QTest::addColumn<QString>("newPassword");

@@ -5,6 +5,7 @@
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPageFormats.h"
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -22,6 +23,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QLabel>
+#include <QSplitter>
 
 namespace {
 void fillPages(SRichViewEdit *editor, int paragraphs)
@@ -227,6 +232,62 @@ private Q_SLOTS:
         QVERIFY(f.form->SRichViewEdit->document().plainText().trimmed().isEmpty());
         QVERIFY(f.form->EditDocAction->isChecked());
         LoggedUserID = -1;
+    }
+
+    void thumbnails_followPageCountAndCurrentPage()
+    {
+        MainWindowFixture f;
+        f.form->resize(1075, 697);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->ShowThumbActionExecute();
+        RVPageScroll *thumbs = f.form->SRVPageScroll1;
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 400);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLayoutComplete(), 20000);
+        QTRY_COMPARE(thumbs->pageCount(), editor->pageCount());
+        QVERIFY(thumbs->pageCount() > 5);
+        // Only what is in view is drawn.
+        thumbs->viewport()->repaint();
+        QVERIFY(thumbs->renderedCount() > 0);
+        QVERIFY(thumbs->renderedCount() < thumbs->pageCount());
+        // Clicking page 4 scrolls the editor there and marks it.
+        thumbs->verticalScrollBar()->setValue(0);
+        const QRect fourth = thumbs->thumbRect(4);
+        thumbs->verticalScrollBar()->setValue(fourth.top() - 10);
+        QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, thumbs->thumbRect(4).center());
+        QCOMPARE(editor->scrolledPage(), 4);
+        QCOMPARE(thumbs->markedPage(), 4);
+        // Scrolling the editor moves the mark.
+        editor->scrollToPage(2);
+        QCOMPARE(thumbs->markedPage(), 2);
+        // Fewer pages: the list follows.
+        fillPages(editor, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLayoutComplete(), 20000);
+        QTRY_COMPARE(thumbs->pageCount(), editor->pageCount());
+        // The editor pack's thumbnails action hides and shows the whole left pane.
+        srvActionsResource->srvActionThumbnails1->trigger();
+        QVERIFY(f.form->ThumbPanel->isHidden());
+        srvActionsResource->srvActionThumbnails1->trigger();
+        QVERIFY(!f.form->ThumbPanel->isHidden());
+    }
+
+    void applicationHint_onePanelWhileAHintShows()
+    {
+        MainWindowFixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->InstallApplicationHint();
+        f.form->StatusPanels[1]->setText(QStringLiteral("Page 1 of 1"));
+        QStatusTipEvent tip(QStringLiteral("Print|Prints the document"));
+        QCoreApplication::sendEvent(f.form.get(), &tip);
+        QCOMPARE(f.form->stat1->currentMessage(), QStringLiteral("Prints the document"));
+        QVERIFY(!f.form->StatusPanels[1]->isVisible());
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(f.form.get(), &none);
+        QVERIFY(f.form->stat1->currentMessage().isEmpty());
+        QVERIFY(f.form->StatusPanels[1]->isVisible());
+        QCOMPARE(f.form->StatusPanels[1]->text(), QStringLiteral("Page 1 of 1"));
     }
 
     void saveFileChange_setsBothPrintTitles()

@@ -465,14 +465,32 @@ private Q_SLOTS:
         const Row before = readRow(f.data->ZConnection1, 5);
         const QString fileName = CurrentDocInfo->fFileName;
         typeInto(f, "x");
-        // FILENAME holds at most 500 characters: the database refuses the update.
-        pressOkWith({"T", QString(600, 'a'), false, false, "System", 0, {}, {}});
+        execSql(f.data->ZConnection1, "CREATE EXCEPTION E_NO_SAVE 'no save'");
+        execSql(f.data->ZConnection1, "CREATE TRIGGER T_NO_SAVE FOR DOKUMENTY BEFORE UPDATE AS BEGIN "
+                                      "EXCEPTION E_NO_SAVE; END");
+        pressOkWith({"T", "renamed", false, false, "System", 0, {}, {}});
         QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->SaveActionExecute());
         QVERIFY(f.form->SRichViewEdit->isModified());
         QCOMPARE(CurrentDocInfo->fFileName, fileName);
         QCOMPARE(CurrentDocInfo->fDocId, 5);
         QCOMPARE(readRow(f.data->ZConnection1, 5).nazev, before.nazev);
         QCOMPARE(readRow(f.data->ZConnection1, 5).rtf, before.rtf);
+    }
+
+    // The dialog's fields stop at their columns' lengths: what is typed is what is stored.
+    void typedTitlesStopAtTheirColumnLength()
+    {
+        MainWindowFixture f;
+        LoadManagerList();
+        grantFullRights(f);
+        f.form->LoadFromDatabase("System", 5, -1, QString(), 0, false);
+        typeInto(f, "x");
+        pressOkWith({QString(1200, 'n'), QString(600, 'f'), false, false, "System", 0, {}, {}});
+        f.form->SaveActionExecute();
+        const Row row = readRow(f.data->ZConnection1, 5);
+        QCOMPARE(row.nazev, QString(1000, 'n'));
+        QCOMPARE(row.fileName, QString(500, 'f'));
+        QCOMPARE(CurrentDocInfo->fFileName, row.fileName);
     }
 
     void aRefusedUpdateLeavesNoHalfWrittenCopy()
@@ -507,6 +525,54 @@ private Q_SLOTS:
         QVERIFY(f.form->SRichViewEdit->isModified());
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QCOMPARE(userDocCount(f), 1);
+    }
+
+    // Another workstation saved the document after it was loaded here: the
+    // save asks before it writes over that newer save; No keeps their row and
+    // the edits here. A second save without another one between asks nothing.
+    void aNewerSaveElsewhereIsOverwrittenOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("overwrite");
+        for (const char *database : {"System", "User"})
+            for (bool overwrite : {false, true})
+                QTest::addRow("%s, %s", database, overwrite ? "yes" : "no") << QString(database) << overwrite;
+    }
+    void aNewerSaveElsewhereIsOverwrittenOnlyWhenConfirmed()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, overwrite);
+        MainWindowFixture f;
+        const bool shared = database == "System";
+        if (shared)
+            grantFullRights(f);
+        else
+            f.form->SetRights(1);
+        const int id = shared ? 5 : 1;
+        const DbConnection &c = shared ? f.data->ZConnection1 : f.data->ZConnection2;
+        f.form->LoadFromDatabase(database, id, -1, QString(), 0, false);
+        CurrentDocInfo->UserDoc = !shared;
+        QTest::qWait(5);
+        execSql(c, QStringLiteral("update DOKUMENTY set NAZEV = 'theirs' where IDDOKUMENTY = %1").arg(id));
+        typeInto(f, "mine ");
+        QStringList asked;
+        Dialogs::setAnswerer([&](const Dialogs::Request &r) {
+            asked << r.text;
+            return overwrite ? Dialogs::Answer::Yes : Dialogs::Answer::No;
+        });
+        pressOkWith({"mine", QString(), false, false, shared ? "System" : "", 0, {}, {}});
+        f.form->SaveActionExecute();
+        QCOMPARE(asked, QStringList{GetLangMessage(Msg_DocumentSavedElsewhere)});
+        QCOMPARE(readRow(c, id).nazev, overwrite ? QString("mine") : QString("theirs"));
+        QCOMPARE(f.form->SRichViewEdit->isModified(), !overwrite);
+        if (!overwrite)
+            return;
+        asked.clear();
+        typeInto(f, "again ");
+        pressOkWith({"mine again", QString(), false, false, shared ? "System" : "", 0, {}, {}});
+        f.form->SaveActionExecute();
+        QCOMPARE(asked, QStringList());
+        QCOMPARE(readRow(c, id).nazev, QString("mine again"));
     }
 
     void anOpenHistoryVersionIsWrittenIntoItsRow()

@@ -338,6 +338,34 @@ private Q_SLOTS:
             QCOMPARE(one.hits.size(), inAll);
     }
 
+    // Several readers take turns by stretches of the list: the hits still come
+    // in list order, a listed id twice and one without a row included.
+    void severalReadersKeepTheListOrder()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        QList<TSearchTarget> targets;
+        for (int id = 1; id <= 300; ++id) {
+            ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString(),
+                                         ListsFixture::body(QStringList(id % 3 + 1, QString("hit %1").arg(id))));
+            targets.prepend({id, QString()});
+        }
+        targets.insert(100, {404, "gone"});
+        targets.insert(200, targets[7]);
+        auto run = [&](int threads) {
+            ScriptedObserver observer;
+            TFullTextSearch search(f.data->ZConnection1, "System", options("hit"));
+            search.SetSearchThreads(threads);
+            QStringList out{search.Run(targets, observer)};
+            for (const QList<TSearchHit> &document : observer.found)
+                for (const TSearchHit &h : document)
+                    out.append(QStringLiteral("%1 %2").arg(h.DocID).arg(h.Caption()));
+            return out;
+        };
+        const QStringList one = run(0);
+        QCOMPARE(one.size(), 1 + 600 + 3);
+        QCOMPARE(run(6), one);
+    }
+
     // ---- the main window
 
     void resultsReadInListOrderWithinADocumentReversed()

@@ -4,9 +4,12 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PaneSplitter.h"
+#include "mainwindow/StyleSheetIni.h"
+#include "mainwindow/PathViewer.h"
 #include "mainwindow/Rights.h"
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
+#include "platform/richview/RVStyle.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -22,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TstShell : public QObject {
@@ -221,6 +226,54 @@ private Q_SLOTS:
         form.ShowThumbAction->trigger();
         QVERIFY(!splitter->Maximized() && !splitter->Minimized());
         QVERIFY(splitter->sizes().value(1) > 0);
+    }
+
+    // The bar's edit feeds the quick search, but only with editing on (off by default).
+    void editedPathGoesToTheQuickSearch()
+    {
+        TForm1 form;
+        form.SearchEdit->setText("kept");
+        form.PathBar()->editPath("Zákony\\Trestní");
+        QCOMPARE(form.SearchEdit->text(), QString("kept"));
+        form.PathBar()->setEditing(true);
+        form.PathBar()->editPath("Zákony\\Trestní");
+        QCOMPARE(form.SearchEdit->text(), QString("Zákony\\Trestní"));
+    }
+
+    // Style.ini replaces the editor's style sheet only when it reads whole.
+    void loadRVStyle_data()
+    {
+        QTest::addColumn<QString>("change"); // "key=value" written over the saved sheet; "none": no file
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("whole sheet") << "TextStyle0Size=17" << true;
+        QTest::newRow("no file") << "none" << false;
+        QTest::newRow("size not a number") << "TextStyle0Size=big" << false;
+        QTest::newRow("colour not a colour") << "TextStyle0Color=#zz" << false;
+        QTest::newRow("fixed styles missing") << "TextStyleCount=1" << false;
+        QTest::newRow("huge count") << "TextStyleCount=2000000000" << false;
+    }
+    void loadRVStyle()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, loaded);
+        QTemporaryDir folder;
+        const QString saved = ProgramFolder;
+        ProgramFolder = folder.path() + '/';
+        auto restore = qScopeGuard([saved] { ProgramFolder = saved; });
+        TForm1 form;
+        const RVStyle before = form.SRichViewEdit->styleSheet();
+        if (change != "none") {
+            TIniFile ini(folder.filePath("Style.ini"));
+            StyleSheetIni::Write(before, ini, "Style");
+            ini.WriteString("Style", change.section('=', 0, 0), change.section('=', 1));
+        }
+        form.LoadRVStyle();
+        form.SaveRVStyle(); // does nothing
+        if (loaded)
+            QCOMPARE(form.SRichViewEdit->styleSheet().textStyles()[0].sizePt, 17.0);
+        else
+            QVERIFY(form.SRichViewEdit->styleSheet().textStyles() == before.textStyles());
+        QCOMPARE(form.SRichViewEdit->styleSheet().paraStyles(), before.paraStyles());
     }
 
     void startStates()

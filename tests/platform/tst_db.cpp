@@ -5,10 +5,21 @@
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <thread>
 
 class TstDb : public QObject {
     Q_OBJECT
+
+    static QString queryText(const DbConnection &connection, const QString &sql)
+    {
+        DbQuery q(connection);
+        q.setSql(sql);
+        q.open();
+        return q.asString("T");
+    }
 
     void addRoutes()
     {
@@ -124,6 +135,137 @@ private Q_SLOTS:
         QCOMPARE(login("o'neil", "pa'ss"), 7);
         QCOMPARE(login("o'neil", "wrong"), 0);
         QCOMPARE(login("nobody", ""), 0);
+    }
+
+    // An empty text, null or not, is stored and compared as '' (an account
+    // with an empty password logs in whatever form the password comes in).
+    void emptyTextsTravelAsEmptyStrings_data() { addRoutes(); }
+    void emptyTextsTravelAsEmptyStrings()
+    {
+        QFETCH(bool, server);
+        TestEnv env;
+        auto data = env.connect(server);
+        const DbConnection &user = data->ZConnection2;
+        DbQuery ins(user);
+        ins.setSql("insert into SPRAVCI (IDSPRAVCI, USERNAME, USERPASS, JMENO) values (:ID, :U, :P, :J)");
+        ins.bind("ID", 8).bindText("U", "anna").bindText("P", QString()).bindText("J", QStringLiteral(""));
+        ins.exec();
+        QCOMPARE(queryInt(user, "select count(*) as N from SPRAVCI where USERPASS = '' and JMENO = ''"), 1);
+        for (const QString &pass : {QString(), QStringLiteral("")}) {
+            DbQuery q(user);
+            q.setSql("execute procedure LOGIN(:UserName, :UserPass)");
+            q.bind("UserName", "anna").bind("UserPass", pass);
+            q.open();
+            QCOMPARE(q.asInt("RESULT"), 8);
+        }
+    }
+
+    // Read committed, and a statement opened again sees what another
+    // connection committed in the meantime.
+    void reusedStatementSeesCommittedRows_data() { addRoutes(); }
+    void reusedStatementSeesCommittedRows()
+    {
+        QFETCH(bool, server);
+        TestEnv env;
+        auto reader = env.connect(server);
+        auto writer = env.connect(server);
+        QCOMPARE(queryText(reader->ZConnection1,
+                           "select rdb$get_context('SYSTEM', 'ISOLATION_LEVEL') as T from rdb$database"),
+                 QString("READ COMMITTED"));
+        execSql(writer->ZConnection1, "insert into Dokumenty (IdDokumenty, Nazev, Smazano) values (500, 'old', 0)");
+        DbQuery q(reader->ZConnection1);
+        q.setSql("select Nazev from Dokumenty where IdDokumenty = :ID").bind("ID", 500);
+        q.open();
+        QCOMPARE(q.asString("NAZEV"), QString("old"));
+        execSql(writer->ZConnection1, "update Dokumenty set Nazev = 'new' where IdDokumenty = 500");
+        q.bind("ID", 500);
+        q.open();
+        QCOMPARE(q.asString("NAZEV"), QString("new"));
+    }
+
+    // Texts longer than their column (counted in characters, 4-byte ones
+    // included) are refused whole; nothing is stored cut short.
+    void textLongerThanItsColumnIsRefused_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        const QString smile = QString::fromUcs4(U"\U0001F642");
+        for (bool server : {false, true}) {
+            if (server && !TestEnv::serverAvailable())
+                continue;
+            const char *route = server ? "server" : "embedded";
+            QTest::addRow("%s 500 ascii", route) << server << QString(500, 'a') << true;
+            QTest::addRow("%s 501 ascii", route) << server << QString(501, 'a') << false;
+            QTest::addRow("%s 500 smileys", route) << server << smile.repeated(500) << true;
+            QTest::addRow("%s 600 smileys", route) << server << smile.repeated(600) << false;
+            QTest::addRow("%s 499 + 2 smileys", route) << server << QString(499, 'x') + smile + smile << false;
+        }
+    }
+    void textLongerThanItsColumnIsRefused()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        TestEnv env;
+        auto data = env.connect(server);
+        execSql(data->ZConnection1, "insert into Dokumenty (IdDokumenty, FileName, Smazano) values (501, 'before', 0)");
+        DbQuery up(data->ZConnection1);
+        up.setSql("update Dokumenty set FileName = :F where IdDokumenty = 501").bindText("F", text);
+        if (fits) {
+            up.exec();
+            QCOMPARE(queryText(data->ZConnection1, "select FileName as T from Dokumenty where IdDokumenty = 501"), text);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DbTextTooLongError, up.exec());
+            QCOMPARE(queryText(data->ZConnection1, "select FileName as T from Dokumenty where IdDokumenty = 501"),
+                     QString("before"));
+        }
+    }
+
+    // A row another transaction holds is waited for at most the lock timeout,
+    // then refused with the conflict text, not the engine's deadlock message.
+    void lockedRowIsRefusedAfterTheLockTimeout_data() { addRoutes(); }
+    void lockedRowIsRefusedAfterTheLockTimeout()
+    {
+        QFETCH(bool, server);
+        TestEnv env;
+        auto first = env.connect(server);
+        auto second = env.connect(server);
+        execSql(first->ZConnection1, "insert into Dokumenty (IdDokumenty, Nazev, Smazano) values (502, 'a', 0)");
+        DbTransaction holder(first->ZConnection1);
+        execSql(first->ZConnection1, "update Dokumenty set Nazev = 'b' where IdDokumenty = 502");
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            DbTransaction waiter(second->ZConnection1, 1);
+            execSql(second->ZConnection1, "update Dokumenty set Nazev = 'c' where IdDokumenty = 502");
+            QFAIL("no conflict");
+        } catch (const DbConflictError &e) {
+            QVERIFY2(e.message().startsWith(DbMessages::Conflict()), qPrintable(e.message()));
+        }
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        holder.commit();
+        QCOMPARE(queryText(second->ZConnection1, "select Nazev as T from Dokumenty where IdDokumenty = 502"),
+                 QString("b"));
+    }
+
+    // Another thread stops a long statement.
+    void cancelStopsARunningStatement()
+    {
+        TestEnv env;
+        auto data = env.connect();
+        DbQuery q(data->ZConnection1);
+        q.setSql("execute block returns (N bigint) as begin N = 0; while (N < 2000000000) do N = N + 1; suspend; end");
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            data->ZConnection1.Cancel();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(DbCancelledError, q.open());
+        canceller.join();
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(queryInt(data->ZConnection1, "select 7 as N from RDB$DATABASE"), 7);
     }
 
     void psqlVariablesUntouchedWithoutBinds()

@@ -72,12 +72,26 @@ QString TestEnv::serverPassword() { return qEnvironmentVariable("VELMAR_TEST_SER
 
 void TestEnv::writeSettings(bool server)
 {
+    writeSettingsFor(server ? serverHost() : QString(), server ? serverPassword() : QStringLiteral("masterkey"));
+}
+
+void TestEnv::writeSettingsFor(const QString &host, const QString &password)
+{
     QFile::remove(settingsFile());
     TIniFile ini(settingsFile());
-    ini.WriteString("DB", "Server", server ? serverHost() : QString());
+    ini.WriteString("DB", "Server", host);
     ini.WriteString("DB", "Database", databaseFolder());
     ini.WriteString("DB", "Login", "SYSDBA");
-    ini.WriteString("DB", "Pass", server ? serverPassword() : QStringLiteral("masterkey"));
+    ini.WriteString("DB", "Pass", password);
+}
+
+std::unique_ptr<TVelmarData> TestEnv::connectTo(const QString &host, const QString &password)
+{
+    writeSettingsFor(host, password);
+    auto data = std::make_unique<TVelmarData>();
+    if (!data->LoadDataLogin(folder()))
+        qFatal("cannot connect to the test databases: %s", qPrintable(data->LastConnectError()));
+    return data;
 }
 
 std::unique_ptr<TVelmarData> TestEnv::connect(bool server)

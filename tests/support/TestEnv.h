@@ -29,6 +29,8 @@ public:
     void writeSettings(bool server = false);
     // Opens a data module on the copies; the caller owns it.
     std::unique_ptr<TVelmarData> connect(bool server = false);
+    // The same through the server at Host ("host/port") with SYSDBA's Password.
+    std::unique_ptr<TVelmarData> connectTo(const QString &host, const QString &password);
 
     // Messages shown through the dialog seam since the environment was made
     // (every box is answered with its first button: Ok or Yes).
@@ -41,6 +43,8 @@ public:
     static QString serverPassword();
 
 private:
+    void writeSettingsFor(const QString &host, const QString &password);
+
     QTemporaryDir m_dir;
 };
 

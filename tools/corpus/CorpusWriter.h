@@ -4,7 +4,6 @@
 #include "tools/corpus/DocumentBody.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -35,10 +34,9 @@ public:
     void finish(int maxDocId, int maxNodeId, int maxAdminId, int maxUserDocId, int maxAccountId);
 
 private:
-    QSqlQuery prepared(QSqlDatabase db, const QString &sql);
-    static void run(QSqlQuery &q);
-
-    QSqlDatabase m_system;
-    QSqlDatabase m_user;
-    QSqlQuery m_doc, m_node, m_history, m_userDoc;
+    DbConnection &m_system;
+    DbConnection &m_user;
+    DbTransaction m_systemTransaction;
+    DbTransaction m_userTransaction;
+    DbQuery m_doc, m_node, m_history, m_userDoc;
 };

@@ -1,0 +1,120 @@
+// Statements across a restart of the database server: a private server of
+// the test's own on a free port, stopped and started again by the test.
+#include "platform/Db.h"
+#include "store/Data.h"
+#include "store/DocumentWrite.h"
+#include "tests/support/PrivateServer.h"
+#include "tests/support/TestEnv.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+class TstReconnect : public QObject {
+    Q_OBJECT
+
+    static QString title(const DbConnection &c)
+    {
+        DbQuery q(c);
+        q.setSql("select Nazev from Dokumenty where IdDokumenty = 1");
+        q.open();
+        return q.asString("NAZEV");
+    }
+
+    static void saveTitle(const DbConnection &c, const QString &text)
+    {
+        DbQuery q(c);
+        q.setSql("update Dokumenty set Nazev = :N where IdDokumenty = 1").bindText("N", text);
+        q.exec();
+    }
+
+    struct Fixture {
+        PrivateServer server;
+        TestEnv env;
+        std::unique_ptr<TVelmarData> data;
+        bool up = false;
+        Fixture()
+        {
+            if (!server.start())
+                return;
+            data = env.connectTo(server.host(), PrivateServer::password());
+            execSql(data->ZConnection1, "insert into Dokumenty (IdDokumenty, Nazev, Smazano) values (1, 'first', 0)");
+            up = true;
+        }
+        void restart()
+        {
+            server.stop();
+            QVERIFY(server.start());
+        }
+    };
+
+private Q_SLOTS:
+    // The server went away and came back between two statements: the next
+    // read and the next save go through on a new connection, no restart of
+    // the program needed.
+    void statementsGoOnAfterTheServerIsBack()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        QCOMPARE(title(c), QString("first"));
+        f.restart();
+        QCOMPARE(title(c), QString("first"));
+        f.restart();
+        saveTitle(c, "second");
+        QCOMPARE(title(c), QString("second"));
+        // A reused statement, prepared on the connection that was lost.
+        DbQuery reused(c);
+        reused.setSql("select Nazev from Dokumenty where IdDokumenty = :ID").bind("ID", 1);
+        reused.open();
+        f.restart();
+        reused.bind("ID", 1);
+        reused.open();
+        QCOMPARE(reused.asString("NAZEV"), QString("second"));
+    }
+
+    // While the server is down a statement fails at once with the engine's
+    // text; once it is back, saving works again.
+    void serverDownIsReportedThenSavingWorksAgain()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        f.server.stop();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, saveTitle(c, "lost"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, title(c));
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(f.server.start());
+        saveTitle(c, "after");
+        QCOMPARE(title(c), QString("after"));
+    }
+
+    // A transaction whose connection was lost is not run again behind the
+    // user's back (its first part may or may not have reached the server): it
+    // is reported, nothing of it stays, and the next one works.
+    void lostTransactionIsReportedNotRepeated()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        {
+            DbTransaction t(c);
+            saveTitle(c, "in transaction");
+            f.restart();
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, saveTitle(c, "more"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, t.commit());
+        }
+        QCOMPARE(title(c), QString("first"));
+        DbTransaction t(c);
+        saveTitle(c, "next");
+        t.commit();
+        QCOMPARE(title(c), QString("next"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReconnect)
+#include "tst_reconnect.moc"

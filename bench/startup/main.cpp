@@ -110,5 +110,6 @@ int main(int argc, char **argv)
         }
         QTextStream(stdout) << c.name << ' ' << QString::fromUtf8(run.readAllStandardOutput()).trimmed() << Qt::endl;
     }
+    QFile::remove(TVelmarData::SettingsFileName(ExecutableFolder())); // the children's settings
     return 0;
 }

@@ -69,7 +69,6 @@ void TForm1::WireEditorActions()
     rv.OnDocumentFileChange = [this](const QString &fileName) { SaveDocumentFileChange(fileName); };
     rv.OnNew = [this] { NewDocumentActionExecute(); };
     rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
-<<<<<<< HEAD
     connect(&rv, &TsrvActionsResource::colorPickerShow, this, [this](QAction *a) { ColorPickerShow(a); });
     connect(&rv, &TsrvActionsResource::colorPickerHide, this, [this](QAction *a) { ColorPickerHide(a); });
     connect(SRichViewEdit, &TSRichViewEdit::tableIconClicked, this, [this](int itemNo, bool right, const QPoint &at) {
@@ -80,7 +79,14 @@ void TForm1::WireEditorActions()
     SRichViewEdit->setReadHyperlinkHandler([this](const QString &target, int &styleNo, QString &tag) {
         SRichViewEditReadHyperlink(target, styleNo, tag);
     });
+    SRVPageScroll1->setEditor(SRichViewEdit);
+    rv.PageScroll = SRVPageScroll1;
+    rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
 }
+
+
+void TForm1::srvActionThumbnails1Executed(bool checked) { ThumbPanel->setVisible(checked); }
+
 
 namespace {
 void setPickerButtonDown(QToolBar *bar, QObject *sender, bool down)
@@ -110,14 +116,6 @@ void TForm1::SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QSt
 }
 
 QString TForm1::SRichViewEditWriteHyperlink(const RVItem &Item) const { return Item.tag; }
-=======
-    SRVPageScroll1->setEditor(SRichViewEdit);
-    rv.PageScroll = SRVPageScroll1;
-    rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
-}
-
-void TForm1::srvActionThumbnails1Executed(bool checked) { ThumbPanel->setVisible(checked); }
->>>>>>> main
 
 void TForm1::SetMeasuringUnits() { cmbUnits->setCurrentIndex(static_cast<int>(SRichViewEdit->units())); }
 

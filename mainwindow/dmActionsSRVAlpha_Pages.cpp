@@ -252,6 +252,17 @@ RVFileIO::Format formatOfChoice(const QString &fileName, const QString &filter, 
     return fallback;
 }
 
+// Writes the editor's document; a failure is reported with its reason.
+bool saveDocument(SRichViewEdit *editor, const QString &fileName, RVFileIO::Format format, const QString &title,
+                  Text failure)
+{
+    QString error;
+    if (RVFileIO::save(editor->document(), fileName, format, &error, title))
+        return true;
+    Dialogs::error(text(failure) + QStringLiteral("\n") + error, editor->window());
+    return false;
+}
+
 QString withExtension(const QString &fileName, RVFileIO::Format format)
 {
     if (!QFileInfo(fileName).suffix().isEmpty())
@@ -298,12 +309,8 @@ bool TsrvActionsResource::executeSave()
         return false;
     if (FileName.isEmpty())
         return executeSaveAs();
-    QString error;
-    if (!RVFileIO::save(m_editor->document(), FileName, RVFileIO::formatOf(FileName), &error, QFileInfo(FileName).fileName())) {
-        Dialogs::error(text(Text::SaveFailed) + QStringLiteral("\n") + error, m_editor->window());
-        return false;
-    }
-    return true;
+    return saveDocument(m_editor, FileName, RVFileIO::formatOf(FileName), QFileInfo(FileName).fileName(),
+                        Text::SaveFailed);
 }
 
 bool TsrvActionsResource::executeSaveAs()
@@ -324,11 +331,8 @@ bool TsrvActionsResource::executeSaveAs()
         return false;
     const RVFileIO::Format format = formatOfChoice(chosen, filter, RVFileIO::Format::Rtf);
     const QString fileName = withExtension(chosen, format);
-    QString error;
-    if (!RVFileIO::save(m_editor->document(), fileName, format, &error, QFileInfo(fileName).fileName())) {
-        Dialogs::error(text(Text::SaveFailed) + QStringLiteral("\n") + error, m_editor->window());
+    if (!saveDocument(m_editor, fileName, format, QFileInfo(fileName).fileName(), Text::SaveFailed))
         return false;
-    }
     FileName = fileName;
     if (OnDocumentFileChange)
         OnDocumentFileChange(fileName);
@@ -353,10 +357,5 @@ bool TsrvActionsResource::executeExport()
         return false;
     const RVFileIO::Format format = formatOfChoice(chosen, filter, RVFileIO::Format::Html);
     const QString fileName = withExtension(chosen, format);
-    QString error;
-    if (!RVFileIO::save(m_editor->document(), fileName, format, &error, printTitle(srvActionPrint1))) {
-        Dialogs::error(text(Text::ExportFailed) + QStringLiteral("\n") + error, m_editor->window());
-        return false;
-    }
-    return true;
+    return saveDocument(m_editor, fileName, format, printTitle(srvActionPrint1), Text::ExportFailed);
 }

@@ -4,9 +4,15 @@
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTextStream>
+
+#include <functional>
 
 namespace {
 
@@ -49,6 +55,82 @@ void report(const char *name, const QString &fields, qint64 ms)
 }
 
 QString mb(qsizetype bytes) { return QString::number(bytes / 1e6, 'f', 1); }
+
+// Shows a body and reports the time to the first painted page and to the whole layout.
+void timeLoad(const char *name, const QString &fields, const QByteArray &body)
+{
+    SRichViewEdit view;
+    view.resize(1000, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    view.loadBody(body);
+    view.viewport()->grab();
+    report(name, fields + QStringLiteral(" shown=first_page"), t.elapsed());
+    while (!view.isLayoutComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    view.pageCount();
+    report(name, fields + QStringLiteral(" shown=all pages=%1").arg(view.pageCount()), t.elapsed());
+}
+
+// Average time of a typed character (the key and the repaint it causes) at a
+// place in the text, in microseconds.
+qint64 typeAt(QWidget *editor, QWidget *viewport, const std::function<void()> &placeCaret)
+{
+    placeCaret();
+    QCoreApplication::processEvents();
+    constexpr int kKeys = 40;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kKeys; ++i) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(editor, &key);
+        viewport->repaint();
+    }
+    return t.nsecsElapsed() / 1000 / kKeys;
+}
+
+void timeTyping(QRandomGenerator &rng, int pages)
+{
+    RVDocument doc;
+    for (int i = 0; i < pages * 12; ++i)
+        doc.addText(paragraph(rng, 60), RVStyle::tsNormal, RVStyle::psLeft);
+    SRichViewEdit view;
+    view.resize(1000, 800);
+    view.show();
+    view.loadBody(doc.saveBody());
+    while (!view.isLayoutComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    view.setEditMode(true);
+    view.setFocus();
+    QPlainTextEdit plain;
+    plain.resize(1000, 800);
+    plain.setPlainText(doc.plainText());
+    plain.show();
+    QTextEdit rich;
+    rich.resize(1000, 800);
+    rich.setPlainText(doc.plainText());
+    rich.show();
+    const int lastItem = doc.itemCount() - 1;
+    for (const auto &[where, fraction] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+        const int item = int(fraction * lastItem);
+        const qint64 us = typeAt(&view, view.viewport(), [&] { view.setSelectionBounds({{}, item, 5, item, 5}); });
+        auto placeIn = [&](auto &editor) {
+            return [&editor, fraction] {
+                QTextCursor c(editor.document());
+                c.setPosition(int(fraction * (editor.document()->characterCount() - 1)));
+                editor.setTextCursor(c);
+            };
+        };
+        const qint64 plainUs = typeAt(&plain, plain.viewport(), placeIn(plain));
+        const qint64 richUs = typeAt(&rich, rich.viewport(), placeIn(rich));
+        QTextStream(stdout) << "typing_key pages=" << view.pageCount() << " caret=" << where
+                            << " ms=" << QString::number(us / 1000.0, 'f', 2)
+                            << " qplaintextedit_ms=" << QString::number(plainUs / 1000.0, 'f', 2)
+                            << " qtextedit_ms=" << QString::number(richUs / 1000.0, 'f', 2) << Qt::endl;
+    }
+}
 
 } // namespace
 
@@ -113,5 +195,24 @@ int main(int argc, char **argv)
     report("view_load_first_page", QStringLiteral("pages=%1 mb=%2").arg(view.pageCount()).arg(mb(pages200.size())),
            firstPage);
     report("view_layout_complete", QStringLiteral("pages=%1").arg(view.pageCount()), complete);
+
+    // Huge bodies: one 4 MB paragraph without a space, a 1000 x 100 table.
+    RVDocument longRun;
+    longRun.addText(QString(4 * 1000 * 1000, u'x'), RVStyle::tsNormal, RVStyle::psLeft);
+    timeLoad("load_long_paragraph", QStringLiteral("mb=4"), longRun.saveBody());
+    RVTable table(1000, 100);
+    for (int r = 0; r < table.rows; ++r)
+        for (int c = 0; c < table.cols; ++c) {
+            RVItem cell;
+            cell.text = QString::number(r * table.cols + c);
+            table.cell(r, c).items = {cell};
+        }
+    RVDocument tableDoc;
+    tableDoc.addTable(table);
+    if (!qEnvironmentVariableIsSet("BENCH_SKIP_TABLE"))
+        timeLoad("load_table", QStringLiteral("rows=1000 cols=100"), tableDoc.saveBody());
+
+    for (int pages : {10, 100, 1000})
+        timeTyping(rng, pages);
     return 0;
 }

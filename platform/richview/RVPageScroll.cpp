@@ -43,8 +43,8 @@ void RVPageScroll::setEditor(SRichViewEdit *editor)
 QSizeF RVPageScroll::thumbSize() const
 {
     QSizeF page(794, 1123);
-    if (m_editor && m_editor->textDocument())
-        page = m_editor->textDocument()->pageSize();
+    if (m_editor)
+        page = m_editor->pageSizePx();
     const double w = std::max(20, viewport()->width() - 2 * kMargin);
     return {w, w * page.height() / std::max(1.0, page.width())};
 }
@@ -117,13 +117,12 @@ QImage RVPageScroll::render(int page, const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QTextDocument *text = m_editor->textDocument();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const double scale = size.width() / std::max(1.0, text->pageSize().width());
+    const double scale = size.width() / std::max(1.0, m_editor->pageSizePx().width());
     p.scale(scale, scale);
-    RVPagedText::paintPage(p, text, page);
+    m_editor->paintPage(p, page);
     return image;
 }
 

@@ -710,6 +710,11 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
     doc->setUndoRedoEnabled(false);
     doc->setDocumentMargin(0);
     doc->setDefaultFont(textFormat(model.style(), 0).font());
+    // Left to right throughout: with the direction left open, every layout pass
+    // after an edit scans the text of each later paragraph for its direction.
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
     doc->setPageSize(QSizeF(px(page.width), px(page.height)));
     QTextFrameFormat root = doc->rootFrame()->frameFormat();
     root.setLeftMargin(px(page.leftMargin));

@@ -114,12 +114,16 @@ void SRichViewEdit::rebuildText()
     // Built before the layout exists, so that creating the layout below starts
     // its lazy run: the first lines at once, the rest on the layout's own timer.
     RVTextBridge::build(m_doc, m_text, m_ctx, m_map);
+    layOutWithoutPages();
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         if (!m_metricsTimer.isActive())
             m_metricsTimer.start(kMetricsMs, this);
     });
-    connect(layout, &QAbstractTextDocumentLayout::update, viewport(), [this] { viewport()->update(); });
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        m_flow.changed(rect.top(), rect.bottom());
+        viewport()->update();
+    });
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
@@ -138,6 +142,36 @@ void SRichViewEdit::rebuildText()
     applyZoomMode();
     viewport()->update();
     Q_EMIT modifiedChanged(false);
+}
+
+void SRichViewEdit::layOutWithoutPages()
+{
+    // One continuous column of the page's text width; RVPageFlow cuts it into pages.
+    const RVPageSetup &page = m_doc.pageSetup();
+    m_text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width), -1));
+    QTextFrameFormat root = m_text->rootFrame()->frameFormat();
+    root.setTopMargin(0);
+    root.setBottomMargin(0);
+    m_text->setUndoRedoEnabled(false);
+    m_text->rootFrame()->setFrameFormat(root);
+    m_text->setUndoRedoEnabled(true);
+    m_text->setModified(false);
+    m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+}
+
+double SRichViewEdit::contentY(double flowY) const
+{
+    const int page = m_flow.pageAt(flowY);
+    const double top = RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
+    return kGap + page * pageStride() + (top + flowY - m_flow.pageStart(page)) * m_zoom;
+}
+
+QPoint SRichViewEdit::viewportPointOf(const QPointF &layoutPoint) const
+{
+    const QRect first = pageRect(1);
+    return QPointF(first.left() + layoutPoint.x() * m_zoom,
+                   contentY(layoutPoint.y()) - verticalScrollBar()->value())
+        .toPoint();
 }
 
 void SRichViewEdit::syncModel()
@@ -288,11 +322,12 @@ bool SRichViewEdit::isLayoutComplete() const
 
 void SRichViewEdit::updatePageMetrics()
 {
-    const double pageH = pageSizePx().height();
+    const RVPageSetup &setup = m_doc.pageSetup();
+    const double pageH = RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin);
     int count = 1;
     if (isLayoutComplete()) {
         m_metricsTimer.stop();
-        count = std::max(1, m_text->pageCount());
+        count = m_flow.pageCount();
     } else {
         // Estimate from the laid-out part: laid-out blocks form a prefix.
         int lo = 0, hi = m_text->blockCount() - 1, last = -1;
@@ -351,7 +386,7 @@ int SRichViewEdit::scrolledPage() const
 int SRichViewEdit::currentPage() const
 {
     const QRectF r = caretRectDoc(m_cursor.position());
-    return std::clamp(int(r.top() / pageSizePx().height()) + 1, 1, std::max(1, m_pageCount));
+    return std::clamp(m_flow.pageAt(r.top()) + 1, 1, std::max(1, m_pageCount));
 }
 
 void SRichViewEdit::setDefaultPageProperties(double margin)
@@ -384,8 +419,10 @@ int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) cons
     const int index = std::clamp(int(std::floor((pos.y() - first.top()) / stride)), 0, m_pageCount - 1);
     const double top = first.top() + index * stride;
     const double x = (pos.x() - first.left()) / m_zoom;
-    const double y = std::clamp((pos.y() - top) / m_zoom, 0.0, page.height() - 1);
-    return m_text->documentLayout()->hitTest(QPointF(x, index * page.height() + y), accuracy);
+    const double y = (pos.y() - top) / m_zoom - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
+    const double start = m_flow.pageStart(index);
+    const double flowY = std::clamp(start + y, start, std::max(start, m_flow.pageEnd(index) - 1));
+    return m_text->documentLayout()->hitTest(QPointF(x, flowY), accuracy);
 }
 
 QRectF SRichViewEdit::caretRectDoc(int position) const
@@ -551,9 +588,7 @@ void SRichViewEdit::scrollToItem(int itemNo, const RVDataPath &path)
     const int pos = positionOf(path, itemNo, m_doc.offsBeforeItem(itemNo, path));
     const QRectF r = caretRectDoc(pos);
     updatePageMetrics();
-    const double pageH = pageSizePx().height();
-    const int page = int(r.top() / pageH);
-    const double y = kGap + page * pageStride() + (r.top() - page * pageH) * m_zoom;
+    const double y = contentY(r.top());
     verticalScrollBar()->setValue(int(y - kGap));
     m_cursor.setPosition(pos);
     cursorChanged(false);
@@ -738,14 +773,30 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
-        p.translate(0, -i * page.height());
-        ctx.clip = QRectF(0, i * page.height(), page.width(), page.height());
-        m_text->documentLayout()->draw(&p, ctx);
+        drawPageText(p, i, ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
         paintDecorations(p, ctx.clip, i);
         p.restore();
     }
+}
+
+void SRichViewEdit::drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const
+{
+    ctx.clip = m_flow.pageClip(index);
+    p.translate(0, RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) - ctx.clip.top());
+    p.setClipRect(ctx.clip, Qt::IntersectClip);
+    m_text->documentLayout()->draw(&p, ctx);
+}
+
+void SRichViewEdit::paintPage(QPainter &painter, int page) const
+{
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
+    drawPageText(painter, page - 1, ctx);
+    painter.restore();
 }
 
 void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
@@ -837,9 +888,7 @@ void SRichViewEdit::cursorChanged(bool ensureVisible)
 void SRichViewEdit::ensureCaretVisible()
 {
     const QRectF r = caretRectDoc(m_cursor.position());
-    const double pageH = pageSizePx().height();
-    const int page = int(r.top() / pageH);
-    const double top = kGap + page * pageStride() + (r.top() - page * pageH) * m_zoom;
+    const double top = contentY(r.top());
     const double bottom = top + r.height() * m_zoom;
     updatePageMetrics();
     QScrollBar *v = verticalScrollBar();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
 #include <QTextCursor>
 
@@ -145,6 +147,13 @@ public:
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
     QRect pageRect(int page) const; // viewport coordinates, page from 1
+    QSizeF pageSizePx() const;
+    // The text of page (from 1) at the painter's origin, in pixels of 1/96 inch,
+    // for thumbnails.
+    void paintPage(QPainter &painter, int page) const;
+    // Viewport point of a point of textDocument()'s layout (one column without
+    // pages, cut into pages by the view).
+    QPoint viewportPointOf(const QPointF &layoutPoint) const;
 
 Q_SIGNALS:
     void jump(const RVItemRef &item);
@@ -180,6 +189,9 @@ protected:
 
 private:
     void rebuildText();
+    void layOutWithoutPages();
+    // Scroll position (unzoomed document pixels to content pixels) of a layout y.
+    double contentY(double flowY) const;
     void syncModel();
     void onContentsChanged();
     void updatePageMetrics();
@@ -189,7 +201,6 @@ private:
     void cursorChanged(bool ensureVisible = true);
     void ensureCaretVisible();
     void pasteMime(const class QMimeData *mime);
-    QSizeF pageSizePx() const;
     double pageStride() const; // viewport pixels from one page top to the next
     // Document position at a viewport point; -1 when none.
     int hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const;
@@ -200,6 +211,8 @@ private:
     RVSelection locate(int position, bool preferLater);
     bool itemRange(const RVDataPath &path, int itemNo, int &from, int &to);
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
+    // The text of page index (from 0) on a painter at the page's top left.
+    void drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const;
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
     // SRichViewEdit_Decor.cpp
     struct Note {
@@ -221,6 +234,7 @@ private:
     RVTextBridge::Context m_ctx;
     RVTextBridge::PictureStore m_pictures;
     RVItemMap m_map;
+    mutable RVPageFlow m_flow;
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;

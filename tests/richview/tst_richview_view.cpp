@@ -65,9 +65,7 @@ QPoint TestRichViewView::pointOfItem(int itemNo, int offset)
     const QTextLine line = block.layout()->lineForTextPosition(rel);
     const double x = br.left() + (line.cursorToX(rel) + line.cursorToX(rel + 1)) / 2;
     const double y = br.top() + line.y() + line.height() / 2;
-    const QRect page = view->pageRect(1);
-    const double zoom = view->zoomPercent() / 100.0;
-    return QPoint(int(page.left() + x * zoom), int(page.top() + y * zoom));
+    return view->viewportPointOf(QPointF(x, y));
 }
 
 void TestRichViewView::load_keepsItemsAndBytes()

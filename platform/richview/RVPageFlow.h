@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+
+class QPainter;
+class QTextBlock;
+class QTextDocument;
+class QTextTable;
+
+// Cuts the continuous layout of a QTextDocument laid out without pages (a text
+// width and no page height) into pages of a given text height.
+//
+// Qt's own paged layout lays out again every paragraph that crosses a page
+// boundary and every table after an edit, so a typed key cost time in
+// proportion to the pages after the caret. Without pages only the edited
+// paragraph is laid out again; the page breaks are found here, lazily, only as
+// far as a page is asked for, and after an edit only from the edited part on.
+//
+// A page ends before the first line (or table row) that does not fit whole; a
+// line or row taller than a page is cut at the page's height.
+class RVPageFlow
+{
+public:
+    // doc must stay alive while pages are asked for; height is the text height
+    // of a page (the page without its top and bottom margins).
+    void reset(QTextDocument *doc, double height);
+    // The layout changed between top and bottom (document pixels); a bottom of
+    // kMoved or more says that everything after top may have moved.
+    void changed(double top, double bottom);
+    static constexpr double kMoved = 1e8;
+
+    // Pages from 0. Each computes only the breaks it needs.
+    double pageStart(int page);
+    // Where page's text ends: the next page's start, or less when the next page
+    // starts after a gap (its first line's space above).
+    double pageEnd(int page);
+    int pageAt(double y);
+    // Counts the pages, finding every break; cheap once done.
+    int pageCount();
+    // The pages known so far and whether they reach the end of the document.
+    int knownPages() const { return int(m_starts.size()); }
+    bool isComplete() const { return m_complete; }
+
+    // The text of page, drawn with its first line at the painter's origin.
+    QRectF pageClip(int page);
+
+private:
+    // The break after the page starting at start; < 0 at the end of the document.
+    double nextBreak(double start);
+    double breakIn(const QTextBlock &block, double limit) const;
+    double breakIn(QTextTable *table, double limit) const;
+    bool extend();
+
+    QTextDocument *m_doc = nullptr;
+    double m_height = 1;
+    QList<double> m_starts;
+    bool m_complete = false;
+};

@@ -397,10 +397,10 @@ public:
     QWidget *EditPanel = nullptr;
     QToolBar *JvToolBar3 = nullptr;
     QToolButton *ToolButton30 = nullptr;
-    QWidget *HorRVRuler = nullptr;
+    RVRuler *HorRVRuler = nullptr;
 
     QWidget *Panel5 = nullptr;
-    QWidget *VertRVRuler = nullptr;
+    RVRuler *VertRVRuler = nullptr;
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;

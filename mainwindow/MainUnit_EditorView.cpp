@@ -7,6 +7,7 @@
 #include "store/StreamIni.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageScroll.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -80,6 +81,8 @@ void TForm1::WireEditorActions()
         SRichViewEditReadHyperlink(target, styleNo, tag);
     });
     SRVPageScroll1->setEditor(SRichViewEdit);
+    HorRVRuler->setEditor(SRichViewEdit);
+    VertRVRuler->setEditor(SRichViewEdit);
     rv.PageScroll = SRVPageScroll1;
     rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
 }
@@ -198,6 +201,8 @@ void TForm1::cmbUnitsChange(int index)
     const auto units = static_cast<RVUnit>(index);
     SRichViewEdit->setUnits(units);
     srvActionsResource->RVAControlPanel1.DisplayUnits = units;
+    HorRVRuler->setUnits(units);
+    VertRVRuler->setUnits(units);
 }
 
 void TForm1::SRichViewEditCaretMove(int line, int column)

@@ -7,6 +7,7 @@
 #include "mainwindow/PropertyForm.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "store/DocumentWrite.h"

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 #include "platform/richview/RVPageScroll.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
@@ -355,7 +356,8 @@ void TForm1::buildMainPane()
     ToolButton30 = toolButton("ToolButton30", QStringLiteral("Favorites"), Glyphs::Heart);
     JvToolBar3->addWidget(ToolButton30);
     connect(ToolButton30, &QToolButton::clicked, this, [this] { ToolButton30Click(); });
-    HorRVRuler = panel("HorRVRuler");
+    HorRVRuler = new RVRuler(Qt::Horizontal);
+    HorRVRuler->setObjectName(QStringLiteral("HorRVRuler"));
     auto *editLayout = column(EditPanel);
     editLayout->addWidget(JvToolBar3);
     editLayout->addWidget(HorRVRuler);
@@ -365,7 +367,8 @@ void TForm1::buildMainPane()
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Panel5 = panel("Panel5");
-    VertRVRuler = panel("VertRVRuler");
+    VertRVRuler = new RVRuler(Qt::Vertical);
+    VertRVRuler->setObjectName(QStringLiteral("VertRVRuler"));
     VertRVRuler->hide();
     SRichViewEdit = new TSRichViewEdit;
     SRichViewEdit->setObjectName(QStringLiteral("SRichViewEdit"));

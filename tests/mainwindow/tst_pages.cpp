@@ -6,6 +6,7 @@
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPageScroll.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -288,6 +289,37 @@ private Q_SLOTS:
         QVERIFY(f.form->stat1->currentMessage().isEmpty());
         QVERIFY(f.form->StatusPanels[1]->isVisible());
         QCOMPARE(f.form->StatusPanels[1]->text(), QStringLiteral("Page 1 of 1"));
+    }
+
+    void rulers_showUnitsAndDragMarginsInEditMode()
+    {
+        MainWindowFixture f;
+        f.form->resize(1075, 697);
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->cmbUnitsChange(2);
+        QCOMPARE(f.form->HorRVRuler->units(), RVUnit::Millimeters);
+        QCOMPARE(f.form->VertRVRuler->units(), RVUnit::Millimeters);
+        RVRuler *ruler = f.form->HorRVRuler;
+        const int before = f.form->SRichViewEdit->document().pageSetup().leftMargin;
+        const int y = ruler->height() / 2;
+        const int x = qRound(ruler->toRuler(before));
+        // View mode: the rulers' margins do not move.
+        f.form->SetEditMode(false);
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(x + 40, y));
+        QCOMPARE(f.form->SRichViewEdit->document().pageSetup().leftMargin, before);
+        f.form->SetEditMode(true);
+        QTest::qWait(50);
+        const int x2 = qRound(ruler->toRuler(before));
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(x2, y));
+        QTest::mouseMove(ruler, QPoint(x2 + 40, y));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(x2 + 40, y));
+        const int after = f.form->SRichViewEdit->document().pageSetup().leftMargin;
+        QVERIFY2(after > before + 300, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QVERIFY(f.form->SRichViewEdit->isModified());
+        if (!qEnvironmentVariableIsEmpty("VELMAR_SHOTS"))
+            f.form->grab().save(qEnvironmentVariable("VELMAR_SHOTS") + QStringLiteral("/rulers-edit.png"));
     }
 
     void saveFileChange_setsBothPrintTitles()

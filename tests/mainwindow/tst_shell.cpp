@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Shell.h"
 #include "platform/richview/RVStyle.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"

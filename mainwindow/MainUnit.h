@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+struct RVItem;
 class QDate;
 class QComboBox;
 class QLabel;
@@ -316,6 +317,15 @@ public:
     void LokalizeFilters();
     void LokalizeOwnTexts();
     void WireEditorActions();
+    // The colour pickers' tool buttons stay pressed while their picker is open.
+    void ColorPickerShow(QObject *Sender);
+    void ColorPickerHide(QObject *Sender);
+    // Selects all rows of the table whose icon was clicked.
+    void SRichViewEditTableIconClick(int ItemNo);
+    // A pasted or dropped address: the insert-hyperlink command's style and its encoding of the target.
+    void SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QString &ItemTag);
+    // An exported hyperlink's target: the item's tag exactly as stored.
+    QString SRichViewEditWriteHyperlink(const RVItem &Item) const;
     void SetMeasuringUnits();
     void InstallApplicationHint();
     void SRichViewEditZoomChanged();

@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -68,6 +70,16 @@ void TForm1::WireEditorActions()
     rv.OnDocumentFileChange = [this](const QString &fileName) { SaveDocumentFileChange(fileName); };
     rv.OnNew = [this] { NewDocumentActionExecute(); };
     rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
+    connect(&rv, &TsrvActionsResource::colorPickerShow, this, [this](QAction *a) { ColorPickerShow(a); });
+    connect(&rv, &TsrvActionsResource::colorPickerHide, this, [this](QAction *a) { ColorPickerHide(a); });
+    connect(SRichViewEdit, &TSRichViewEdit::tableIconClicked, this, [this](int itemNo, bool right, const QPoint &at) {
+        SRichViewEditTableIconClick(itemNo);
+        if (right)
+            pmTable->popup(at);
+    });
+    SRichViewEdit->setReadHyperlinkHandler([this](const QString &target, int &styleNo, QString &tag) {
+        SRichViewEditReadHyperlink(target, styleNo, tag);
+    });
     SRVPageScroll1->setEditor(SRichViewEdit);
     HorRVRuler->setEditor(SRichViewEdit);
     VertRVRuler->setEditor(SRichViewEdit);
@@ -75,7 +87,38 @@ void TForm1::WireEditorActions()
     rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
 }
 
+
 void TForm1::srvActionThumbnails1Executed(bool checked) { ThumbPanel->setVisible(checked); }
+
+
+namespace {
+void setPickerButtonDown(QToolBar *bar, QObject *sender, bool down)
+{
+    auto *action = qobject_cast<QAction *>(sender);
+    if (!bar || !action)
+        return;
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+        button->setDown(down);
+}
+} // namespace
+
+void TForm1::ColorPickerShow(QObject *Sender) { setPickerButtonDown(JvToolBar3, Sender, true); }
+
+void TForm1::ColorPickerHide(QObject *Sender) { setPickerButtonDown(JvToolBar3, Sender, false); }
+
+void TForm1::SRichViewEditTableIconClick(int ItemNo)
+{
+    RVEditCommands::selectTableRows(*SRichViewEdit, ItemNo);
+    SRichViewEdit->viewport()->update();
+}
+
+void TForm1::SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QString &ItemTag)
+{
+    StyleNo = TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit);
+    ItemTag = TsrvActionsResource::EncodeTarget(Target);
+}
+
+QString TForm1::SRichViewEditWriteHyperlink(const RVItem &Item) const { return Item.tag; }
 
 void TForm1::SetMeasuringUnits() { cmbUnits->setCurrentIndex(static_cast<int>(SRichViewEdit->units())); }
 

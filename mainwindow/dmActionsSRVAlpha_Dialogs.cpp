@@ -99,12 +99,15 @@ void findDialog(bool replace, const std::function<void(const TEditDialogs::Find 
     what->setObjectName(QStringLiteral("FindText"));
     auto *with = new QLineEdit;
     with->setObjectName(QStringLiteral("ReplaceText"));
-    grid->addWidget(new QLabel(RVLanguage::text(Text::FindWhat)), 0, 0);
-    grid->addWidget(what, 0, 1);
-    if (replace) {
-        grid->addWidget(new QLabel(RVLanguage::text(Text::ReplaceWith)), 1, 0);
-        grid->addWidget(with, 1, 1);
-    }
+    auto label = [&](Text text, QLineEdit *buddy, int row) {
+        auto *l = new QLabel(RVLanguage::text(text));
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(buddy, row, 1);
+    };
+    label(Text::FindWhat, what, 0);
+    if (replace)
+        label(Text::ReplaceWith, with, 1);
     auto *matchCase = new QCheckBox(RVLanguage::text(Text::MatchCase));
     auto *whole = new QCheckBox(RVLanguage::text(Text::WholeWord));
     auto *up = new QRadioButton(RVLanguage::text(Text::Up));

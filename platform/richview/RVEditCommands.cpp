@@ -41,7 +41,9 @@ struct Run {
     QTextCharFormat format;
 };
 
-QList<Run> selectedRuns(const QTextCursor &c)
+// coalesce: runs of one style apart only by paragraph ends come as one (for
+// restyling, where fewer format changes are much faster).
+QList<Run> selectedRuns(const QTextCursor &c, bool coalesce = true)
 {
     QList<Run> runs;
     const int a = c.selectionStart(), b = c.selectionEnd();
@@ -49,7 +51,13 @@ QList<Run> selectedRuns(const QTextCursor &c)
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int from = std::max(frag.position(), a), to = std::min(frag.position() + frag.length(), b);
-            if (to > from && !frag.charFormat().isImageFormat())
+            if (to <= from || frag.charFormat().isImageFormat())
+                continue;
+            // Runs of one style that only a paragraph end parts are applied as one.
+            if (coalesce && !runs.isEmpty() && runs.last().to + 1 >= from
+                && styleNoOf(runs.last().format) == styleNoOf(frag.charFormat()))
+                runs.last().to = to;
+            else
                 runs.append({from, to, frag.charFormat()});
         }
     }
@@ -339,7 +347,7 @@ void changeCase(SRichViewEdit &editor, Case mode)
     if (!c.hasSelection())
         return;
     const int anchor = c.anchor(), position = c.position();
-    const QList<Run> runs = selectedRuns(c);
+    const QList<Run> runs = selectedRuns(c, false);
     QTextDocument *doc = editor.textDocument();
     // Whether each run starts a sentence, known before any run changes.
     QList<bool> starts;

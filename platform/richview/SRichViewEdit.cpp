@@ -759,7 +759,7 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
     for (int i = first; i <= last; ++i) {
         const QRect pr = pageRect(i + 1);
         p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
-        p.fillRect(pr, Qt::white);
+        p.fillRect(pr, pageColor());
         if (m_showMarginFrame) {
             p.save();
             p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
@@ -776,6 +776,7 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         drawPageText(p, i, ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
+        paintDecorations(p, ctx.clip, i);
         p.restore();
     }
 }
@@ -993,6 +994,8 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
 
 void SRichViewEdit::mousePressEvent(QMouseEvent *e)
 {
+    if (tableIconPress(e))
+        return;
     if (e->button() != Qt::LeftButton)
         return;
     const int pos = hitTest(e->position().toPoint(), Qt::FuzzyHit);

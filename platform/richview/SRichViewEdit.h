@@ -157,6 +157,8 @@ public:
 
 Q_SIGNALS:
     void jump(const RVItemRef &item);
+    // The icon at a table's corner (edit mode) was clicked; itemNo of the top level.
+    void tableIconClicked(int itemNo, bool rightButton, const QPoint &globalPos);
     // Connect directly: the handler may change *hint (preset: the item's tag).
     void itemHint(const RVItemRef &item, QString *hint);
     void changed();
@@ -212,6 +214,18 @@ private:
     // The text of page index (from 0) on a painter at the page's top left.
     void drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const;
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
+    // SRichViewEdit_Decor.cpp
+    struct Note {
+        int position;
+        bool endnote;
+        int number;
+        QString text;
+    };
+    QColor pageColor() const;
+    void collectNotes();
+    QList<std::pair<QRectF, int>> tableIcons() const; // icon in document coordinates, n-th top-level table
+    void paintDecorations(QPainter &p, const QRectF &docClip, int pageIndex);
+    bool tableIconPress(QMouseEvent *e);
 
     RVDocument m_doc;
     QString m_loadProblem;
@@ -231,6 +245,8 @@ private:
     bool m_showPageBreaks = false;
     bool m_caretVisible = false;
     bool m_showSpecial = false;
+    QList<Note> m_notes;
+    int m_notesRevision = -1;
     bool m_blinkOn = true;
     QBasicTimer m_blink;
     QBasicTimer m_metricsTimer;

@@ -209,6 +209,7 @@ private Q_SLOTS:
     void pastedAddress_getsTheHyperlinkStyleAndTag();
     void colourPicker_reportsOpenAndClose();
     void texts_inThreeLanguages();
+    void tableIcon_selectsAllRowsOfItsTable();
 
 private:
     void load(const RVDocument &doc);
@@ -602,6 +603,22 @@ void TestEditCommands::texts_inThreeLanguages()
     for (QAction *a : rv->allActions())
         QVERIFY2(!a->text().startsWith("rvAction") && !a->text().startsWith("srvAction"), qPrintable(a->objectName()));
     RVLanguage::setCurrent("English (US)");
+}
+
+void TestEditCommands::tableIcon_selectsAllRowsOfItsTable()
+{
+    RVEditCommands::selectTableRows(*editor, 2);
+    int row = -1, rows = 0, col = -1, cols = 0;
+    editor->textCursor().selectedTableCells(&row, &rows, &col, &cols);
+    QCOMPARE(row, 0);
+    QCOMPARE(rows, 2);
+    QCOMPARE(cols, 2);
+    // pmTable's one entry then deletes that table.
+    trigger("rvActionTableDeleteTable1");
+    QCOMPARE(tableOf(editor->document()).rows, 0);
+    // Not a table: nothing is selected.
+    RVEditCommands::selectTableRows(*editor, 0);
+    QVERIFY(!editor->textCursor().hasComplexSelection());
 }
 
 QTEST_MAIN(TestEditCommands)

@@ -464,6 +464,19 @@ private Q_SLOTS:
     void noPasswordInChildArguments()
     {
         Rig rig(*this);
+        // The tools linger a moment before they run, so /proc still shows them when
+        // the test looks (a tool that has already ended shows an empty command line).
+        QStringList tools;
+        for (const char *tool : {"gbak", "isql-fb"}) {
+            const QString wrapper = rig.env.folder() + QString::fromLatin1(tool) + "-slow.sh";
+            QFile script(wrapper);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\nsleep 1\nexec ") + tool + " \"$@\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+            tools << wrapper;
+        }
+        rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tools[0], "Isql=" + tools[1]});
         QStringList commandLines, environments;
         ToolProcess::setStartedHook([&](qint64 pid) {
             const QString proc = QStringLiteral("/proc/%1/").arg(pid);
@@ -473,7 +486,7 @@ private Q_SLOTS:
         rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));
         QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
         QVERIFY2(commandLines.size() >= 2, "gbak and the drop ran"); // gbak, then the drop
-        QVERIFY(commandLines.first().contains("gbak"));
+        QVERIFY2(commandLines.first().contains("gbak"), qPrintable(commandLines.join(" / ")));
         for (const QString &line : commandLines)
             QVERIFY2(!line.contains(password()), qPrintable(line));
         for (const QString &env : environments)

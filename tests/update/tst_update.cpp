@@ -23,6 +23,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -478,9 +479,21 @@ private Q_SLOTS:
         }
         rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tools[0], "Isql=" + tools[1]});
         QStringList commandLines, environments;
+        const QByteArray ownCommandLine = readFile("/proc/self/cmdline");
         ToolProcess::setStartedHook([&](qint64 pid) {
             const QString proc = QStringLiteral("/proc/%1/").arg(pid);
-            commandLines << QString::fromLocal8Bit(readFile(proc + "cmdline").replace('\0', ' '));
+            // Just started, the child may not have replaced itself with the tool yet:
+            // wait (the wrappers linger a second) until /proc shows the tool.
+            QByteArray commandLine;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                commandLine = readFile(proc + "cmdline");
+                if (!commandLine.isEmpty() && commandLine != ownCommandLine)
+                    break;
+                QThread::msleep(5);
+            } while (waited.elapsed() < 3000);
+            commandLines << QString::fromLocal8Bit(commandLine.replace('\0', ' '));
             environments << QString::fromLocal8Bit(readFile(proc + "environ").replace('\0', '\n'));
         });
         rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));

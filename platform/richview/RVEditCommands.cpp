@@ -151,21 +151,6 @@ bool selectedCells(SRichViewEdit &editor, QTextTable *t, int &row, int &rows, in
     return true;
 }
 
-RVTableCell cellOf(const QTextTableCellFormat &f)
-{
-    RVTableCell cell;
-    if (f.hasProperty(CellColor))
-        cell.color = f.colorProperty(CellColor);
-    cell.bestWidth = f.intProperty(CellBestWidth);
-    cell.rotation = f.intProperty(CellRotation);
-    if (f.hasProperty(CellBorders))
-        cell.borders = quint8(f.intProperty(CellBorders));
-    const auto va = f.verticalAlignment();
-    cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
-        : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom
-                                                    : Qt::AlignTop;
-    return cell;
-}
 
 RVTable tableOf(const QTextTableFormat &f)
 {
@@ -190,7 +175,7 @@ bool changeCells(SRichViewEdit &editor, const std::function<void(RVTableCell &)>
             if (tc.row() != r || tc.column() != k)
                 continue;
             QTextTableCellFormat f = tc.format().toTableCellFormat();
-            RVTableCell cell = cellOf(f);
+            RVTableCell cell = cellAttributes(f);
             change(cell);
             applyCellFormat(f, cell, table);
             tc.setFormat(f);

@@ -382,17 +382,12 @@ private:
                 }
                 cell.rowSpan = tc.rowSpan();
                 cell.colSpan = tc.columnSpan();
-                const QTextTableCellFormat cf = tc.format().toTableCellFormat();
-                cell.bestWidth = cf.intProperty(CellBestWidth);
-                if (cf.hasProperty(CellColor))
-                    cell.color = cf.colorProperty(CellColor);
-                cell.rotation = cf.intProperty(CellRotation);
-                if (cf.hasProperty(CellBorders))
-                    cell.borders = quint8(cf.intProperty(CellBorders));
-                const auto va = cf.verticalAlignment();
-                cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
-                    : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom
-                                                                : Qt::AlignTop;
+                const RVTableCell attributes = cellAttributes(tc.format().toTableCellFormat());
+                cell.bestWidth = attributes.bestWidth;
+                cell.color = attributes.color;
+                cell.rotation = attributes.rotation;
+                cell.borders = attributes.borders;
+                cell.vAlign = attributes.vAlign;
                 const RVDataPath cellPath = path + RVDataPath{{itemNo, row, col}};
                 QList<int> cellPositions;
                 for (QTextFrame::iterator fi = tc.begin(); !fi.atEnd(); ++fi) {
@@ -752,6 +747,22 @@ RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context 
     map.clear();
     Reader(ctx, map).root(doc->rootFrame(), out.items());
     return out;
+}
+
+RVTableCell cellAttributes(const QTextTableCellFormat &f)
+{
+    RVTableCell cell;
+    if (f.hasProperty(CellColor))
+        cell.color = f.colorProperty(CellColor);
+    cell.bestWidth = f.intProperty(CellBestWidth);
+    cell.rotation = f.intProperty(CellRotation);
+    if (f.hasProperty(CellBorders))
+        cell.borders = quint8(f.intProperty(CellBorders));
+    const auto va = f.verticalAlignment();
+    cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
+        : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom
+                                                    : Qt::AlignTop;
+    return cell;
 }
 
 } // namespace RVTextBridge

@@ -120,5 +120,7 @@ QTextImageFormat objectFormat(QTextDocument *doc, Context &ctx, const RVItem &it
 QTextTableFormat tableFormat(const RVStyle &style, const RVItem &it, int serial);
 // The char format of a table cell's borders and alignment.
 void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVTable &table);
+// The reverse: a cell's colour, best width, rotation, borders and alignment (no items, no spans).
+RVTableCell cellAttributes(const QTextTableCellFormat &f);
 QImage defaultBulletImage();
 } // namespace RVTextBridge

@@ -73,6 +73,7 @@ public:
         QList<int> positions;
         positions.reserve(items.size());
         bool fresh = true;
+        bool afterTable = false;
         markPlaceholder(c);
         for (int i = 0; i < items.size(); ++i) {
             const RVItem &it = items[i];
@@ -81,8 +82,15 @@ public:
                 positions.append(0);
                 positions[i] = table(c, it, path, i, serial, fresh);
                 fresh = true;
+                afterTable = true;
                 continue;
             }
+            // The text layout puts an empty block that directly follows a table
+            // beside the table's last row: a rule or an empty paragraph there
+            // gets a block of its own after the (empty) placeholder.
+            if (afterTable && (it.kind == RVItemKind::Break || (it.isText() && it.text.isEmpty())))
+                fresh = false;
+            afterTable = false;
             if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
                 QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
                 if (it.pageBreakBefore)

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
@@ -59,6 +60,13 @@ void readItemProps(const QTextFormat &f, RVItem &it)
                                      f.boolProperty(CheckpointRaise)};
 }
 
+// Where the building of a level of items stands.
+struct LevelState {
+    QList<int> positions;
+    bool fresh = true; // the cursor stands in an empty block no item uses yet
+    bool afterTable = false;
+};
+
 class Builder
 {
 public:
@@ -72,27 +80,34 @@ public:
     void level(QTextCursor &c, const RVItemList &items, const RVDataPath &path)
     {
         // A local list: the map's hash may grow (and move) while cells are built.
-        QList<int> positions;
-        positions.reserve(items.size());
-        bool fresh = true;
+        LevelState state;
+        state.positions.reserve(items.size());
         markPlaceholder(c);
         for (int i = 0; i < items.size(); ++i)
-            item(c, items, i, path, fresh, positions);
-        m_map.level(path) = positions;
+            item(c, items, i, path, state);
+        m_map.level(path) = state.positions;
     }
 
     // Item i of a level; tables are built whole.
-    void item(QTextCursor &c, const RVItemList &items, int i, const RVDataPath &path, bool &fresh,
-              QList<int> &positions)
+    void item(QTextCursor &c, const RVItemList &items, int i, const RVDataPath &path, LevelState &state)
     {
         const RVItem &it = items[i];
         const int serial = m_ctx.nextSerial++;
+        bool &fresh = state.fresh;
+        QList<int> &positions = state.positions;
         if (it.kind == RVItemKind::Table) {
             const RVTable &t = *it.table;
             positions.append(tableRows(c, it, path, i, fresh, 0, t.rows, tableFormat(*m_ctx.style, it, serial)));
             fresh = true;
+            state.afterTable = true;
             return;
         }
+        // The text layout puts an empty block that directly follows a table
+        // beside the table's last row: a rule or an empty paragraph there
+        // gets a block of its own after the (empty) placeholder.
+        if (state.afterTable && (it.kind == RVItemKind::Break || (it.isText() && it.text.isEmpty())))
+            fresh = false;
+        state.afterTable = false;
         if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
             QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
             if (it.pageBreakBefore)
@@ -610,6 +625,26 @@ void wrapForText(QTextDocument *doc, const QString &text)
     doc->setDefaultTextOption(option);
 }
 
+QList<QTextOption::Tab> tabPositions(const RVParaStyle &p)
+{
+    // The layout measures stops from where a line starts, the model from the text
+    // area's edge. Stops are placed for the first line, where tabs stand in
+    // practice; a hanging first line also stops at the left indent.
+    static const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::CenterTab,
+                                                 QTextOption::RightTab, QTextOption::DelimiterTab};
+    const int origin = p.leftIndent + p.firstIndent;
+    QList<QTextOption::Tab> tabs;
+    if (p.firstIndent < 0 && (p.tabs.isEmpty() || p.tabs.first().position > p.leftIndent))
+        tabs.append(QTextOption::Tab(px(-p.firstIndent), QTextOption::LeftTab));
+    for (const RVTabStop &t : p.tabs) {
+        if (t.position <= origin)
+            continue;
+        const QChar delimiter = t.align == RVTabStop::Decimal ? QLocale().decimalPoint().front() : QChar();
+        tabs.append(QTextOption::Tab(px(t.position - origin), types[qMin<int>(t.align, 3)], delimiter));
+    }
+    return tabs;
+}
+
 QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
 {
     const RVParaStyle &p = style.paraStyle(paraNo);
@@ -629,6 +664,7 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
         f.setProperty(ParaBorderColor, p.border.color);
         f.setProperty(ParaBorderPadding, px(p.border.padding));
     }
+    f.setTabPositions(tabPositions(p)); // also when none: merging clears old stops
     f.setProperty(ParaNo, paraNo);
     return f;
 }
@@ -876,9 +912,9 @@ struct IncrementalBuild::State {
         QTextTableFormat tf = tableFormat;
         if (tableRow > 0)
             tf.setProperty(TableContinued, true);
-        const int position = builder.tableRows(cursor, it, {}, next, tableRow == 0 && fresh, tableRow, end, tf);
+        const int position = builder.tableRows(cursor, it, {}, next, tableRow == 0 && level.fresh, tableRow, end, tf);
         if (tableRow == 0)
-            positions.append(position);
+            level.positions.append(position);
         done += qint64(end - tableRow) * t.cols;
         tableRow = end;
         if (end < t.rows) {
@@ -886,7 +922,8 @@ struct IncrementalBuild::State {
             return false;
         }
         tableRow = 0;
-        fresh = true;
+        level.fresh = true;
+        level.afterTable = true;
         return true;
     }
 
@@ -895,11 +932,10 @@ struct IncrementalBuild::State {
     RVItemMap &map;
     Builder builder;
     QTextCursor cursor;
-    QList<int> positions;
+    LevelState level; // of the top level
     int next = 0;     // the next top-level item
     int tableRow = 0; // the next row of a chunked table at `next`
     QTextTableFormat tableFormat;
-    bool fresh = true;
     bool finished = false;
     qint64 done = 0;
     qint64 total = 0;
@@ -915,6 +951,7 @@ IncrementalBuild::IncrementalBuild(const RVDocument &model, QTextDocument *doc, 
     // after an edit scans the text of each later paragraph for its direction.
     QTextOption option = doc->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
+    option.setTabStopDistance(px(kDefaultTabTwips));
     doc->setDefaultTextOption(option);
     doc->setPageSize(QSizeF(px(page.width), px(page.height)));
     QTextFrameFormat root = doc->rootFrame()->frameFormat();
@@ -959,11 +996,11 @@ bool IncrementalBuild::step(qint64 units)
                 ++s.next;
             continue;
         }
-        s.builder.item(s.cursor, items, s.next, {}, s.fresh, s.positions);
+        s.builder.item(s.cursor, items, s.next, {}, s.level);
         s.done += s.cost(it);
         ++s.next;
     }
-    s.map.level({}) = s.positions;
+    s.map.level({}) = s.level.positions;
     s.cursor.endEditBlock();
     if (s.next < items.size())
         return false;

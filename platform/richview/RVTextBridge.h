@@ -70,7 +70,9 @@ enum Property {
     CellRotation,
     CellBorders,
     TableBorderColor,
-    TableContinued, // a further part of the table item before it (same serial)
+    TableHasRotation, // some cell of the table may be rotated (see RVRotatedCells)
+    CellFitPadding,   // extra bottom padding that fits a rotated cell's text
+    TableContinued,   // a further part of the table item before it (same serial)
 };
 
 // Pictures by resource name, so that a picture keeps its original bytes through

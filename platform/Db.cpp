@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <map>
 #include <cstring>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
@@ -171,6 +172,12 @@ struct DbConnection::Impl {
     isc_tr_handle transaction = 0;
     QByteArray dpb;
     QByteArray path;
+    // Statements kept prepared for the connection's lifetime (DbKeptQuery).
+    struct Kept {
+        std::unique_ptr<DbQuery> query;
+        bool busy = false;
+    };
+    std::map<QString, Kept> kept;
 
     isc_db_handle handle() const { return db.load(); }
 
@@ -204,7 +211,11 @@ struct DbConnection::Impl {
 
 DbConnection::DbConnection(const QString &connectionName) : m_name(connectionName), d(std::make_unique<Impl>()) {}
 
-DbConnection::~DbConnection() { Disconnect(); }
+DbConnection::~DbConnection()
+{
+    d->kept.clear(); // freed while the attachment still stands
+    Disconnect();
+}
 
 namespace {
 
@@ -1032,6 +1043,18 @@ void DbQuery::next()
     }
 }
 
+void DbQuery::finish()
+{
+    if (!m_stmt)
+        return;
+    m_stmt->closeCursor();
+    try {
+        m_stmt->finishOwnTransaction();
+    } catch (const FbFailure &) {
+        close(); // the statement is made again at its next run
+    }
+}
+
 void DbQuery::close()
 {
     m_stmt.reset(); // ends the statement's own transaction
@@ -1118,4 +1141,31 @@ QString DbQuery::escapedLiteral(const QString &text)
     QString t = text;
     t.replace('\'', QLatin1String("''"));
     return t;
+}
+
+// ---------------------------------------------------------------- DbKeptQuery
+
+DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
+{
+    DbConnection::Impl::Kept &entry = connection.impl().kept[sql];
+    if (entry.busy) {
+        m_own = std::make_unique<DbQuery>(connection);
+        m_query = m_own.get();
+        m_query->setSql(sql);
+        return;
+    }
+    if (!entry.query) {
+        entry.query = std::make_unique<DbQuery>(connection);
+        entry.query->setSql(sql);
+    }
+    entry.busy = true;
+    m_busy = &entry.busy;
+    m_query = entry.query.get();
+}
+
+DbKeptQuery::~DbKeptQuery()
+{
+    m_query->finish();
+    if (m_busy)
+        *m_busy = false;
 }

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,6 +87,57 @@ double peakRssMb(bool reset = false)
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+// The statements that open a document, kept prepared on the connection,
+// against the same four statements made afresh with the id in their text.
+void documentOpens(const DbConnection &connection, int docs)
+{
+    constexpr int opens = 400;
+    QList<int> ids;
+    for (int i = 0; i < opens; ++i)
+        ids.append(1 + int((qint64(i) * 7919) % std::max(docs, 1)));
+    const auto oneShot = [&connection](int id) {
+        const QStringList statements{
+            QStringLiteral("Select d.Smazano,d.FileName, d.PlatnostOD, d.PlatnostDO, d.IdSpravci, d.IDTypDokumentu, "
+                           "d.Zmeneno from Dokumenty as d where d.IdDokumenty=%1"),
+            QStringLiteral("Select h.DatumZmeny, h.Aktualizace from Historie as h where h.IdDokumenty=%1 "
+                           "order by h.aktualizace descending rows 1"),
+            QStringLiteral("Select h.DatumZmeny, h.Aktualizace from Historie as h where h.IdDokumenty=%1 "
+                           "order by h.aktualizace ascending rows 1"),
+            QStringLiteral("Select d.Nazev, d.RTF, char_length(d.rtf) as velikost from Dokumenty as d "
+                           "where d.IdDokumenty=%1")};
+        qint64 bytes = 0;
+        for (const QString &text : statements) {
+            DbQuery q(connection);
+            q.setSql(text.arg(id));
+            q.open();
+            bytes += q.value(QStringLiteral("RTF")).toByteArray().size();
+        }
+        return bytes;
+    };
+    const auto kept = [&connection](int id) {
+        ReadDocumentRow(connection, id, false);
+        ReadHistoryEdge(connection, id, true);
+        ReadHistoryEdge(connection, id, false);
+        return qint64(ReadDocumentBody(connection, id).RTF.size());
+    };
+    for (int round = 0; round < 2; ++round) { // the first round warms the caches
+        for (const auto &[name, run] : {std::pair<QString, std::function<qint64(int)>>{"document_open_prepared_each_time", oneShot},
+                                        {"document_open_prepared_once", kept}}) {
+            QElapsedTimer t;
+            t.start();
+            qint64 bytes = 0;
+            for (int id : ids)
+                bytes += run(id);
+            if (round == 1)
+                report(name, QStringLiteral("opens=%1 statements=4 mb=%2 ms=%3 per_open_ms=%4")
+                                 .arg(opens)
+                                 .arg(bytes / 1e6, 0, 'f', 1)
+                                 .arg(t.elapsed())
+                                 .arg(double(t.elapsed()) / opens, 0, 'f', 2));
+        }
+    }
 }
 
 // Reference: every body read by one statement, nothing else done with them.
@@ -295,6 +347,7 @@ int main(int argc, char **argv)
             searchListed(form, word, "fulltext_search_common", docs);
             escapeLatency(form, word);
             searchEngine(form, data.ZConnection1, rare);
+            documentOpens(data.ZConnection1, docs);
             readAllBodies(data.ZConnection1);
             streamListedBodies(form, data.ZConnection1);
             grepComparison(data.ZConnection1, word);

@@ -112,7 +112,8 @@ void documentOpens(const DbConnection &connection, int docs)
             DbQuery q(connection);
             q.setSql(text.arg(id));
             q.open();
-            bytes += q.value(QStringLiteral("RTF")).toByteArray().size();
+            if (text.contains(QLatin1String("RTF")))
+                bytes += q.asBytes(QStringLiteral("RTF")).size();
         }
         return bytes;
     };

@@ -109,11 +109,11 @@ private:
     ISC_STATUS_ARRAY m_vector = {};
 };
 
-QByteArray transactionParameters(int lockTimeoutSeconds)
+QByteArray transactionParameters(int lockTimeoutSeconds, bool readOnly = false)
 {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(isc_tpb_write));
+    tpb.append(char(readOnly ? isc_tpb_read : isc_tpb_write));
     tpb.append(char(isc_tpb_read_committed));
     tpb.append(char(isc_tpb_rec_version));
     tpb.append(char(isc_tpb_wait));
@@ -124,9 +124,9 @@ QByteArray transactionParameters(int lockTimeoutSeconds)
     return tpb;
 }
 
-isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds)
+isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds, bool readOnly = false)
 {
-    const QByteArray tpb = transactionParameters(lockTimeoutSeconds);
+    const QByteArray tpb = transactionParameters(lockTimeoutSeconds, readOnly);
     isc_tr_handle tr = 0;
     Status s;
     isc_start_transaction(&s, &tr, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
@@ -477,6 +477,7 @@ struct DbQuery::Statement {
     bool cursorOpen = false;
     bool onRow = false;
     int affected = -1;
+    bool readOnly = false; // its own transaction only reads
 
     explicit Statement(DbConnection::Impl &c) : conn(c), generation(c.generation) {}
     ~Statement() { release(); }
@@ -492,7 +493,7 @@ struct DbQuery::Statement {
         }
         if (!ownTr) {
             isc_db_handle db = conn.handle();
-            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds);
+            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds, readOnly);
         }
         return &ownTr;
     }
@@ -954,6 +955,7 @@ void DbQuery::run(bool select)
                 m_stmt->closeCursor();
             else {
                 m_stmt = std::make_unique<Statement>(conn);
+                m_stmt->readOnly = m_readOnly;
                 m_stmt->prepare(positional);
                 m_stmt->paramNames = names;
             }

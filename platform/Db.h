@@ -130,6 +130,13 @@ public:
     DbQuery &operator=(const DbQuery &) = delete;
 
     DbQuery &add(const QString &line);     // one line of the statement
+    // Its own transaction only reads: a cursor kept open for a long time then
+    // holds back no other transaction's clean-up on the server.
+    DbQuery &setReadOnly()
+    {
+        m_readOnly = true;
+        return *this;
+    }
     DbQuery &setSql(const QString &text);  // the whole statement
     QString sql() const;
 
@@ -177,6 +184,7 @@ private:
     QStringList m_lines;
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
+    bool m_readOnly = false;
 };
 
 // A statement kept prepared on its connection for the connection's lifetime,

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QTextDocument;
+class RVStyleUndo;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
 
@@ -238,6 +239,7 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    std::unique_ptr<RVStyleUndo> m_groupStyles;
 
     bool m_readOnly = true;
     bool m_showMarginFrame = false;

@@ -5,35 +5,60 @@
 #include "platform/VelmarError.h"
 
 #include <QMetaObject>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <numeric>
 
 TDocListModel::~TDocListModel() = default;
 
-void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
+void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, const DbConnection *source,
+                         Runner runner)
 {
-    QList<TDocListRow> rows = cursor->Read(std::max<qsizetype>(PageRows, qsizetype(keepRow) + 1));
     beginResetModel();
-    m_rows = std::move(rows);
+    ++m_fills;
+    m_rows = std::move(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
+    m_source = source;
+    m_runner = std::move(runner);
     endResetModel();
 }
 
-void TDocListModel::append(qsizetype count)
+void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
+{
+    QList<TDocListRow> first = cursor->Read(FirstRows(keepRow));
+    Fill(std::move(cursor), std::move(first));
+}
+
+bool TDocListModel::append(qsizetype count)
 {
     if (!m_cursor)
-        return;
+        return true;
+    if (m_reading)
+        return false;
+    const QScopedValueRollback<bool> reading(m_reading, true);
+    const int fill = m_fills;
+    TDocListCursor *cursor = m_cursor.get();
     QList<TDocListRow> rows;
-    std::unique_ptr<TDocListCursor> cursor = std::move(m_cursor); // read no further after a failure
-    rows = cursor->Read(count);
-    if (!cursor->AtEnd())
-        m_cursor = std::move(cursor);
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-    m_rows.append(std::move(rows));
-    endInsertRows();
+    bool done = false;
+    try {
+        const auto read = [cursor, count, &rows] { rows = cursor->Read(count); };
+        done = m_runner ? m_runner(read) : (read(), true);
+    } catch (...) {
+        if (fill == m_fills)
+            m_cursor.reset(); // read no further after a failure
+        throw;
+    }
+    if (fill != m_fills) // refilled meanwhile
+        return false;
+    if (!done || cursor->AtEnd())
+        m_cursor.reset(); // a stopped statement reads no further either
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+        m_rows.append(std::move(rows));
+        endInsertRows();
+    }
+    return done;
 }
 
 void TDocListModel::FetchUpTo(int row)
@@ -42,7 +67,15 @@ void TDocListModel::FetchUpTo(int row)
         append(row + 1 - m_rows.size());
 }
 
-void TDocListModel::FetchAll() { append(std::numeric_limits<qsizetype>::max()); }
+bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
+
+void TDocListModel::DropCursorOf(const DbConnection &source)
+{
+    if (m_source == &source) {
+        m_cursor.reset();
+        m_runner = {};
+    }
+}
 
 QString TDocListModel::Text(int row, int column) const
 {
@@ -80,7 +113,6 @@ void TDocListModel::SetHeaderIcon(int column, const QIcon &icon)
 
 void TDocListModel::Sort(int column, bool ascending)
 {
-    FetchAll();
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

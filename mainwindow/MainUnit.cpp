@@ -1,6 +1,7 @@
 #include "mainwindow/MainUnit.h"
 
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DbWorker.h"
 #include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -65,6 +66,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    // The lists' open statements live on the workers' connections, which go first.
+    for (const auto &worker : m_workers)
+        dropListStatements(*worker.first);
     if (Form1 == this)
         Form1 = nullptr;
 }

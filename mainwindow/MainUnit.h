@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDbWorker;
 class TDocTreeModel;
 class TDocTreeView;
 class TPaneSplitter;
@@ -258,6 +260,10 @@ public:
     // PopUp and ID are not used.
     void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *DocList, QMenu *PopUp,
                        int ID);
+    // Runs Read on a thread and a connection of its own to Connection's
+    // database while the window waits busy (see TBusyWait). False when it was
+    // stopped (the status bar says so) or a newer read took its place.
+    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -461,10 +467,16 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    void fillList(TFilter &Filter, TDocListView *ListView, QLabel *Info, bool WithParameter,
-                  const std::function<std::unique_ptr<TDocListCursor>()> &OpenRows);
-    // Replaces the rows, keeping the selected position (not the document).
-    void showRows(TDocListView *ListView, std::unique_ptr<TDocListCursor> Rows);
+    using ListReader = std::function<std::unique_ptr<TDocListCursor>(const DbConnection &, const TFilter &)>;
+    // The list as OpenRows gives it under the registry's filter. A stopped fill
+    // leaves the list as it was and puts back the filter that list shows.
+    void fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
+                  bool WithParameter, const ListReader &OpenRows);
+    // Opens the list's statement off the window's thread and shows its first
+    // rows, keeping the selected position (not the document); the view reads
+    // further rows through the same worker. False when the read was stopped.
+    bool showRows(TDocListView *ListView, const DbConnection &Connection,
+                  const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows);
     void openListDocument(TDocListView *ListView);
     void showListPage(int Page, TDocListView *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).
@@ -493,6 +505,10 @@ private:
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
+    std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
+    // The lists give up the statements they read from Connection's worker.
+    void dropListStatements(const DbConnection &Connection);
+    std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };
 
 extern TForm1 *Form1;

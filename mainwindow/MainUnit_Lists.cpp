@@ -8,7 +8,6 @@
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
 #include "filters/SearchText.h"
-#include "platform/CursorGuard.h"
 #include "store/Data.h"
 
 #include <QAction>
@@ -85,25 +84,40 @@ void TForm1::Fill_UserDocList(QObject *Sender)
 void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, TDocListView *ListView, QObject *,
                          bool ActiveFilter, const QString &Search_Text)
 {
-    fillList(MYFilter, ListView, InfoLabel, true, [&] {
-        return DocListRows::ReadShared(DataConnection, MYFilter, ActiveFilter ? Search_Text : QString(), RightsLevel);
-    });
+    const QString text = ActiveFilter ? Search_Text : QString();
+    const int rights = RightsLevel;
+    fillList(MYFilter, DataConnection, ListView, InfoLabel, true,
+             [text, rights](const DbConnection &connection, const TFilter &fragments) {
+                 return DocListRows::ReadShared(connection, fragments, text, rights);
+             });
 }
 
 void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *ListView, QObject *,
                              bool ActiveFilter, const QString &Search_Text)
 {
-    fillList(Filter, ListView, UserInfoLabel, false, [&] {
-        return DocListRows::ReadUser(DataConnection, Filter, ActiveFilter ? Search_Text : QString(), LoggedUserID);
-    });
+    const QString text = ActiveFilter ? Search_Text : QString();
+    const int user = LoggedUserID;
+    fillList(Filter, DataConnection, ListView, UserInfoLabel, false,
+             [text, user](const DbConnection &connection, const TFilter &fragments) {
+                 return DocListRows::ReadUser(connection, fragments, text, user);
+             });
 }
 
-void TForm1::fillList(TFilter &Filter, TDocListView *ListView, QLabel *Info, bool WithParameter,
-                      const std::function<std::unique_ptr<TDocListCursor>()> &OpenRows)
+void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
+                      bool WithParameter, const ListReader &OpenRows)
 {
-    CursorGuard wait(Qt::BusyCursor);
     SearchAborted = false; // for the search the active filter may start below
-    showRows(ListView, OpenRows()); // a failure leaves the list as it was
+    // The statement is built from a copy: the registry may change while it runs.
+    std::shared_ptr<const TFilter> fragments = Filter.Fragments();
+    const bool read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
+        return OpenRows(connection, *fragments);
+    }); // a failure leaves the list as it was
+    if (!read) {
+        if (const auto shown = m_shownFilters.find(&Filter); shown != m_shownFilters.end())
+            Filter.Restore(shown->second);
+        return;
+    }
+    m_shownFilters[&Filter] = Filter.State();
 
     const TFilterItem *active = Filter.fActiveFilter;
     if (!active)
@@ -115,24 +129,38 @@ void TForm1::fillList(TFilter &Filter, TDocListView *ListView, QLabel *Info, boo
 
 void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *DocList, QMenu *, int)
 {
-    CursorGuard wait(Qt::BusyCursor);
-    showRows(DocList, DocListRows::ReadPopUp(DataConnection, Filter));
+    std::shared_ptr<const TFilter> fragments = Filter.Fragments();
+    if (!showRows(DocList, DataConnection,
+                  [fragments](const DbConnection &connection) { return DocListRows::ReadPopUp(connection, *fragments); }))
+        return;
     if (Filter.fActiveFilter)
         InfoLabel->setText(Filter.fActiveFilter->fDescription);
 }
 
-void TForm1::showRows(TDocListView *ListView, std::unique_ptr<TDocListCursor> Rows)
+bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
+                      const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows)
 {
     // The same position as before, not the same document.
-    const int previous = ListView->currentIndex().isValid() &&
-                                 ListView->selectionModel()->isRowSelected(ListView->currentIndex().row(), {})
-                             ? ListView->currentIndex().row()
-                             : -1;
-    ListView->Rows().Fill(std::move(Rows), previous); // reads the first rows only; a failure changes nothing
+    const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
+    std::unique_ptr<TDocListCursor> cursor;
+    QList<TDocListRow> first;
+    const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
+        std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
+        first = opened->Read(TDocListModel::FirstRows(previous));
+        cursor = std::move(opened);
+    });
+    if (!read)
+        return false;
+    // Further rows come from the same worker, which keeps the statement open.
+    ListView->Rows().Fill(std::move(cursor), std::move(first), &Connection,
+                          [this, &Connection](const std::function<void()> &readMore) {
+                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); });
+                          });
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again
     if (previous >= 0 && previous < ListView->Rows().rowCount())
         ListView->SetCurrentRow(previous);
+    return true;
 }
 
 int TForm1::ListGeneration(const TDocListView *ListView) const
@@ -278,6 +306,8 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
 {
     ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
     TDocListModel &rows = ListView->Rows();
+    if (!rows.FetchAll())
+        return; // stopped: the list stays as it was
     if (state.column == Column) {
         state.ascending = !state.ascending;
     } else {
@@ -287,6 +317,5 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
     }
     rows.SetHeaderIcon(Column, Glyphs::icon(state.ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
     // The selected row stays selected where it moves to.
-    CursorGuard wait(Qt::BusyCursor);
     rows.Sort(Column, state.ascending);
 }

@@ -140,13 +140,14 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     if (!Registry.fShowResult || m_searchRunning)
         return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
+    if (!ListView->Rows().FetchAll()) // the search goes through every listed document
+        return false;
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
 
     // From the last row up: every hit goes on top, so the list reads in list order.
     TDocListModel &rows = ListView->Rows();
-    rows.FetchAll(); // the search goes through every listed document
     QList<TSearchTarget> targets;
     targets.reserve(rows.rowCount());
     for (int row = rows.rowCount() - 1; row >= 0; --row)

@@ -2,11 +2,13 @@
 
 #include "platform/richview/RVDocument.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QMimeData;
 class SRichViewEdit;
 
 // The editing commands of the paged editor. Each works on the editor's shown
@@ -52,6 +54,16 @@ void moveTabStop(SRichViewEdit &editor, int from, int to);
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind);
 std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor);
 
+// Inserts the items of piece at the caret (replacing the selection) as one
+// undo step; its styles are found in the editor's sheet or appended to it.
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece);
+
+// Paste special: the clipboard's content in the chosen format. Rich text (RTF)
+// and HTML too large or not there go in as plain text; false when the format
+// (or, for those, plain text) is not on the clipboard.
+enum class PasteFormat { RichText, Html, PlainText, Picture };
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format);
+
 // Text items of jump styles in the selection become plain text without a tag.
 void removeHyperlinks(SRichViewEdit &editor);
 
@@ -63,6 +75,18 @@ void insertNote(SRichViewEdit &editor, bool endnote, const QString &text);
 void setPageBreak(SRichViewEdit &editor, bool on);
 bool hasPageBreak(SRichViewEdit &editor);
 void insertTable(SRichViewEdit &editor, int rows, int cols);
+
+// The picture at the caret: the selected one, else the one after the caret,
+// else the one before it.
+struct PictureProperties {
+    QSize size;        // shown size, pixels
+    QSize naturalSize; // of the picture's data (invalid when it cannot be read)
+    RVVAlign align = RVVAlign::Baseline;
+};
+std::optional<PictureProperties> currentPicture(SRichViewEdit &editor);
+// Shown size (1..RVBodyFormat::kMaxPictureSide per side) and vertical alignment
+// of the picture at the caret; false when there is none.
+bool setPictureProperties(SRichViewEdit &editor, QSize size, RVVAlign align);
 
 // Table commands on the table at the caret; false when the caret is in none.
 bool inTable(SRichViewEdit &editor);

@@ -1,5 +1,7 @@
 #include "platform/richview/RVPagedText.h"
 
+#include "platform/richview/RVRotatedCells.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
@@ -12,6 +14,7 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     ctx.bulletImages = bulletImages;
     RVItemMap map;
     RVTextBridge::build(doc, m_text.get(), ctx, map);
+    RVRotatedCells::fitRows(m_text.get());
 }
 
 RVPagedText::~RVPagedText() = default;
@@ -31,6 +34,6 @@ void RVPagedText::paintPage(QPainter &painter, QTextDocument *text, int page)
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
-    text->documentLayout()->draw(&painter, ctx);
+    RVRotatedCells::draw(&painter, text, ctx);
     painter.restore();
 }

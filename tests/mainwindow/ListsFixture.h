@@ -3,13 +3,18 @@
 // A main window whose filter registries are fresh and refresh its lists, as
 // after the program's first localization; helpers that put documents with
 // known bodies into either database.
+#include "filters/FilterByActUnit.h"
+#include "filters/FilterBySizeUnit.h"
 #include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "filters/filter_ByFilemanagerUnit.h"
 #include "filters/Filters.h"
+#include "mainwindow/DocListView.h"
 #include "platform/Db.h"
 #include "platform/richview/RVDocument.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
-#include <QTreeWidget>
+#include <QTest>
 
 class ListsFixture : public MainWindowFixture {
 public:
@@ -48,18 +53,46 @@ public:
         q.bind("DELETED", deleted ? 1 : 0).bindBlob("RTF", doc.saveBody()).bindText("PLAIN", doc.plainText());
         q.exec();
     }
-    static QList<int> listedIds(const QTreeWidget *list)
+    // Applies one filter of a registry without its dialog.
+    static void applyFilter(TFilter &registry, int id)
+    {
+        TFilterItem *filter = registry.GetFilterItemByID(id);
+        QVERIFY(filter);
+        switch (id) {
+        case 1: static_cast<TFilterByActNum *>(filter)->Apply(3); break;
+        case 2: static_cast<TFilterByWord *>(filter)->Apply("povinnost", {}, nullptr); break;
+        case 3: static_cast<TFilterBySize *>(filter)->Apply(TSizeComparison::AtLeast, 5000); break;
+        case 6: static_cast<TFilterManager *>(filter)->Apply({2}); break;
+        default: filter->GetFilter(nullptr); break;
+        }
+    }
+    // Every row of a list, read to the end.
+    static int rowCount(const TDocListView *list)
+    {
+        list->Rows().FetchAll();
+        return list->Rows().rowCount();
+    }
+    static QList<int> listedIds(const TDocListView *list)
     {
         QList<int> ids;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            ids.append(TForm1::ListItemDocID(list->topLevelItem(i)));
+        for (int i = 0; i < rowCount(list); ++i)
+            ids.append(list->Rows().DocID(i));
         return ids;
     }
-    static QStringList captions(const QTreeWidget *list, int column = 0)
+    static QStringList captions(const TDocListView *list, int column = 0)
     {
         QStringList out;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.append(list->topLevelItem(i)->text(column));
+        for (int i = 0; i < rowCount(list); ++i)
+            out.append(text(list, i, column));
         return out;
+    }
+    // The text a row shows in a column, as the view gets it.
+    static QString text(const TDocListView *list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+    static QString textOf(const TDocListView *list, int docID, int column)
+    {
+        return text(list, int(listedIds(list).indexOf(docID)), column);
     }
 };

@@ -323,7 +323,10 @@ void TsrvActionsResource::makeEditActions()
                       EditorGlyphs::letter("\u00b6"),
                       [this] { m_editor->setShowSpecialCharacters(rvActionShowSpecialCharacters1->isChecked()); }));
     command(rvActionItemProperties1, "rvActionItemProperties1", Needs::Editor, EditorGlyphs::letter("\u2699"), [this] {
-        if (const auto t = currentTable(*m_editor)) {
+        if (const auto pic = currentPicture(*m_editor)) {
+            if (const auto changed = dialogs.pictureProperties(*pic))
+                setPictureProperties(*m_editor, changed->size, changed->align);
+        } else if (const auto t = currentTable(*m_editor)) {
             if (const auto changed = dialogs.tableProperties(*t))
                 setTableProperties(*m_editor, changed->borderWidth, changed->cellPadding, changed->borderColor);
         }
@@ -369,32 +372,7 @@ void TsrvActionsResource::runFind(bool replace)
 
 void TsrvActionsResource::pasteAs(int format)
 {
-    const QMimeData *mime = QApplication::clipboard()->mimeData();
-    if (!mime)
-        return;
-    switch (format) {
-    case 0:
-    case 1: {
-        // Rich text arrives as HTML; its text goes in with the formatting at the caret.
-        const QString html = mime->hasHtml() ? mime->html() : QString();
-        m_editor->insertText(html.isEmpty() ? mime->text() : QTextDocumentFragment::fromHtml(html).toPlainText());
-        break;
-    }
-    case 2: m_editor->insertText(mime->text()); break;
-    case 3:
-        if (mime->hasImage()) {
-            const QImage img = qvariant_cast<QImage>(mime->imageData());
-            RVPicture pic;
-            QBuffer buffer(&pic.data);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "PNG");
-            pic.format = "png";
-            pic.width = img.width();
-            pic.height = img.height();
-            insertPicture(*m_editor, pic);
-        }
-        break;
-    }
+    RVEditCommands::pasteAs(*m_editor, QApplication::clipboard()->mimeData(), RVEditCommands::PasteFormat(format));
 }
 
 void TsrvActionsResource::localizeCommands()

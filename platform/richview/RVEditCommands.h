@@ -2,11 +2,13 @@
 
 #include "platform/richview/RVDocument.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QMimeData;
 class SRichViewEdit;
 
 // The editing commands of the paged editor. Each works on the editor's shown
@@ -38,10 +40,29 @@ void changeCase(SRichViewEdit &editor, Case c);
 
 // Left indent by step twips (negative: less), kept within 0..maxIndent twips.
 void indent(SRichViewEdit &editor, int step, int maxIndent);
+// Indents of the selected paragraphs as the ruler shows them: Left and First
+// from the text area's left edge (Left keeps each first line where it is),
+// Right from its right edge; twips.
+enum class Indent { Left, First, Right };
+void setIndent(SRichViewEdit &editor, Indent which, int twips);
+// Tab stops of the selected paragraphs. moveTabStop moves the stop at position
+// from, in each paragraph that has one, to position to; to < 0 removes it.
+void addTabStop(SRichViewEdit &editor, const RVTabStop &stop);
+void moveTabStop(SRichViewEdit &editor, int from, int to);
 // Bullets or numbering for the selected paragraphs; nullopt removes the list.
 // A list of the same kind that the document has already is continued.
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind);
 std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor);
+
+// Inserts the items of piece at the caret (replacing the selection) as one
+// undo step; its styles are found in the editor's sheet or appended to it.
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece);
+
+// Paste special: the clipboard's content in the chosen format. Rich text (RTF)
+// and HTML too large or not there go in as plain text; false when the format
+// (or, for those, plain text) is not on the clipboard.
+enum class PasteFormat { RichText, Html, PlainText, Picture };
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format);
 
 // Text items of jump styles in the selection become plain text without a tag.
 void removeHyperlinks(SRichViewEdit &editor);
@@ -54,6 +75,18 @@ void insertNote(SRichViewEdit &editor, bool endnote, const QString &text);
 void setPageBreak(SRichViewEdit &editor, bool on);
 bool hasPageBreak(SRichViewEdit &editor);
 void insertTable(SRichViewEdit &editor, int rows, int cols);
+
+// The picture at the caret: the selected one, else the one after the caret,
+// else the one before it.
+struct PictureProperties {
+    QSize size;        // shown size, pixels
+    QSize naturalSize; // of the picture's data (invalid when it cannot be read)
+    RVVAlign align = RVVAlign::Baseline;
+};
+std::optional<PictureProperties> currentPicture(SRichViewEdit &editor);
+// Shown size (1..RVBodyFormat::kMaxPictureSide per side) and vertical alignment
+// of the picture at the caret; false when there is none.
+bool setPictureProperties(SRichViewEdit &editor, QSize size, RVVAlign align);
 
 // Table commands on the table at the caret; false when the caret is in none.
 bool inTable(SRichViewEdit &editor);

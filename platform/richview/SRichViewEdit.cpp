@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
@@ -63,6 +64,8 @@ const RVDocument &SRichViewEdit::document()
 
 RVDocument &SRichViewEdit::documentForChange()
 {
+    // The build reads the model: it ends before the model may change.
+    finishLoading();
     syncModel();
     return m_doc;
 }
@@ -97,6 +100,64 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     return ok;
 }
 
+QString SRichViewEdit::loadProblem() const
+{
+    if (!m_loadStopped)
+        return m_loadProblem;
+    const QString stopped = tr("Loading was stopped: only the first part of the document is shown, and it cannot be "
+                               "saved.");
+    return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
+}
+
+bool SRichViewEdit::isLoading() const { return m_build && m_buildTimer.isActive(); }
+
+void SRichViewEdit::stopLoading()
+{
+    if (!isLoading())
+        return;
+    m_buildTimer.stop();
+    m_loadStopped = true;
+    Q_EMIT loadFinished();
+}
+
+void SRichViewEdit::finishLoading()
+{
+    if (!m_build)
+        return;
+    const bool wasLoading = isLoading();
+    buildStep(std::numeric_limits<qint64>::max());
+    endBuild();
+    if (wasLoading)
+        Q_EMIT loadFinished();
+}
+
+bool SRichViewEdit::buildStep(qint64 units)
+{
+    m_building = true;
+    const bool done = m_build->step(units > 0 ? units : m_loadSlice);
+    m_building = false;
+    return done;
+}
+
+void SRichViewEdit::buildSlice()
+{
+    const bool done = buildStep();
+    Q_EMIT loadProgress(m_build->doneUnits(), m_build->totalUnits());
+    if (done) {
+        endBuild();
+        Q_EMIT loadFinished();
+    }
+}
+
+void SRichViewEdit::endBuild()
+{
+    m_buildTimer.stop();
+    m_build.reset();
+    m_loadStopped = false;
+    if (!m_metricsTimer.isActive())
+        m_metricsTimer.start(kMetricsMs, this);
+}
+
 QByteArray SRichViewEdit::saveBody() { return document().saveBody(); }
 
 QString SRichViewEdit::plainText() { return document().plainText(); }
@@ -109,14 +170,20 @@ void SRichViewEdit::setImageList(const QList<QImage> &images)
 
 void SRichViewEdit::rebuildText()
 {
+    const bool wasLoading = isLoading();
+    m_build.reset();
+    m_buildTimer.stop();
+    m_loadStopped = false;
     QTextDocument *old = m_text;
     m_text = new QTextDocument(this);
     m_pictures.clear();
     m_ctx.pictures = &m_pictures;
     m_ctx.bulletImages = m_images;
-    // Built before the layout exists, so that creating the layout below starts
-    // its lazy run: the first lines at once, the rest on the layout's own timer.
-    RVTextBridge::build(m_doc, m_text, m_ctx, m_map);
+    // The first slice is built before the layout exists, so that creating the
+    // layout below starts its lazy run: the first lines at once, the rest on the
+    // layout's own timer.
+    m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
+    buildStep();
     layOutWithoutPages();
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
@@ -142,12 +209,21 @@ void SRichViewEdit::rebuildText()
     m_lastCurrentPage = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    // More slices until the first page is full; the rest in the background.
+    while (!m_build->isDone() && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
+        buildStep();
+    if (m_build->isDone())
+        m_build.reset();
+    else
+        m_buildTimer.start(0, this);
     updatePageMetrics();
     if (!isLayoutComplete())
         m_metricsTimer.start(kMetricsMs, this);
     applyZoomMode();
     viewport()->update();
     Q_EMIT modifiedChanged(false);
+    if (wasLoading && !m_build)
+        Q_EMIT loadFinished();
 }
 
 void SRichViewEdit::layOutWithoutPages()
@@ -191,7 +267,9 @@ void SRichViewEdit::syncModel()
 
 void SRichViewEdit::onContentsChanged()
 {
-    m_synced = false;
+    // What the build adds is the model already.
+    if (!m_building)
+        m_synced = false;
     if (!m_metricsTimer.isActive())
         m_metricsTimer.start(kMetricsMs, this);
     viewport()->update();
@@ -211,6 +289,9 @@ void SRichViewEdit::setEditMode(bool edit)
 
 void SRichViewEdit::setReadOnly(bool readOnly)
 {
+    // Edits need the whole text.
+    if (!readOnly)
+        finishLoading();
     m_readOnly = readOnly;
     setAcceptDrops(!readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
@@ -353,6 +434,8 @@ void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
 
 bool SRichViewEdit::isLayoutComplete() const
 {
+    if (isLoading())
+        return false;
     const QTextLayout *l = m_text->lastBlock().layout();
     return l && l->lineCount() > 0;
 }
@@ -493,7 +576,7 @@ bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int
         QTextCursor c(m_text);
         c.setPosition(from + 1);
         QTextTable *t = c.currentTable();
-        to = t ? t->lastPosition() + 1 : from;
+        to = t ? RVTextBridge::tableParts(t).last()->lastPosition() + 1 : from;
         break;
     }
     }
@@ -639,6 +722,22 @@ void SRichViewEdit::scrollToPage(int page)
 
 // ---- editing operations ------------------------------------------------------------
 
+void SRichViewEdit::setCellSpan(int anchor, int position)
+{
+    m_cellSpan = {anchor, position, m_cursor.selectionStart(), m_cursor.selectionEnd(), m_text->revision()};
+}
+
+bool SRichViewEdit::cellSpan(int &anchor, int &position) const
+{
+    if (!m_cursor.hasSelection() || m_cursor.anchor() != m_cellSpan.anchor
+        || m_cursor.selectionStart() != m_cellSpan.selectionStart || m_cursor.selectionEnd() != m_cellSpan.selectionEnd
+        || m_text->revision() != m_cellSpan.revision)
+        return false;
+    anchor = m_cellSpan.anchor;
+    position = m_cellSpan.position;
+    return true;
+}
+
 void SRichViewEdit::beginUndoGroup()
 {
     if (m_undoGroupDepth++ == 0) {
@@ -666,9 +765,11 @@ void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QT
     if (it->kind == RVItemKind::Table) {
         c.setPosition(from + 1);
         if (QTextTable *t = c.currentTable()) {
-            QTextTableFormat tf = t->format();
-            tf.merge(format);
-            t->setFormat(tf);
+            for (QTextTable *part : RVTextBridge::tableParts(t)) {
+                QTextTableFormat tf = part->format();
+                tf.merge(format);
+                part->setFormat(tf);
+            }
         }
         return;
     }
@@ -890,6 +991,8 @@ void SRichViewEdit::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_blink.timerId()) {
         m_blinkOn = !m_blinkOn;
         viewport()->update();
+    } else if (event->timerId() == m_buildTimer.timerId()) {
+        buildSlice();
     } else if (event->timerId() == m_metricsTimer.timerId()) {
         updatePageMetrics();
         viewport()->update();

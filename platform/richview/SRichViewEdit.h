@@ -45,11 +45,24 @@ public:
     void clear();
     // loadBody: any bytes; a foreign or empty body shows an empty page (false).
     // A damaged or oversized body shows as far as it is sound (false).
+    //
+    // The text is built a slice at a time: loadBody() (and format()) return with
+    // the first page built, the rest follows in the background with
+    // loadProgress() until loadFinished(). Meanwhile the view stays read-only;
+    // setReadOnly(false) and documentForChange() build the rest at once first.
     bool loadBody(const QByteArray &body);
+    bool isLoading() const;
+    // Stops the background build: the view keeps what is built so far and
+    // loadProblem() says so. The model stays whole.
+    void stopLoading();
+    // Builds what is left at once.
+    void finishLoading();
+    // Units (a top-level item or a table cell) built per slice.
+    void setLoadSlice(int units) { m_loadSlice = qMax(1, units); }
     // Why the last loaded body is not shown whole (damaged, sizes cut down,
-    // pictures too large); empty when it is. Saving such a document would lose
-    // what is not shown.
-    QString loadProblem() const { return m_loadProblem; }
+    // pictures too large, loading stopped); empty when it is. Saving such a
+    // document would lose what is not shown.
+    QString loadProblem() const;
     QByteArray saveBody();
     QString plainText();
 
@@ -144,6 +157,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // A cell selection over parts of a big table (see RVTextBridge::tableParts),
+    // which the text cursor cannot hold: it widens such a selection to whole
+    // parts. Kept for as long as the cursor's selection and the text stay.
+    void setCellSpan(int anchor, int position);
+    bool cellSpan(int &anchor, int &position) const;
 
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
@@ -170,6 +188,9 @@ Q_SIGNALS:
     void pageScrolled(int page);
     void caretMoved(int line, int column);
     void selectionChanged();
+    // Of a background build: units built and in all.
+    void loadProgress(qint64 done, qint64 total);
+    void loadFinished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -190,6 +211,10 @@ protected:
 
 private:
     void rebuildText();
+    // Builds m_loadSlice units (or units); true when all is built.
+    bool buildStep(qint64 units = 0);
+    void buildSlice();
+    void endBuild();
     void layOutWithoutPages();
     // Scroll position (unzoomed document pixels to content pixels) of a layout y.
     double contentY(double flowY) const;
@@ -242,6 +267,11 @@ private:
 
     RVDocument m_doc;
     QString m_loadProblem;
+    std::unique_ptr<RVTextBridge::IncrementalBuild> m_build;
+    QBasicTimer m_buildTimer;
+    int m_loadSlice = 1000;
+    bool m_building = false;
+    bool m_loadStopped = false;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;
@@ -251,6 +281,9 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    struct {
+        int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
+    } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
 

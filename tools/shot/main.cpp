@@ -1,7 +1,11 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
-//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
+//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
+//                       [busy:WORDS] [stop:WORDS]
+// busy: the picture is taken while the word filter's list is still being read;
+// stop: Esc is pressed while it is read.
+// "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -13,7 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>
@@ -45,6 +52,8 @@ int main(int argc, char **argv)
         dialogWatch.start(300);
     }
     const QStringList args = app.arguments().mid(1);
+    const QString out = args.value(0, "shot.png");
+    bool taken = false;
     int result = 0;
     {
         ProgramSession session;
@@ -66,6 +75,17 @@ int main(int argc, char **argv)
                     form.SetRights(1);
                     form.EditDocActionExecute();
                     form.SRichViewEdit->insertText(step.section(':', 1));
+                } else if (p[0] == "tabs") {
+                    using RVEditCommands::Indent;
+                    RVEditCommands::changePara(*form.SRichViewEdit, [](RVParaStyle &s) { s.alignment = Qt::AlignLeft; });
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Left, 567);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::First, 1134);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Right, 567);
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {2835, RVTabStop::Left});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {5670, RVTabStop::Center});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {7370, RVTabStop::Decimal});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {9600, RVTabStop::Right});
+                    form.SRichViewEdit->insertText(QString::fromUtf8("\tPoložka\tStřed\t1234,50\tVpravo\n"));
                 } else if (p[0] == "new")
                     form.NewDocumentActionExecute();
                 else if (p[0] == "overview")
@@ -79,6 +99,25 @@ int main(int argc, char **argv)
                     form.LoadFromDatabase("System", 0, p.value(1).toInt(), p.value(2), 0, false);
                 else if (p[0] == "search")
                     searchSharedList(form, step.section(':', 1));
+                else if (p[0] == "busy") {
+                    QTimer::singleShot(400, &form, [&] {
+                        form.grab().save(out);
+                        taken = true;
+                    });
+                    QElapsedTimer clock;
+                    clock.start();
+                    searchSharedList(form, step.section(':', 1));
+                    qInfo("list read in %lld ms", clock.elapsed());
+                } else if (p[0] == "stop") {
+                    QElapsedTimer clock;
+                    QTimer::singleShot(400, &form, [&] {
+                        clock.start();
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&form, &esc);
+                    });
+                    searchSharedList(form, step.section(':', 1));
+                    qInfo("stopped %lld ms after Esc", clock.elapsed());
+                }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));
                     form.ListView2DblClick();
@@ -86,7 +125,8 @@ int main(int argc, char **argv)
                 app.processEvents();
             }
             QTimer::singleShot(700, &form, [&] {
-                form.grab().save(args.value(0, "shot.png"));
+                if (!taken)
+                    form.grab().save(out);
                 form.close();
             });
         });

@@ -125,12 +125,21 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidg
     // The statement is built from a copy: the registry may change while it runs.
     std::shared_ptr<const TFilter> fragments = Filter.Fragments();
     QList<TDocListRow> rows;
-    const bool read = ReadOffThread(Connection, [&rows, fragments, ReadRows](const DbConnection &connection) {
-        rows = ReadRows(connection, *fragments);
-    }); // a failure leaves the list as it was
-    if (!read) {
+    auto putBackTheShownFilter = [this, &Filter] {
         if (const auto shown = m_shownFilters.find(&Filter); shown != m_shownFilters.end())
             Filter.Restore(shown->second);
+    };
+    bool read = false;
+    try {
+        read = ReadOffThread(Connection, [&rows, fragments, ReadRows](const DbConnection &connection) {
+            rows = ReadRows(connection, *fragments);
+        });
+    } catch (const DatabaseError &) {
+        putBackTheShownFilter(); // a failure leaves the list as it was
+        throw;
+    }
+    if (!read) {
+        putBackTheShownFilter();
         return;
     }
     showRows(ListView, rows);

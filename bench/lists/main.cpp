@@ -282,12 +282,18 @@ int main(int argc, char **argv)
             report("user_list_fill_all", QStringLiteral("rows=%1 ms=%2")
                                              .arg(form.UserDocListView->topLevelItemCount())
                                              .arg(t.elapsed()));
-            t.restart();
-            applyWordFilter(word, false);
-            report("word_filter_query", QStringLiteral("word=%1 rows=%2 ms=%3")
-                                            .arg(word)
-                                            .arg(form.DocListView->topLevelItemCount())
-                                            .arg(t.elapsed()));
+            {
+                LoopGapMeter gaps; // the list is read off the window's thread
+                t.restart();
+                applyWordFilter(word, false);
+                report("word_filter_query",
+                       QStringLiteral("word=%1 rows=%2 ms=%3 max_event_gap_ms=%4 event_turns=%5")
+                           .arg(word)
+                           .arg(form.DocListView->topLevelItemCount())
+                           .arg(t.elapsed())
+                           .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                           .arg(gaps.turns()));
+            }
 
             applyAllDocuments();
             const int docs = form.DocListView->topLevelItemCount();

@@ -155,6 +155,21 @@ private Q_SLOTS:
         QCOMPARE(shownRows(f.form->DocListView), before);
     }
 
+    void aFailedReadKeepsTheListAndItsFilter()
+    {
+        ListsFixture f;
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QStringList before = shownRows(f.form->DocListView);
+        const QString condition = DocFilter->fAndScript;
+        DocFilter->fActiveFilter = DocFilter->GetFilterItemByID(TFilterByWord::ID);
+        DocFilter->fAndScript = "NoSuchColumn = 1";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
+        QCOMPARE(shownRows(f.form->DocListView), before);
+        QCOMPARE(DocFilter->fAndScript, condition);
+        QCOMPARE(DocFilter->fActiveFilter, DocFilter->GetFilterItemByID(4));
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+
     void windowKeepsTurningWhileItReads()
     {
         ListsFixture f;

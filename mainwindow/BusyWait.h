@@ -37,6 +37,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Around a wait: the status text and the input filter on, then off (and a
+    // close asked for meanwhile carried out).
+    void begin(const QString &text);
+    void end();
     void stop();
 
     QPointer<QWidget> m_window;

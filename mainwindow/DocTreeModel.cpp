@@ -51,11 +51,14 @@ void TDocTreeModel::Refresh()
 
 void TDocTreeModel::prefetchLevel(Node *node) const
 {
-    const int parentId = node == m_root.get() ? 0 : node->data.fID;
+    if (stromChildCount(node) > 0)
+        fillLevel(node, ReadTreeLevel(VelmarData->ZConnection1, node == m_root.get() ? 0 : node->data.fID));
+}
+
+void TDocTreeModel::fillLevel(Node *node, const QList<TreeLevelRow> &rows) const
+{
     const int stromChildren = stromChildCount(node);
-    if (stromChildren <= 0)
-        return;
-    for (const TreeLevelRow &row : ReadTreeLevel(VelmarData->ZConnection1, parentId)) {
+    for (const TreeLevelRow &row : rows) {
         if (row.Poradi < 1 || row.Poradi > stromChildren)
             continue;
         Node *child = node->children[static_cast<size_t>(row.Poradi - 1)].get();
@@ -63,8 +66,7 @@ void TDocTreeModel::prefetchLevel(Node *node) const
             continue; // two rows at one position: the first one the database gave
         child->initialized = true;
         child->data = {row.IDDokumenty, row.IDSTROM, row.NAZEV, QStringLiteral("System")};
-        child->hasChildren = row.ChildCount > 0;
-        child->knownChildCount = row.ChildCount;
+        child->hasChildren = row.HasChildren;
     }
 }
 
@@ -112,16 +114,16 @@ void TDocTreeModel::InitChildren(Node *node) const
     if (node->childrenInitialized)
         return;
     InitNode(node);
-    int count = 0;
-    if (node->hasChildren) {
-        if (node->data.fID >= 0)
-            count = node->knownChildCount >= 0 ? node->knownChildCount : VelmarData->GetTreeNodeCount(node->data.fID);
-        else
-            count = (node->data.fID == -2 ? HistoryList : HeartList)->Count();
+    if (!node->hasChildren) {
+        makeChildren(node, 0);
+    } else if (node->data.fID >= 0) {
+        // The level's rows are its children: their number is the child count.
+        const QList<TreeLevelRow> rows = ReadTreeLevel(VelmarData->ZConnection1, node->data.fID);
+        makeChildren(node, int(rows.size()));
+        fillLevel(node, rows);
+    } else {
+        makeChildren(node, (node->data.fID == -2 ? HistoryList : HeartList)->Count());
     }
-    makeChildren(node, count);
-    if (node->data.fID >= 0)
-        prefetchLevel(node);
 }
 
 const TMyNodeData *TDocTreeModel::NodeData(const QModelIndex &index) const
@@ -171,7 +173,6 @@ void TDocTreeModel::ReinitNode(const QModelIndex &index)
         endRemoveRows();
     }
     node->initialized = false;
-    node->knownChildCount = -1;
     node->childrenInitialized = false;
     node->data = TMyNodeData();
     InitNode(node);
@@ -207,7 +208,6 @@ QModelIndex TDocTreeModel::AppendChild(const QModelIndex &Parent)
     if (!node->childrenInitialized) {
         // Its first read counts the new row as well.
         node->hasChildren = true;
-        node->knownChildCount = -1;
         Q_EMIT dataChanged(Parent, Parent);
         return QModelIndex();
     }
@@ -238,7 +238,6 @@ QModelIndex TDocTreeModel::MoveNode(const QModelIndex &index, const QModelIndex 
         from->hasChildren = from->childCount > 0;
         endRemoveRows();
         to->hasChildren = true;
-        to->knownChildCount = -1;
         const QModelIndex target = NewParent.isValid() ? createIndex(to->row, 0, to) : QModelIndex();
         if (target.isValid())
             Q_EMIT dataChanged(target, target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 
 #include <QAbstractItemModel>
 #include <QTreeView>
@@ -66,7 +67,6 @@ private:
         bool hasChildren = false;
         bool childrenInitialized = false;
         int childCount = 0;
-        int knownChildCount = -1; // from the level read; -1: ask when needed
         TMyNodeData data;
         std::vector<std::unique_ptr<Node>> children;
     };
@@ -80,6 +80,8 @@ private:
     // Reads a whole STROM level in one statement and gives each child at
     // position Poradi its row; a position without a row is read on its own later.
     void prefetchLevel(Node *node) const;
+    // Gives each child at position Poradi its row from a level already read.
+    void fillLevel(Node *node, const QList<TreeLevelRow> &rows) const;
 
     std::unique_ptr<Node> m_root;
     int m_listRoots = 2; // the favourites and history roots at the end of the top level

@@ -86,7 +86,7 @@ void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
             if (SearchAborted)
                 break;
             const QPersistentModelIndex start(Tree->currentIndex());
-            const QModelIndex at = NodeAtPlace(*model, places.PathOf(id), id, start);
+            const QModelIndex at = NodeAtPlace(*model, places.WayOf(id), id, start);
             if (at.isValid())
                 found.append(QPersistentModelIndex(at));
             else if (!places.PathOf(id).isEmpty())

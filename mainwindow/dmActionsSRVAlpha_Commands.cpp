@@ -192,7 +192,9 @@ void TsrvActionsResource::makeInsertActions()
                     return;
                 // An empty text shows the filler, so the link can still be clicked.
                 const QString text = link->text.isEmpty() ? QStringLiteral(" ") : link->text;
+                m_editor->beginUndoGroup(); // the style it may append goes with it
                 m_editor->insertHyperlink(text, GetHyperlinkStyleNo(m_editor), EncodeTarget(link->target));
+                m_editor->endUndoGroup();
             });
     rvActionInsertHyperlink1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     command(rvActionInsertSymbol1, "rvActionInsertSymbol1", Needs::Editor, EditorGlyphs::letter("\u03a9"), [this] {

@@ -117,10 +117,22 @@ TIArray TVelmarData::FindStromIDsByName(const QString &SearchText, const int *Pa
     DbQuery q(ZConnection1);
     q.add(QStringLiteral("Select IDStrom From Strom  "));
     q.add(QStringLiteral("where Nazev collate Unicode_CI like cast(:PATTERN as varchar(1000) character set UTF8) Collate Unicode_CI "));
+    // The plain text before the first wildcard lets the engine read only the
+    // names that start with it (the name index); the LIKE still decides.
+    qsizetype plain = 0;
+    while (plain < SearchText.size() && SearchText[plain] != '%' && SearchText[plain] != '_')
+        ++plain;
+    while (plain > 0 && SearchText[plain - 1] == ' ') // trailing blanks may or may not count in a key
+        --plain;
+    const QString prefix = SearchText.left(plain);
+    if (!prefix.isEmpty())
+        q.add(QStringLiteral("And Nazev collate Unicode_CI starting with cast(:PREFIX as varchar(1000) character set UTF8) "));
     if (ParentID)
         q.add(QStringLiteral("And IDPredka = %1").arg(*ParentID));
     q.add(QStringLiteral(";"));
     q.bind(QStringLiteral("PATTERN"), SearchText + '%');
+    if (!prefix.isEmpty())
+        q.bind(QStringLiteral("PREFIX"), prefix);
     q.open();
     TIArray ids;
     for (; !q.eof(); q.next())

@@ -90,13 +90,14 @@ QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID)
 {
     DbQuery q(connection);
     q.add(QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi,"));
-    q.add(QStringLiteral(" (Select count(*) from STROM c where c.IdPredka = s.IDSTROM) as Pocet"));
+    // Whether a child exists, not how many: counting would visit every grandchild.
+    q.add(QStringLiteral(" iif(exists(Select 1 from STROM c where c.IdPredka = s.IDSTROM), 1, 0) as Pocet"));
     q.add(QStringLiteral("From STROM s Where s.IDPREDKA=%1;").arg(ParentID));
     q.open();
     QList<TreeLevelRow> rows;
     for (; !q.eof(); q.next())
         rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
                      q.asInt(QStringLiteral("IDDOKUMENTY")), q.asInt(QStringLiteral("PORADI")),
-                     q.asInt(QStringLiteral("POCET"))});
+                     q.asInt(QStringLiteral("POCET")) != 0});
     return rows;
 }

@@ -41,13 +41,13 @@ struct TreeChildRow {
     int IDDokumenty = 0;
 };
 
-// One row of a tree level with the number of its own children.
+// One row of a tree level and whether it has children of its own.
 struct TreeLevelRow {
     int IDSTROM = 0;
     QString NAZEV;
     int IDDokumenty = 0;
     int Poradi = 0;
-    int ChildCount = 0;
+    bool HasChildren = false;
 };
 
 // With the VEREJNE join when withPublicFlags (the users' database).
@@ -56,8 +56,8 @@ DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool with
 HistoryEdge ReadHistoryEdge(const DbConnection &connection, int DocID, bool newest);
 DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID);
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID);
-// Every child of a tree node with its child count, in one statement (the
-// tree reads a whole level at once instead of two statements per node).
+// Every child of a tree node and whether it has children, in one statement
+// (the tree reads a whole level at once instead of two statements per node).
 QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID);
 // The children of a tree node in Poradi order.
 QList<TreeChildRow> ReadTreeChildren(const DbConnection &connection, int ParentID);

@@ -19,7 +19,9 @@ namespace {
 const DbConnection &tree() { return VelmarData->ZConnection1; }
 
 // The children of the parents one change touches, read with their rows locked
-// (and the parent rows themselves, so that an empty branch is guarded too).
+// (and the parent rows themselves, so that an empty branch is guarded too;
+// the top level has no parent row, so another row that every shared database
+// holds is locked in its place).
 // Changes are made in memory and written row by row in IDSTROM order.
 class LockedBranches {
 public:
@@ -35,7 +37,9 @@ public:
         std::sort(parents.begin(), parents.end());
         parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
         for (int parent : parents) {
-            if (parent != 0)
+            if (parent == 0)
+                lockTopLevel();
+            else
                 lockRow(parent);
             DbQuery q(tree());
             q.setSql(QStringLiteral("select IDSTROM, PORADI from STROM where IDPREDKA = :P order by IDSTROM with lock"));
@@ -115,6 +119,15 @@ private:
         q.open();
         if (q.eof())
             throw TreeChangedError(); // the parent was deleted meanwhile
+    }
+
+    // The template page (document 0) stands for the top level's missing parent
+    // row: two first additions to an empty tree then wait for each other too.
+    static void lockTopLevel()
+    {
+        DbQuery q(tree());
+        q.setSql(QStringLiteral("select IDDOKUMENTY from DOKUMENTY where IDDOKUMENTY = 0 with lock"));
+        q.open();
     }
 
     std::map<int, Row> m_before;

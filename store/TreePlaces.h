@@ -14,10 +14,15 @@ class TTreePlaces {
 public:
     explicit TTreePlaces(const DbConnection &connection);
 
-    // Reads the ways up of these rows, a few statements per tree level.
+    // Reads the ways up of these rows, one statement per tree level.
     void Load(const QList<int> &stromIds);
-    // The rows from a root down to the row; empty when it does not stand in the tree.
-    QList<int> PathOf(int stromId) const;
+    // The rows from a root down to the row as the rows on its way up give
+    // them, without checking them against their parents' row counts; empty
+    // when the way breaks off or runs in a cycle.
+    QList<int> WayOf(int stromId) const;
+    // The same, checked against the parents' row counts (read the first time
+    // they are needed): empty when the row does not stand in the tree.
+    QList<int> PathOf(int stromId);
 
 private:
     struct Row {
@@ -26,6 +31,8 @@ private:
     };
     void readRows(const QList<int> &ids);
     void readCounts(const QList<int> &parents);
+    // The rows on the way up, the row itself first; empty when the way breaks off.
+    QList<int> climb(int stromId) const;
 
     const DbConnection &m_connection;
     QHash<int, Row> m_rows;     // by IDSTROM; absent when no such row

@@ -370,6 +370,11 @@ void writeStyles(Writer &w, const RVStyle &style)
         w.i32(s.border.padding);
         w.i32(s.listNo);
         w.i32(s.listLevel);
+        w.u32(quint32(s.tabs.size()));
+        for (const RVTabStop &t : s.tabs) {
+            w.i32(t.position);
+            w.u8(t.align);
+        }
     }
     w.endChunk(c);
 
@@ -418,6 +423,24 @@ bool readTextStyles(Reader &r, RVStyle &style)
     return true;
 }
 
+QList<RVTabStop> readTabStops(Reader &r)
+{
+    const int n = r.count(5);
+    QList<RVTabStop> stops;
+    stops.reserve(std::min(n, RVTabStop::kMaxCount));
+    for (int i = 0; i < n && r.ok; ++i) {
+        RVTabStop t;
+        t.position = r.i32();
+        t.align = RVTabStop::Align(r.u8());
+        if (i < RVTabStop::kMaxCount)
+            stops.append(t);
+    }
+    QList<RVTabStop> tidy = RVTabStop::tidy(stops);
+    if (n > RVTabStop::kMaxCount || tidy != stops)
+        r.clamped = true;
+    return tidy;
+}
+
 bool readParaStyles(Reader &r, RVStyle &style)
 {
     const int base = int(r.u32());
@@ -442,6 +465,8 @@ bool readParaStyles(Reader &r, RVStyle &style)
             s.listNo = r.i32();
             s.listLevel = r.i32();
         }
+        if (r.version >= 3)
+            s.tabs = readTabStops(r);
         list.append(s);
     }
     if (!r.ok)

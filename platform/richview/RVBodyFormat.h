@@ -13,7 +13,7 @@ class RVDocument;
 // "color" = u32 ARGB with 0 for "none":
 //   magic    8 bytes "VMRVBODY"
 //   version  u16 (kVersion); a newer version than ours does not load, older
-//            ones load with defaults for what they lack (marked "v2" below)
+//            ones load with defaults for what they lack (marked "v2", "v3" below)
 //   chunks   until the end: id (4 bytes), u32 payload length, payload;
 //            unknown ids are skipped, so later versions can add chunks
 //     "PAGE" i32 width, height, left, top, right, bottom margin (twips)
@@ -30,7 +30,9 @@ class RVDocument;
 //            space before, space after (twips),
 //            v2: i32 line spacing (percent), u8 flags (1 keep lines together),
 //            color background, i32 border width, color border, i32 border
-//            padding (twips), i32 list style (-1 none), i32 list level
+//            padding (twips), i32 list style (-1 none), i32 list level,
+//            v3: u32 tab stop count, per stop: i32 position (twips), u8
+//            alignment (RVTabStop::Align)
 //     "LSTY" v2: u32 count, per list: u8 kind, i32 indent (twips), i32 start
 //     "BACK" v2: color of the pages (only when set)
 //     "HEAD", "FOOT" v2: header and footer item lists (only when not empty)
@@ -51,7 +53,7 @@ class RVDocument;
 //               u8 border sides (RVCellSide); then its item list
 //       note    v2: u8 endnote, i32 text style of the mark, item list
 namespace RVBodyFormat {
-constexpr quint16 kVersion = 2;
+constexpr quint16 kVersion = 3;
 // Declared sizes beyond these are hostile or broken, never a real document.
 constexpr int kMaxPictureSide = 10000; // shown size, pixels
 constexpr qint64 kMaxTableCells = 1000000;

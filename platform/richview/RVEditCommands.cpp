@@ -1,6 +1,7 @@
 #include "platform/richview/RVEditCommands.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QHash>
@@ -17,19 +18,26 @@ using namespace RVTextBridge;
 namespace RVEditCommands {
 namespace {
 
-// One edit block on the editor's cursor, closed on every way out.
+// One edit block on the editor's cursor, closed on every way out; styles
+// appended to the sheet inside it belong to its undo step.
 class EditBlock
 {
 public:
-    explicit EditBlock(SRichViewEdit &editor) : m_editor(editor) { m_editor.textCursor().beginEditBlock(); }
+    explicit EditBlock(SRichViewEdit &editor) : m_editor(editor)
+    {
+        m_editor.textCursor().beginEditBlock();
+        m_styles.emplace(editor.styleSheet(), editor.textDocument());
+    }
     ~EditBlock()
     {
+        m_styles.reset(); // its undo item goes into this block
         m_editor.textCursor().endEditBlock();
         m_editor.notifyCursorChanged();
     }
 
 private:
     SRichViewEdit &m_editor;
+    std::optional<RVStyleUndo> m_styles;
 };
 
 int styleNoOf(const QTextCharFormat &f) { return f.hasProperty(TextStyleNo) ? f.intProperty(TextStyleNo) : 0; }
@@ -232,14 +240,15 @@ void changeText(SRichViewEdit &editor, const std::function<void(RVTextStyle &)> 
     };
     QTextCursor &c = editor.textCursor();
     if (!c.hasSelection()) {
+        // An empty paragraph's item is its block's format: that is an edit.
+        std::optional<EditBlock> block;
+        if (c.block().length() == 1)
+            block.emplace(editor);
         QTextCharFormat f = styleFormat(editor, map(currentTextStyle(editor)));
         f.setProperty(ItemSerial, editor.bridgeContext().nextSerial++);
         c.mergeCharFormat(f);
-        if (c.block().length() == 1) {
-            // An empty paragraph's item is its block's format.
-            EditBlock block(editor);
+        if (block)
             c.mergeBlockCharFormat(f);
-        }
         editor.notifyCursorChanged();
         return;
     }
@@ -364,6 +373,7 @@ void indent(SRichViewEdit &editor, int step, int maxIndent)
 
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind)
 {
+    EditBlock block(editor);
     int listNo = -1;
     if (kind) {
         RVListStyle l;

@@ -37,6 +37,8 @@ struct ParaFmt {
     int borderWidth = 0, borderColor = 0;
     bool pageBreakBefore = false;
     bool keep = false;
+    QList<RVTabStop> tabs;
+    RVTabStop::Align tabAlign = RVTabStop::Left; // of the next \tx
 };
 
 struct State {
@@ -299,6 +301,16 @@ private:
         if (w == "sl") { pf.sl = param; return; }
         if (w == "slmult") { pf.slMult = param == 1; return; }
         if (w == "keep") { pf.keep = true; return; }
+        if (w == "tqc") { pf.tabAlign = RVTabStop::Center; return; }
+        if (w == "tqr") { pf.tabAlign = RVTabStop::Right; return; }
+        if (w == "tqdec") { pf.tabAlign = RVTabStop::Decimal; return; }
+        if (w == "tx" || w == "tb") {
+            // Bar tabs draw a line, which the model has not: they are left out.
+            if (w == "tx" && pf.tabs.size() < RVTabStop::kMaxCount)
+                pf.tabs.append({param, pf.tabAlign});
+            pf.tabAlign = RVTabStop::Left;
+            return;
+        }
         if (w == "pagebb") { pf.pageBreakBefore = true; return; }
         if (w == "intbl") { pf.intbl = true; return; }
         if (w == "brdrb") { pf.borderBottom = true; m_borderTarget = 1; return; }
@@ -456,6 +468,7 @@ private:
         if (pf.sl > 0 && pf.slMult)
             p.lineSpacing = std::clamp(pf.sl * 100 / 240, 50, 500);
         p.keepTogether = pf.keep;
+        p.tabs = RVTabStop::tidy(pf.tabs);
         // The program's own styles first, so plain paragraphs keep style 0.
         const QList<RVParaStyle> &sheet = m_doc.style().paraStyles();
         for (int i = 0; i < sheet.size(); ++i)

@@ -36,7 +36,7 @@ public:
         }
         writeLevel(body, m_doc.items(), false);
 
-        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+        QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab" + QByteArray::number(kDefaultTabTwips) + "\\uc1\n{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i)
             out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + escape(m_fonts[i]) + ";}";
         out += "}\n{\\colortbl;";
@@ -128,6 +128,9 @@ private:
             f += "\\sl" + QByteArray::number(240 * ps.lineSpacing / 100) + "\\slmult1";
         if (ps.keepTogether)
             f += "\\keep";
+        static const char *const tabKinds[] = {"", "\\tqc", "\\tqr", "\\tqdec"};
+        for (const RVTabStop &t : ps.tabs)
+            f += tabKinds[qMin<int>(t.align, 3)] + QByteArray("\\tx") + QByteArray::number(t.position);
         if (first.pageBreakBefore)
             f += "\\pagebb";
         if (ps.backColor.isValid())

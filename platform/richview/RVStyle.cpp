@@ -1,5 +1,7 @@
 #include "platform/richview/RVStyle.h"
 
+#include <algorithm>
+
 bool RVTextStyle::sameFormat(const RVTextStyle &other) const
 {
     RVTextStyle a = *this;
@@ -12,6 +14,21 @@ bool RVParaStyle::sameFormat(const RVParaStyle &other) const
     RVParaStyle a = *this;
     a.name = other.name;
     return a == other;
+}
+
+QList<RVTabStop> RVTabStop::tidy(QList<RVTabStop> stops)
+{
+    stops.removeIf([](const RVTabStop &t) { return t.position < 0 || t.position > kMaxPosition; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const RVTabStop &a, const RVTabStop &b) { return a.position < b.position; });
+    stops.erase(std::unique(stops.begin(), stops.end(),
+                            [](const RVTabStop &a, const RVTabStop &b) { return a.position == b.position; }),
+                stops.end());
+    if (stops.size() > kMaxCount)
+        stops.resize(kMaxCount);
+    for (RVTabStop &t : stops)
+        t.align = Align(qMin<quint8>(t.align, Decimal));
+    return stops;
 }
 
 RVStyle RVStyle::standard()

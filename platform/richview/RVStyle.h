@@ -37,6 +37,24 @@ struct RVBorder {
     bool operator==(const RVBorder &) const = default;
 };
 
+// A tab stop, in twips from the left edge of the text area (the page's left
+// margin or a cell's left edge), as the ruler shows it.
+struct RVTabStop {
+    enum Align : quint8 { Left = 0, Center = 1, Right = 2, Decimal = 3 };
+    int position = 0;
+    Align align = Left;
+    bool operator==(const RVTabStop &) const = default;
+
+    // More stops than this, or stops beyond this position, are never a real paragraph's.
+    static constexpr int kMaxCount = 64;
+    static constexpr int kMaxPosition = 22 * 1440;
+    // Sorted by position, one stop per position, within 0..kMaxPosition, at most kMaxCount.
+    static QList<RVTabStop> tidy(QList<RVTabStop> stops);
+};
+
+// Between stops (and after the last) text jumps to the next multiple of this.
+constexpr int kDefaultTabTwips = 720;
+
 // One paragraph style; indents and spacing in twips.
 struct RVParaStyle {
     QString name;
@@ -52,6 +70,7 @@ struct RVParaStyle {
     RVBorder border;
     int listNo = -1; // list style of a bulleted or numbered paragraph; -1 none
     int listLevel = 0;
+    QList<RVTabStop> tabs; // tidy (see RVTabStop::tidy)
 
     bool operator==(const RVParaStyle &) const = default;
     bool sameFormat(const RVParaStyle &other) const;

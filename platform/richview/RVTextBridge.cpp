@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLocale>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSet>
@@ -72,6 +73,7 @@ public:
         QList<int> positions;
         positions.reserve(items.size());
         bool fresh = true;
+        bool afterTable = false;
         markPlaceholder(c);
         for (int i = 0; i < items.size(); ++i) {
             const RVItem &it = items[i];
@@ -80,8 +82,15 @@ public:
                 positions.append(0);
                 positions[i] = table(c, it, path, i, serial, fresh);
                 fresh = true;
+                afterTable = true;
                 continue;
             }
+            // The text layout puts an empty block that directly follows a table
+            // beside the table's last row: a rule or an empty paragraph there
+            // gets a block of its own after the (empty) placeholder.
+            if (afterTable && (it.kind == RVItemKind::Break || (it.isText() && it.text.isEmpty())))
+                fresh = false;
+            afterTable = false;
             if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
                 QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
                 if (it.pageBreakBefore)
@@ -463,6 +472,26 @@ void wrapForText(QTextDocument *doc, const QString &text)
     doc->setDefaultTextOption(option);
 }
 
+QList<QTextOption::Tab> tabPositions(const RVParaStyle &p)
+{
+    // The layout measures stops from where a line starts, the model from the text
+    // area's edge. Stops are placed for the first line, where tabs stand in
+    // practice; a hanging first line also stops at the left indent.
+    static const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::CenterTab,
+                                                 QTextOption::RightTab, QTextOption::DelimiterTab};
+    const int origin = p.leftIndent + p.firstIndent;
+    QList<QTextOption::Tab> tabs;
+    if (p.firstIndent < 0 && (p.tabs.isEmpty() || p.tabs.first().position > p.leftIndent))
+        tabs.append(QTextOption::Tab(px(-p.firstIndent), QTextOption::LeftTab));
+    for (const RVTabStop &t : p.tabs) {
+        if (t.position <= origin)
+            continue;
+        const QChar delimiter = t.align == RVTabStop::Decimal ? QLocale().decimalPoint().front() : QChar();
+        tabs.append(QTextOption::Tab(px(t.position - origin), types[qMin<int>(t.align, 3)], delimiter));
+    }
+    return tabs;
+}
+
 QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
 {
     const RVParaStyle &p = style.paraStyle(paraNo);
@@ -482,6 +511,7 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
         f.setProperty(ParaBorderColor, p.border.color);
         f.setProperty(ParaBorderPadding, px(p.border.padding));
     }
+    f.setTabPositions(tabPositions(p)); // also when none: merging clears old stops
     f.setProperty(ParaNo, paraNo);
     return f;
 }
@@ -709,6 +739,7 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
     // after an edit scans the text of each later paragraph for its direction.
     QTextOption option = doc->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
+    option.setTabStopDistance(px(kDefaultTabTwips));
     doc->setDefaultTextOption(option);
     doc->setPageSize(QSizeF(px(page.width), px(page.height)));
     QTextFrameFormat root = doc->rootFrame()->frameFormat();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTextFormat>
+#include <QTextOption>
 #include <QTextTable>
 
 class QTextDocument;
@@ -100,6 +101,8 @@ void wrapForText(QTextDocument *doc, const QString &text);
 
 // The char format of text style no (no serial, tag or checkpoint).
 QTextCharFormat textFormat(const RVStyle &style, int no);
+// The layout's tab stops of a paragraph style.
+QList<QTextOption::Tab> tabPositions(const RVParaStyle &style);
 // The block format of paragraph style no (lists are joined apart, see listFormat).
 QTextBlockFormat paraFormat(const RVStyle &style, int no);
 // The char format of an item: its text style's (from textFormats, by number)

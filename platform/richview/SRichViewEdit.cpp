@@ -1,5 +1,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVStyleUndo.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QButtonGroup>
@@ -139,6 +141,7 @@ void SRichViewEdit::rebuildText()
     if (m_showSpecial)
         setShowSpecialCharacters(true);
     m_undoGroupDepth = 0;
+    m_groupStyles.reset();
     delete old;
     m_pageCount = 1;
     m_lastCurrentPage = 0;
@@ -688,14 +691,18 @@ void SRichViewEdit::scrollToPage(int page)
 
 void SRichViewEdit::beginUndoGroup()
 {
-    if (m_undoGroupDepth++ == 0)
+    if (m_undoGroupDepth++ == 0) {
         m_cursor.beginEditBlock();
+        m_groupStyles = std::make_unique<RVStyleUndo>(m_doc.style(), m_text);
+    }
 }
 
 void SRichViewEdit::endUndoGroup()
 {
-    if (m_undoGroupDepth > 0 && --m_undoGroupDepth == 0)
+    if (m_undoGroupDepth > 0 && --m_undoGroupDepth == 0) {
+        m_groupStyles.reset();
         m_cursor.endEditBlock();
+    }
 }
 
 void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format)

@@ -16,6 +16,7 @@
 class QLineF;
 class QTextDocument;
 class QToolButton;
+class RVStyleUndo;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
 // Print: the pages as they are printed. Draft: one continuous sheet of the
@@ -267,6 +268,7 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    std::unique_ptr<RVStyleUndo> m_groupStyles;
 
     bool m_readOnly = true;
     bool m_showMarginFrame = false;

@@ -38,13 +38,6 @@ RVDocument smallDocument()
     return doc;
 }
 
-// The model with styles that nothing uses dropped, for comparing after undo.
-QByteArray compactBody(RVDocument doc)
-{
-    doc.deleteUnusedStyles();
-    return doc.saveBody();
-}
-
 const RVItem *itemWithText(const RVItemList &items, const QString &text)
 {
     for (const RVItem &it : items) {
@@ -361,7 +354,7 @@ void TestEditCommands::command_savedReloadedAndUndone()
         doc.items()[3].tag = "http://example.com";
         load(doc);
     }
-    const QByteArray before = compactBody(editor->document());
+    const QByteArray before = editor->saveBody();
     select(c.select);
     trigger(c.action);
     const QByteArray body = editor->saveBody();
@@ -372,9 +365,12 @@ void TestEditCommands::command_savedReloadedAndUndone()
     QVERIFY(reloaded.document() == editor->document());
     QCOMPARE(reloaded.saveBody(), body);
 
+    // Undo gives back the model exactly, style sheet included; redo the change.
     QVERIFY(editor->canUndo());
     editor->undo();
-    QCOMPARE(compactBody(editor->document()), before);
+    QCOMPARE(editor->saveBody(), before);
+    editor->redo();
+    QCOMPARE(editor->saveBody(), body);
 }
 
 void TestEditCommands::enabledState_followsModeSelectionAndTable()
@@ -481,7 +477,7 @@ void TestEditCommands::find()
 
 void TestEditCommands::replaceAll_countsAndUndoesAsOneStep()
 {
-    const QByteArray before = compactBody(editor->document());
+    const QByteArray before = editor->saveBody();
     rv->dialogs.find = [](bool replace, const std::function<void(const TEditDialogs::Find &)> &run) {
         QVERIFY(replace);
         TEditDialogs::Find f;
@@ -496,7 +492,7 @@ void TestEditCommands::replaceAll_countsAndUndoesAsOneStep()
     QCOMPARE(editor->document().itemText(1), QString("sEEcond linEE hEErEE"));
     QCOMPARE(editor->document().itemText(3), QString("Tail words EEnd"));
     editor->undo();
-    QCOMPARE(compactBody(editor->document()), before);
+    QCOMPARE(editor->saveBody(), before);
     // Replace one by one: the first request finds, the second replaces and finds no more.
     rv->dialogs.find = [](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
         TEditDialogs::Find f;

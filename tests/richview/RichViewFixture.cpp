@@ -90,6 +90,7 @@ RVDocument richFixtureDocument()
     p.keepTogether = true;
     p.backColor = QColor(230, 230, 250);
     p.border = {2, Qt::darkGreen, 40};
+    p.tabs = {{1000, RVTabStop::Left}, {2000, RVTabStop::Center}, {3000, RVTabStop::Right}, {4000, RVTabStop::Decimal}};
     const int boxed = doc.style().findOrAddParaStyle(p);
 
     RVParaStyle listPara;

@@ -26,7 +26,7 @@ QByteArray fixtureJpeg();
 //   0  "Styled "     text: Times 13 pt bold italic underline strike-out, red on
 //                    yellow, superscript, spacing 20, offset 30, hidden; para:
 //                    right, indents, spacing, 150 % lines, keep together,
-//                    background, border
+//                    background, border, a tab stop of each alignment
 //   1  "numbered"    list paragraph (decimal list 0), page break before
 //   2  picture       vertically centred
 //   3  "after"       list paragraph (same list)

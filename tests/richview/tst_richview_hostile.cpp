@@ -158,6 +158,18 @@ void TestRichViewHostile::damagedBody_loadsItsSoundPart_data()
     hugeFont.style().textStyles()[0].sizePt = 2e7;
     QTest::newRow("font of 20 million points") << hugeFont.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
                                                << int(fixture.items().size());
+    RVDocument tabs = fixture;
+    for (int i = 0; i < 70; ++i)
+        tabs.style().paraStyles()[0].tabs.append({100 * i, RVTabStop::Left});
+    QTest::newRow("70 tab stops") << tabs.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
+                                  << int(fixture.items().size());
+    tabs.style().paraStyles()[0].tabs = {{500, RVTabStop::Align(9)}, {-5, {}}, {200, {}}, {500, {}}, {1 << 30, {}}};
+    QTest::newRow("tab stops out of order, range and kind")
+        << tabs.saveBody() << int(RVBodyFormat::LoadStatus::Oversized) << int(fixture.items().size());
+    tabs.style().paraStyles()[0].tabs = {{12345, RVTabStop::Left}};
+    QByteArray tabCount = tabs.saveBody();
+    qToLittleEndian(quint32(0x10000000), tabCount.data() + tabCount.indexOf(QByteArray("\x01\0\0\0\x39\x30\0\0", 8)));
+    QTest::newRow("tab stop count beyond the bytes") << tabCount << int(RVBodyFormat::LoadStatus::NotABody) << 0;
     RVDocument noPage = fixture;
     noPage.pageSetup().width = 0;
     QTest::newRow("page without width") << noPage.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
@@ -182,6 +194,8 @@ void TestRichViewHostile::damagedBody_loadsItsSoundPart()
             QVERIFY(it.picture->width <= RVBodyFormat::kMaxPictureSide
                     && it.picture->height <= RVBodyFormat::kMaxPictureSide);
     QVERIFY(doc.style().textStyle(0).sizePt <= 1638);
+    for (const RVParaStyle &p : doc.style().paraStyles())
+        QCOMPARE(p.tabs, RVTabStop::tidy(p.tabs));
     QVERIFY(doc.pageSetup().width > 0);
 }
 

@@ -125,6 +125,7 @@ void TestRichViewModel::olderBody_loadsWithDefaults()
     QCOMPARE(doc.style().textStyle(0).vAlign, RVTextStyle::Normal);
     QCOMPARE(doc.style().paraStyle(0).lineSpacing, 100);
     QCOMPARE(doc.style().paraStyle(0).listNo, -1);
+    QVERIFY(doc.style().paraStyle(0).tabs.isEmpty());
     const RVTable &t = *doc.item(1)->table;
     QCOMPARE(t.borderWidth, 2);
     QCOMPARE(t.cell(0, 0).rowSpan, 1);

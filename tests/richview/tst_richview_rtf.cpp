@@ -76,6 +76,8 @@ private Q_SLOTS:
     void pandocReadsOurRtf();
     void weReadPandocsRtf();
     void weReadWordPadStyleRtf();
+    void tabStops_data();
+    void tabStops();
     void badFiles_giveAClearError_data();
     void badFiles_giveAClearError();
 };
@@ -220,6 +222,51 @@ void TestRichViewRtf::weReadWordPadStyleRtf()
     QCOMPARE(table->cell(1, 1).colSpan, 2);
     QCOMPARE(table->cell(1, 1).items.value(0).text, QStringLiteral("Široka buňka"));
     QVERIFY(findText(doc, QStringLiteral("Konec dokumentu.")));
+}
+
+// Tab stops written as "position+alignment" (l, c, r, d), in order.
+static QString tabsText(const QList<RVTabStop> &tabs)
+{
+    QStringList out;
+    for (const RVTabStop &t : tabs)
+        out << QString::number(t.position) + QChar("lcrd"[t.align]);
+    return out.join(' ');
+}
+
+void TestRichViewRtf::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tabs");
+    QByteArray visible = visibleOnly(RVRtfWriter::write(richFixtureDocument()));
+    QTest::newRow("our own, visible part only") << visible << "1000l 2000c 3000r 4000d";
+    auto para = [](const QByteArray &words) { return "{\\rtf1\\ansi\\pard" + words + " Styled \\par}"; };
+    QTest::newRow("each alignment") << para("\\tx720\\tqc\\tx1440\\tqr\\tx2160\\tqdec\\tx2880")
+                                    << "720l 1440c 2160r 2880d";
+    QTest::newRow("bar tab left out") << para("\\tqr\\tb500\\tx900") << "900l";
+    QTest::newRow("out of order, twice, negative, far away")
+        << para("\\tx3000\\tqc\\tx1000\\tx3000\\tx-20\\tx99999999") << "1000c 3000l";
+    QByteArray many;
+    for (int i = 1; i <= 500; ++i)
+        many += "\\tx" + QByteArray::number(i * 10);
+    QTest::newRow("500 stops") << para(many) << [] {
+        QStringList first;
+        for (int i = 1; i <= RVTabStop::kMaxCount; ++i)
+            first << QString::number(i * 10) + 'l';
+        return first.join(' ');
+    }();
+    QTest::newRow("pard forgets them") << QByteArray("{\\rtf1\\ansi\\pard\\tx700 a\\par\\pard Styled \\par}") << "";
+}
+
+void TestRichViewRtf::tabStops()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, tabs);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(rtf, doc, &error), qPrintable(error));
+    const RVItem *styled = findText(doc, QStringLiteral("Styled"));
+    QVERIFY(styled);
+    QCOMPARE(tabsText(doc.style().paraStyle(styled->paraNo).tabs), tabs);
 }
 
 void TestRichViewRtf::badFiles_giveAClearError_data()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void zoom_customAndFitModes();
     void longDocument_laysOutLazilyThenCountsPages();
     void editMode_switchesItsParts();
+    void whatFollowsANarrowTable_startsBelowIt_data();
+    void whatFollowsANarrowTable_startsBelowIt();
 
 private:
     QPoint pointOfItem(int itemNo, int offset);
@@ -288,6 +290,54 @@ void TestRichViewView::editMode_switchesItsParts()
     QVERIFY(!view->showMarginFrame() && !view->caretVisible() && !view->showCheckpoints() && !view->showPageBreaks());
     QTest::keyClicks(view, "xyz");
     QVERIFY(!view->isModified());
+}
+
+void TestRichViewView::whatFollowsANarrowTable_startsBelowIt_data()
+{
+    QTest::addColumn<QString>("follower"); // "rule", or the text of a paragraph
+    QTest::newRow("rule") << "rule";
+    QTest::newRow("paragraph") << "After";
+    QTest::newRow("empty paragraph") << "";
+}
+
+// A table narrower than the page (fixed column widths) followed by a rule or a
+// paragraph: the follower starts below the table's last row, at the left margin.
+void TestRichViewView::whatFollowsANarrowTable_startsBelowIt()
+{
+    QFETCH(QString, follower);
+    RVDocument doc;
+    doc.addText("Before", 0, 0);
+    RVTable table(2, 3);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            RVTableCell &cell = table.cell(row, col);
+            cell.items.append(RVItem());
+            cell.items.last().text = QString("r%1c%2").arg(row).arg(col);
+            cell.bestWidth = 60;
+        }
+    doc.addTable(table);
+    if (follower == "rule")
+        doc.addBreak();
+    else
+        doc.addText(follower, 0, 0);
+    QVERIFY(view->loadBody(doc.saveBody()));
+    QCOMPARE(view->document().items(), doc.items());
+    QTRY_VERIFY(view->isLayoutComplete());
+
+    QTextDocument *text = view->textDocument();
+    QAbstractTextDocumentLayout *layout = text->documentLayout();
+    const QTextBlock firstCell = text->findBlock(text->find("r0c0").position());
+    const QTextBlock lastCell = text->findBlock(text->find("r1c2").position());
+    const QRectF tableTop = layout->blockBoundingRect(firstCell);
+    const QRectF tableBottom = layout->blockBoundingRect(lastCell);
+    const QRectF followerRect = layout->blockBoundingRect(text->lastBlock());
+    QVERIFY2(followerRect.top() >= tableBottom.bottom(), qPrintable(QString("follower at %1, last row ends at %2")
+                                                                        .arg(followerRect.top())
+                                                                        .arg(tableBottom.bottom())));
+    QVERIFY2(followerRect.left() < tableTop.left(), qPrintable(QString("follower starts at x %1, table at %2")
+                                                                   .arg(followerRect.left())
+                                                                   .arg(tableTop.left())));
+    QCOMPARE(view->saveBody(), doc.saveBody());
 }
 
 QTEST_MAIN(TestRichViewView)

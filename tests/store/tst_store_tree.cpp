@@ -328,6 +328,56 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), queryInt(d->ZConnection1, "select count(*) as N from STROM"));
     }
 
+    // The name search narrows by the pattern's plain beginning; it must find
+    // exactly what the bare LIKE finds, in every case and accent form.
+    void nameSearchFindsWhatTheLikeFinds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inFolder");
+        QTest::addColumn<int>("count");
+        QTest::newRow("as written") << "Řízení" << false << 2;
+        QTest::newRow("small letters") << "řízení" << false << 2;
+        QTest::newRow("capitals") << "ŘÍZENÍ S" << false << 1;
+        QTest::newRow("one letter") << "ř" << false << 2;
+        QTest::newRow("wildcard inside") << "Ř_zení" << false << 2;
+        QTest::newRow("anywhere") << "%zení" << false << 2;
+        QTest::newRow("leading blank") << " odstavec" << false << 1;
+        QTest::newRow("trailing blank") << "Řízení " << false << 1;
+        QTest::newRow("no match") << "Žádný" << false << 0;
+        QTest::newRow("in a folder") << "řízení" << true << 1;
+        QTest::newRow("every row") << "" << false << 5;
+    }
+    void nameSearchFindsWhatTheLikeFinds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inFolder);
+        QFETCH(int, count);
+        const DbConnection &c = data->ZConnection1;
+        DbQuery wipe(c);
+        wipe.add("DELETE FROM STROM");
+        wipe.exec();
+        addNode(c, 1, 0, 1, 0, "Řízení soudní");
+        addNode(c, 2, 1, 1, 20, "řízení");
+        addNode(c, 3, 0, 2, 0, "Správní rizeni");
+        addNode(c, 4, 0, 3, 0, " odstavec");
+        addNode(c, 5, 0, 4, 0, "odstavec");
+        const int folder = 1;
+        const TIArray found = data->FindStromIDsByName(text, inFolder ? &folder : nullptr);
+        DbQuery like(c);
+        like.add("Select IDStrom From Strom where Nazev collate Unicode_CI like cast(:P as varchar(1000) character set UTF8) Collate Unicode_CI");
+        if (inFolder)
+            like.add("And IDPredka = 1");
+        like.bind("P", text + '%');
+        QList<int> expected;
+        for (like.open(); !like.eof(); like.next())
+            expected.append(like.asInt("IDStrom"));
+        QList<int> got(found.begin(), found.end());
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
+        QCOMPARE(int(got.size()), count);
+    }
+
     void tagList()
     {
         TTaglist list;

@@ -8,10 +8,12 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <thread>
@@ -71,10 +73,12 @@ void fillBranch(const DbConnection &c)
     execSql(c, "alter sequence GEN_STROM_ID restart with 100");
 }
 
-// One workstation of the multi-process run: Count random changes under
-// parent 1 (and one level below it), each as the user would make it from a
-// view read just before. Prints its figures as one line.
-int runWorkstation(const QString &folder, int count, quint32 seed)
+// One workstation of the multi-process run: from the moment StartAt (ms since
+// the epoch, so that all begin together) Count changes under Parent (and one
+// level below it), each as the user would make it from a view read just
+// before: random ones, or only additions when insertsOnly. Prints its figures
+// as one line.
+int runWorkstation(const QString &folder, int parent, int count, bool insertsOnly, quint32 seed, qint64 startAt)
 {
     Lang_EngUS_Initialization();
     TVelmarData data;
@@ -84,15 +88,18 @@ int runWorkstation(const QString &folder, int count, quint32 seed)
     QRandomGenerator random(seed);
     int done = 0, refused = 0, conflicts = 0;
     qint64 longest = 0;
+    childrenOf(data.ZConnection1, parent); // the connection is warm before the start
+    while (QDateTime::currentMSecsSinceEpoch() < startAt)
+        QThread::usleep(200);
     for (int i = 0; i < count; ++i) {
-        const QList<int> view = childrenOf(data.ZConnection1, 1);
+        const QList<int> view = childrenOf(data.ZConnection1, parent);
         QElapsedTimer timer;
         timer.start();
         try {
             const int k = view.isEmpty() ? 0 : random.bounded(view.size());
-            switch (random.bounded(4)) {
+            switch (insertsOnly ? 0 : random.bounded(4)) {
             case 0:
-                InsertTreeItem(1, 0, QStringLiteral("n%1-%2").arg(seed).arg(i));
+                InsertTreeItem(parent, 0, QStringLiteral("n%1-%2").arg(seed).arg(i));
                 break;
             case 1:
                 if (k + 1 < view.size())
@@ -100,12 +107,12 @@ int runWorkstation(const QString &folder, int count, quint32 seed)
                 break;
             case 2:
                 if (k > 0)
-                    MoveTreeItemIn(view[k], 1, view[k - 1]);
+                    MoveTreeItemIn(view[k], parent, view[k - 1]);
                 break;
             default: {
                 const QList<int> below = view.isEmpty() ? QList<int>() : childrenOf(data.ZConnection1, view[k]);
                 if (!below.isEmpty())
-                    MoveTreeItemOut(below.first(), view[k], 1);
+                    MoveTreeItemOut(below.first(), view[k], parent);
                 break;
             }
             }
@@ -281,21 +288,36 @@ private Q_SLOTS:
                  qPrintable(QString::number(timer.elapsed()) + ' ' + message));
     }
 
-    // Eight workstations (processes) change one parent's children at once.
+    // Eight workstations (processes) change one parent's children at once:
+    // random changes in a filled branch, or additions to an empty top level,
+    // where the first ones find no row at all to lock.
+    void eightWorkstations_data()
+    {
+        QTest::addColumn<int>("parent");
+        QTest::addColumn<bool>("insertsOnly");
+        QTest::newRow("random changes under one parent") << 1 << false;
+        QTest::newRow("additions to an empty top level") << 0 << true;
+    }
     void eightWorkstations()
     {
+        QFETCH(int, parent);
+        QFETCH(bool, insertsOnly);
         if (!TestEnv::serverAvailable())
             QSKIP("the embedded engine opens a file from one process only; needs VELMAR_TEST_SERVER");
         TestEnv env;
         {
             auto data = env.connect(true);
-            fillBranch(data->ZConnection1);
+            if (parent != 0)
+                fillBranch(data->ZConnection1);
         }
+        const int changes = insertsOnly ? 10 : 40;
+        const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 2000;
         QList<QProcess *> processes;
         for (int i = 0; i < 8; ++i) {
             auto *p = new QProcess(this);
             p->start(QCoreApplication::applicationFilePath(),
-                     {"--workstation", env.folder(), "40", QString::number(1000 + i)});
+                     {"--workstation", env.folder(), QString::number(parent), QString::number(changes),
+                      insertsOnly ? "inserts" : "random", QString::number(1000 + i), QString::number(startAt)});
             processes << p;
         }
         int done = 0;
@@ -314,15 +336,18 @@ private Q_SLOTS:
         QVERIFY(done > 0);
         auto data = env.connect(true);
         QCOMPARE(brokenBranches(data->ZConnection1), QStringList());
+        if (insertsOnly)
+            QCOMPARE(childrenOf(data->ZConnection1, parent).size(), done);
     }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && QByteArray(argv[1]) == "--workstation") {
+    if (argc == 8 && QByteArray(argv[1]) == "--workstation") {
         QCoreApplication app(argc, argv);
-        return runWorkstation(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
-                              QByteArray(argv[4]).toUInt());
+        return runWorkstation(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(),
+                              QByteArray(argv[5]) == "inserts", QByteArray(argv[6]).toUInt(),
+                              QByteArray(argv[7]).toLongLong());
     }
     QCoreApplication app(argc, argv);
     TstTreeConcurrency test;

@@ -125,6 +125,46 @@ QStringList TFilter::Names() const
     return names;
 }
 
+TFilterState TFilter::State() const
+{
+    TFilterState state{fActiveFilter, {}, {}, fAndScript, fJoinScript, fFindText, fShowResult, fDownDirection,
+                       fDiferentChar, fCompleteWord, fOnlyFirstRec, fIndividualWord};
+    if (fActiveFilter) {
+        state.ActiveDescription = fActiveFilter->fDescription;
+        state.ActiveNoTranslateDescription = fActiveFilter->fNoTranslateDescription;
+    }
+    return state;
+}
+
+void TFilter::Restore(const TFilterState &state)
+{
+    // Only a filter still registered can come back.
+    if (state.ActiveFilter && !fList.contains(state.ActiveFilter))
+        return;
+    fActiveFilter = state.ActiveFilter;
+    if (fActiveFilter) {
+        fActiveFilter->fDescription = state.ActiveDescription;
+        fActiveFilter->fNoTranslateDescription = state.ActiveNoTranslateDescription;
+    }
+    fAndScript = state.AndScript;
+    fJoinScript = state.JoinScript;
+    fFindText = state.FindText;
+    fShowResult = state.ShowResult;
+    fDownDirection = state.DownDirection;
+    fDiferentChar = state.DiferentChar;
+    fCompleteWord = state.CompleteWord;
+    fOnlyFirstRec = state.OnlyFirstRec;
+    fIndividualWord = state.IndividualWord;
+}
+
+std::unique_ptr<TFilter> TFilter::Fragments() const
+{
+    auto copy = std::make_unique<TFilter>();
+    copy->fAndScript = fAndScript;
+    copy->fJoinScript = fJoinScript;
+    return copy;
+}
+
 void FilterUnit_Initialization()
 {
     DocFilter = new TFilter;

@@ -61,6 +61,23 @@ struct TFilterLine {
     TFilterItem *Filter = nullptr;
 };
 
+// What a registry holds about the filter applied last: enough to put it back
+// when the list fill it asked for was stopped.
+struct TFilterState {
+    TFilterItem *ActiveFilter = nullptr;
+    QString ActiveDescription;
+    QString ActiveNoTranslateDescription;
+    QString AndScript;
+    QString JoinScript;
+    QString FindText;
+    bool ShowResult = false;
+    bool DownDirection = false;
+    bool DiferentChar = false;
+    bool CompleteWord = false;
+    bool OnlyFirstRec = false;
+    bool IndividualWord = false;
+};
+
 // A filter registry: the filters of one document list, in registration order,
 // with the fragments and options of the filter applied last.
 class TFilter {
@@ -101,6 +118,12 @@ public:
     void OnExecute(QObject *Sender);
 
     QStringList Names() const; // the names of fStrList, in order
+
+    TFilterState State() const;
+    void Restore(const TFilterState &state);
+    // A registry holding only this one's fragments, for a list statement built
+    // away from the registry (which may change meanwhile).
+    std::unique_ptr<TFilter> Fragments() const;
 };
 
 // Creates a filter of class T with its registration values and registers it.

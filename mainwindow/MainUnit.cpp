@@ -1,6 +1,7 @@
 #include "mainwindow/MainUnit.h"
 
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DbWorker.h"
 #include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"

@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -23,6 +26,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TDbWorker;
 class TDocTreeModel;
 class TDocTreeView;
 class TPaneSplitter;
@@ -255,6 +259,10 @@ public:
     // PopUp and ID are not used.
     void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *PopUp,
                        int ID);
+    // Runs Read on a thread and a connection of its own to Connection's
+    // database while the window waits busy (see TBusyWait). False when it was
+    // stopped (the status bar says so) or a newer read took its place.
+    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -463,8 +471,11 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    void fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
-                  const std::function<QList<TDocListRow>()> &ReadRows);
+    using ListReader = std::function<QList<TDocListRow>(const DbConnection &, const TFilter &)>;
+    // The list as ReadRows gives it under the registry's filter. A stopped fill
+    // leaves the list as it was and puts back the filter that list shows.
+    void fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidget *ListView, QLabel *Info,
+                  bool WithParameter, const ListReader &ReadRows);
     // Replaces the rows, keeping the selected position (not the document).
     void showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
     void openListDocument(QTreeWidget *ListView);
@@ -495,6 +506,8 @@ private:
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
+    std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
+    std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };
 
 extern TForm1 *Form1;

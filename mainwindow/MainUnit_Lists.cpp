@@ -8,7 +8,6 @@
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
 #include "filters/SearchText.h"
-#include "platform/CursorGuard.h"
 #include "store/Data.h"
 
 #include <QAction>
@@ -100,26 +99,42 @@ void TForm1::Fill_UserDocList(QObject *Sender)
 void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
                          bool ActiveFilter, const QString &Search_Text)
 {
-    fillList(MYFilter, ListView, InfoLabel, true, [&] {
-        return DocListRows::ReadShared(DataConnection, MYFilter, ActiveFilter ? Search_Text : QString(), RightsLevel);
-    });
+    const QString text = ActiveFilter ? Search_Text : QString();
+    const int rights = RightsLevel;
+    fillList(MYFilter, DataConnection, ListView, InfoLabel, true,
+             [text, rights](const DbConnection &connection, const TFilter &fragments) {
+                 return DocListRows::ReadShared(connection, fragments, text, rights);
+             });
 }
 
 void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
                              bool ActiveFilter, const QString &Search_Text)
 {
-    fillList(Filter, ListView, UserInfoLabel, false, [&] {
-        return DocListRows::ReadUser(DataConnection, Filter, ActiveFilter ? Search_Text : QString(), LoggedUserID);
-    });
+    const QString text = ActiveFilter ? Search_Text : QString();
+    const int user = LoggedUserID;
+    fillList(Filter, DataConnection, ListView, UserInfoLabel, false,
+             [text, user](const DbConnection &connection, const TFilter &fragments) {
+                 return DocListRows::ReadUser(connection, fragments, text, user);
+             });
 }
 
-void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool WithParameter,
-                      const std::function<QList<TDocListRow>()> &ReadRows)
+void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidget *ListView, QLabel *Info,
+                      bool WithParameter, const ListReader &ReadRows)
 {
-    CursorGuard wait(Qt::BusyCursor);
     SearchAborted = false; // for the search the active filter may start below
-    const QList<TDocListRow> rows = ReadRows(); // a failure leaves the list as it was
+    // The statement is built from a copy: the registry may change while it runs.
+    std::shared_ptr<const TFilter> fragments = Filter.Fragments();
+    QList<TDocListRow> rows;
+    const bool read = ReadOffThread(Connection, [&rows, fragments, ReadRows](const DbConnection &connection) {
+        rows = ReadRows(connection, *fragments);
+    }); // a failure leaves the list as it was
+    if (!read) {
+        if (const auto shown = m_shownFilters.find(&Filter); shown != m_shownFilters.end())
+            Filter.Restore(shown->second);
+        return;
+    }
     showRows(ListView, rows);
+    m_shownFilters[&Filter] = Filter.State();
 
     const TFilterItem *active = Filter.fActiveFilter;
     if (!active)
@@ -131,8 +146,13 @@ void TForm1::fillList(TFilter &Filter, QTreeWidget *ListView, QLabel *Info, bool
 
 void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *, int)
 {
-    CursorGuard wait(Qt::BusyCursor);
-    showRows(DocList, DocListRows::ReadPopUp(DataConnection, Filter));
+    std::shared_ptr<const TFilter> fragments = Filter.Fragments();
+    QList<TDocListRow> rows;
+    if (!ReadOffThread(DataConnection, [&rows, fragments](const DbConnection &connection) {
+            rows = DocListRows::ReadPopUp(connection, *fragments);
+        }))
+        return;
+    showRows(DocList, rows);
     if (Filter.fActiveFilter)
         InfoLabel->setText(Filter.fActiveFilter->fDescription);
 }

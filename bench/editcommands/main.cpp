@@ -3,11 +3,13 @@
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextStream>
 
 namespace {
@@ -22,8 +24,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RVDocument doc;
     const QString words = QStringLiteral("odstavec zákona stanoví povinnost správce vést evidenci dokumentů ");
-    for (int i = 0; i < 4300; ++i)
-        doc.addText(QStringLiteral("%1. ").arg(i) + words.repeated(3), RVStyle::tsNormal, RVStyle::psLeft);
+    QStringList paragraphs;
+    for (int i = 0; i < 4300; ++i) {
+        paragraphs.append(QStringLiteral("%1. ").arg(i) + words.repeated(3));
+        doc.addText(paragraphs.last(), RVStyle::tsNormal, RVStyle::psLeft);
+    }
     SRichViewEdit view;
     view.resize(1000, 800);
     view.show();
@@ -58,5 +63,31 @@ int main(int argc, char **argv)
     t.restart();
     const QByteArray body = view.saveBody();
     report("save_body_after_edits", QStringLiteral("%1 kb=%2").arg(pages).arg(body.size() / 1024), t.elapsed());
+
+    // Reference: Qt's own editor, same text, same page width, same two edits.
+    QTextEdit edit;
+    edit.resize(1000, 800);
+    edit.show();
+    edit.document()->setPageSize(view.textDocument()->pageSize());
+    edit.setPlainText(paragraphs.join(u'\n'));
+    edit.document()->documentLayout()->documentSize(); // the whole layout, as above
+    QTextCursor ec(edit.document());
+    ec.setPosition(edit.document()->findBlockByNumber(1500).position());
+    ec.setPosition(edit.document()->findBlockByNumber(2499).position() + 5, QTextCursor::KeepAnchor);
+    t.restart();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    ec.mergeCharFormat(bold);
+    const qint64 refCommand = t.elapsed();
+    edit.viewport()->grab();
+    report("bold_1000_paragraphs (reference QTextEdit)", pages + QStringLiteral(" command_ms=%1").arg(refCommand),
+           t.elapsed());
+    ec.clearSelection();
+    edit.setTextCursor(ec);
+    t.restart();
+    QKeyEvent key2(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &key2);
+    edit.viewport()->grab();
+    report("type_character (reference QTextEdit)", pages, t.elapsed());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/richview/RVEditCommands.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -562,7 +563,14 @@ bool setCellVAlign(SRichViewEdit &editor, Qt::Alignment align)
 
 bool setCellRotation(SRichViewEdit &editor, int degrees)
 {
-    return changeCells(editor, [&](RVTableCell &c) { c.rotation = ((degrees / 90) % 4 + 4) % 4 * 90; });
+    const int rotation = ((degrees / 90) % 4 + 4) % 4 * 90;
+    QTextTable *t = caretTable(editor);
+    if (!t)
+        return false;
+    EditBlock block(editor);
+    if (rotation)
+        RVRotatedCells::markTable(t);
+    return changeCells(editor, [&](RVTableCell &c) { c.rotation = rotation; });
 }
 
 bool setCellColor(SRichViewEdit &editor, const QColor &color)

@@ -1,5 +1,7 @@
 #include "platform/richview/RVPageFlow.h"
 
+#include "platform/richview/RVRotatedCells.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
@@ -131,7 +133,7 @@ void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTex
     ctx.clip = pageClip(page);
     painter.translate(0, top - ctx.clip.top());
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
-    m_doc->documentLayout()->draw(&painter, ctx);
+    RVRotatedCells::draw(&painter, m_doc, ctx);
 }
 
 void RVPageFlow::paintSheet(QPainter &painter, int page, const QSizeF &paper, double top)

@@ -1,5 +1,6 @@
 #include "platform/richview/RVPagedText.h"
 
+#include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QTextDocument>
@@ -13,6 +14,7 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     RVItemMap map;
     RVTextBridge::build(doc, m_text.get(), ctx, map);
     RVPageFlow::layOutColumn(m_text.get(), RVUnits::twipsToPixels(m_page.width));
+    RVRotatedCells::fitRows(m_text.get());
     m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
 }
 

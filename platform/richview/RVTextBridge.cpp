@@ -630,6 +630,8 @@ QTextTableFormat tableFormat(const RVStyle &style, const RVItem &it, int serial)
         tf.setBorderBrush(t.borderColor);
         tf.setProperty(TableBorderColor, t.borderColor);
     }
+    if (std::any_of(t.cells.begin(), t.cells.end(), [](const RVTableCell &c) { return c.rotation != 0; }))
+        tf.setProperty(TableHasRotation, true);
     QList<QTextLength> widths;
     for (int col = 0; col < t.cols; ++col) {
         int best = 0;

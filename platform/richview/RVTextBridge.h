@@ -68,6 +68,8 @@ enum Property {
     CellRotation,
     CellBorders,
     TableBorderColor,
+    TableHasRotation, // some cell of the table may be rotated (see RVRotatedCells)
+    CellFitPadding,   // extra bottom padding that fits a rotated cell's text
 };
 
 // Pictures by resource name, so that a picture keeps its original bytes through

@@ -1,5 +1,6 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -135,6 +136,8 @@ void SRichViewEdit::rebuildText()
         viewport()->update();
     });
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
+    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    m_fitDue = false;
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
@@ -160,6 +163,10 @@ void SRichViewEdit::layOutWithoutPages()
     // One continuous column; RVPageFlow cuts it into pages.
     const RVPageSetup &page = m_doc.pageSetup();
     RVPageFlow::layOutColumn(m_text, columnWidth());
+    m_text->setUndoRedoEnabled(false);
+    RVRotatedCells::fitRows(m_text);
+    m_text->setUndoRedoEnabled(true);
+    m_text->setModified(false);
     m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
 }
 
@@ -313,14 +320,44 @@ bool SRichViewEdit::canRedo() const { return m_text->isRedoAvailable(); }
 
 void SRichViewEdit::undo()
 {
+    fitRotatedCells();
     m_text->undo(&m_cursor);
+    m_fitDue = false; // each undo step holds its cells' fit
     cursorChanged();
 }
 
 void SRichViewEdit::redo()
 {
+    fitRotatedCells();
     m_text->redo(&m_cursor);
+    m_fitDue = false;
     cursorChanged();
+}
+
+// Typing outside an edit block is its own kind of undo step, which a later
+// block cannot join: in a table with rotated cells an edit is made a block, so
+// that the fit of its row goes with it.
+SRichViewEdit::RotatedCellEdit::RotatedCellEdit(SRichViewEdit &editor)
+    : m_editor(editor)
+{
+    const QTextTable *t = editor.m_cursor.currentTable();
+    m_group = t && t->format().boolProperty(RVTextBridge::TableHasRotation);
+    if (m_group)
+        m_editor.beginUndoGroup();
+}
+
+SRichViewEdit::RotatedCellEdit::~RotatedCellEdit()
+{
+    if (m_group)
+        m_editor.endUndoGroup();
+}
+
+void SRichViewEdit::fitRotatedCells()
+{
+    if (!m_fitDue || m_undoGroupDepth > 0)
+        return;
+    RVRotatedCells::fitRows(m_text, &m_cursor);
+    m_fitDue = false;
 }
 
 // ---- pages and zoom ------------------------------------------------------------
@@ -702,6 +739,7 @@ void SRichViewEdit::endUndoGroup()
     if (m_undoGroupDepth > 0 && --m_undoGroupDepth == 0) {
         m_groupStyles.reset();
         m_cursor.endEditBlock();
+        fitRotatedCells();
     }
 }
 
@@ -778,6 +816,7 @@ void SRichViewEdit::removeCurrentCheckpoint()
 
 void SRichViewEdit::insertText(const QString &text)
 {
+    const RotatedCellEdit rotated(*this);
     RVTextBridge::wrapForText(m_text, text);
     m_cursor.insertText(text);
     cursorChanged();
@@ -902,7 +941,7 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
     p.translate(left, originY);
     p.scale(m_zoom, m_zoom);
     ctx.clip = QRectF(0, top, width, bottom - top);
-    m_text->documentLayout()->draw(&p, ctx);
+    RVRotatedCells::draw(&p, m_text, ctx);
     if (m_showCheckpoints)
         paintCheckpoints(p, ctx.clip);
     paintDecorations(p, ctx.clip, -1);
@@ -1106,6 +1145,7 @@ void SRichViewEdit::focusOutEvent(QFocusEvent *event)
 
 void SRichViewEdit::cursorChanged(bool ensureVisible)
 {
+    fitRotatedCells();
     m_blinkOn = true;
     if (ensureVisible)
         ensureCaretVisible();
@@ -1145,6 +1185,7 @@ void SRichViewEdit::cut()
     if (m_readOnly)
         return;
     copy();
+    const RotatedCellEdit rotated(*this);
     m_cursor.removeSelectedText();
     cursorChanged();
 }
@@ -1196,6 +1237,7 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    const RotatedCellEdit rotated(*this);
     switch (e->key()) {
     case Qt::Key_Backspace:
         if (!m_cursor.hasSelection())

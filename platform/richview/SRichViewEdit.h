@@ -231,6 +231,18 @@ private:
     void applyZoomMode();
     void setZoomInternal(double zoom, RVZoomMode mode);
     void cursorChanged(bool ensureVisible = true);
+    // Rows of rotated cells follow their text after an edit (RVRotatedCells).
+    void fitRotatedCells();
+    class RotatedCellEdit
+    {
+    public:
+        explicit RotatedCellEdit(SRichViewEdit &editor);
+        ~RotatedCellEdit();
+
+    private:
+        SRichViewEdit &m_editor;
+        bool m_group = false;
+    };
     void ensureCaretVisible();
     void pasteMime(const class QMimeData *mime);
     double pageStride() const; // viewport pixels from one page top to the next
@@ -268,6 +280,7 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
 
     bool m_readOnly = true;

@@ -3,12 +3,17 @@
 // A main window whose filter registries are fresh and refresh its lists, as
 // after the program's first localization; helpers that put documents with
 // known bodies into either database.
+#include "filters/FilterByActUnit.h"
+#include "filters/FilterBySizeUnit.h"
 #include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
+#include "filters/filter_ByFilemanagerUnit.h"
 #include "filters/Filters.h"
 #include "platform/Db.h"
 #include "platform/richview/RVDocument.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include <QTest>
 #include <QTreeWidget>
 
 class ListsFixture : public MainWindowFixture {
@@ -47,6 +52,19 @@ public:
         q.bind("ID", id).bindText("FILENAME", fileName).bindText("NAZEV", nazev).bind("OWNER", owner);
         q.bind("DELETED", deleted ? 1 : 0).bindBlob("RTF", doc.saveBody()).bindText("PLAIN", doc.plainText());
         q.exec();
+    }
+    // Applies one filter of a registry without its dialog.
+    static void applyFilter(TFilter &registry, int id)
+    {
+        TFilterItem *filter = registry.GetFilterItemByID(id);
+        QVERIFY(filter);
+        switch (id) {
+        case 1: static_cast<TFilterByActNum *>(filter)->Apply(3); break;
+        case 2: static_cast<TFilterByWord *>(filter)->Apply("povinnost", {}, nullptr); break;
+        case 3: static_cast<TFilterBySize *>(filter)->Apply(TSizeComparison::AtLeast, 5000); break;
+        case 6: static_cast<TFilterManager *>(filter)->Apply({2}); break;
+        default: filter->GetFilter(nullptr); break;
+        }
     }
     static QList<int> listedIds(const QTreeWidget *list)
     {

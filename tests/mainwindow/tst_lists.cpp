@@ -51,20 +51,6 @@ QStringList menuTexts(const QMenu *menu)
     return out;
 }
 
-// Applies one filter of a registry without its dialog.
-void applyFilter(TFilter &registry, int id)
-{
-    TFilterItem *filter = registry.GetFilterItemByID(id);
-    QVERIFY(filter);
-    switch (id) {
-    case 1: static_cast<TFilterByActNum *>(filter)->Apply(3); break;
-    case 2: static_cast<TFilterByWord *>(filter)->Apply("povinnost", {}, nullptr); break;
-    case 3: static_cast<TFilterBySize *>(filter)->Apply(TSizeComparison::AtLeast, 5000); break;
-    case 6: static_cast<TFilterManager *>(filter)->Apply({2}); break;
-    default: filter->GetFilter(nullptr); break;
-    }
-}
-
 } // namespace
 
 class TstLists : public QObject {
@@ -110,7 +96,7 @@ private Q_SLOTS:
         TFilter &registry = user ? *UserDocFilter : *DocFilter;
         QTreeWidget *list = user ? f.form->UserDocListView : f.form->DocListView;
         if (filter)
-            applyFilter(registry, filter);
+            ListsFixture::applyFilter(registry, filter);
         else if (user)
             f.form->Fill_UserDocList(nullptr);
         else
@@ -144,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(headers, columns);
         QCOMPARE(list->columnWidth(0), 200);
 
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         const QList<int> ids = ListsFixture::listedIds(list);
         const QTreeWidgetItem *doc3 = list->topLevelItem(int(ids.indexOf(3)));
         QCOMPARE(doc3->text(0), QString("Novely zákonů – část 3"));
@@ -203,7 +189,7 @@ private Q_SLOTS:
                 sizes.append(list->topLevelItem(int(ListsFixture::listedIds(list).indexOf(id)))->text(column));
             return sizes;
         };
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         f.form->Fill_UserDocList(nullptr);
         QCOMPARE(expected(f.data->ZConnection1), (QStringList{expected(f.data->ZConnection1)[0], QString(), "5000"}));
         QCOMPARE(shown(f.form->DocListView, f.form->DocListView->columnCount() - 1), expected(f.data->ZConnection1));
@@ -215,7 +201,7 @@ private Q_SLOTS:
     {
         ListsFixture f;
         ListsFixture::insertDocument(f.data->ZConnection1, 95, "NONAME", "", ListsFixture::body({"x"}));
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         const QList<int> ids = ListsFixture::listedIds(f.form->DocListView);
         QCOMPARE(f.form->DocListView->topLevelItem(int(ids.indexOf(95)))->text(0), QString("NONAME"));
     }
@@ -227,7 +213,7 @@ private Q_SLOTS:
         execSql(user, "insert into Spravci (IdSpravci, UserName, TitulPred, Jmeno, Prijmeni, TitulZa) "
                       "values (2, 'cerna', 'Mgr.', 'Eva', 'Černá', 'Ph.D.')");
         ListsFixture::insertDocument(user, 3, "PRIVATE", "Soukromý", ListsFixture::body({"x"}), false, 2);
-        applyFilter(*UserDocFilter, 4);
+        ListsFixture::applyFilter(*UserDocFilter, 4);
 
         struct Expected {
             QString owner, isPublic, readOnly;
@@ -260,7 +246,7 @@ private Q_SLOTS:
     void quickSearchMatchesNameBeginnings()
     {
         ListsFixture f;
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         f.form->SearchEdit->setText("zák");
         f.form->SearchEditKeyPress();
         QStringList names = ListsFixture::captions(f.form->DocListView);
@@ -292,7 +278,7 @@ private Q_SLOTS:
     {
         ListsFixture f;
         QTreeWidget *list = f.form->DocListView;
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         list->setCurrentItem(list->topLevelItem(2));
         f.form->Fill_DocList(nullptr);
         QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 2);
@@ -308,7 +294,7 @@ private Q_SLOTS:
     void failedFillKeepsTheRowsAndSkipsTheClickHandler()
     {
         ListsFixture f;
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         const int rows = f.form->DocListView->topLevelItemCount();
         bool clicked = false;
         DocFilter->fActiveFilter->FOnClick = [&clicked](QObject *) { clicked = true; };
@@ -322,16 +308,16 @@ private Q_SLOTS:
     void infoLabelsDescribeTheActiveFilter()
     {
         ListsFixture f;
-        applyFilter(*DocFilter, 1);
+        ListsFixture::applyFilter(*DocFilter, 1);
         QCOMPARE(f.form->InfoLabel->text(), DocFilter->fActiveFilter->fDescription + ": 3");
-        applyFilter(*UserDocFilter, 5);
+        ListsFixture::applyFilter(*UserDocFilter, 5);
         QCOMPARE(f.form->UserInfoLabel->text(), UserDocFilter->GetFilterItemByID(5)->fDescription);
     }
 
     void popUpListFillsFileNamesUnderTheCondition()
     {
         ListsFixture f;
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         QTreeWidget *list = f.form->DocListView;
         list->setCurrentItem(list->topLevelItem(1));
         DocFilter->fAndScript.clear();
@@ -400,12 +386,12 @@ private Q_SLOTS:
         QCOMPARE(UserDocFilter->fActiveFilter->fID, 4);
         QCOMPARE(sorted(ListsFixture::listedIds(f.form->UserDocListView)), (QList<int>{1, 2}));
 
-        applyFilter(*DocFilter, 5);
+        ListsFixture::applyFilter(*DocFilter, 5);
         f.form->ShowDocumentsActionExecute(); // not empty: left as it is
         QCOMPARE(DocFilter->fActiveFilter->fID, 5);
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
         f.form->SearchEdit->setText("Zák");
-        applyFilter(*DocFilter, 5); // finds nothing
+        ListsFixture::applyFilter(*DocFilter, 5); // finds nothing
         QCOMPARE(f.form->DocListView->topLevelItemCount(), 0);
         f.form->ShowDocumentsActionExecute();
         QCOMPARE(DocFilter->fActiveFilter->fID, 4);
@@ -415,7 +401,7 @@ private Q_SLOTS:
     void enterAndDoubleClickOpenTheListsDocument()
     {
         ListsFixture f;
-        applyFilter(*UserDocFilter, 4);
+        ListsFixture::applyFilter(*UserDocFilter, 4);
         QTreeWidget *list = f.form->UserDocListView;
         const int before = CurrentDocInfo->fDocId;
         f.form->UserDocListViewDblClick(); // nothing selected: nothing happens
@@ -429,7 +415,7 @@ private Q_SLOTS:
         QVERIFY(CurrentDocInfo->UserDoc);
         QVERIFY(CurrentDocInfo->fProtect);
 
-        applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
         QTreeWidget *shared = f.form->DocListView;
         shared->setCurrentItem(shared->topLevelItem(int(ListsFixture::listedIds(shared).indexOf(5))));
         f.form->DocListView2DblClick();
@@ -469,8 +455,8 @@ private Q_SLOTS:
     void headerClickSortsThatListOnly()
     {
         ListsFixture f;
-        applyFilter(*DocFilter, 4);
-        applyFilter(*UserDocFilter, 4);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        ListsFixture::applyFilter(*UserDocFilter, 4);
         ListsFixture::insertDocument(f.data->ZConnection2, 3, "C", "Abeceda", ListsFixture::body({QString(900, 'y')}), false, 1);
         ListsFixture::insertDocument(f.data->ZConnection2, 4, "D", "Zebra", ListsFixture::body({QString(900, 'y')}), false, 1);
         f.form->Fill_UserDocList(nullptr);

@@ -80,6 +80,21 @@ void selectRow(QListView *view, int row)
     view->setCurrentIndex(view->model()->index(row, 0));
 }
 
+// Runs what once the full-text search has begun (the list fill before it lets
+// events through too, and is not what these events are meant for).
+void onceTheSearchRuns(TForm1 *form, std::function<void()> what)
+{
+    auto *poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, form, [form, poll, what] {
+        if (!form->SearchRunning())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        what();
+    });
+    poll->start(0);
+}
+
 // Two documents with "hit" in the shared database: A (two hits, items 0 and 1) and B (one).
 struct SearchFixture : ListsFixture {
     SearchFixture() : ListsFixture(TestEnv::Corpus::Empty)
@@ -430,7 +445,7 @@ private Q_SLOTS:
     void escapeStopsAfterTheCurrentDocument()
     {
         SearchFixture f;
-        QTimer::singleShot(0, f.form.get(), [&f] { QTest::keyClick(f.form->ListView2, Qt::Key_Escape); });
+        onceTheSearchRuns(f.form.get(), [&f] { QTest::keyClick(f.form->ListView2, Qt::Key_Escape); });
         searchFor(*DocFilter, "hit");
         QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
         QVERIFY(SearchAborted);
@@ -444,7 +459,7 @@ private Q_SLOTS:
     {
         SearchFixture f;
         int refills = 0;
-        QTimer::singleShot(0, f.form.get(), [&] {
+        onceTheSearchRuns(f.form.get(), [&] {
             execSql(f.data->ZConnection1, "delete from Dokumenty where IdDokumenty in (10, 11)");
             f.form->Fill_DocList(nullptr);
             ++refills;
@@ -463,7 +478,7 @@ private Q_SLOTS:
     void secondSearchIsRefusedWhileOneRuns()
     {
         SearchFixture f;
-        QTimer::singleShot(0, f.form.get(), [&f] {
+        onceTheSearchRuns(f.form.get(), [&f] {
             QVERIFY(f.form->SearchRunning());
             f.form->DoSearchResult(nullptr);
         });

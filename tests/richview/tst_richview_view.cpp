@@ -1,3 +1,5 @@
+#include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVSearch.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
@@ -7,6 +9,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +36,9 @@ private Q_SLOTS:
     void zoom_customAndFitModes();
     void longDocument_laysOutLazilyThenCountsPages();
     void editMode_switchesItsParts();
+    void rotatedCell_drawnTurnedAndRowFitsText_data();
+    void rotatedCell_drawnTurnedAndRowFitsText();
+    void rotatingACell_refitsItsRowAndUndoes();
     void whatFollowsANarrowTable_startsBelowIt_data();
     void whatFollowsANarrowTable_startsBelowIt();
 
@@ -290,6 +296,124 @@ void TestRichViewView::editMode_switchesItsParts()
     QVERIFY(!view->showMarginFrame() && !view->caretVisible() && !view->showCheckpoints() && !view->showPageBreaks());
     QTest::keyClicks(view, "xyz");
     QVERIFY(!view->isModified());
+}
+
+namespace {
+const QString kTurned = QStringLiteral("TURNED TEXT HERE");
+
+// One borderless row: an empty cell and one holding kTurned, rotated.
+RVDocument rotatedCellDocument(int rotation)
+{
+    RVDocument doc;
+    RVTable t(1, 2);
+    t.borderWidth = 0;
+    t.cells[1].items.append(RVItem{});
+    t.cells[1].items.last().text = kTurned;
+    t.cells[1].rotation = rotation;
+    doc.addTable(t);
+    return doc;
+}
+
+// Bounding box of the dark pixels of page 1: the cell's text, nothing else is drawn dark.
+QRect inkOf(const std::function<void(QPainter &)> &paint, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paint(p);
+    p.end();
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+double tableHeight(QTextDocument *doc)
+{
+    return doc->documentLayout()->frameBoundingRect(doc->rootFrame()->childFrames().first()).height();
+}
+} // namespace
+
+void TestRichViewView::rotatedCell_drawnTurnedAndRowFitsText_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("paged"); // the print and PDF layout rather than the view
+    for (const int r : {0, 90, 180, 270})
+        for (const bool paged : {false, true})
+            QTest::addRow("%d %s", r, paged ? "print" : "view") << r << paged;
+}
+
+void TestRichViewView::rotatedCell_drawnTurnedAndRowFitsText()
+{
+    QFETCH(int, rotation);
+    QFETCH(bool, paged);
+    auto inkFor = [&](int r, double *height) -> QRect {
+        const RVDocument doc = rotatedCellDocument(r);
+        if (paged) {
+            RVPagedText text(doc);
+            *height = tableHeight(text.textDocument());
+            return inkOf([&](QPainter &p) { text.paintPage(p, 1); }, text.pageSizePx().toSize());
+        }
+        view->loadBody(doc.saveBody());
+        *height = tableHeight(view->textDocument());
+        return inkOf([&](QPainter &p) { view->paintPage(p, 1); }, view->pageSizePx().toSize());
+    };
+    double uprightHeight = 0, height = 0;
+    const QRect upright = inkFor(0, &uprightHeight);
+    const QRect ink = inkFor(rotation, &height);
+    QVERIFY(upright.width() > 3 * upright.height());
+    if (rotation == 90 || rotation == 270) {
+        // On its side: as tall as the upright text is long, and the row with it.
+        QVERIFY2(std::abs(ink.height() - upright.width()) <= 3, qPrintable(QString::number(ink.height())));
+        QVERIFY(std::abs(ink.width() - upright.height()) <= 3);
+        QVERIFY(height >= upright.width());
+    } else {
+        QCOMPARE(ink.size(), upright.size());
+        QCOMPARE(height, uprightHeight);
+    }
+    // 90 reads upwards, 270 downwards: the first letter at the bottom or the top.
+    if (rotation == 90 || rotation == 270) {
+        const RVDocument doc = rotatedCellDocument(rotation);
+        RVPagedText text(doc);
+        QImage img(text.pageSizePx().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        text.paintPage(p, 1);
+        p.end();
+        // "T" is a bar across the line's start: the wide dark row is at the start's end.
+        auto darkIn = [&](int y) {
+            int n = 0;
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                n += qGray(img.pixel(x, y)) < 128;
+            return n;
+        };
+        const int startRow = rotation == 90 ? ink.bottom() : ink.top();
+        QVERIFY(darkIn(startRow) > 0);
+    }
+}
+
+void TestRichViewView::rotatingACell_refitsItsRowAndUndoes()
+{
+    QVERIFY(view->loadBody(rotatedCellDocument(0).saveBody()));
+    view->setEditMode(true);
+    const QByteArray before = view->saveBody();
+    const double upright = tableHeight(view->textDocument());
+    QTextCursor &c = view->textCursor();
+    c = view->textDocument()->find(kTurned);
+    c.clearSelection();
+    QVERIFY(RVEditCommands::setCellRotation(*view, 90));
+    const double turned = tableHeight(view->textDocument());
+    QVERIFY(turned > 3 * upright);
+    // Typing lengthens the text: the row follows.
+    view->insertText(QStringLiteral(" AND MORE"));
+    QVERIFY(tableHeight(view->textDocument()) > turned);
+    view->undo();
+    QCOMPARE(tableHeight(view->textDocument()), turned);
+    view->undo();
+    QCOMPARE(tableHeight(view->textDocument()), upright);
+    QCOMPARE(view->saveBody(), before);
 }
 
 void TestRichViewView::whatFollowsANarrowTable_startsBelowIt_data()

@@ -1,0 +1,128 @@
+#include "mainwindow/BusyWait.h"
+
+#include "platform/CursorGuard.h"
+#include "platform/Db.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// A cancel that reaches the engine between two of its calls is not seen: a
+// stop is sent again this often until the job gives up.
+constexpr int CancelRepeatMs = 10;
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TBusyWait::TBusyWait(QWidget *window, Status status) : m_window(window), m_status(std::move(status))
+{
+    m_repeat.setInterval(CancelRepeatMs);
+    connect(&m_repeat, &QTimer::timeout, this, [this] {
+        if (m_worker)
+            m_worker->Cancel();
+    });
+}
+
+TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const QString &text)
+{
+    CursorGuard wait(Qt::WaitCursor);
+    m_worker = &worker;
+    m_stopRequested = false;
+    m_closeLater = false;
+    if (m_status)
+        m_status(text);
+
+    QEventLoop loop;
+    const int mine = worker.Start(std::move(job), [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QCoreApplication::instance()->installEventFilter(this);
+    auto superseded = [&worker, mine] { return worker.Current() != mine; };
+    while (!worker.Finished() && !superseded()) {
+        loop.exec();
+        if (!worker.Finished() && !superseded() && !m_stopRequested) {
+            // Only the program's end leaves the loop before the job has ended.
+            m_stopRequested = true;
+            worker.Stop();
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_repeat.stop();
+    m_worker = nullptr;
+    if (m_status)
+        m_status(QString());
+    if (m_closeLater && m_window)
+        QTimer::singleShot(0, m_window, [window = m_window] {
+            if (window)
+                window->close();
+        });
+    if (superseded())
+        return Outcome::Superseded;
+    try {
+        worker.Finish();
+    } catch (const DbCancelledError &) {
+        if (!m_stopRequested)
+            throw;
+        return Outcome::Stopped;
+    }
+    return Outcome::Done;
+}
+
+void TBusyWait::stop()
+{
+    m_stopRequested = true;
+    if (!m_worker)
+        return;
+    m_worker->Cancel();
+    m_repeat.start();
+}
+
+bool TBusyWait::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window) {
+        // The window goes once the job has stopped, not while it still reads.
+        m_closeLater = true;
+        stop();
+        event->ignore();
+        return true;
+    }
+    if (!isInput(event->type()))
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        stop();
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "mainwindow/DbWorker.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Runs a job on a worker while the window's thread waits with its events going
+// on: the window paints, shows the wait cursor and a status text, and takes no
+// other input meanwhile, so nothing else starts half-way through. Esc stops
+// the job; closing the window stops it too, and the window closes once it has
+// stopped.
+class TBusyWait : public QObject {
+public:
+    enum class Outcome {
+        Done,       // the job ran to its end
+        Stopped,    // Esc, a close of the window or the program ending stopped it
+        Superseded, // a newer job on the same worker took its place
+    };
+    using Status = std::function<void(const QString &text)>; // "" takes the text away
+
+    TBusyWait(QWidget *window, Status status);
+
+    // Rethrows what the job threw, unless it was stopped or superseded.
+    Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void stop();
+
+    QPointer<QWidget> m_window;
+    Status m_status;
+    TDbWorker *m_worker = nullptr;
+    QTimer m_repeat; // sends a stop again until the job gives up
+    bool m_stopRequested = false;
+    bool m_closeLater = false;
+};

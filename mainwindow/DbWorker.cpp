@@ -1,0 +1,95 @@
+#include "mainwindow/DbWorker.h"
+
+#include "platform/Db.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace {
+std::atomic<int> connectionSerial{0};
+}
+
+TDbWorker::TDbWorker(const DbConnection &source) : m_target(TConnectionTarget::Of(source)) {}
+
+TDbWorker::~TDbWorker() { Stop(); }
+
+bool TDbWorker::Reaches(const DbConnection &connection) const
+{
+    const TConnectionTarget now = TConnectionTarget::Of(connection);
+    return now.HostName == m_target.HostName && now.Database == m_target.Database && now.User == m_target.User &&
+           now.Password == m_target.Password;
+}
+
+int TDbWorker::Start(Job job, std::function<void()> finished)
+{
+    Stop();
+    m_error = nullptr;
+    m_cancelled = false;
+    m_finished = false;
+    ++m_started;
+    m_thread = std::thread(&TDbWorker::run, this, std::move(job), std::move(finished));
+    return m_started;
+}
+
+void TDbWorker::Cancel()
+{
+    if (m_finished.load())
+        return;
+    m_cancelled = true;
+    const std::lock_guard lock(m_connectionLock);
+    if (m_connection)
+        m_connection->Cancel();
+}
+
+void TDbWorker::Stop()
+{
+    // A cancel that comes between two calls into the engine is not seen: it is
+    // repeated until the job gives up.
+    while (!m_finished.load()) {
+        Cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    join();
+}
+
+void TDbWorker::Finish()
+{
+    join();
+    if (m_error)
+        std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+void TDbWorker::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TDbWorker::run(Job job, std::function<void()> finished)
+{
+    try {
+        if (!m_connection) {
+            auto connection =
+                std::make_unique<DbConnection>(QStringLiteral("worker-%1").arg(connectionSerial.fetch_add(1)));
+            m_target.ApplyTo(*connection);
+            connection->Connect();
+            const std::lock_guard lock(m_connectionLock);
+            m_connection = std::move(connection);
+        }
+        if (m_cancelled.load())
+            throw DbCancelledError(QStringLiteral("Cancelled."));
+        job(*m_connection);
+    } catch (...) {
+        m_error = std::current_exception();
+    }
+    if (m_cancelled.load()) {
+        // A cancel that came as the last statement ended could stop the next
+        // job's first one: that job gets a fresh connection instead.
+        const std::lock_guard lock(m_connectionLock);
+        m_connection.reset();
+    }
+    m_finished = true;
+    if (finished)
+        finished();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "mainwindow/SearchPipeline.h"
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class DbConnection;
+
+// A thread with a connection of its own to the database of another connection,
+// for reads that would otherwise hold up the window. One read runs at a time;
+// the connection stays open from one read to the next. No widgets.
+class TDbWorker {
+public:
+    using Job = std::function<void(const DbConnection &)>;
+
+    explicit TDbWorker(const DbConnection &source);
+    ~TDbWorker(); // stops a running job and waits for it
+    TDbWorker(const TDbWorker &) = delete;
+    TDbWorker &operator=(const TDbWorker &) = delete;
+
+    // Whether the worker's connection goes where this connection goes.
+    bool Reaches(const DbConnection &connection) const;
+    // Starts job on the worker's thread; a job still running is stopped and
+    // waited for first. finished is called on the worker's thread once the job
+    // has ended, however it ended. Returns the job's number.
+    int Start(Job job, std::function<void()> finished);
+    // The number of the job started last.
+    int Current() const { return m_started; }
+    bool Finished() const { return m_finished.load(); }
+    // Stops the running job from any thread: its statement throws
+    // DbCancelledError. Nothing happens when no job runs.
+    void Cancel();
+    // Cancels the running job until it ends, and waits for it.
+    void Stop();
+    // Waits for the job to end and rethrows what it threw.
+    void Finish();
+
+private:
+    void run(Job job, std::function<void()> finished);
+    void join();
+
+    const TConnectionTarget m_target;
+    std::mutex m_connectionLock; // Cancel reads the connection from another thread
+    std::unique_ptr<DbConnection> m_connection;
+    std::thread m_thread;
+    std::atomic<bool> m_finished{true};
+    std::atomic<bool> m_cancelled{false};
+    std::exception_ptr m_error;
+    int m_started = 0;
+};

@@ -1,0 +1,34 @@
+// Database reads that run off the window's thread while the window waits busy.
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/BusyWait.h"
+#include "mainwindow/MainUnit.h"
+
+#include <QStatusBar>
+
+namespace {
+constexpr int StoppedMessageMs = 8000;
+}
+
+bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read)
+{
+    std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
+    if (!worker || !worker->Reaches(Connection))
+        worker = std::make_unique<TDbWorker>(Connection);
+    TBusyWait wait(this, [this](const QString &text) {
+        if (text.isEmpty())
+            stat1->clearMessage();
+        else
+            stat1->showMessage(text);
+        stat1->repaint();
+    });
+    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase))) {
+    case TBusyWait::Outcome::Done:
+        return true;
+    case TBusyWait::Outcome::Stopped:
+        stat1->showMessage(GetLangMessage(Lang_ReadingStopped), StoppedMessageMs);
+        return false;
+    case TBusyWait::Outcome::Superseded:
+        break;
+    }
+    return false;
+}

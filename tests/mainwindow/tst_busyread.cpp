@@ -1,0 +1,237 @@
+// Long list reads run off the window's thread: the rows are exactly those of
+// a direct read; the window keeps turning and shows that it is busy; Esc, a
+// newer fill or closing the window stop a slow read and leave a sane state.
+#include "app/Units.h"
+#include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListRows.h"
+#include "platform/CursorGuard.h"
+#include "store/Managers.h"
+#include "tests/mainwindow/ListsFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Taking about two seconds on any database: counts a cross join of a system table.
+const QString SlowCondition =
+    QStringLiteral("(select count(*) from rdb$types a, rdb$types b, rdb$types c) > 0");
+
+QStringList shownRows(const QTreeWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < item->columnCount(); ++c)
+            cells.append(item->text(c));
+        out.append(cells.join('|') + '#' + QString::number(TForm1::ListItemDocID(item)));
+    }
+    return out;
+}
+
+QStringList expectedRows(const QList<TDocListRow> &rows)
+{
+    QStringList out;
+    for (const TDocListRow &row : rows)
+        out.append((QStringList{row.Caption} + row.SubItems.mid(0, row.SubItems.size() - 1)).join('|') + '#' +
+                   QString::number(row.DocID));
+    return out;
+}
+
+// Calls what after ms of the event loop turning (inside whatever waits then).
+void after(int ms, std::function<void()> what) { QTimer::singleShot(ms, qApp, std::move(what)); }
+
+// Makes the shared registry ask for a list that takes seconds to read.
+void askForASlowList()
+{
+    DocFilter->fActiveFilter = DocFilter->GetFilterItemByID(TFilterByWord::ID);
+    DocFilter->fAndScript = SlowCondition;
+}
+
+} // namespace
+
+class TstBusyRead : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initUnits(); }
+    void cleanupTestCase() { finalizeUnits(); }
+
+    void fillGivesExactlyTheRowsOfADirectRead_data()
+    {
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<int>("filter"); // registry ID; 7: word filter, each word, case-sensitive
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QString>("quickSearch");
+        QTest::newRow("shared, all") << false << 4 << 0 << "";
+        QTest::newRow("shared, all, managers shown") << false << 4 << 1 << "";
+        QTest::newRow("shared, all, quick search") << false << 4 << 0 << "%o";
+        QTest::newRow("shared, word") << false << 2 << 0 << "";
+        QTest::newRow("shared, each word, case") << false << 7 << 0 << "";
+        QTest::newRow("shared, size") << false << 3 << 1 << "";
+        QTest::newRow("shared, administrator") << false << 6 << 1 << "";
+        QTest::newRow("shared, update number") << false << 1 << 0 << "";
+        QTest::newRow("shared, deleted") << false << 5 << 0 << "";
+        QTest::newRow("user, all") << true << 4 << 0 << "";
+        QTest::newRow("user, word") << true << 2 << 0 << "";
+        QTest::newRow("user, all, quick search") << true << 4 << 0 << "%a";
+    }
+    void fillGivesExactlyTheRowsOfADirectRead()
+    {
+        QFETCH(bool, user);
+        QFETCH(int, filter);
+        QFETCH(int, rights);
+        QFETCH(QString, quickSearch);
+        ListsFixture f;
+        LoadManagerList();
+        RightsLevel = std::uint8_t(rights);
+        LoggedUserID = 2;
+        f.form->Lokalize();
+        (user ? f.form->SearchUserEdit : f.form->SearchEdit)->setText(quickSearch);
+        TFilter &registry = user ? *UserDocFilter : *DocFilter;
+        if (filter == 7) {
+            TWordSearchOptions options;
+            options.IndividualWord = true;
+            options.DiferentChar = true;
+            static_cast<TFilterByWord *>(registry.GetFilterItemByID(TFilterByWord::ID))
+                ->Apply("zákon povinnost", options, nullptr);
+        } else {
+            ListsFixture::applyFilter(registry, filter);
+        }
+        const DbConnection &db = user ? f.data->ZConnection2 : f.data->ZConnection1;
+        const QList<TDocListRow> direct = user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
+                                               : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel);
+        QVERIFY(!direct.isEmpty());
+        QCOMPARE(shownRows(user ? f.form->UserDocListView : f.form->DocListView), expectedRows(direct));
+    }
+
+    void escStopsASlowReadAtOnceAndKeepsTheList()
+    {
+        ListsFixture f;
+        f.form->show();
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QStringList before = shownRows(f.form->DocListView);
+        const QString label = f.form->InfoLabel->text();
+        const QString condition = DocFilter->fAndScript;
+        QVERIFY(!before.isEmpty());
+
+        askForASlowList();
+        QElapsedTimer sinceEsc;
+        QString statusWhileReading;
+        Qt::CursorShape cursorWhileReading = Qt::ArrowCursor;
+        after(300, [&] {
+            statusWhileReading = f.form->stat1->currentMessage();
+            if (const QCursor *cursor = QApplication::overrideCursor())
+                cursorWhileReading = cursor->shape();
+            sinceEsc.start();
+            QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        });
+        QElapsedTimer whole;
+        whole.start();
+        f.form->Fill_DocList(nullptr);
+        const qint64 stopMs = sinceEsc.elapsed();
+        qInfo("stopped %lld ms after Esc (%lld ms in all)", stopMs, whole.elapsed());
+        QVERIFY2(stopMs < 250, qPrintable(QString::number(stopMs)));
+
+        QCOMPARE(statusWhileReading, GetLangMessage(Lang_ReadingDatabase));
+        QCOMPARE(cursorWhileReading, Qt::WaitCursor);
+        QCOMPARE(CursorGuard::depth(), 0);
+        // The list, its label and the filter it was filled with stay as they were.
+        QCOMPARE(shownRows(f.form->DocListView), before);
+        QCOMPARE(f.form->InfoLabel->text(), label);
+        QCOMPARE(DocFilter->fAndScript, condition);
+        QCOMPARE(DocFilter->fActiveFilter, DocFilter->GetFilterItemByID(4));
+        QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
+        // The next fill reads normally.
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(shownRows(f.form->DocListView), before);
+    }
+
+    void windowKeepsTurningWhileItReads()
+    {
+        ListsFixture f;
+        f.form->show();
+        askForASlowList();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        int turns = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            ++turns;
+        });
+        tick.start();
+        after(600, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        tick.stop();
+        qInfo("%d turns, longest gap %lld ms", turns, longestGap);
+        QVERIFY(turns >= 20);
+        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+    }
+
+    void otherInputWaitsUntilTheReadIsOver()
+    {
+        ListsFixture f;
+        f.form->show();
+        askForASlowList();
+        f.form->SearchEdit->clear();
+        after(200, [&] { QTest::keyClicks(f.form->SearchEdit, "abc"); });
+        after(400, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(f.form->SearchEdit->text(), QString());
+    }
+
+    void aNewerFillTakesThePlaceOfARunningOne()
+    {
+        ListsFixture f;
+        ListsFixture::applyFilter(*DocFilter, 5);
+        const QStringList deleted = shownRows(f.form->DocListView);
+        askForASlowList();
+        QElapsedTimer clock;
+        clock.start();
+        after(200, [] { ListsFixture::applyFilter(*DocFilter, 4); });
+        f.form->Fill_DocList(nullptr);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(DocFilter->fActiveFilter, DocFilter->GetFilterItemByID(4));
+        QCOMPARE(f.form->InfoLabel->text(), GetLangMessage(Filter_AllDescription));
+        const QStringList all = shownRows(f.form->DocListView);
+        QVERIFY(all != deleted && !all.isEmpty());
+        QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)));
+        QVERIFY(f.form->stat1->currentMessage().isEmpty());
+    }
+
+    void closingTheWindowStopsTheReadFirst()
+    {
+        ListsFixture f;
+        f.form->show();
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QStringList before = shownRows(f.form->DocListView);
+        askForASlowList();
+        bool visibleAfterClose = false;
+        after(200, [&] {
+            f.form->close();
+            visibleAfterClose = f.form->isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        f.form->Fill_DocList(nullptr);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(visibleAfterClose); // not while the read still ran
+        QCOMPARE(shownRows(f.form->DocListView), before);
+        QTRY_VERIFY(!f.form->isVisible());
+    }
+};
+
+QTEST_MAIN(TstBusyRead)
+#include "tst_busyread.moc"

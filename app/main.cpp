@@ -13,14 +13,15 @@ int main(int argc, char **argv)
     VelmarApplication::setApplicationVersion(QStringLiteral(VELMAR_VERSION));
     ProgramSession session;
     TForm1 &form = session.form();
-    // SIGTERM (a session log-out, kill) and SIGINT (Ctrl+C) close the window as
-    // Exit does: the lists and options are written, unsaved edits are asked about.
+    // SIGTERM (a session log-out, kill) and SIGINT (Ctrl+C) close open dialogs
+    // and the window as Exit does: the lists and options are written, unsaved
+    // edits are never saved without an answer.
     TerminationSignals termination;
     QObject::connect(&form, &TForm1::DatabasesConnected, &termination, [&termination] {
         if (!termination.Install())
             QTextStream(stderr) << "VELMAR: cannot handle SIGTERM and SIGINT\n";
     });
-    QObject::connect(&termination, &TerminationSignals::Received, &form, [&form] { form.mitExitClick(); });
+    QObject::connect(&termination, &TerminationSignals::Received, &form, [&form] { form.TerminationRequested(); });
     form.show();
     return app.exec();
 }

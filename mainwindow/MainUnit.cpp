@@ -4,6 +4,7 @@
 #include "mainwindow/DbWorker.h"
 #include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalWindows.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "platform/VelmarApplication.h"
 #include "platform/VelmarError.h"
@@ -171,9 +172,12 @@ bool TForm1::QueryUnsavedChanges()
 {
     if (!SRichViewEdit->isModified())
         return true;
+    const int terminationRequests = m_terminationRequests;
     const Dialogs::Answer answer = AskUnsavedChanges();
+    // A termination signal that closed the question answers it: the program
+    // ends without saving the edits.
     if (answer == Dialogs::Answer::Cancel)
-        return false;
+        return m_terminationRequests != terminationRequests;
     if (answer == Dialogs::Answer::Yes) {
         SaveActionExecute();
         // A save that was cancelled or failed keeps the window, so the edits are not lost.
@@ -227,6 +231,43 @@ void TForm1::closeEvent(QCloseEvent *event)
 }
 
 void TForm1::mitExitClick() { close(); }
+
+void TForm1::TerminationRequested()
+{
+    ++m_terminationRequests;
+    CloseModalWindows();
+    // The signal may arrive inside a dialog's own event loop, and the code
+    // that opened it runs on once the loop has ended (and may open another
+    // dialog, closed here too): the window closes only when none is open.
+    if (!m_terminationClose) {
+        m_terminationClose = new QTimer(this);
+        m_terminationClose->setInterval(20);
+        connect(m_terminationClose, &QTimer::timeout, this, [this] {
+            CloseModalWindows();
+            if (ModalWindowOpen())
+                return;
+            m_terminationClose->stop();
+            closeOnTermination();
+        });
+    }
+    m_terminationClose->start();
+}
+
+void TForm1::closeOnTermination()
+{
+    if (!isVisible())
+        return;
+    // Whatever becomes of the question about the edits, a later SIGKILL must
+    // not lose what a clean close writes.
+    if (SRichViewEdit->isModified()) {
+        try {
+            SaveOptionsAndLists();
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+    }
+    close();
+}
 
 void MainUnit_Initialization()
 {

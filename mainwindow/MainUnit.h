@@ -23,6 +23,7 @@ class QMenu;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -82,6 +83,11 @@ public:
     // Saves the lists and options; false when the user cancelled the close.
     bool FormClose();
     void mitExitClick();
+    // SIGTERM or SIGINT: every open dialog is closed as Cancel, then the window
+    // closes as Exit does. Unsaved edits are asked about (the lists and options
+    // are written before the question); a further signal while the question is
+    // open closes without saving them.
+    void TerminationRequested();
     // The unsaved-changes question (Yes/No/Cancel).
     Dialogs::Answer AskUnsavedChanges();
     // Asks whether unsaved edits may be dropped (window close, log-out, new
@@ -494,6 +500,9 @@ private:
     bool m_startupCompleted = false;
     bool m_closing = false;
     bool m_closeAfterUpdate = false; // the window was closed while an update ran
+    int m_terminationRequests = 0;
+    QTimer *m_terminationClose = nullptr; // closes the window once no dialog is open
+    void closeOnTermination();
     QList<int> m_leftPaneSizes;
 
     struct ListSortState {

@@ -4,6 +4,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/Glyphs.h"
+#include "mainwindow/LoadedDocument.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
@@ -33,42 +34,6 @@ private:
     bool &m_flag;
 };
 
-// Everything the four statements read, applied to the record only when all succeeded.
-struct LoadedDocument {
-    DocumentRow row;
-    HistoryEdge newest;
-    HistoryEdge oldest;
-    DocumentBodyRow body;
-};
-
-void apply(const LoadedDocument &d, int DocID, const QString &Database, std::optional<bool> UserDoc, TDocInfo_ &info)
-{
-    if (UserDoc)
-        info.UserDoc = *UserDoc;
-    info.fFileName = d.row.FileName;
-    info.fManagerID = d.row.IdSpravci;
-    info.fDocId = DocID;
-    info.fFrom->fnull = d.row.FromNull;
-    info.fFrom->fDate = d.row.PlatnostOD;
-    info.fTo->fnull = d.row.ToNull;
-    info.fTo->fDate = d.row.PlatnostDO;
-    info.fTypDoc = d.row.IDTypDokumentu;
-    info.fdatabase = Database;
-    info.Smazany = d.row.Smazano;
-    info.fZmeneno = d.row.Zmeneno;
-    if (TVelmarData::IsUserDatabase(Database)) {
-        info.fShared = d.row.HasPublicRow;
-        info.fProtect = d.row.ReadOnly;
-    }
-    info.fLastUpdatedDate = d.newest.DatumZmeny;
-    info.fLastUpdateNum = d.newest.Aktualizace;
-    info.fHistorie.reset();
-    info.fCreatedDate = d.oldest.DatumZmeny;
-    info.fCreatedUpdateNum = d.oldest.Aktualizace;
-    info.fSize = d.body.Velikost;
-    info.fDocName = d.body.Nazev;
-}
-
 QString linkTag(QChar code, const QString &text)
 {
     QStringDecoder decode("windows-1250");
@@ -97,14 +62,9 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     {
         FlagGuard loading(LoadingDocument);
 
-        LoadedDocument loaded;
-        const bool userDatabase = TVelmarData::IsUserDatabase(Database);
-        loaded.row = ReadDocumentRow(connection, DocID, userDatabase);
-        loaded.newest = ReadHistoryEdge(connection, DocID, true);
-        loaded.oldest = ReadHistoryEdge(connection, DocID, false);
-        loaded.body = ReadDocumentBody(connection, DocID);
+        const LoadedDocument loaded = LoadedDocument::Read(connection, DocID, TVelmarData::IsUserDatabase(Database));
         // Only now, with every statement read, does the record change.
-        apply(loaded, DocID, Database, UserDoc, *CurrentDocInfo);
+        loaded.ApplyTo(*CurrentDocInfo, DocID, Database, UserDoc);
 
         SRichViewEdit->clear();
         SetDefaultPrinterProperty(SRichViewEdit);

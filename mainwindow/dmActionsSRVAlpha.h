@@ -46,6 +46,8 @@ struct TEditDialogs {
     std::function<std::optional<QString>(bool endnote)> noteText;
     std::function<std::optional<QSize>()> tableSize;
     std::function<std::optional<RVTable>(const RVTable &initial)> tableProperties;
+    std::function<std::optional<RVEditCommands::PictureProperties>(const RVEditCommands::PictureProperties &initial)>
+        pictureProperties;
     std::function<std::optional<QString>(const QString &caption, const QString &initial)> plainText;
     std::function<std::optional<int>(const QStringList &formats)> pasteFormat;
     // The find or replace dialog; replace = offer replacing. Runs the request

@@ -323,7 +323,10 @@ void TsrvActionsResource::makeEditActions()
                       EditorGlyphs::letter("\u00b6"),
                       [this] { m_editor->setShowSpecialCharacters(rvActionShowSpecialCharacters1->isChecked()); }));
     command(rvActionItemProperties1, "rvActionItemProperties1", Needs::Editor, EditorGlyphs::letter("\u2699"), [this] {
-        if (const auto t = currentTable(*m_editor)) {
+        if (const auto pic = currentPicture(*m_editor)) {
+            if (const auto changed = dialogs.pictureProperties(*pic))
+                setPictureProperties(*m_editor, changed->size, changed->align);
+        } else if (const auto t = currentTable(*m_editor)) {
             if (const auto changed = dialogs.tableProperties(*t))
                 setTableProperties(*m_editor, changed->borderWidth, changed->cellPadding, changed->borderColor);
         }

@@ -2,6 +2,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
 #include "platform/Dialogs.h"
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVLanguage.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using RVEditCommands::PictureProperties;
 using RVLanguage::Text;
 
 static std::optional<QString> dialogs_plainText(const QString &title, const QString &initial);
@@ -323,6 +325,39 @@ void TsrvActionsResource::setDefaultDialogs()
         t.cellPadding = padding->value();
         t.borderColor = color;
         return t;
+    };
+    dialogs.pictureProperties = [](const PictureProperties &initial) -> std::optional<PictureProperties> {
+        FormDialog d(Text::ObjectProperties);
+        const int most = RVBodyFormat::kMaxPictureSide;
+        QSpinBox *width = d.spin(Text::PictureWidth, initial.size.width(), 1, most);
+        QSpinBox *height = d.spin(Text::PictureHeight, initial.size.height(), 1, most);
+        QCheckBox *keep = d.check(Text::KeepRatio, true);
+        auto *align = new QComboBox;
+        align->addItems({caption(Text::AlignBaseline), caption(Text::AlignMiddle), caption(Text::AlignTop),
+                         caption(Text::AlignBottom)});
+        align->setCurrentIndex(int(initial.align));
+        d.form->addRow(RVLanguage::text(Text::PictureAlign), align);
+        // Keeping the ratio of the picture itself, or of its shown size when it cannot be read.
+        const QSize ratio = initial.naturalSize.isValid() && !initial.naturalSize.isEmpty() ? initial.naturalSize
+                                                                                            : initial.size;
+        bool syncing = false;
+        auto follow = [&](QSpinBox *from, QSpinBox *to, int num, int den) {
+            QObject::connect(from, &QSpinBox::valueChanged, &d, [&, from, to, num, den] {
+                if (syncing || !keep->isChecked() || den <= 0)
+                    return;
+                syncing = true;
+                to->setValue(std::clamp(int(std::lround(double(from->value()) * num / den)), 1, most));
+                syncing = false;
+            });
+        };
+        follow(width, height, ratio.height(), ratio.width());
+        follow(height, width, ratio.width(), ratio.height());
+        if (d.exec() != QDialog::Accepted)
+            return std::nullopt;
+        PictureProperties out = initial;
+        out.size = QSize(width->value(), height->value());
+        out.align = RVVAlign(align->currentIndex());
+        return out;
     };
     dialogs.plainText = dialogs_plainText;
     dialogs.pasteFormat = [](const QStringList &formats) -> std::optional<int> {

@@ -56,7 +56,8 @@ void report(const char *name, const QString &fields, qint64 ms)
 
 QString mb(qsizetype bytes) { return QString::number(bytes / 1e6, 'f', 1); }
 
-// Shows a body and reports the time to the first painted page and to the whole layout.
+// Shows a body and reports the time to the first painted page and to the whole
+// layout; the reference is its plain text shown in a QPlainTextEdit.
 void timeLoad(const char *name, const QString &fields, const QByteArray &body)
 {
     SRichViewEdit view;
@@ -67,11 +68,25 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body)
     t.start();
     view.loadBody(body);
     view.viewport()->grab();
-    report(name, fields + QStringLiteral(" shown=first_page"), t.elapsed());
+    const qint64 firstPage = t.elapsed();
     while (!view.isLayoutComplete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     view.pageCount();
-    report(name, fields + QStringLiteral(" shown=all pages=%1").arg(view.pageCount()), t.elapsed());
+    const qint64 all = t.elapsed();
+
+    RVDocument doc;
+    doc.loadBody(body);
+    const QString text = doc.plainText();
+    QPlainTextEdit plain;
+    plain.resize(1000, 800);
+    plain.show();
+    QCoreApplication::processEvents();
+    t.restart();
+    plain.setPlainText(text);
+    plain.viewport()->grab();
+    const qint64 plainMs = t.elapsed();
+    report(name, fields + QStringLiteral(" shown=first_page qplaintextedit_ms=%1").arg(plainMs), firstPage);
+    report(name, fields + QStringLiteral(" shown=all pages=%1").arg(view.pageCount()), all);
 }
 
 // Average time of a typed character (the key and the repaint it causes) at a

@@ -5,7 +5,9 @@
 #include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -489,6 +491,81 @@ void insertTable(SRichViewEdit &editor, int rows, int cols)
     EditBlock block(editor);
     c.removeSelectedText();
     c.insertTable(rows, cols, tableFormat(editor.styleSheet(), it, ctx.nextSerial++));
+}
+
+namespace {
+// Cursor selecting the picture at the caret; null when there is none.
+QTextCursor pictureAtCaret(SRichViewEdit &editor)
+{
+    const QTextCursor &caret = editor.textCursor();
+    QList<int> candidates;
+    if (caret.hasSelection())
+        candidates = {caret.selectionStart()};
+    else
+        candidates = {caret.position(), caret.position() - 1};
+    for (const int at : candidates) {
+        if (at < 0)
+            continue;
+        QTextCursor c(editor.textDocument());
+        c.setPosition(at);
+        if (!c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor))
+            continue;
+        const QTextCharFormat f = c.charFormat();
+        if (f.isImageFormat() && RVItemKind(f.intProperty(ItemKindProp)) == RVItemKind::Picture)
+            return c;
+    }
+    return {};
+}
+} // namespace
+
+std::optional<PictureProperties> currentPicture(SRichViewEdit &editor)
+{
+    const QTextCursor c = pictureAtCaret(editor);
+    if (c.isNull())
+        return std::nullopt;
+    const QTextImageFormat f = c.charFormat().toImageFormat();
+    PictureProperties p;
+    p.size = QSize(qRound(f.width()), qRound(f.height()));
+    p.align = RVVAlign(qBound(0, f.intProperty(PicVAlign), int(RVVAlign::Bottom)));
+    const QImage shown = editor.textDocument()->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    if (const auto pic = editor.bridgeContext().pictures->value(f.name())) {
+        QBuffer buffer;
+        buffer.setData(pic->data);
+        buffer.open(QIODevice::ReadOnly);
+        p.naturalSize = QImageReader(&buffer, pic->format).size();
+    }
+    if (!p.naturalSize.isValid() && !shown.isNull())
+        p.naturalSize = shown.size();
+    return p;
+}
+
+bool setPictureProperties(SRichViewEdit &editor, QSize size, RVVAlign align)
+{
+    QTextCursor c = pictureAtCaret(editor);
+    if (c.isNull())
+        return false;
+    const QTextImageFormat old = c.charFormat().toImageFormat();
+    Context &ctx = editor.bridgeContext();
+    const auto pic = ctx.pictures->value(old.name());
+    if (!pic)
+        return false;
+    // A new picture record under a new name: undo gives the old name, and with
+    // it the old size, back.
+    RVPicture changed = *pic;
+    changed.width = std::clamp(size.width(), 1, RVBodyFormat::kMaxPictureSide);
+    changed.height = std::clamp(size.height(), 1, RVBodyFormat::kMaxPictureSide);
+    RVItem it;
+    it.kind = RVItemKind::Picture;
+    it.picture = std::make_shared<const RVPicture>(changed);
+    it.vAlign = align;
+    QTextImageFormat f = objectFormat(editor.textDocument(), ctx, it, ctx.nextSerial++);
+    // The item keeps what it had besides: tag, checkpoint, name.
+    QTextImageFormat merged = old;
+    merged.clearProperty(PicVAlign);
+    merged.merge(f);
+    EditBlock block(editor);
+    c.setCharFormat(merged);
+    return true;
 }
 
 bool inTable(SRichViewEdit &editor) { return caretTable(editor) != nullptr; }

@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -54,6 +55,18 @@ void insertNote(SRichViewEdit &editor, bool endnote, const QString &text);
 void setPageBreak(SRichViewEdit &editor, bool on);
 bool hasPageBreak(SRichViewEdit &editor);
 void insertTable(SRichViewEdit &editor, int rows, int cols);
+
+// The picture at the caret: the selected one, else the one after the caret,
+// else the one before it.
+struct PictureProperties {
+    QSize size;        // shown size, pixels
+    QSize naturalSize; // of the picture's data (invalid when it cannot be read)
+    RVVAlign align = RVVAlign::Baseline;
+};
+std::optional<PictureProperties> currentPicture(SRichViewEdit &editor);
+// Shown size (1..RVBodyFormat::kMaxPictureSide per side) and vertical alignment
+// of the picture at the caret; false when there is none.
+bool setPictureProperties(SRichViewEdit &editor, QSize size, RVVAlign align);
 
 // Table commands on the table at the caret; false when the caret is in none.
 bool inTable(SRichViewEdit &editor);

@@ -179,6 +179,7 @@ const char *const kCommandTexts[][3] = {
     {"&Width (px):", "Šíř&ka (px):", "Šír&ka (px):"},
     {"&Colour...", "&Barva...", "&Farba..."},
     {"&Size:", "&Velikost:", "&Veľkosť:"},
+    {"&Keep aspect ratio", "&Zachovat poměr stran", "&Zachovať pomer strán"},
 };
 static_assert(std::size(kCommandTexts) == size_t(Text::Count_) - kFirstCommandText);
 } // namespace

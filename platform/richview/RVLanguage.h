@@ -187,6 +187,7 @@ enum class Text {
     Width,
     Color,
     FontSize,
+    KeepRatio,
     Count_
 };
 QString text(Text id);

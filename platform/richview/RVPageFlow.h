@@ -35,6 +35,7 @@ public:
     // kMoved or more says that everything after top may have moved.
     void changed(double top, double bottom);
     static constexpr double kMoved = 1e8;
+    double pageHeight() const { return m_height; }
 
     // Pages from 0. Each computes only the breaks it needs.
     double pageStart(int page);

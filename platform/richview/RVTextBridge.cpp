@@ -4,6 +4,7 @@
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+
+#include <limits>
 
 using namespace RVTextBridge;
 
@@ -57,6 +60,13 @@ void readItemProps(const QTextFormat &f, RVItem &it)
                                      f.boolProperty(CheckpointRaise)};
 }
 
+// Where the building of a level of items stands.
+struct LevelState {
+    QList<int> positions;
+    bool fresh = true; // the cursor stands in an empty block no item uses yet
+    bool afterTable = false;
+};
+
 class Builder
 {
 public:
@@ -70,61 +80,144 @@ public:
     void level(QTextCursor &c, const RVItemList &items, const RVDataPath &path)
     {
         // A local list: the map's hash may grow (and move) while cells are built.
-        QList<int> positions;
-        positions.reserve(items.size());
-        bool fresh = true;
-        bool afterTable = false;
+        LevelState state;
+        state.positions.reserve(items.size());
         markPlaceholder(c);
-        for (int i = 0; i < items.size(); ++i) {
-            const RVItem &it = items[i];
-            const int serial = m_ctx.nextSerial++;
-            if (it.kind == RVItemKind::Table) {
-                positions.append(0);
-                positions[i] = table(c, it, path, i, serial, fresh);
-                fresh = true;
-                afterTable = true;
-                continue;
+        for (int i = 0; i < items.size(); ++i)
+            item(c, items, i, path, state);
+        m_map.level(path) = state.positions;
+    }
+
+    // Item i of a level; tables are built whole.
+    void item(QTextCursor &c, const RVItemList &items, int i, const RVDataPath &path, LevelState &state)
+    {
+        const RVItem &it = items[i];
+        const int serial = m_ctx.nextSerial++;
+        bool &fresh = state.fresh;
+        QList<int> &positions = state.positions;
+        if (it.kind == RVItemKind::Table) {
+            const RVTable &t = *it.table;
+            positions.append(tableRows(c, it, path, i, fresh, 0, t.rows, tableFormat(*m_ctx.style, it, serial)));
+            fresh = true;
+            state.afterTable = true;
+            return;
+        }
+        // The text layout puts an empty block that directly follows a table
+        // beside the table's last row: a rule or an empty paragraph there
+        // gets a block of its own after the (empty) placeholder.
+        if (state.afterTable && (it.kind == RVItemKind::Break || (it.isText() && it.text.isEmpty())))
+            fresh = false;
+        state.afterTable = false;
+        if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
+            QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
+            if (it.pageBreakBefore)
+                bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCharFormat cf = charFormat(it, serial);
+            if (it.kind == RVItemKind::Break)
+                markBreak(bf, it);
+            if (fresh) {
+                c.setBlockFormat(bf);
+                c.setBlockCharFormat(cf);
+            } else {
+                c.insertBlock(bf, cf);
             }
-            // The text layout puts an empty block that directly follows a table
-            // beside the table's last row: a rule or an empty paragraph there
-            // gets a block of its own after the (empty) placeholder.
-            if (afterTable && (it.kind == RVItemKind::Break || (it.isText() && it.text.isEmpty())))
-                fresh = false;
-            afterTable = false;
-            if (it.newPara || fresh || it.kind == RVItemKind::Break || i == 0) {
-                QTextBlockFormat bf = paraFormat(*m_ctx.style, it.paraNo);
-                if (it.pageBreakBefore)
-                    bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                QTextCharFormat cf = charFormat(it, serial);
-                if (it.kind == RVItemKind::Break)
-                    markBreak(bf, it);
-                if (fresh) {
-                    c.setBlockFormat(bf);
-                    c.setBlockCharFormat(cf);
-                } else {
-                    c.insertBlock(bf, cf);
+            joinList(c, it.paraNo);
+            fresh = false;
+        }
+        positions.append(c.position());
+        switch (it.kind) {
+        case RVItemKind::Text:
+            if (!it.text.isEmpty())
+                c.insertText(it.text, charFormat(it, serial));
+            wrapForText(m_doc, it.text);
+            break;
+        case RVItemKind::Picture:
+        case RVItemKind::Bullet:
+        case RVItemKind::Note: c.insertImage(imageFormat(it, serial)); break;
+        case RVItemKind::Break:
+            // A paragraph of its own: what follows starts a new one.
+            break;
+        case RVItemKind::Table: break;
+        }
+    }
+
+    void markPlaceholder(QTextCursor &c)
+    {
+        QTextBlockFormat bf;
+        bf.setProperty(Placeholder, true);
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(m_textFormats.value(0));
+    }
+
+    // The empty block between two parts of one table takes no height.
+    void markSeam(QTextCursor &c)
+    {
+        QTextBlockFormat bf;
+        bf.setProperty(Placeholder, true);
+        bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(m_textFormats.value(0));
+    }
+
+    // Rows from..to of a table item as one QTextTable of format tf; returns the
+    // position of the table item (the table's first position - 1).
+    int tableRows(QTextCursor &c, const RVItem &it, const RVDataPath &path, int itemNo, bool fresh, int from, int to,
+                  const QTextTableFormat &tf)
+    {
+        const RVTable &t = *it.table;
+        if (fresh) {
+            // The empty block before the table stays as an unused placeholder.
+            markPlaceholder(c);
+        }
+        const QTextBlockFormat before = c.blockFormat();
+        const QTextCharFormat beforeChar = c.blockCharFormat();
+        const int beforeBlock = c.block().blockNumber();
+        QTextTable *table = c.insertTable(qMax(1, to - from), qMax(1, t.cols), tf);
+        QTextCursor fix(m_doc->findBlockByNumber(beforeBlock));
+        fix.setBlockFormat(before);
+        fix.setBlockCharFormat(beforeChar);
+        const int start = table->firstPosition() - 1;
+        // Merged before filling, so no cell content has to move.
+        for (int row = from; row < to; ++row)
+            for (int col = 0; col < t.cols; ++col) {
+                const RVTableCell &cell = t.cell(row, col);
+                if (!cell.isCovered() && (cell.rowSpan > 1 || cell.colSpan > 1))
+                    table->mergeCells(row - from, col, cell.rowSpan, cell.colSpan);
+            }
+        for (int row = from; row < to; ++row) {
+            for (int col = 0; col < t.cols; ++col) {
+                const RVTableCell &cell = t.cell(row, col);
+                if (cell.isCovered())
+                    continue;
+                QTextCursor cc = table->cellAt(row - from, col).firstCursorPosition();
+                const int cellStart = cc.position();
+                level(cc, cell.items, path + RVDataPath{{itemNo, row, col}});
+                if (cell.rowSpan > 1 || cell.colSpan > 1) {
+                    // The cell's format is its first block's char format, which
+                    // the content has just replaced: give it its spans back.
+                    QTextCursor span(m_doc);
+                    span.setPosition(cellStart);
+                    QTextCharFormat spans;
+                    spans.setTableCellRowSpan(cell.rowSpan);
+                    spans.setTableCellColumnSpan(cell.colSpan);
+                    span.mergeBlockCharFormat(spans);
                 }
-                joinList(c, it.paraNo);
-                fresh = false;
-            }
-            positions.append(c.position());
-            switch (it.kind) {
-            case RVItemKind::Text:
-                if (!it.text.isEmpty())
-                    c.insertText(it.text, charFormat(it, serial));
-                wrapForText(m_doc, it.text);
-                break;
-            case RVItemKind::Picture:
-            case RVItemKind::Bullet:
-            case RVItemKind::Note: c.insertImage(imageFormat(it, serial)); break;
-            case RVItemKind::Break:
-                // A paragraph of its own: what follows starts a new one.
-                break;
-            case RVItemKind::Table: break;
+                // The cell's format is also its first block's char format: set it
+                // after the content, keeping what the first paragraph put there.
+                QTextTableCell tc = table->cellAt(row - from, col);
+                QTextTableCellFormat cf = tc.format().toTableCellFormat();
+                applyCellFormat(cf, cell, t);
+                tc.setFormat(cf);
             }
         }
-        m_map.level(path) = positions;
+        c.setPosition(table->lastPosition() + 1);
+        markPlaceholder(c);
+        return start;
     }
+
+    const RVStyle &style() const { return *m_ctx.style; }
+    const QList<QTextCharFormat> &textFormats() const { return m_textFormats; }
+    int nextSerial() { return m_ctx.nextSerial++; }
 
 private:
     // Paragraphs of one list style share one QTextList, which numbers them.
@@ -140,14 +233,6 @@ private:
             m_lists.insert(key, c.createList(listFormat(*m_ctx.style, p.listNo, p.listLevel)));
     }
 
-    void markPlaceholder(QTextCursor &c)
-    {
-        QTextBlockFormat bf;
-        bf.setProperty(Placeholder, true);
-        c.setBlockFormat(bf);
-        c.setBlockCharFormat(m_textFormats.value(0));
-    }
-
     QTextCharFormat charFormat(const RVItem &it, int serial)
     {
         return itemCharFormat(m_textFormats, it, serial);
@@ -158,61 +243,6 @@ private:
         return objectFormat(m_doc, m_ctx, it, serial, it.kind == RVItemKind::Note ? ++m_noteNumber : 0);
     }
 
-    int table(QTextCursor &c, const RVItem &it, const RVDataPath &path, int itemNo, int serial, bool fresh)
-    {
-        const RVTable &t = *it.table;
-        const QTextTableFormat tf = tableFormat(*m_ctx.style, it, serial);
-
-        if (fresh) {
-            // The empty block before the table stays as an unused placeholder.
-            markPlaceholder(c);
-        }
-        const QTextBlockFormat before = c.blockFormat();
-        const QTextCharFormat beforeChar = c.blockCharFormat();
-        const int beforeBlock = c.block().blockNumber();
-        QTextTable *table = c.insertTable(qMax(1, t.rows), qMax(1, t.cols), tf);
-        QTextCursor fix(m_doc->findBlockByNumber(beforeBlock));
-        fix.setBlockFormat(before);
-        fix.setBlockCharFormat(beforeChar);
-        const int start = table->firstPosition() - 1;
-        // Merged before filling, so no cell content has to move.
-        for (int row = 0; row < t.rows; ++row)
-            for (int col = 0; col < t.cols; ++col) {
-                const RVTableCell &cell = t.cell(row, col);
-                if (!cell.isCovered() && (cell.rowSpan > 1 || cell.colSpan > 1))
-                    table->mergeCells(row, col, cell.rowSpan, cell.colSpan);
-            }
-        for (int row = 0; row < t.rows; ++row) {
-            for (int col = 0; col < t.cols; ++col) {
-                const RVTableCell &cell = t.cell(row, col);
-                if (cell.isCovered())
-                    continue;
-                QTextCursor cc = table->cellAt(row, col).firstCursorPosition();
-                const int cellStart = cc.position();
-                level(cc, cell.items, path + RVDataPath{{itemNo, row, col}});
-                if (cell.rowSpan > 1 || cell.colSpan > 1) {
-                    // The cell's format is its first block's char format, which
-                    // the content has just replaced: give it its spans back.
-                    QTextCursor span(m_doc);
-                    span.setPosition(cellStart);
-                    QTextCharFormat spans;
-                    spans.setTableCellRowSpan(cell.rowSpan);
-                    spans.setTableCellColumnSpan(cell.colSpan);
-                    span.mergeBlockCharFormat(spans);
-                }
-                // The cell's format is also its first block's char format: set it
-                // after the content, keeping what the first paragraph put there.
-                QTextTableCell tc = table->cellAt(row, col);
-                QTextTableCellFormat cf = tc.format().toTableCellFormat();
-                applyCellFormat(cf, cell, t);
-                tc.setFormat(cf);
-            }
-        }
-        c.setPosition(table->lastPosition() + 1);
-        markPlaceholder(c);
-        return start;
-    }
-
     QTextDocument *m_doc;
     Context &m_ctx;
     RVItemMap &m_map;
@@ -220,6 +250,94 @@ private:
     QHash<quint64, QTextList *> m_lists;
     int m_noteNumber = 0;
 };
+
+// A table of more cells than kChunkFrom is built as consecutive tables of about
+// kChunkCells cells each that share one item serial and one set of column
+// widths: Qt lays a table out in one go, so one huge table would keep the first
+// page from showing until all of it is laid out.
+constexpr int kChunkCells = 1000;
+constexpr qint64 kChunkFrom = 2 * kChunkCells;
+
+bool isChunked(const RVItem &it)
+{
+    return it.kind == RVItemKind::Table && it.table && qint64(it.table->rows) * it.table->cols >= kChunkFrom;
+}
+
+// The first row after the part of t that starts at row from: about kChunkCells
+// cells, never cutting a merged cell.
+int chunkEnd(const RVTable &t, int from)
+{
+    int end = qMin(t.rows, from + qMax(1, kChunkCells / qMax(1, t.cols)));
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int row = from; row < end; ++row)
+            for (int col = 0; col < t.cols; ++col) {
+                const RVTableCell &cell = t.cell(row, col);
+                const int spanEnd = qMin(t.rows, row + cell.rowSpan);
+                if (!cell.isCovered() && spanEnd > end) {
+                    end = spanEnd;
+                    grown = true;
+                }
+            }
+    }
+    return end;
+}
+
+// Fixed column widths for the parts of a chunked table, so that they line up as
+// one table: each column as wide as its widest paragraph when the table fits the
+// room, else a share of the room between its widest word and its widest
+// paragraph. Only the first rows are measured (later text that is wider wraps).
+QList<QTextLength> chunkColumnWidths(const RVTable &t, const QList<QTextCharFormat> &textFormats, double room)
+{
+    constexpr int kSampleRows = 200;
+    QHash<int, QFontMetricsF> metrics;
+    auto metricsOf = [&](int styleNo) -> const QFontMetricsF & {
+        auto it = metrics.find(styleNo);
+        if (it == metrics.end())
+            it = metrics.insert(styleNo, QFontMetricsF(textFormats.value(styleNo, textFormats.value(0)).font()));
+        return *it;
+    };
+    QList<double> least(t.cols, 0), most(t.cols, 0);
+    for (int row = 0; row < qMin(t.rows, kSampleRows); ++row)
+        for (int col = 0; col < t.cols; ++col) {
+            const RVTableCell &cell = t.cell(row, col);
+            if (cell.isCovered() || cell.colSpan > 1)
+                continue;
+            double line = 0, widestLine = 0, widestWord = cell.bestWidth;
+            for (const RVItem &it : cell.items) {
+                if (it.newPara)
+                    line = 0;
+                double w = 0;
+                if (it.isText()) {
+                    const QFontMetricsF &fm = metricsOf(it.textStyle);
+                    w = fm.horizontalAdvance(it.text);
+                    for (const QStringView word : QStringView(it.text).split(u' ', Qt::SkipEmptyParts))
+                        widestWord = qMax(widestWord, fm.horizontalAdvance(word.toString()));
+                } else if (it.kind == RVItemKind::Picture && it.picture) {
+                    w = it.picture->width;
+                    widestWord = qMax(widestWord, w);
+                } else if (it.kind != RVItemKind::Table) {
+                    w = 16;
+                }
+                line += w;
+                widestLine = qMax(widestLine, line);
+            }
+            least[col] = qMax(least[col], widestWord);
+            most[col] = qMax(most[col], qMax(widestLine, widestWord));
+        }
+    // Room for padding and borders on each side, and a pixel against rounding.
+    const double extra = 2 * t.cellPadding + t.borderWidth + 1;
+    double leastSum = 0, mostSum = 0;
+    for (int col = 0; col < t.cols; ++col) {
+        leastSum += least[col] + extra;
+        mostSum += most[col] + extra;
+    }
+    const double share = mostSum <= room ? 1 : leastSum >= room ? 0 : (room - leastSum) / (mostSum - leastSum);
+    QList<QTextLength> widths;
+    for (int col = 0; col < t.cols; ++col)
+        widths.append(QTextLength(QTextLength::FixedLength, least[col] + share * (most[col] - least[col]) + extra));
+    return widths;
+}
 
 class Reader
 {
@@ -369,6 +487,8 @@ private:
     void table(QTextTable *t, RVItemList &items, QList<int> &positions, const RVDataPath &path)
     {
         const QTextTableFormat tf = t->format();
+        if (tf.boolProperty(TableContinued) && continueTable(t, items, path))
+            return;
         RVItem it;
         it.kind = RVItemKind::Table;
         it.paraNo = tf.intProperty(ParaNo);
@@ -381,10 +501,37 @@ private:
         const int itemNo = int(items.size());
         positions.append(t->firstPosition() - 1);
         items.append(it);
+        cells(t, *table, 0, path + RVDataPath{{itemNo, 0, 0}});
+        // After the cells, whose own tables come first.
+        m_lastTable = {&items, itemNo, tf.intProperty(ItemSerial), table};
+        items[itemNo].table = std::move(table);
+    }
+
+    // A further part of the table just read (see chunkEnd): its rows are appended.
+    bool continueTable(QTextTable *t, RVItemList &items, const RVDataPath &path)
+    {
+        const int itemNo = int(items.size()) - 1;
+        if (m_lastTable.items != &items || m_lastTable.itemNo != itemNo || !m_lastTable.table
+            || m_lastTable.serial != t->format().intProperty(ItemSerial) || m_lastTable.table->cols != t->columns())
+            return false;
+        const auto last = m_lastTable;
+        RVTable &table = *last.table;
+        const int first = table.rows;
+        table.rows += t->rows();
+        table.cells.resize(qsizetype(table.rows) * table.cols);
+        cells(t, table, first, path + RVDataPath{{itemNo, 0, 0}});
+        m_lastTable = last;
+        return true;
+    }
+
+    // The cells of t as the rows from `first` on of table; cellPath leads to the
+    // table's first cell.
+    void cells(QTextTable *t, RVTable &table, int first, RVDataPath cellPath)
+    {
         for (int row = 0; row < t->rows(); ++row) {
             for (int col = 0; col < t->columns(); ++col) {
                 const QTextTableCell tc = t->cellAt(row, col);
-                RVTableCell &cell = table->cell(row, col);
+                RVTableCell &cell = table.cell(first + row, col);
                 if (tc.row() != row || tc.column() != col) {
                     cell.rowSpan = cell.colSpan = 0;
                     continue;
@@ -397,7 +544,8 @@ private:
                 cell.rotation = attributes.rotation;
                 cell.borders = attributes.borders;
                 cell.vAlign = attributes.vAlign;
-                const RVDataPath cellPath = path + RVDataPath{{itemNo, row, col}};
+                cellPath.last().row = first + row;
+                cellPath.last().col = col;
                 QList<int> cellPositions;
                 for (QTextFrame::iterator fi = tc.begin(); !fi.atEnd(); ++fi) {
                     if (QTextFrame *child = fi.currentFrame()) {
@@ -410,11 +558,16 @@ private:
                 m_map.level(cellPath) = cellPositions;
             }
         }
-        items[itemNo].table = std::move(table);
     }
 
     const Context &m_ctx;
     RVItemMap &m_map;
+    struct {
+        const RVItemList *items = nullptr;
+        int itemNo = -1;
+        int serial = 0;
+        std::shared_ptr<RVTable> table;
+    } m_lastTable;
     QSet<int> m_checkpointSerials;
 };
 
@@ -731,7 +884,66 @@ QImage defaultBulletImage()
     return img;
 }
 
-void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map)
+struct IncrementalBuild::State {
+    State(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map)
+        : model(model), doc(doc), map(map), builder(doc, ctx, map), cursor(doc)
+    {
+    }
+
+    // About what an item costs to build and lay out: a unit per table cell, and
+    // per short paragraph.
+    qint64 cost(const RVItem &it) const
+    {
+        if (it.kind == RVItemKind::Table && it.table)
+            return qMax<qint64>(1, qint64(it.table->rows) * it.table->cols);
+        return 1 + it.text.size() / 256;
+    }
+
+    // The next part of the chunked table item `next`; true when it was the last.
+    bool buildChunk(const RVItem &it)
+    {
+        const RVTable &t = *it.table;
+        if (tableRow == 0) {
+            const int serial = builder.nextSerial();
+            tableFormat = RVTextBridge::tableFormat(builder.style(), it, serial);
+            const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+            const double room = doc->pageSize().width() - root.leftMargin() - root.rightMargin() - 2 * t.borderWidth;
+            tableFormat.setColumnWidthConstraints(chunkColumnWidths(t, builder.textFormats(), room));
+        }
+        const int end = chunkEnd(t, tableRow);
+        QTextTableFormat tf = tableFormat;
+        if (tableRow > 0)
+            tf.setProperty(TableContinued, true);
+        const int position = builder.tableRows(cursor, it, {}, next, tableRow == 0 && level.fresh, tableRow, end, tf);
+        if (tableRow == 0)
+            level.positions.append(position);
+        done += qint64(end - tableRow) * t.cols;
+        tableRow = end;
+        if (end < t.rows) {
+            builder.markSeam(cursor);
+            return false;
+        }
+        tableRow = 0;
+        level.fresh = true;
+        level.afterTable = true;
+        return true;
+    }
+
+    const RVDocument &model;
+    QTextDocument *doc;
+    RVItemMap &map;
+    Builder builder;
+    QTextCursor cursor;
+    LevelState level; // of the top level
+    int next = 0;     // the next top-level item
+    int tableRow = 0; // the next row of a chunked table at `next`
+    QTextTableFormat tableFormat;
+    bool finished = false;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+IncrementalBuild::IncrementalBuild(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map)
 {
     const RVPageSetup &page = model.pageSetup();
     doc->setUndoRedoEnabled(false);
@@ -759,12 +971,54 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
     ctx.style = &model.style();
     ctx.pixelsLeft = kPicturePixelBudget;
     ctx.picturesNotShown = 0;
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    Builder(doc, ctx, map).level(c, model.items(), {});
-    c.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
+    d = std::make_unique<State>(model, doc, ctx, map);
+    for (const RVItem &it : model.items())
+        d->total += d->cost(it);
+    d->builder.markPlaceholder(d->cursor);
+    step(0);
+}
+
+IncrementalBuild::~IncrementalBuild() = default;
+
+bool IncrementalBuild::step(qint64 units)
+{
+    State &s = *d;
+    const RVItemList &items = s.model.items();
+    if (s.finished)
+        return true;
+    // Nothing of the build is for undo (whoever changed the setting in between).
+    if (s.doc->isUndoRedoEnabled())
+        s.doc->setUndoRedoEnabled(false);
+    const qint64 until = units >= std::numeric_limits<qint64>::max() - s.done ? units : s.done + units;
+    s.cursor.beginEditBlock();
+    while (s.next < items.size() && s.done < until) {
+        const RVItem &it = items[s.next];
+        if (isChunked(it)) {
+            if (s.buildChunk(it))
+                ++s.next;
+            continue;
+        }
+        s.builder.item(s.cursor, items, s.next, {}, s.level);
+        s.done += s.cost(it);
+        ++s.next;
+    }
+    s.map.level({}) = s.level.positions;
+    s.cursor.endEditBlock();
+    if (s.next < items.size())
+        return false;
+    s.finished = true;
+    s.doc->setUndoRedoEnabled(true);
+    s.doc->setModified(false);
+    return true;
+}
+
+bool IncrementalBuild::isDone() const { return d->finished; }
+qint64 IncrementalBuild::doneUnits() const { return d->done; }
+qint64 IncrementalBuild::totalUnits() const { return d->total; }
+
+void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map)
+{
+    IncrementalBuild(model, doc, ctx, map).step(std::numeric_limits<qint64>::max());
 }
 
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map)

@@ -8,6 +8,8 @@
 #include <QTextOption>
 #include <QTextTable>
 
+#include <memory>
+
 class QTextDocument;
 class QTextFrame;
 class QTextTable;
@@ -70,6 +72,7 @@ enum Property {
     TableBorderColor,
     TableHasRotation, // some cell of the table may be rotated (see RVRotatedCells)
     CellFitPadding,   // extra bottom padding that fits a rotated cell's text
+    TableContinued,   // a further part of the table item before it (same serial)
 };
 
 // Pictures by resource name, so that a picture keeps its original bytes through
@@ -91,7 +94,31 @@ struct Context {
 };
 
 // Fills an empty QTextDocument (content, page size and margins) from the model.
+// A big table shows as consecutive QTextTables of a few rows each, one item
+// serial and one set of column widths, marked TableContinued after the first.
 void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map);
+// The same, a slice at a time, so that a long build can show its progress and
+// be stopped: the model, the context and the map must outlive it unchanged. The
+// map of the top level grows with each slice; the undo history starts when all
+// is built.
+class IncrementalBuild
+{
+public:
+    IncrementalBuild(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap &map);
+    ~IncrementalBuild();
+    // Builds about `units` more (a table cell is one, a top-level item one per 256
+    // characters begun; an item or a part of a big table is built whole); true
+    // when all is built.
+    bool step(qint64 units);
+    bool isDone() const;
+    qint64 doneUnits() const;
+    qint64 totalUnits() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
 // Reads the items back (style sheet and page setup are taken from base).
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map);
 

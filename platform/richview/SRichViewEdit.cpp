@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
@@ -71,6 +72,8 @@ const RVDocument &SRichViewEdit::document()
 
 RVDocument &SRichViewEdit::documentForChange()
 {
+    // The build reads the model: it ends before the model may change.
+    finishLoading();
     syncModel();
     return m_doc;
 }
@@ -105,6 +108,64 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     return ok;
 }
 
+QString SRichViewEdit::loadProblem() const
+{
+    if (!m_loadStopped)
+        return m_loadProblem;
+    const QString stopped = tr("Loading was stopped: only the first part of the document is shown, and it cannot be "
+                               "saved.");
+    return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
+}
+
+bool SRichViewEdit::isLoading() const { return m_build && m_buildTimer.isActive(); }
+
+void SRichViewEdit::stopLoading()
+{
+    if (!isLoading())
+        return;
+    m_buildTimer.stop();
+    m_loadStopped = true;
+    Q_EMIT loadFinished();
+}
+
+void SRichViewEdit::finishLoading()
+{
+    if (!m_build)
+        return;
+    const bool wasLoading = isLoading();
+    buildStep(std::numeric_limits<qint64>::max());
+    endBuild();
+    if (wasLoading)
+        Q_EMIT loadFinished();
+}
+
+bool SRichViewEdit::buildStep(qint64 units)
+{
+    m_building = true;
+    const bool done = m_build->step(units > 0 ? units : m_loadSlice);
+    m_building = false;
+    return done;
+}
+
+void SRichViewEdit::buildSlice()
+{
+    const bool done = buildStep();
+    Q_EMIT loadProgress(m_build->doneUnits(), m_build->totalUnits());
+    if (done) {
+        endBuild();
+        Q_EMIT loadFinished();
+    }
+}
+
+void SRichViewEdit::endBuild()
+{
+    m_buildTimer.stop();
+    m_build.reset();
+    m_loadStopped = false;
+    if (!m_metricsTimer.isActive())
+        m_metricsTimer.start(kMetricsMs, this);
+}
+
 QByteArray SRichViewEdit::saveBody() { return document().saveBody(); }
 
 QString SRichViewEdit::plainText() { return document().plainText(); }
@@ -117,14 +178,20 @@ void SRichViewEdit::setImageList(const QList<QImage> &images)
 
 void SRichViewEdit::rebuildText()
 {
+    const bool wasLoading = isLoading();
+    m_build.reset();
+    m_buildTimer.stop();
+    m_loadStopped = false;
     QTextDocument *old = m_text;
     m_text = new QTextDocument(this);
     m_pictures.clear();
     m_ctx.pictures = &m_pictures;
     m_ctx.bulletImages = m_images;
-    // Built before the layout exists, so that creating the layout below starts
-    // its lazy run: the first lines at once, the rest on the layout's own timer.
-    RVTextBridge::build(m_doc, m_text, m_ctx, m_map);
+    // The first slice is built before the layout exists, so that creating the
+    // layout below starts its lazy run: the first lines at once, the rest on the
+    // layout's own timer.
+    m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
+    buildStep();
     layOutWithoutPages();
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
@@ -150,12 +217,21 @@ void SRichViewEdit::rebuildText()
     m_lastCurrentPage = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    // More slices until the first page is full; the rest in the background.
+    while (!m_build->isDone() && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
+        buildStep();
+    if (m_build->isDone())
+        m_build.reset();
+    else
+        m_buildTimer.start(0, this);
     updatePageMetrics();
     if (!isLayoutComplete())
         m_metricsTimer.start(kMetricsMs, this);
     applyZoomMode();
     viewport()->update();
     Q_EMIT modifiedChanged(false);
+    if (wasLoading && !m_build)
+        Q_EMIT loadFinished();
 }
 
 void SRichViewEdit::layOutWithoutPages()
@@ -230,7 +306,9 @@ void SRichViewEdit::syncModel()
 
 void SRichViewEdit::onContentsChanged()
 {
-    m_synced = false;
+    // What the build adds is the model already.
+    if (!m_building)
+        m_synced = false;
     if (!m_metricsTimer.isActive())
         m_metricsTimer.start(kMetricsMs, this);
     viewport()->update();
@@ -267,6 +345,9 @@ void SRichViewEdit::setLayoutMode(RVLayoutMode mode)
 
 void SRichViewEdit::setReadOnly(bool readOnly)
 {
+    // Edits need the whole text.
+    if (!readOnly)
+        finishLoading();
     m_readOnly = readOnly;
     setAcceptDrops(!readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
@@ -410,6 +491,8 @@ void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
 
 bool SRichViewEdit::isLayoutComplete() const
 {
+    if (isLoading())
+        return false;
     const QTextLayout *l = m_text->lastBlock().layout();
     return l && l->lineCount() > 0;
 }
@@ -1120,6 +1203,8 @@ void SRichViewEdit::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_blink.timerId()) {
         m_blinkOn = !m_blinkOn;
         viewport()->update();
+    } else if (event->timerId() == m_buildTimer.timerId()) {
+        buildSlice();
     } else if (event->timerId() == m_metricsTimer.timerId()) {
         updatePageMetrics();
         viewport()->update();

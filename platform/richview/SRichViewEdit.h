@@ -51,11 +51,24 @@ public:
     void clear();
     // loadBody: any bytes; a foreign or empty body shows an empty page (false).
     // A damaged or oversized body shows as far as it is sound (false).
+    //
+    // The text is built a slice at a time: loadBody() (and format()) return with
+    // the first page built, the rest follows in the background with
+    // loadProgress() until loadFinished(). Meanwhile the view stays read-only;
+    // setReadOnly(false) and documentForChange() build the rest at once first.
     bool loadBody(const QByteArray &body);
+    bool isLoading() const;
+    // Stops the background build: the view keeps what is built so far and
+    // loadProblem() says so. The model stays whole.
+    void stopLoading();
+    // Builds what is left at once.
+    void finishLoading();
+    // Units (a top-level item or a table cell) built per slice.
+    void setLoadSlice(int units) { m_loadSlice = qMax(1, units); }
     // Why the last loaded body is not shown whole (damaged, sizes cut down,
-    // pictures too large); empty when it is. Saving such a document would lose
-    // what is not shown.
-    QString loadProblem() const { return m_loadProblem; }
+    // pictures too large, loading stopped); empty when it is. Saving such a
+    // document would lose what is not shown.
+    QString loadProblem() const;
     QByteArray saveBody();
     QString plainText();
 
@@ -189,6 +202,9 @@ Q_SIGNALS:
     // A button of the horizontal or vertical bar was clicked (its index).
     void hMenuClickButton(int index);
     void vMenuClickButton(int index);
+    // Of a background build: units built and in all.
+    void loadProgress(qint64 done, qint64 total);
+    void loadFinished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -209,6 +225,10 @@ protected:
 
 private:
     void rebuildText();
+    // Builds m_loadSlice units (or units); true when all is built.
+    bool buildStep(qint64 units = 0);
+    void buildSlice();
+    void endBuild();
     void layOutWithoutPages();
     void buildButtonBars();
     // The layout's width for the mode (the page's, or the window's in web layout).
@@ -271,6 +291,11 @@ private:
 
     RVDocument m_doc;
     QString m_loadProblem;
+    std::unique_ptr<RVTextBridge::IncrementalBuild> m_build;
+    QBasicTimer m_buildTimer;
+    int m_loadSlice = 1000;
+    bool m_building = false;
+    bool m_loadStopped = false;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;

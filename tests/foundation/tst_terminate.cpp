@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT close the running program as its Exit command does.
 #include "platform/IniFile.h"
+#include "store/Data.h"
 #include "tests/store/TextFile.h"
 #include "tests/support/TestEnv.h"
 
@@ -25,13 +26,21 @@ private Q_SLOTS:
     void signalClosesAsExitDoes_data()
     {
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::addColumn<bool>("errorBoxOpen");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        // The tree cannot be read at start-up: an error box waits for an answer.
+        QTest::newRow("SIGTERM, an error box open") << int(SIGTERM) << true;
     }
     void signalClosesAsExitDoes()
     {
         QFETCH(int, signalNumber);
+        QFETCH(bool, errorBoxOpen);
         TestEnv env;
+        if (errorBoxOpen) {
+            auto data = env.connect();
+            execSql(data->ZConnection1, "drop table STROM");
+        }
         // The program beside its own settings file, with a home of its own.
         const QString program = env.folder() + "velmar";
         QVERIFY(QFile::copy(QStringLiteral(VELMAR_EXECUTABLE), program));

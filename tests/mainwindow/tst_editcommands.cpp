@@ -174,6 +174,12 @@ const Case kCases[] = {
     {"cell colour", "@b1", "rvActionTableCellColor1", [](const RVDocument &d) { return tableOf(d).cell(0, 1).color == QColor(Qt::red); }},
     {"table properties", "@b1", "rvActionTableProperties1",
      [](const RVDocument &d) { return tableOf(d).borderWidth == 3 && tableOf(d).cellPadding == 5; }},
+    {"picture properties", "", "rvActionItemProperties1",
+     [](const RVDocument &d) {
+         const RVItem &it = d.items()[0];
+         return it.kind == RVItemKind::Picture && it.picture->width == 48 && it.picture->height == 32
+             && it.vAlign == RVVAlign::Middle && it.picture->data == fixtureJpeg() && it.tag == "pic";
+     }},
     {"remove hyperlinks", "Tail words", "rvActionRemoveHyperlinks1",
      [](const RVDocument &d) {
          const RVItem *it = itemWithText(d.items(), "Tail");
@@ -274,6 +280,12 @@ void TestEditCommands::init()
         return std::optional(out);
     };
     d.plainText = [](const QString &, const QString &) { return std::optional(QString("Typed text")); };
+    d.pictureProperties = [](const RVEditCommands::PictureProperties &p) {
+        auto out = p;
+        out.size = p.size == QSize(24, 16) && p.naturalSize == QSize(24, 16) ? QSize(48, 32) : QSize(1, 1);
+        out.align = RVVAlign::Middle;
+        return std::optional(out);
+    };
     d.info = [this](const QString &text, const QString &) { infos.append(text); };
     load(smallDocument());
 }
@@ -352,6 +364,17 @@ void TestEditCommands::command_savedReloadedAndUndone()
         RVDocument doc = smallDocument();
         doc.items()[3].textStyle = doc.style().findOrAddHyperlinkStyle(-1);
         doc.items()[3].tag = "http://example.com";
+        load(doc);
+    }
+    if (QByteArray(c.name) == "picture properties") {
+        // A tagged picture (24x16) at the start of the first paragraph.
+        RVDocument doc = smallDocument();
+        RVItem pic;
+        pic.kind = RVItemKind::Picture;
+        pic.picture = std::make_shared<const RVPicture>(RVPicture{"jpeg", fixtureJpeg(), 24, 16});
+        pic.tag = "pic";
+        doc.items().insert(0, pic);
+        doc.items()[1].newPara = false;
         load(doc);
     }
     const QByteArray before = editor->saveBody();

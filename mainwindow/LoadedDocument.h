@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/DocumentRows.h"
+
+#include <QString>
+
+#include <optional>
+
+class DbConnection;
+class TDocInfo_;
+
+// What opening a stored document reads from its database, kept apart from the
+// record until every statement has succeeded.
+struct LoadedDocument {
+    DocumentRow row;
+    HistoryEdge newest;
+    HistoryEdge oldest;
+    DocumentBodyRow body;
+
+    // The row, the newest and the oldest history entry, and the body.
+    static LoadedDocument Read(const DbConnection &connection, int DocID, bool userDatabase);
+    // Fills the record; its UserDoc flag changes only when UserDoc is given.
+    void ApplyTo(TDocInfo_ &info, int DocID, const QString &Database, std::optional<bool> UserDoc) const;
+};

@@ -1,0 +1,214 @@
+// Big tables show as consecutive row parts and long loads build a slice at a
+// time: the model, the body bytes and edits stay exact all the same.
+#include "platform/richview/RVTextBridge.h"
+#include "platform/richview/SRichViewEdit.h"
+
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+// rows x cols cells "r.c", with in it:
+//   (15, 4) spans 3 rows x 2 columns, across where a part of 60 columns would end
+//   (20, 1) yellow, bottom-aligned, only left and top borders, a second paragraph
+//   (33, 0) a 2x2 table
+RVDocument bigTableDocument(int rows, int cols)
+{
+    RVTable table(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            RVItem text;
+            text.text = QStringLiteral("%1.%2").arg(r).arg(c);
+            table.cell(r, c).items = {text};
+        }
+    RVTableCell &spanned = table.cell(15, 4);
+    spanned.rowSpan = 3;
+    spanned.colSpan = 2;
+    for (int r = 15; r < 18; ++r)
+        for (int c = 4; c < 6; ++c)
+            if (r != 15 || c != 4) {
+                table.cell(r, c).rowSpan = table.cell(r, c).colSpan = 0;
+                table.cell(r, c).items.clear();
+            }
+    RVTableCell &styled = table.cell(20, 1);
+    styled.color = Qt::yellow;
+    styled.vAlign = Qt::AlignBottom;
+    styled.borders = rvcsLeft | rvcsTop;
+    RVItem second;
+    second.text = QStringLiteral("second paragraph");
+    styled.items.append(second);
+    RVTable inner(2, 2);
+    for (RVTableCell &cell : inner.cells) {
+        RVItem text;
+        text.text = QStringLiteral("inner");
+        cell.items = {text};
+    }
+    RVItem innerItem;
+    innerItem.kind = RVItemKind::Table;
+    innerItem.table = std::make_shared<RVTable>(inner);
+    innerItem.name = QStringLiteral("Table");
+    table.cell(33, 0).items.append(innerItem);
+
+    RVDocument doc;
+    doc.addText(QStringLiteral("Before"), RVStyle::tsNormal, RVStyle::psLeft);
+    doc.addTable(table);
+    doc.addText(QStringLiteral("After"), RVStyle::tsNormal, RVStyle::psLeft);
+    return doc;
+}
+
+QList<QTextTable *> topTables(QTextDocument *doc)
+{
+    QList<QTextTable *> out;
+    for (QTextFrame *f : doc->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            out.append(t);
+    return out;
+}
+
+RVDocument manyParagraphs(int count)
+{
+    RVDocument doc;
+    for (int i = 0; i < count; ++i)
+        doc.addText(QStringLiteral("Paragraph %1 with a few words in it.").arg(i), RVStyle::tsNormal, RVStyle::psLeft);
+    return doc;
+}
+
+} // namespace
+
+class TestRichViewBigTable : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void bigTable_showsInPartsAndReadsBackWhole();
+    void bigTable_savedUnchangedGivesTheSameBytes();
+    void bigTable_editInALaterPartLandsInItsCell();
+    void load_reportsProgressAndStops();
+    void load_secondLoadWhileLoadingReplacesTheFirst();
+};
+
+void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
+{
+    const RVDocument model = bigTableDocument(120, 60);
+    QTextDocument text;
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(model, &text, ctx, map);
+    const QList<QTextTable *> parts = topTables(&text);
+    QVERIFY2(parts.size() > 3, qPrintable(QString::number(parts.size())));
+    // One set of column widths, so that the parts line up.
+    for (QTextTable *t : parts)
+        QCOMPARE(t->format().columnWidthConstraints(), parts.first()->format().columnWidthConstraints());
+    // The merged cell is never cut between two parts.
+    QCOMPARE(parts.first()->cellAt(15, 4).rowSpan(), 3);
+    QCOMPARE(parts.first()->rows(), 18);
+
+    RVItemMap readMap;
+    const RVDocument back = RVTextBridge::read(&text, model, ctx, readMap);
+    QCOMPARE(back.itemCount(), 3);
+    QCOMPARE(back.items()[1].table->rows, 120);
+    QVERIFY(back == model);
+    // Cells of later parts map to their own positions.
+    const QList<int> *cell = readMap.find({{1, 100, 7}});
+    QVERIFY(cell && cell->size() == 1);
+    QTextCursor c(&text);
+    c.setPosition(cell->first());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QCOMPARE(c.selectedText(), QStringLiteral("100.7"));
+}
+
+void TestRichViewBigTable::bigTable_savedUnchangedGivesTheSameBytes()
+{
+    const QByteArray body = bigTableDocument(150, 60).saveBody();
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.loadBody(body);
+    view.finishLoading();
+    QVERIFY(!view.isLoading());
+    QVERIFY(view.loadProblem().isEmpty());
+    QCOMPARE(view.saveBody(), body);
+    // Also when read back from the shown text.
+    view.setEditMode(true);
+    view.insertText(QString());
+    QTextCursor c(view.textDocument());
+    c.insertText(QStringLiteral("x"));
+    view.undo();
+    QCOMPARE(view.saveBody(), body);
+}
+
+void TestRichViewBigTable::bigTable_editInALaterPartLandsInItsCell()
+{
+    const RVDocument model = bigTableDocument(150, 60);
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.loadBody(model.saveBody());
+    view.setEditMode(true);
+    QVERIFY(!view.isLoading());
+    view.setSelectionBounds({{{1, 130, 7}}, 0, 1, 0, 1});
+    view.insertText(QStringLiteral("X"));
+    const RVDocument &edited = view.document();
+    QCOMPARE(edited.itemText(0, {{1, 130, 7}}), QStringLiteral("X130.7"));
+    QCOMPARE(edited.itemText(0, {{1, 130, 8}}), QStringLiteral("130.8"));
+    QCOMPARE(edited.itemText(0, {{1, 129, 7}}), QStringLiteral("129.7"));
+    QCOMPARE(edited.items()[1].table->rows, 150);
+    QCOMPARE(edited.itemText(2), QStringLiteral("After"));
+}
+
+void TestRichViewBigTable::load_reportsProgressAndStops()
+{
+    const QByteArray body = manyParagraphs(600).saveBody();
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.setLoadSlice(20);
+    QSignalSpy progress(&view, &SRichViewEdit::loadProgress);
+    QSignalSpy finished(&view, &SRichViewEdit::loadFinished);
+    view.loadBody(body);
+    QVERIFY(view.isLoading());
+    QVERIFY(view.loadProblem().isEmpty());
+    QTRY_VERIFY(progress.size() >= 3);
+    const qint64 done = progress.last().at(0).toLongLong();
+    QCOMPARE(progress.last().at(1).toLongLong(), 600);
+    QVERIFY(done < 600);
+    QVERIFY(progress.first().at(0).toLongLong() < done);
+
+    view.stopLoading();
+    QVERIFY(!view.isLoading());
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!view.loadProblem().isEmpty());
+    const int shown = view.textDocument()->blockCount();
+    QVERIFY2(shown < 600, qPrintable(QString::number(shown)));
+    QTest::qWait(50);
+    QCOMPARE(view.textDocument()->blockCount(), shown);
+    QCOMPARE(progress.size() > 0, true);
+    // The model stays whole: nothing of it is lost to the stop.
+    QCOMPARE(view.saveBody(), body);
+
+    // Edits need the whole text: it is built first.
+    view.setEditMode(true);
+    QVERIFY(view.loadProblem().isEmpty());
+    QCOMPARE(view.textDocument()->blockCount(), 600);
+    QCOMPARE(view.saveBody(), body);
+}
+
+void TestRichViewBigTable::load_secondLoadWhileLoadingReplacesTheFirst()
+{
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.setLoadSlice(20);
+    QSignalSpy finished(&view, &SRichViewEdit::loadFinished);
+    view.loadBody(manyParagraphs(600).saveBody());
+    QVERIFY(view.isLoading());
+    const QByteArray second = manyParagraphs(700).saveBody();
+    view.loadBody(second);
+    QTRY_VERIFY(!view.isLoading());
+    QCOMPARE(view.textDocument()->blockCount(), 700);
+    QCOMPARE(view.saveBody(), second);
+    QVERIFY(view.loadProblem().isEmpty());
+}
+
+QTEST_MAIN(TestRichViewBigTable)
+#include "tst_richview_bigtable.moc"

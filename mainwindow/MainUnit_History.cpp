@@ -51,8 +51,11 @@ void writeUpdateReport(TForm1 &form, RVDocument &Rich, UpdateReportKind Kind, in
 {
     if (!form.MayReplaceDocument())
         return;
+    QList<UpdateReportRow> rows;
+    if (!form.ReadOffThread(VelmarData->ZConnection1,
+                            [&](const DbConnection &connection) { rows = ReadUpdateReport(connection, Kind, Act); }))
+        return;
     form.ClearDocInfo();
-    const QList<UpdateReportRow> rows = ReadUpdateReport(VelmarData->ZConnection1, Kind, Act);
     HistoryPages::WriteReport(Rich, GetLangMessage(Heading), rows, managerDisplayName);
     form.UpdateDocumentActions();
 }
@@ -74,8 +77,11 @@ bool TForm1::GetHistoryList(int DocID, bool Restore)
         return false;
     if (!MayReplaceDocument())
         return false;
+    QList<HistoryListRow> rows;
+    if (!ReadOffThread(VelmarData->ZConnection1,
+                       [&](const DbConnection &connection) { rows = ReadHistoryList(connection, DocID); }))
+        return false;
     CursorGuard wait(Qt::WaitCursor);
-    const QList<HistoryListRow> rows = ReadHistoryList(VelmarData->ZConnection1, DocID);
     CurrentDocInfo->fTypDoc = TDocInfo_::UpdateOverviewPage;
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
@@ -233,7 +239,10 @@ void TForm1::WriteDocsToRichBydate(const QDate &Date)
 {
     if (!MayReplaceDocument())
         return;
-    const QList<UpdateReportRow> rows = ReadDocumentsChangedSince(VelmarData->ZConnection1, Date);
+    QList<UpdateReportRow> rows;
+    if (!ReadOffThread(VelmarData->ZConnection1,
+                       [&](const DbConnection &connection) { rows = ReadDocumentsChangedSince(connection, Date); }))
+        return;
     SRichViewEdit->clear();
     EditDocAction->setChecked(false);
     SetEditMode(false);

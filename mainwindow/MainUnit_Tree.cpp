@@ -67,15 +67,24 @@ void TForm1::VirtualStringTree1KeyPress()
 void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
 {
     SearchAborted = false;
+    TDocTreeModel *model = Tree->treeModel();
+    const TMyNodeData *focused = model->NodeData(Tree->currentIndex());
+    const int parentId = focused ? focused->fID : 0;
+    const bool underFocused = focused != nullptr;
+    const DbConnection &connection = VelmarData->ZConnection1;
+    // Each match is reached along its own way down instead of walking the tree to it.
+    TTreePlaces places(connection);
+    TIArray ids;
+    const bool read = ReadOffThread(connection, [&](const DbConnection &worker) {
+        ids = TVelmarData::FindStromIDsByName(worker, SearchText, underFocused ? &parentId : nullptr);
+        places.ReadThrough(worker);
+        places.Load(ids);
+    });
+    places.ReadThrough(connection);
+    if (!read)
+        return; // the tree stays as it was
     {
         CursorGuard wait(Qt::BusyCursor);
-        TDocTreeModel *model = Tree->treeModel();
-        const TMyNodeData *focused = model->NodeData(Tree->currentIndex());
-        const int parentId = focused ? focused->fID : 0;
-        const TIArray ids = VelmarData->FindStromIDsByName(SearchText, focused ? &parentId : nullptr);
-        // Each match is reached along its own way down instead of walking the tree to it.
-        TTreePlaces places(VelmarData->ZConnection1);
-        places.Load(ids);
         Tree->clearSelection();
         Tree->collapseAll();
         // Persistent indexes: a refresh while events are let through invalidates them instead of leaving them dangling.

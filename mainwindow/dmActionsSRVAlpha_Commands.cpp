@@ -372,32 +372,7 @@ void TsrvActionsResource::runFind(bool replace)
 
 void TsrvActionsResource::pasteAs(int format)
 {
-    const QMimeData *mime = QApplication::clipboard()->mimeData();
-    if (!mime)
-        return;
-    switch (format) {
-    case 0:
-    case 1: {
-        // Rich text arrives as HTML; its text goes in with the formatting at the caret.
-        const QString html = mime->hasHtml() ? mime->html() : QString();
-        m_editor->insertText(html.isEmpty() ? mime->text() : QTextDocumentFragment::fromHtml(html).toPlainText());
-        break;
-    }
-    case 2: m_editor->insertText(mime->text()); break;
-    case 3:
-        if (mime->hasImage()) {
-            const QImage img = qvariant_cast<QImage>(mime->imageData());
-            RVPicture pic;
-            QBuffer buffer(&pic.data);
-            buffer.open(QIODevice::WriteOnly);
-            img.save(&buffer, "PNG");
-            pic.format = "png";
-            pic.width = img.width();
-            pic.height = img.height();
-            insertPicture(*m_editor, pic);
-        }
-        break;
-    }
+    RVEditCommands::pasteAs(*m_editor, QApplication::clipboard()->mimeData(), RVEditCommands::PasteFormat(format));
 }
 
 void TsrvActionsResource::localizeCommands()

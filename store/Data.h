@@ -74,6 +74,8 @@ public:
     // STROM ids whose caption starts with SearchText (its own "%" and "_" act as
     // wildcards, case-insensitive), only under ParentID when one is given.
     TIArray FindStromIDsByName(const QString &SearchText, const int *ParentID);
+    // The same through another connection to the shared database.
+    static TIArray FindStromIDsByName(const DbConnection &Connection, const QString &SearchText, const int *ParentID);
 
     // Tree paths (see TreePaths.cpp).
     QString GetTreeIDPathByTreeID(int TreeID);

@@ -114,7 +114,13 @@ void TVelmarData::GetDocIDByDate(TIArray &IArray, const QDate &Date)
 
 TIArray TVelmarData::FindStromIDsByName(const QString &SearchText, const int *ParentID)
 {
-    DbQuery q(ZConnection1);
+    return FindStromIDsByName(ZConnection1, SearchText, ParentID);
+}
+
+TIArray TVelmarData::FindStromIDsByName(const DbConnection &Connection, const QString &SearchText,
+                                        const int *ParentID)
+{
+    DbQuery q(Connection);
     q.add(QStringLiteral("Select IDStrom From Strom  "));
     q.add(QStringLiteral("where Nazev collate Unicode_CI like cast(:PATTERN as varchar(1000) character set UTF8) Collate Unicode_CI "));
     // The plain text before the first wildcard lets the engine read only the

@@ -5,11 +5,11 @@
 
 #include <QSet>
 
-TTreePlaces::TTreePlaces(const DbConnection &connection) : m_connection(connection) {}
+TTreePlaces::TTreePlaces(const DbConnection &connection) : m_connection(&connection) {}
 
 void TTreePlaces::readRows(const QList<int> &ids)
 {
-    DbQuery q(m_connection);
+    DbQuery q(*m_connection);
     q.setSql(QStringLiteral("select IDSTROM, IDPREDKA, PORADI from STROM where IDSTROM in (%1)").arg(IdChunks::Markers()));
     for (int from = 0; from < ids.size();) {
         from = IdChunks::Bind(q, ids, from);
@@ -21,7 +21,7 @@ void TTreePlaces::readRows(const QList<int> &ids)
 
 void TTreePlaces::readCounts(const QList<int> &parents)
 {
-    DbQuery q(m_connection);
+    DbQuery q(*m_connection);
     q.setSql(QStringLiteral("select IDPREDKA, count(*) as N from STROM where IDPREDKA in (%1) group by IDPREDKA")
                  .arg(IdChunks::Markers()));
     for (int parent : parents)

@@ -14,6 +14,9 @@ class TTreePlaces {
 public:
     explicit TTreePlaces(const DbConnection &connection);
 
+    // The connection later reads go through (Load may run on another thread's).
+    void ReadThrough(const DbConnection &connection) { m_connection = &connection; }
+
     // Reads the ways up of these rows, one statement per tree level.
     void Load(const QList<int> &stromIds);
     // The rows from a root down to the row as the rows on its way up give
@@ -34,7 +37,7 @@ private:
     // The rows on the way up, the row itself first; empty when the way breaks off.
     QList<int> climb(int stromId) const;
 
-    const DbConnection &m_connection;
+    const DbConnection *m_connection;
     QHash<int, Row> m_rows;     // by IDSTROM; absent when no such row
     QHash<int, int> m_children; // rows under a parent
 };

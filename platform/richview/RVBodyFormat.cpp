@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace RVBodyFormat {
 namespace {
@@ -17,6 +18,15 @@ constexpr int kMaxFontSize = 1638 * 100; // 1/100 pt
 constexpr int kMaxTwips = 22 * 1440;    // indents and paragraph spacing
 constexpr int kMinPageTwips = 1440;
 constexpr int kMaxPageTwips = 100 * 1440;
+// Beyond what the formatting dialogs offer, never a real document's.
+constexpr int kMaxCharSpacing = 1440;   // twips
+constexpr int kMaxBaselineShift = 100;  // percent of the font size
+constexpr int kMinLineSpacing = 50;     // percent
+constexpr int kMaxLineSpacing = 500;
+constexpr int kMaxListLevel = 8;        // nine levels, 0..8
+constexpr int kMaxListStart = 32767;
+// Lists are grown as their items are read, never reserved beyond this from a count.
+constexpr int kMaxReserve = 4096;
 
 enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32 };
 enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
@@ -90,6 +100,15 @@ public:
             return v;
         clamped = true;
         return std::clamp<qint32>(v, lo, hi);
+    }
+    // A code of an enumeration 0..max; a larger one reads as max, noted as cut.
+    quint8 code(quint8 max)
+    {
+        const quint8 v = u8();
+        if (v <= max)
+            return v;
+        clamped = true;
+        return max;
     }
     // A count of things each at least minSize bytes long; bounded by what is left.
     int count(int minSize)
@@ -233,21 +252,34 @@ bool validSpans(const RVTable &t)
     return !owner.contains(0);
 }
 
-// Smallest encoding of one table cell: best width, color, empty item list.
-constexpr int kMinCellBytes = 12;
+// Smallest encoding of one table cell: best width, color, (v2: spans, vertical
+// alignment, rotation, borders), empty item list.
+int minCellBytes(quint16 version) { return version >= 2 ? 26 : 12; }
+
+// A rotation the view can draw (0, 90, 180 or 270 degrees); any other reads as 0.
+int cellRotation(Reader &r)
+{
+    const qint32 v = r.i32();
+    if (v == 0 || v == 90 || v == 180 || v == 270)
+        return v;
+    r.clamped = true;
+    return 0;
+}
 
 // Reads one level. On a fault returns false with the items read before it kept.
-bool readItems(Reader &r, RVItemList &items, int depth)
+// A note's text holds no notes of its own.
+bool readItems(Reader &r, RVItemList &items, int depth, bool inNote = false)
 {
     if (depth > kMaxDepth)
         return false;
     const int n = r.count(6);
-    items.reserve(n);
+    items.reserve(std::min(n, kMaxReserve));
     for (int i = 0; i < n && r.ok; ++i) {
         RVItem it;
         const quint8 kind = r.u8();
         const quint8 flags = r.u8();
-        if (kind > quint8(r.version >= 2 ? RVItemKind::Note : RVItemKind::Table))
+        if (kind > quint8(r.version >= 2 ? RVItemKind::Note : RVItemKind::Table)
+            || (inNote && kind == quint8(RVItemKind::Note)))
             return false;
         it.kind = RVItemKind(kind);
         it.newPara = flags & fNewPara;
@@ -275,7 +307,7 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             pic->data = r.bytes();
             it.picture = std::move(pic);
             if (r.version >= 2)
-                it.vAlign = RVVAlign(qMin<quint8>(r.u8(), quint8(RVVAlign::Bottom)));
+                it.vAlign = RVVAlign(r.code(quint8(RVVAlign::Bottom)));
             break;
         }
         case RVItemKind::Bullet: it.imageIndex = r.i32(); break;
@@ -293,20 +325,23 @@ bool readItems(Reader &r, RVItemList &items, int depth)
                 t->borderColor = r.color();
             const qint64 cells = qint64(t->rows) * t->cols;
             if (!r.ok || t->rows < 0 || t->cols < 0 || cells > kMaxTableCells
-                || cells * kMinCellBytes > r.remaining())
+                || cells * minCellBytes(r.version) > r.remaining())
                 return false;
-            t->cells.resize(cells);
-            for (RVTableCell &c : t->cells) {
+            // Cells are added as they are read: a table of nested tables that
+            // declare more than they hold never takes memory for the rest.
+            t->cells.reserve(std::min<qint64>(cells, kMaxReserve));
+            for (qint64 k = 0; k < cells; ++k) {
+                RVTableCell &c = t->cells.emplace_back();
                 c.bestWidth = r.bounded(0, kMaxPictureSide);
                 c.color = r.color();
                 if (r.version >= 2) {
                     c.rowSpan = r.i32();
                     c.colSpan = r.i32();
-                    c.vAlign = cellVAlign(r.u8());
-                    c.rotation = r.i32();
+                    c.vAlign = cellVAlign(r.code(2));
+                    c.rotation = cellRotation(r);
                     c.borders = r.u8() & rvcsAll;
                 }
-                if (!r.ok || !readItems(r, c.items, depth + 1))
+                if (!r.ok || !readItems(r, c.items, depth + 1, inNote))
                     return false;
             }
             if (!validSpans(*t))
@@ -318,7 +353,7 @@ bool readItems(Reader &r, RVItemList &items, int depth)
             auto note = std::make_shared<RVNote>();
             note->endnote = r.u8() != 0;
             it.textStyle = r.i32();
-            if (!r.ok || !readItems(r, note->items, depth + 1))
+            if (!r.ok || !readItems(r, note->items, depth + 1, true))
                 return false;
             it.note = std::move(note);
             break;
@@ -410,9 +445,9 @@ bool readTextStyles(Reader &r, RVStyle &style)
             const quint8 f2 = r.u8();
             s.hidden = f2 & sHidden;
             s.protect = f2 & sProtect;
-            s.vAlign = RVTextStyle::VAlign(qMin<quint8>(r.u8(), RVTextStyle::Superscript));
-            s.charSpacing = r.i32();
-            s.vShift = r.i32();
+            s.vAlign = RVTextStyle::VAlign(r.code(RVTextStyle::Superscript));
+            s.charSpacing = r.bounded(-kMaxCharSpacing, kMaxCharSpacing);
+            s.vShift = r.bounded(-kMaxBaselineShift, kMaxBaselineShift);
         }
         list.append(s);
     }
@@ -449,21 +484,24 @@ bool readParaStyles(Reader &r, RVStyle &style)
     for (int i = 0; i < n && r.ok; ++i) {
         RVParaStyle s;
         s.name = r.str();
-        s.alignment = Qt::Alignment(int(r.u32()));
+        const quint32 alignment = r.u32();
+        s.alignment = Qt::Alignment(int(alignment & Qt::AlignHorizontal_Mask));
+        if (quint32(s.alignment.toInt()) != alignment)
+            r.clamped = true;
         s.leftIndent = r.bounded(-kMaxTwips, kMaxTwips);
         s.firstIndent = r.bounded(-kMaxTwips, kMaxTwips);
         s.rightIndent = r.bounded(-kMaxTwips, kMaxTwips);
         s.spaceBefore = r.bounded(-kMaxTwips, kMaxTwips);
         s.spaceAfter = r.bounded(-kMaxTwips, kMaxTwips);
         if (r.version >= 2) {
-            s.lineSpacing = r.i32();
+            s.lineSpacing = r.bounded(kMinLineSpacing, kMaxLineSpacing);
             s.keepTogether = r.u8() & pKeepTogether;
             s.backColor = r.color();
-            s.border.width = r.i32();
+            s.border.width = r.bounded(0, kMaxRule);
             s.border.color = r.color();
-            s.border.padding = r.i32();
-            s.listNo = r.i32();
-            s.listLevel = r.i32();
+            s.border.padding = r.bounded(0, kMaxTwips);
+            s.listNo = r.bounded(-1, std::numeric_limits<qint32>::max()); // checked against the lists once read
+            s.listLevel = r.bounded(0, kMaxListLevel);
         }
         if (r.version >= 3)
             s.tabs = readTabStops(r);
@@ -493,9 +531,9 @@ bool readListStyles(Reader &r, RVStyle &style)
     QList<RVListStyle> list;
     for (int i = 0; i < n && r.ok; ++i) {
         RVListStyle l;
-        l.kind = RVListStyle::Kind(qMin<quint8>(r.u8(), RVListStyle::UpperRoman));
-        l.indent = r.i32();
-        l.startFrom = r.i32();
+        l.kind = RVListStyle::Kind(r.code(RVListStyle::UpperRoman));
+        l.indent = r.bounded(0, kMaxTwips);
+        l.startFrom = r.bounded(0, kMaxListStart);
         list.append(l);
     }
     if (!r.ok)
@@ -635,6 +673,13 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
     }
     if (!haveItems)
         return LoadStatus::NotABody;
+    // A paragraph style names a list the body does not hold: no list.
+    const qsizetype lists = doc.style().listStyles().size();
+    for (RVParaStyle &s : doc.style().paraStyles())
+        if (s.listNo >= lists) {
+            s.listNo = -1;
+            oversized = true;
+        }
     return oversized ? LoadStatus::Oversized : LoadStatus::Loaded;
 }
 

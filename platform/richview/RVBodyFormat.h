@@ -51,7 +51,7 @@ class RVDocument;
 //               v2: i32 row span, column span (0 0: covered by a merged cell),
 //               u8 vertical alignment (0 top, 1 middle, 2 bottom), i32 rotation,
 //               u8 border sides (RVCellSide); then its item list
-//       note    v2: u8 endnote, i32 text style of the mark, item list
+//       note    v2: u8 endnote, i32 text style of the mark, item list (no notes in it)
 namespace RVBodyFormat {
 constexpr quint16 kVersion = 3;
 // Declared sizes beyond these are hostile or broken, never a real document.

@@ -1,6 +1,8 @@
 #include "platform/richview/RVEditCommands.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVHtmlReader.h"
+#include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -8,6 +10,8 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
+#include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -416,6 +420,136 @@ void removeHyperlinks(SRichViewEdit &editor)
         s.color = sheet.textStyle(0).color;
         return sheet.findOrAddTextStyle(s);
     }, untag);
+}
+
+namespace {
+// Style numbers of a piece pasted from elsewhere, in the editor's sheet.
+class StyleMap
+{
+public:
+    StyleMap(const RVStyle &from, RVStyle &to) : m_from(from), m_to(to) {}
+
+    void items(RVItemList &list)
+    {
+        for (RVItem &it : list) {
+            if (it.hasTextStyle())
+                it.textStyle = text(it.textStyle);
+            it.paraNo = para(it.paraNo);
+            if (it.kind == RVItemKind::Table && it.table)
+                for (RVTableCell &c : it.tableForEdit().cells)
+                    items(c.items);
+            if (it.kind == RVItemKind::Note && it.note) {
+                auto note = std::make_shared<RVNote>(*it.note);
+                items(note->items);
+                it.note = std::move(note);
+            }
+        }
+    }
+
+private:
+    int text(int no)
+    {
+        auto it = m_text.find(no);
+        if (it == m_text.end())
+            it = m_text.insert(no, m_to.findOrAddTextStyle(m_from.textStyle(no)));
+        return *it;
+    }
+
+    int para(int no)
+    {
+        auto it = m_para.find(no);
+        if (it == m_para.end()) {
+            RVParaStyle p = m_from.paraStyle(no);
+            if (p.listNo >= 0 && p.listNo < m_from.listStyles().size())
+                p.listNo = m_to.findOrAddListStyle(m_from.listStyles()[p.listNo]);
+            else
+                p.listNo = -1;
+            it = m_para.insert(no, m_to.findOrAddParaStyle(p));
+        }
+        return *it;
+    }
+
+    const RVStyle &m_from;
+    RVStyle &m_to;
+    QHash<int, int> m_text, m_para;
+};
+
+// Rich clipboard content beyond this goes in as plain text.
+constexpr qsizetype kMaxRtfBytes = 32 * 1024 * 1024;
+} // namespace
+
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece)
+{
+    if (piece.items().isEmpty())
+        return;
+    EditBlock block(editor);
+    RVDocument mapped(editor.styleSheet());
+    mapped.items() = piece.items();
+    StyleMap(piece.style(), editor.styleSheet()).items(mapped.items());
+    mapped.style() = editor.styleSheet();
+    // Built apart with the editor's picture store and serials, then moved in.
+    QTextDocument built;
+    Context ctx = editor.bridgeContext();
+    RVItemMap map;
+    build(mapped, &built, ctx, map);
+    editor.bridgeContext().nextSerial = ctx.nextSerial;
+    QTextDocument *doc = editor.textDocument();
+    for (QTextBlock b = built.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                const QUrl name(f.toImageFormat().name());
+                doc->addResource(QTextDocument::ImageResource, name, built.resource(QTextDocument::ImageResource, name));
+            }
+    editor.textCursor().insertFragment(QTextDocumentFragment(&built));
+    renumberNotes(editor);
+}
+
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format)
+{
+    if (!mime)
+        return false;
+    if (format == PasteFormat::Picture) {
+        if (!mime->hasImage())
+            return false;
+        const QImage img = qvariant_cast<QImage>(mime->imageData());
+        if (img.isNull())
+            return false;
+        RVPicture pic;
+        QBuffer buffer(&pic.data);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        pic.format = "png";
+        const QSize shown = img.size().boundedTo(QSize(RVBodyFormat::kMaxPictureSide, RVBodyFormat::kMaxPictureSide));
+        const QSize size = img.size().scaled(shown, Qt::KeepAspectRatio);
+        pic.width = std::max(1, size.width());
+        pic.height = std::max(1, size.height());
+        insertPicture(editor, pic);
+        return true;
+    }
+    RVDocument piece(editor.styleSheet());
+    bool rich = false;
+    if (format == PasteFormat::RichText) {
+        for (const char *type : {"text/rtf", "application/rtf", "text/richtext"}) {
+            const QByteArray rtf = mime->data(QString::fromLatin1(type));
+            if (!rtf.isEmpty()) {
+                rich = rtf.size() <= kMaxRtfBytes && RVRtfReader::read(rtf, piece);
+                break;
+            }
+        }
+        // Programs that offer no RTF: their HTML is the rich form.
+        if (!rich && mime->hasHtml())
+            format = PasteFormat::Html;
+    }
+    if (format == PasteFormat::Html && mime->hasHtml())
+        rich = RVHtmlReader::read(mime->html(), piece);
+    if (rich) {
+        insertDocument(editor, piece);
+        return true;
+    }
+    if (!mime->hasText())
+        return false;
+    editor.insertText(mime->text());
+    return true;
 }
 
 void insertPicture(SRichViewEdit &editor, const RVPicture &picture, RVVAlign align)

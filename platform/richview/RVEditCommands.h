@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
 class SRichViewEdit;
 
 // The editing commands of the paged editor. Each works on the editor's shown
@@ -43,6 +44,16 @@ void indent(SRichViewEdit &editor, int step, int maxIndent);
 // A list of the same kind that the document has already is continued.
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind);
 std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor);
+
+// Inserts the items of piece at the caret (replacing the selection) as one
+// undo step; its styles are found in the editor's sheet or appended to it.
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece);
+
+// Paste special: the clipboard's content in the chosen format. Rich text (RTF)
+// and HTML too large or not there go in as plain text; false when the format
+// (or, for those, plain text) is not on the clipboard.
+enum class PasteFormat { RichText, Html, PlainText, Picture };
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format);
 
 // Text items of jump styles in the selection become plain text without a tag.
 void removeHyperlinks(SRichViewEdit &editor);

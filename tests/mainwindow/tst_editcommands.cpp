@@ -1,12 +1,15 @@
 #include "platform/Dialogs.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "platform/richview/RVHtmlReader.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -206,6 +209,8 @@ private Q_SLOTS:
     void notFound_showsTheEditorsMessage();
     void everyCommand_roundTripsByteForByte();
     void pastedAddress_getsTheHyperlinkStyleAndTag();
+    void pasteSpecial_keepsTheFormatting_data();
+    void pasteSpecial_keepsTheFormatting();
     void colourPicker_reportsOpenAndClose();
     void texts_inThreeLanguages();
     void tableIcon_selectsAllRowsOfItsTable();
@@ -590,6 +595,133 @@ void TestEditCommands::pastedAddress_getsTheHyperlinkStyleAndTag()
     QVERIFY(it);
     QCOMPARE(it->tag, QString("https://example.com/a?b=c"));
     QCOMPARE(it->textStyle, TsrvActionsResource::GetHyperlinkStyleNo(editor));
+}
+
+namespace {
+QString pngDataUrl(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(png.toBase64());
+}
+
+const RVItem *firstOfKind(const RVItemList &items, RVItemKind kind)
+{
+    for (const RVItem &it : items)
+        if (it.kind == kind)
+            return &it;
+    return nullptr;
+}
+} // namespace
+
+void TestEditCommands::pasteSpecial_keepsTheFormatting_data()
+{
+    QTest::addColumn<int>("format"); // entry of the paste special list
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("text"); // the clipboard's plain text
+    QTest::addColumn<Check>("check");
+
+    QTest::newRow("rtf") << 0 << "text/rtf" << R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 plain {\b boldword} {\i slanted}\par})"
+                         << "" << Check([](const RVDocument &d) { return textOf(d, "boldword").bold && textOf(d, "slanted").italic && !textOf(d, "plain").bold; });
+    QTest::newRow("html character formats")
+        << 1 << "text/html"
+        << "<p>plain <b>boldword</b> <i>slanted</i> <u>under</u> <span style='font-family:Courier New; font-size:14pt; "
+           "color:#ff0000; background-color:#ffff00'>styled</span> <a href='https://example.com/x'>linked</a></p>"
+        << "" << Check([](const RVDocument &d) {
+               const RVTextStyle &s = textOf(d, "styled");
+               const RVItem *link = itemWithText(d.items(), "linked");
+               return textOf(d, "boldword").bold && textOf(d, "slanted").italic && textOf(d, "under").underline
+                   && s.fontFamily == "Courier New" && s.sizePt == 14 && s.color == QColor(Qt::red)
+                   && s.backColor == QColor(Qt::yellow) && link && link->tag == "https://example.com/x"
+                   && d.style().isJump(link->textStyle);
+           });
+    QTest::newRow("html paragraphs, lists and tables")
+        << 1 << "text/html"
+        << "<p>joins the caret's paragraph</p><p align=center>centred</p><ol><li>first</li><li>second</li></ol>"
+           "<table border=1><tr><td colspan=2>wide</td></tr><tr><td>left</td><td>right</td></tr></table>"
+        << "" << Check([](const RVDocument &d) {
+               const int list = paraOf(d, "second").listNo;
+               const RVItem *t = firstOfKind(d.items(), RVItemKind::Table);
+               return paraOf(d, "centred").alignment == Qt::AlignHCenter && list >= 0
+                   && d.style().listStyles()[list].kind == RVListStyle::Decimal && t && t->table->rows == 2
+                   && t->table->cell(0, 0).colSpan == 2 && t->table->cell(0, 1).isCovered()
+                   && itemWithText(t->table->cell(1, 1).items, "right");
+           });
+    QTest::newRow("html picture given inline")
+        << 1 << "text/html" << "<p>pic<img src='" + pngDataUrl(QSize(6, 4)) + "'>end</p>" << ""
+        << Check([](const RVDocument &d) {
+               const RVItem *pic = firstOfKind(d.items(), RVItemKind::Picture);
+               return pic && pic->picture->format == "png" && pic->picture->width == 6 && pic->picture->height == 4;
+           });
+    QTest::newRow("html picture elsewhere is left out")
+        << 1 << "text/html" << "<p>before<img src='http://127.0.0.1:9/x.png'><img src='file:///etc/hostname'>after</p>"
+        << "" << Check([](const RVDocument &d) {
+               return !firstOfKind(d.items(), RVItemKind::Picture) && itemWithText(d.items(), "before")
+                   && itemWithText(d.items(), "after");
+           });
+    QTest::newRow("html too large goes in as text")
+        << 1 << "text/html" << "<b>" + QString(RVHtmlReader::kMaxChars, 'x') + "</b>" << "fallback"
+        << Check([](const RVDocument &d) { return itemWithText(d.items(), "fallback") && !textOf(d, "fallback").bold; });
+    QTest::newRow("html with too many cells goes in as text")
+        << 1 << "text/html" << "<table><tr>" + QString("<td>c</td>").repeated(RVHtmlReader::kMaxCells + 1) + "</tr></table>"
+        << "fallback" << Check([](const RVDocument &d) {
+               return itemWithText(d.items(), "fallback")
+                   && std::count_if(d.items().begin(), d.items().end(),
+                                    [](const RVItem &it) { return it.kind == RVItemKind::Table; }) == 1;
+           });
+    QTest::newRow("html tables nested deeply")
+        << 1 << "text/html" << QString("<table><tr><td>").repeated(200) + "deepword" << ""
+        << Check([](const RVDocument &d) { return itemWithText(d.items(), "deepword"); });
+    QTest::newRow("rich text without rtf takes the html")
+        << 0 << "text/html" << "<b>boldword</b>" << "" << Check([](const RVDocument &d) { return textOf(d, "boldword").bold; });
+    QTest::newRow("plain text") << 2 << "text/html" << "<b>boldword</b>" << "boldword"
+                                << Check([](const RVDocument &d) { return !textOf(d, "boldword").bold; });
+    QTest::newRow("picture") << 3 << "image" << "" << ""
+                             << Check([](const RVDocument &d) {
+                                    const RVItem *pic = firstOfKind(d.items(), RVItemKind::Picture);
+                                    return pic && pic->picture->width == 5 && pic->picture->height == 3;
+                                });
+}
+
+void TestEditCommands::pasteSpecial_keepsTheFormatting()
+{
+    QFETCH(int, format);
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(QString, text);
+    QFETCH(Check, check);
+    auto *mime = new QMimeData;
+    if (type == "image")
+        mime->setImageData(QImage(5, 3, QImage::Format_RGB32));
+    else if (type == "text/html")
+        mime->setHtml(content);
+    else
+        mime->setData(type, content.toLatin1());
+    if (!text.isEmpty())
+        mime->setText(text);
+    QApplication::clipboard()->setMimeData(mime);
+    rv->dialogs.pasteFormat = [&](const QStringList &names) {
+        return names.size() == 4 ? std::optional(format) : std::nullopt;
+    };
+    const QByteArray before = editor->saveBody();
+    select("beta");
+    QElapsedTimer timer;
+    timer.start();
+    trigger("rvActionPasteSpecial1");
+    QVERIFY2(timer.elapsed() < 5000, "pasting took too long");
+    QVERIFY(!itemWithText(editor->document().items(), "beta"));
+    const QByteArray body = editor->saveBody();
+    SRichViewEdit reloaded;
+    QVERIFY(reloaded.loadBody(body));
+    QVERIFY2(check(reloaded.document()), "the reloaded document lacks the pasted content");
+    QCOMPARE(reloaded.saveBody(), body);
+    editor->undo();
+    QCOMPARE(editor->saveBody(), before);
 }
 
 void TestEditCommands::colourPicker_reportsOpenAndClose()

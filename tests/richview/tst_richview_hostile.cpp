@@ -5,6 +5,8 @@
 #include "tests/richview/RichViewFixture.h"
 
 #include <QProcess>
+
+#include <functional>
 #include <QTextDocument>
 #include <QtEndian>
 #include <QtTest>
@@ -174,6 +176,64 @@ void TestRichViewHostile::damagedBody_loadsItsSoundPart_data()
     noPage.pageSetup().width = 0;
     QTest::newRow("page without width") << noPage.saveBody() << int(RVBodyFormat::LoadStatus::Oversized)
                                         << int(fixture.items().size());
+
+    // Formatting fields beyond anything the editor makes: cut down to the limits.
+    const int all = int(fixture.items().size());
+    const auto oversized = [&](const char *name, const std::function<void(RVDocument &)> &spoil) {
+        RVDocument doc = fixture;
+        spoil(doc);
+        QTest::newRow(name) << doc.saveBody() << int(RVBodyFormat::LoadStatus::Oversized) << all;
+    };
+    oversized("line spacing of 2^30 percent", [](RVDocument &d) { d.style().paraStyles()[0].lineSpacing = 1 << 30; });
+    oversized("negative line spacing", [](RVDocument &d) { d.style().paraStyles()[0].lineSpacing = -100; });
+    oversized("border a million pixels wide", [](RVDocument &d) { d.style().paraStyles()[0].border = {1000000, Qt::red, -5}; });
+    oversized("alignment with stray flags", [](RVDocument &d) { d.style().paraStyles()[0].alignment = Qt::Alignment(0x7fffffff); });
+    oversized("character spacing and baseline shift of 2^30", [](RVDocument &d) {
+        d.style().textStyles()[0].charSpacing = 1 << 30;
+        d.style().textStyles()[0].vShift = -(1 << 30);
+    });
+    oversized("vertical text alignment 200", [](RVDocument &d) { d.style().textStyles()[0].vAlign = RVTextStyle::VAlign(200); });
+    oversized("list level, indent and start of 2^30", [](RVDocument &d) {
+        d.style().listStyles() = {{RVListStyle::UpperRoman, 1 << 30, 1 << 30}};
+        d.style().paraStyles()[0].listNo = 0;
+        d.style().paraStyles()[0].listLevel = 1 << 30;
+    });
+    oversized("list kind 99", [](RVDocument &d) { d.style().listStyles() = {{RVListStyle::Kind(99), 360, 1}}; });
+    oversized("list the body does not hold", [](RVDocument &d) { d.style().paraStyles()[0].listNo = 1000; });
+    oversized("list number below none", [](RVDocument &d) { d.style().paraStyles()[0].listNo = -7; });
+    oversized("cell turned 45 degrees", [](RVDocument &d) {
+        for (int i = 0; i < d.itemCount(); ++i)
+            if (d.item(i)->table) {
+                RVTable &t = d.item(i)->tableForEdit();
+                t.cell(0, 0).rotation = 45;
+            }
+    });
+    oversized("header distance of 2^30", [](RVDocument &d) { d.pageSetup().headerDistance = 1 << 30; });
+
+    // Structures the editor never makes: refused, the items before them kept.
+    RVDocument merged;
+    merged.addText("before", RVStyle::tsNormal, RVStyle::psLeft);
+    RVTable spans(2, 2);
+    spans.cell(0, 1).colSpan = 2; // beyond the right edge
+    merged.addTable(spans);
+    QTest::newRow("cell merged beyond the table") << merged.saveBody() << int(RVBodyFormat::LoadStatus::Damaged) << 1;
+    RVDocument nested;
+    nested.addText("before", RVStyle::tsNormal, RVStyle::psLeft);
+    RVNote inner;
+    RVDocument innerText;
+    innerText.addText("inner", RVStyle::tsNormal, RVStyle::psLeft);
+    inner.items = innerText.items();
+    RVDocument outerText;
+    outerText.addText("outer", RVStyle::tsNormal, RVStyle::psLeft);
+    outerText.addNote(inner, RVStyle::tsNormal);
+    RVNote outer;
+    outer.items = outerText.items();
+    nested.addNote(outer, RVStyle::tsNormal);
+    QTest::newRow("note inside a note") << nested.saveBody() << int(RVBodyFormat::LoadStatus::Damaged) << 1;
+    RVDocument inHeader = fixture;
+    inHeader.header() = nested.items();
+    QTest::newRow("note inside a note in the header")
+        << inHeader.saveBody() << int(RVBodyFormat::LoadStatus::NotABody) << 0;
 }
 
 void TestRichViewHostile::damagedBody_loadsItsSoundPart()
@@ -197,6 +257,23 @@ void TestRichViewHostile::damagedBody_loadsItsSoundPart()
     for (const RVParaStyle &p : doc.style().paraStyles())
         QCOMPARE(p.tabs, RVTabStop::tidy(p.tabs));
     QVERIFY(doc.pageSetup().width > 0);
+    QVERIFY(doc.pageSetup().headerDistance <= 22 * 1440);
+    for (const RVTextStyle &t : doc.style().textStyles())
+        QVERIFY(qAbs(t.charSpacing) <= 1440 && qAbs(t.vShift) <= 100 && t.vAlign <= RVTextStyle::Superscript);
+    for (const RVParaStyle &p : doc.style().paraStyles()) {
+        QVERIFY(p.lineSpacing >= 50 && p.lineSpacing <= 500);
+        QVERIFY(p.border.width >= 0 && p.border.width <= 100 && p.border.padding >= 0);
+        QVERIFY(!(p.alignment & ~Qt::AlignHorizontal_Mask));
+        QVERIFY(p.listNo >= -1 && p.listNo < doc.style().listStyles().size());
+        QVERIFY(p.listLevel >= 0 && p.listLevel <= 8);
+    }
+    for (const RVListStyle &l : doc.style().listStyles())
+        QVERIFY(l.kind <= RVListStyle::UpperRoman && l.indent <= 22 * 1440 && l.startFrom <= 32767);
+    for (const RVItem &it : doc.items())
+        if (it.table)
+            for (const RVTableCell &c : it.table->cells)
+                QVERIFY(c.rotation % 90 == 0 && c.rotation >= 0 && c.rotation < 360
+                        && (c.vAlign == Qt::AlignTop || c.vAlign == Qt::AlignVCenter || c.vAlign == Qt::AlignBottom));
 }
 
 void TestRichViewHostile::view_saysWhatIsNotShown()

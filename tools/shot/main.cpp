@@ -2,6 +2,8 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
+//                       [busy:WORDS]
+// busy: the picture is taken while the word filter's list is still being read.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
         dialogWatch.start(300);
     }
     const QStringList args = app.arguments().mid(1);
+    const QString out = args.value(0, "shot.png");
+    bool taken = false;
     int result = 0;
     {
         ProgramSession session;
@@ -79,6 +83,13 @@ int main(int argc, char **argv)
                     form.LoadFromDatabase("System", 0, p.value(1).toInt(), p.value(2), 0, false);
                 else if (p[0] == "search")
                     searchSharedList(form, step.section(':', 1));
+                else if (p[0] == "busy") {
+                    QTimer::singleShot(400, &form, [&] {
+                        form.grab().save(out);
+                        taken = true;
+                    });
+                    searchSharedList(form, step.section(':', 1));
+                }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));
                     form.ListView2DblClick();
@@ -86,7 +97,8 @@ int main(int argc, char **argv)
                 app.processEvents();
             }
             QTimer::singleShot(700, &form, [&] {
-                form.grab().save(args.value(0, "shot.png"));
+                if (!taken)
+                    form.grab().save(out);
                 form.close();
             });
         });

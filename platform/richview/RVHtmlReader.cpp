@@ -1,0 +1,281 @@
+#include "platform/richview/RVHtmlReader.h"
+
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVDocument.h"
+#include "platform/richview/RVUnits.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+
+namespace RVHtmlReader {
+namespace {
+
+constexpr int kMaxTableDepth = 8;
+constexpr int kMaxTwips = 31680; // 22 inches: any indent or spacing beyond is nonsense
+
+int twips(double pixels) { return std::clamp(int(std::lround(RVUnits::pixelsToTwips(pixels))), -kMaxTwips, kMaxTwips); }
+
+// The HTML's own document: resources come only from data: addresses, within a budget.
+class PastedHtml : public QTextDocument
+{
+public:
+    QHash<QString, RVPicture> pictures;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource || name.scheme() != QLatin1String("data"))
+            return {};
+        const QString key = name.toString();
+        if (const auto it = pictures.constFind(key); it != pictures.constEnd())
+            return imageOf(*it);
+        const QByteArray spec = name.toString(QUrl::FullyEncoded).toLatin1().mid(5); // after "data:"
+        const qsizetype comma = spec.indexOf(',');
+        if (comma < 0 || qint64(spec.size()) > m_budget)
+            return {};
+        const QByteArray head = spec.left(comma);
+        const QByteArray payload = spec.mid(comma + 1);
+        const QByteArray bytes = head.endsWith(";base64") ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
+                                                           : QByteArray::fromPercentEncoding(payload);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
+            return {};
+        m_budget -= bytes.size();
+        RVPicture pic;
+        pic.format = reader.format();
+        pic.data = bytes;
+        pic.width = std::min(size.width(), RVBodyFormat::kMaxPictureSide);
+        pic.height = std::min(size.height(), RVBodyFormat::kMaxPictureSide);
+        pictures.insert(key, pic);
+        return imageOf(pic);
+    }
+
+private:
+    // Only a placeholder of the right size: the editor decodes the bytes itself, within its limits.
+    static QImage imageOf(const RVPicture &pic)
+    {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        return img.scaled(pic.width, pic.height);
+    }
+
+    qint64 m_budget = kMaxPictureBytes;
+};
+
+class Converter
+{
+public:
+    Converter(PastedHtml &html, RVDocument &doc) : m_html(html), m_doc(doc), m_sheet(doc.style()) {}
+
+    void frame(QTextFrame *frame, RVItemList &items, int depth)
+    {
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(child); t && depth < kMaxTableDepth)
+                    table(t, items, depth + 1);
+                else
+                    this->frame(child, items, depth + 1);
+            } else {
+                block(it.currentBlock(), items);
+            }
+        }
+    }
+
+private:
+    RVTextStyle textStyle(const QTextCharFormat &f) const
+    {
+        RVTextStyle s = m_sheet.textStyle(0);
+        s.name.clear();
+        const QStringList families = f.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.first().isEmpty())
+            s.fontFamily = families.first().left(64);
+        if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+            s.sizePt = f.fontPointSize();
+        else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+            s.sizePt = f.intProperty(QTextFormat::FontPixelSize) * 0.75;
+        s.sizePt = std::clamp(std::round(s.sizePt * 2) / 2, 1.0, 1638.0);
+        s.bold = f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold;
+        s.italic = f.fontItalic();
+        s.underline = f.fontUnderline();
+        s.strikeOut = f.fontStrikeOut();
+        if (f.foreground().style() != Qt::NoBrush)
+            s.color = f.foreground().color();
+        if (f.background().style() != Qt::NoBrush)
+            s.backColor = f.background().color();
+        s.vAlign = f.verticalAlignment() == QTextCharFormat::AlignSubScript     ? RVTextStyle::Subscript
+            : f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? RVTextStyle::Superscript
+                                                                         : RVTextStyle::Normal;
+        return s;
+    }
+
+    int paraStyle(const QTextBlock &b)
+    {
+        const QTextBlockFormat f = b.blockFormat();
+        RVParaStyle p;
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        p.alignment = a & Qt::AlignHCenter ? Qt::AlignHCenter
+            : a & Qt::AlignJustify         ? Qt::AlignJustify
+            : a & (Qt::AlignRight | Qt::AlignTrailing) && !(a & Qt::AlignAbsolute && a & Qt::AlignLeft)
+                ? Qt::AlignRight
+                : Qt::AlignLeft;
+        p.leftIndent = std::max(0, twips(f.leftMargin()));
+        p.rightIndent = std::max(0, twips(f.rightMargin()));
+        p.firstIndent = twips(f.textIndent());
+        p.spaceBefore = std::max(0, twips(f.topMargin()));
+        p.spaceAfter = std::max(0, twips(f.bottomMargin()));
+        if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+            p.lineSpacing = std::clamp(int(f.lineHeight()), 50, 500);
+        if (f.background().style() != Qt::NoBrush)
+            p.backColor = f.background().color();
+        if (QTextList *list = b.textList()) {
+            RVListStyle l;
+            switch (list->format().style()) {
+            case QTextListFormat::ListDecimal: l.kind = RVListStyle::Decimal; break;
+            case QTextListFormat::ListLowerAlpha: l.kind = RVListStyle::LowerAlpha; break;
+            case QTextListFormat::ListUpperAlpha: l.kind = RVListStyle::UpperAlpha; break;
+            case QTextListFormat::ListLowerRoman: l.kind = RVListStyle::LowerRoman; break;
+            case QTextListFormat::ListUpperRoman: l.kind = RVListStyle::UpperRoman; break;
+            default: l.kind = RVListStyle::Bullet; break;
+            }
+            p.listNo = m_sheet.findOrAddListStyle(l);
+            p.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
+        }
+        return m_sheet.findOrAddParaStyle(p);
+    }
+
+    void block(const QTextBlock &b, RVItemList &items)
+    {
+        if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            RVItem rule;
+            rule.kind = RVItemKind::Break;
+            items.append(rule);
+            return;
+        }
+        const int paraNo = paraStyle(b);
+        const qsizetype first = items.size();
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            RVItem item;
+            if (f.isImageFormat()) {
+                const QTextImageFormat img = f.toImageFormat();
+                m_html.resource(QTextDocument::ImageResource, QUrl(img.name())); // loads it when it can
+                const auto pic = m_html.pictures.constFind(QUrl(img.name()).toString());
+                if (pic == m_html.pictures.constEnd())
+                    continue;
+                RVPicture p = *pic;
+                if (img.width() > 0)
+                    p.width = std::clamp(int(img.width()), 1, RVBodyFormat::kMaxPictureSide);
+                if (img.height() > 0)
+                    p.height = std::clamp(int(img.height()), 1, RVBodyFormat::kMaxPictureSide);
+                item.kind = RVItemKind::Picture;
+                item.picture = std::make_shared<const RVPicture>(p);
+            } else {
+                QString text = frag.text();
+                text.remove(QChar::ObjectReplacementCharacter);
+                if (text.isEmpty())
+                    continue;
+                int style = m_sheet.findOrAddTextStyle(textStyle(f));
+                if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+                    style = m_sheet.findOrAddHyperlinkStyle(style);
+                    item.tag = f.anchorHref();
+                }
+                item.textStyle = style;
+                item.text = text;
+            }
+            item.newPara = items.size() == first;
+            item.paraNo = paraNo;
+            items.append(item);
+        }
+        if (items.size() == first) {
+            RVItem empty;
+            empty.paraNo = paraNo;
+            empty.textStyle = m_sheet.findOrAddTextStyle(textStyle(b.charFormat()));
+            items.append(empty);
+        }
+    }
+
+    void table(QTextTable *t, RVItemList &items, int depth)
+    {
+        const qint64 cells = qint64(t->rows()) * t->columns();
+        if (cells <= 0 || m_cells + cells > kMaxCells)
+            return;
+        m_cells += cells;
+        auto out = std::make_shared<RVTable>(t->rows(), t->columns());
+        const QTextTableFormat tf = t->format();
+        out->borderWidth = std::clamp(int(std::lround(tf.border())), 0, 20);
+        out->cellPadding = std::clamp(int(std::lround(tf.cellPadding())), 0, 100);
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                RVTableCell &cell = out->cell(r, c);
+                const QTextTableCell tc = t->cellAt(r, c);
+                if (tc.row() != r || tc.column() != c) {
+                    cell.rowSpan = cell.colSpan = 0;
+                    continue;
+                }
+                cell.rowSpan = tc.rowSpan();
+                cell.colSpan = tc.columnSpan();
+                const QBrush back = tc.format().background();
+                if (back.style() != Qt::NoBrush)
+                    cell.color = back.color();
+                for (QTextFrame::iterator it = tc.begin(); !it.atEnd(); ++it) {
+                    if (QTextFrame *child = it.currentFrame()) {
+                        if (auto *inner = qobject_cast<QTextTable *>(child); inner && depth < kMaxTableDepth)
+                            table(inner, cell.items, depth + 1);
+                        else
+                            frame(child, cell.items, depth + 1);
+                    } else {
+                        block(it.currentBlock(), cell.items);
+                    }
+                }
+                if (cell.items.isEmpty())
+                    cell.items.append(RVItem{});
+            }
+        RVItem it;
+        it.kind = RVItemKind::Table;
+        it.table = std::move(out);
+        it.name = QStringLiteral("Table");
+        items.append(it);
+    }
+
+    PastedHtml &m_html;
+    RVDocument &m_doc;
+    RVStyle &m_sheet;
+    qint64 m_cells = 0;
+};
+
+} // namespace
+
+bool read(const QString &html, RVDocument &doc)
+{
+    if (html.size() > kMaxChars)
+        return false;
+    static const QRegularExpression cell(QStringLiteral("<t[dh][\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype cells = 0;
+    for (auto it = cell.globalMatch(html); it.hasNext() && cells <= kMaxCells; it.next())
+        ++cells;
+    if (cells > kMaxCells)
+        return false;
+    PastedHtml text;
+    text.setHtml(html);
+    doc.clear();
+    Converter(text, doc).frame(text.rootFrame(), doc.items(), 0);
+    return true;
+}
+
+} // namespace RVHtmlReader

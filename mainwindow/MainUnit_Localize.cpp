@@ -2,6 +2,7 @@
 // belongs to editing, the program's own tables for the rest.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/CheckPointDialogUnit.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
@@ -128,9 +129,10 @@ void TForm1::LokalizeOwnTexts()
     for (int i = 0; i < 5; ++i)
         PageControl1->setTabToolTip(i, pages[i]->toolTip());
 
-    const TLangMessageID userColumns[] = {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly};
-    for (int i = 0; i < 5; ++i)
-        UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
+    QStringList userColumns;
+    for (const TLangMessageID column : {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly})
+        userColumns.append(GetLangMessage(column));
+    UserDocListView->Rows().SetColumns(userColumns, true);
     LinkListView->headerItem()->setText(0, GetLangMessage(Lang_BookMarks));
     if (SelectCheckPointForm)
         SelectCheckPointForm->ChangeLanguage();

@@ -659,7 +659,7 @@ bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int
         QTextCursor c(m_text);
         c.setPosition(from + 1);
         QTextTable *t = c.currentTable();
-        to = t ? t->lastPosition() + 1 : from;
+        to = t ? RVTextBridge::tableParts(t).last()->lastPosition() + 1 : from;
         break;
     }
     }
@@ -809,6 +809,22 @@ void SRichViewEdit::scrollToPage(int page)
 
 // ---- editing operations ------------------------------------------------------------
 
+void SRichViewEdit::setCellSpan(int anchor, int position)
+{
+    m_cellSpan = {anchor, position, m_cursor.selectionStart(), m_cursor.selectionEnd(), m_text->revision()};
+}
+
+bool SRichViewEdit::cellSpan(int &anchor, int &position) const
+{
+    if (!m_cursor.hasSelection() || m_cursor.anchor() != m_cellSpan.anchor
+        || m_cursor.selectionStart() != m_cellSpan.selectionStart || m_cursor.selectionEnd() != m_cellSpan.selectionEnd
+        || m_text->revision() != m_cellSpan.revision)
+        return false;
+    anchor = m_cellSpan.anchor;
+    position = m_cellSpan.position;
+    return true;
+}
+
 void SRichViewEdit::beginUndoGroup()
 {
     if (m_undoGroupDepth++ == 0) {
@@ -836,9 +852,11 @@ void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QT
     if (it->kind == RVItemKind::Table) {
         c.setPosition(from + 1);
         if (QTextTable *t = c.currentTable()) {
-            QTextTableFormat tf = t->format();
-            tf.merge(format);
-            t->setFormat(tf);
+            for (QTextTable *part : RVTextBridge::tableParts(t)) {
+                QTextTableFormat tf = part->format();
+                tf.merge(format);
+                part->setFormat(tf);
+            }
         }
         return;
     }

@@ -172,6 +172,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // A cell selection over parts of a big table (see RVTextBridge::tableParts),
+    // which the text cursor cannot hold: it widens such a selection to whole
+    // parts. Kept for as long as the cursor's selection and the text stay.
+    void setCellSpan(int anchor, int position);
+    bool cellSpan(int &anchor, int &position) const;
 
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
@@ -305,6 +310,9 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    struct {
+        int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
+    } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
 

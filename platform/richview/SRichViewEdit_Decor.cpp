@@ -68,9 +68,7 @@ QList<std::pair<QRectF, int>> SRichViewEdit::tableIcons() const
     QList<std::pair<QRectF, int>> out;
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     int tableNo = 0;
-    for (QTextFrame *f : m_text->rootFrame()->childFrames()) {
-        if (!qobject_cast<QTextTable *>(f))
-            continue;
+    for (QTextTable *f : RVTextBridge::firstTableParts(m_text->rootFrame())) {
         const QRectF r = layout->frameBoundingRect(f);
         out.append({QRectF(r.left() - kIconSize - 2, r.top(), kIconSize, kIconSize), tableNo++});
     }

@@ -24,15 +24,14 @@ namespace {
 const QString SlowCondition =
     QStringLiteral("(select count(*) from rdb$types a, rdb$types b, rdb$types c) > 0");
 
-QStringList shownRows(const QTreeWidget *list)
+QStringList shownRows(const TDocListView *list)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
+    for (int i = 0; i < ListsFixture::rowCount(list); ++i) {
         QStringList cells;
-        for (int c = 0; c < item->columnCount(); ++c)
-            cells.append(item->text(c));
-        out.append(cells.join('|') + '#' + QString::number(TForm1::ListItemDocID(item)));
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            cells.append(ListsFixture::text(list, i, c));
+        out.append(cells.join('|') + '#' + QString::number(list->Rows().DocID(i)));
     }
     return out;
 }
@@ -107,8 +106,9 @@ private Q_SLOTS:
             ListsFixture::applyFilter(registry, filter);
         }
         const DbConnection &db = user ? f.data->ZConnection2 : f.data->ZConnection1;
-        const QList<TDocListRow> direct = user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
-                                               : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel);
+        const QList<TDocListRow> direct = (user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
+                                                : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel))
+                                               ->ReadAll();
         QVERIFY(!direct.isEmpty());
         QCOMPARE(shownRows(user ? f.form->UserDocListView : f.form->DocListView), expectedRows(direct));
     }
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->InfoLabel->text(), GetLangMessage(Filter_AllDescription));
         const QStringList all = shownRows(f.form->DocListView);
         QVERIFY(all != deleted && !all.isEmpty());
-        QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)));
+        QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)->ReadAll()));
         QVERIFY(f.form->stat1->currentMessage().isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // program's own tables switch together.
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
 #include "tests/mainwindow/MainWindowFixture.h"
@@ -61,6 +62,10 @@ QMap<QString, QString> visibleTexts(TForm1 &form)
     for (QTreeWidget *list : form.findChildren<QTreeWidget *>())
         for (int c = 0; c < list->columnCount(); ++c)
             add(list->objectName() + QString("/column%1").arg(c), list->headerItem()->text(c));
+    for (TDocListView *list : form.findChildren<TDocListView *>())
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            add(list->objectName() + QString("/column%1").arg(c),
+                list->model()->headerData(c, Qt::Horizontal).toString());
     return texts;
 }
 

@@ -2,8 +2,9 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
-//                       [busy:WORDS]
-// busy: the picture is taken while the word filter's list is still being read.
+//                       [busy:WORDS] [stop:WORDS]
+// busy: the picture is taken while the word filter's list is still being read;
+// stop: Esc is pressed while it is read.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
 #include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
@@ -88,7 +91,19 @@ int main(int argc, char **argv)
                         form.grab().save(out);
                         taken = true;
                     });
+                    QElapsedTimer clock;
+                    clock.start();
                     searchSharedList(form, step.section(':', 1));
+                    qInfo("list read in %lld ms", clock.elapsed());
+                } else if (p[0] == "stop") {
+                    QElapsedTimer clock;
+                    QTimer::singleShot(400, &form, [&] {
+                        clock.start();
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&form, &esc);
+                    });
+                    searchSharedList(form, step.section(':', 1));
+                    qInfo("stopped %lld ms after Esc", clock.elapsed());
                 }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));

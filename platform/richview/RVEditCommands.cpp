@@ -483,6 +483,49 @@ void indent(SRichViewEdit &editor, int step, int maxIndent)
     changePara(editor, [&](RVParaStyle &s) { s.leftIndent = std::clamp(s.leftIndent + step, 0, maxIndent); });
 }
 
+void setIndent(SRichViewEdit &editor, Indent which, int twips)
+{
+    changePara(editor, [&](RVParaStyle &s) {
+        switch (which) {
+        case Indent::Left: {
+            const int first = s.leftIndent + s.firstIndent;
+            s.leftIndent = twips;
+            s.firstIndent = first - twips;
+            break;
+        }
+        case Indent::First: s.firstIndent = twips - s.leftIndent; break;
+        case Indent::Right: s.rightIndent = twips; break;
+        }
+    });
+}
+
+namespace {
+void putTabStop(QList<RVTabStop> &tabs, const RVTabStop &stop)
+{
+    tabs.removeIf([&](const RVTabStop &t) { return t.position == stop.position; });
+    tabs.append(stop);
+    tabs = RVTabStop::tidy(tabs);
+}
+} // namespace
+
+void addTabStop(SRichViewEdit &editor, const RVTabStop &stop)
+{
+    changePara(editor, [&](RVParaStyle &s) { putTabStop(s.tabs, stop); });
+}
+
+void moveTabStop(SRichViewEdit &editor, int from, int to)
+{
+    changePara(editor, [&](RVParaStyle &s) {
+        const auto it = std::find_if(s.tabs.begin(), s.tabs.end(), [&](const RVTabStop &t) { return t.position == from; });
+        if (it == s.tabs.end())
+            return;
+        const RVTabStop moved{to, it->align};
+        s.tabs.erase(it);
+        if (to >= 0)
+            putTabStop(s.tabs, moved);
+    });
+}
+
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind)
 {
     EditBlock block(editor);

@@ -1016,26 +1016,6 @@ void setRootProperty(SRichViewEdit &editor, int property, const QVariant &value)
 }
 } // namespace
 
-void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text)
-{
-    RVDocument level;
-    if (!text.isEmpty())
-        level.addText(text, 0, 0);
-    setRootProperty(editor, footer ? DocFooter : DocHeader, RVBodyFormat::saveItems(level.items()));
-}
-
-QString headerText(SRichViewEdit &editor, bool footer)
-{
-    const RVItemList &items = footer ? editor.document().footer() : editor.document().header();
-    QStringList lines;
-    for (const RVItem &it : items) {
-        if (it.newPara || lines.isEmpty())
-            lines.append(QString());
-        lines.last() += it.text;
-    }
-    return lines.join('\n');
-}
-
 void setBackground(SRichViewEdit &editor, const QColor &color) { setRootProperty(editor, DocBackground, color); }
 
 namespace {

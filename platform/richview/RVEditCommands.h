@@ -107,10 +107,7 @@ std::optional<RVTable> currentTable(SRichViewEdit &editor);
 // Selects all rows of the table item itemNo of the top level.
 void selectTableRows(SRichViewEdit &editor, int itemNo);
 
-// Header, footer (one paragraph per line of text) and page colour, kept with the
-// shown text so that undo takes them back.
-void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text);
-QString headerText(SRichViewEdit &editor, bool footer);
+// Page colour, kept with the shown text so that undo takes it back.
 void setBackground(SRichViewEdit &editor, const QColor &color);
 
 // Find and replace in the shown text, from the caret.

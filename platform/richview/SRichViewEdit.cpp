@@ -67,11 +67,15 @@ SRichViewEdit::~SRichViewEdit() = default;
 const RVDocument &SRichViewEdit::document()
 {
     syncModel();
-    return m_doc;
+    if (!m_area)
+        return m_doc;
+    m_composed = composedDocument();
+    return m_composed;
 }
 
 RVDocument &SRichViewEdit::documentForChange()
 {
+    setEditArea(RVEditArea::Main);
     // The build reads the model: it ends before the model may change.
     finishLoading();
     syncModel();
@@ -85,6 +89,7 @@ void SRichViewEdit::format()
 
 void SRichViewEdit::clear()
 {
+    leaveArea(false);
     m_doc.clear();
     m_loadProblem.clear();
     rebuildText();
@@ -92,6 +97,7 @@ void SRichViewEdit::clear()
 
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
+    leaveArea(false);
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
@@ -193,19 +199,8 @@ void SRichViewEdit::rebuildText()
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
     buildStep();
     layOutWithoutPages();
-    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        if (!m_metricsTimer.isActive())
-            m_metricsTimer.start(kMetricsMs, this);
-    });
-    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
-        m_flow.changed(rect.top(), rect.bottom());
-        viewport()->update();
-    });
-    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
-    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connectText();
     m_fitDue = false;
-    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
     if (m_showSpecial)
@@ -232,6 +227,22 @@ void SRichViewEdit::rebuildText()
     Q_EMIT modifiedChanged(false);
     if (wasLoading && !m_build)
         Q_EMIT loadFinished();
+}
+
+void SRichViewEdit::connectText()
+{
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!m_metricsTimer.isActive())
+            m_metricsTimer.start(kMetricsMs, this);
+    });
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        m_flow.changed(rect.top(), rect.bottom());
+        viewport()->update();
+    });
+    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
+    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
 }
 
 void SRichViewEdit::layOutWithoutPages()
@@ -391,7 +402,6 @@ void SRichViewEdit::setCaretVisible(bool visible)
     viewport()->update();
 }
 
-bool SRichViewEdit::isModified() const { return m_text->isModified(); }
 
 void SRichViewEdit::setModified(bool modified) { m_text->setModified(modified); }
 
@@ -873,7 +883,8 @@ void SRichViewEdit::setItemTagEd(int itemNo, const QString &tag, const RVDataPat
 {
     QTextCharFormat f;
     f.setProperty(RVTextBridge::ItemTag, tag);
-    const RVItem *it = document().item(itemNo, path);
+    syncModel();
+    const RVItem *it = m_doc.item(itemNo, path);
     if (it && it->isText() && m_doc.style().isJump(it->textStyle))
         f.setAnchorHref(tag);
     mergeItemFormat(path, itemNo, f);
@@ -1007,6 +1018,7 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
+        paintHeaderFooter(p);
         m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
@@ -1076,6 +1088,10 @@ void SRichViewEdit::paintBreakMark(QPainter &p, const QLineF &line, bool forced)
 
 void SRichViewEdit::paintPage(QPainter &painter, int page) const
 {
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
+    paintHeaderFooter(painter);
+    painter.restore();
     m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_doc.pageSetup().topMargin));
 }
 

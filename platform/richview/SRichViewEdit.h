@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPageFlow.h"
+#include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
 
@@ -16,9 +17,9 @@
 class QLineF;
 class QTextDocument;
 class QToolButton;
-class RVStyleUndo;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
+enum class RVEditArea { Main, Header, Footer };
 // Print: the pages as they are printed. Draft: one continuous sheet of the
 // page's width without margins above and below, page ends as dotted lines.
 // Web: one continuous sheet that wraps the text to the window's width.
@@ -189,7 +190,16 @@ public:
     // pages, cut into pages by the view).
     QPoint viewportPointOf(const QPointF &layoutPoint) const;
 
+    // The text being edited: the document's own, or its header or footer. The
+    // header and footer are edited here, with every command, in place of the
+    // main text (their own undo history); going back to the main text puts the
+    // result into the document as one undoable change. Meanwhile document() is
+    // the whole document with the area as edited so far.
+    RVEditArea editArea() const;
+    void setEditArea(RVEditArea area);
+
 Q_SIGNALS:
+    void editAreaChanged(RVEditArea area);
     void jump(const RVItemRef &item);
     // The icon at a table's corner (edit mode) was clicked; itemNo of the top level.
     void tableIconClicked(int itemNo, bool rightButton, const QPoint &globalPos);
@@ -315,6 +325,34 @@ private:
     } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
+    // SRichViewEdit_Areas.cpp: the main text while a header or footer is edited.
+    struct AreaStash {
+        RVEditArea area;
+        // The main text as it was left, untouched until it comes back.
+        RVDocument doc;
+        QTextDocument *text;
+        RVItemMap map;
+        QTextCursor cursor;
+        RVTextBridge::PictureStore pictures;
+        int scroll;
+        RVStyleUndo::Sizes styles; // the sheet when the area was entered
+    };
+    std::unique_ptr<AreaStash> m_area;
+    RVDocument m_composed;
+    void connectText();
+    void leaveArea(bool keep);
+    RVDocument composedDocument() const;
+    // Header and footer drawn on a page (painter at the page's top left), or in
+    // an area the name of what is edited.
+    void paintHeaderFooter(QPainter &p) const;
+    struct LevelText {
+        QByteArray bytes;
+        qsizetype styles = -1;
+        std::shared_ptr<QTextDocument> text;
+        RVTextBridge::PictureStore pictures;
+    };
+    mutable LevelText m_levelTexts[2];
+    QTextDocument *levelDocument(int which, const QByteArray &bytes) const;
 
     bool m_readOnly = true;
     bool m_showMarginFrame = false;

@@ -2,6 +2,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -117,6 +118,19 @@ void TestRichViewLayouts::modes_scrollHitTestAndCaret()
     view.scrollToItem(0);
     QCOMPARE(view.currentPage(), 1);
     QCOMPARE(view.scrolledPage(), 1);
+
+    // A thumbnail of the last page shows its text, inside the paper.
+    QImage thumb(view.pageSizePx().toSize(), QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    {
+        QPainter p(&thumb);
+        view.paintPage(p, view.pageCount());
+    }
+    QVERIFY(thumb != [&] {
+        QImage white(thumb.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        return white;
+    }());
 }
 
 void TestRichViewLayouts::web_wrapsToTheWindowWidth()

@@ -153,6 +153,9 @@ public:
     // Asks the unsaved-changes question when the editor holds edits: true when
     // its content may be replaced (no edits, or No); Yes saves and keeps it.
     bool MayReplaceDocument();
+    // Waits while the editor builds the rest of the document it loads; the
+    // status line shows how far it is, Esc stops it (see SRichViewEdit::stopLoading).
+    void WaitForEditorLoad();
     // Enables the document actions for the record, the rights and the login state.
     void UpdateDocumentActions();
     // The record holds a stored document of the shared database (history applies).
@@ -335,6 +338,9 @@ public:
     void ColorPickerHide(QObject *Sender);
     // Selects all rows of the table whose icon was clicked.
     void SRichViewEditTableIconClick(int ItemNo);
+    // The editor's button bars: the horizontal one switches the layout, the vertical one does nothing.
+    void SRichViewEditHMenuClickButton(int Button);
+    void SRichViewEditVMenuClickButton(int Button);
     // A pasted or dropped address: the insert-hyperlink command's style and its encoding of the target.
     void SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QString &ItemTag);
     // An exported hyperlink's target: the item's tag exactly as stored.

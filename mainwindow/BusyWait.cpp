@@ -61,12 +61,11 @@ TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const Q
 {
     CursorGuard wait(Qt::WaitCursor);
     m_worker = &worker;
-    begin(text);
-
     QEventLoop loop;
     const int mine = worker.Start(std::move(job), [&loop] {
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    begin(text);
     auto superseded = [&worker, mine] { return worker.Current() != mine; };
     while (!worker.Finished() && !superseded()) {
         loop.exec();

@@ -5,6 +5,8 @@
 #include "store/Managers.h"
 #include "store/SizeColumn.h"
 
+#include <utility>
+
 namespace {
 const QString Mark = QStringLiteral("X");
 }
@@ -24,62 +26,90 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
     return name;
 }
 
-QList<TDocListRow> DocListRows::ReadShared(const DbConnection &connection, const TFilter &filter,
-                                           const QString &searchText, int rightsLevel)
+TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow)
+    : m_query(connection), m_makeRow(std::move(makeRow))
 {
-    DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::SharedList(filter, searchText, TSizeColumn::Expression(connection)));
-    QList<TDocListRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        TDocListRow row;
-        row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
-        row.DocID = q.asInt("idDokumenty");
-        if (rightsLevel == 1) {
-            QString manager;
-            GetManagerName(rightsLevel, q.asInt("MyIDSpravci"), manager);
-            row.SubItems.append(manager);
-        }
-        row.SubItems << q.asString("velikost") << QString::number(row.DocID);
-        row.ImageIndex = OwnDocumentImage;
-        rows.append(std::move(row));
+    m_query.setReadOnly();
+    DocListQuery::AddTo(m_query, lines);
+    m_query.open();
+    if (connection.InTransaction())
+        m_read = readFromStatement(std::numeric_limits<qsizetype>::max());
+}
+
+QList<TDocListRow> TDocListCursor::Read(qsizetype count)
+{
+    if (m_read.isEmpty())
+        return readFromStatement(count);
+    if (count >= m_read.size()) {
+        QList<TDocListRow> rows = std::exchange(m_read, {});
+        rows += readFromStatement(count - rows.size());
+        return rows;
     }
+    QList<TDocListRow> rows = m_read.first(count);
+    m_read.remove(0, count);
     return rows;
 }
 
-QList<TDocListRow> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,
-                                         const QString &searchText, int loggedUserID)
+QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
 {
-    DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::UserList(filter, searchText, TSizeColumn::Expression(connection)));
     QList<TDocListRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        TDocListRow row;
-        row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
-        row.DocID = q.asInt("idDokumenty");
-        const bool isPublic = !q.isNull("ReadOnly");
-        const bool readOnly = isPublic && q.asInt("ReadOnly") != 0;
-        row.SubItems << OwnerName(q.asString("TitulPred"), q.asString("Prijmeni"), q.asString("Jmeno"),
-                                  q.asString("TitulZa"))
-                     << q.asString("velikost") << (isPublic ? Mark : QString()) << (readOnly ? Mark : QString())
-                     << QString::number(row.DocID);
-        row.ImageIndex = q.asInt("IDSpravci") == loggedUserID ? OwnDocumentImage : OtherDocumentImage;
-        rows.append(std::move(row));
-    }
+    for (; rows.size() < count && !m_query.eof(); m_query.next())
+        rows.append(m_makeRow(m_query));
+    if (m_query.eof())
+        m_query.close(); // the last row read: the transaction ends here
     return rows;
 }
 
-QList<TDocListRow> DocListRows::ReadPopUp(const DbConnection &connection, const TFilter &filter)
+bool TDocListCursor::AtEnd() const { return m_read.isEmpty() && m_query.eof(); }
+
+std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &connection, const TFilter &filter,
+                                                        const QString &searchText, int rightsLevel)
 {
-    DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::PopUpList(filter));
-    QList<TDocListRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
+    return std::make_unique<TDocListCursor>(
+        connection, DocListQuery::SharedList(filter, searchText, TSizeColumn::Expression(connection)),
+        [rightsLevel](const DbQuery &q) {
+            TDocListRow row;
+            row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
+            row.DocID = q.asInt("idDokumenty");
+            if (rightsLevel == 1) {
+                QString manager;
+                GetManagerName(rightsLevel, q.asInt("MyIDSpravci"), manager);
+                row.SubItems.append(manager);
+            }
+            row.SubItems << q.asString("velikost") << QString::number(row.DocID);
+            row.ImageIndex = OwnDocumentImage;
+            return row;
+        });
+}
+
+std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,
+                                                      const QString &searchText, int loggedUserID)
+{
+    return std::make_unique<TDocListCursor>(
+        connection, DocListQuery::UserList(filter, searchText, TSizeColumn::Expression(connection)),
+        [loggedUserID](const DbQuery &q) {
+            TDocListRow row;
+            row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
+            row.DocID = q.asInt("idDokumenty");
+            const bool isPublic = !q.isNull("ReadOnly");
+            const bool readOnly = isPublic && q.asInt("ReadOnly") != 0;
+            row.SubItems << OwnerName(q.asString("TitulPred"), q.asString("Prijmeni"), q.asString("Jmeno"),
+                                      q.asString("TitulZa"))
+                         << q.asString("velikost") << (isPublic ? Mark : QString()) << (readOnly ? Mark : QString())
+                         << QString::number(row.DocID);
+            row.ImageIndex = q.asInt("IDSpravci") == loggedUserID ? OwnDocumentImage : OtherDocumentImage;
+            return row;
+        });
+}
+
+std::unique_ptr<TDocListCursor> DocListRows::ReadPopUp(const DbConnection &connection, const TFilter &filter)
+{
+    return std::make_unique<TDocListCursor>(connection, DocListQuery::PopUpList(filter), [](const DbQuery &q) {
         TDocListRow row;
         row.Caption = q.asString("FileName");
         row.DocID = q.asInt("idDokumenty");
         row.SubItems << q.asString("Prijmeni") << QString::number(row.DocID);
         row.ImageIndex = OwnDocumentImage;
-        rows.append(std::move(row));
-    }
-    return rows;
+        return row;
+    });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/Db.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class DbConnection;
+#include <functional>
+#include <limits>
+#include <memory>
+
 class TFilter;
 
 // One row of a document list as the list shows it: the caption, the
@@ -17,21 +22,44 @@ struct TDocListRow {
     int DocID = 0;
 };
 
-// Reads the rows of the two document lists with one statement each, built
-// from the registry's fragments and the quick-search text.
+// The rows of one list statement, read as the list needs them. The
+// statement stays open, in a transaction of its own that only reads, until
+// its last row was read or the cursor goes. Inside an explicit transaction of
+// the connection every row is read at once: that transaction's end would
+// close the statement.
+class TDocListCursor {
+public:
+    using MakeRow = std::function<TDocListRow(const DbQuery &)>;
+    // Opens the statement (a failure throws and leaves nothing open).
+    TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow);
+    // Up to count rows in the order the database gives them; fewer at the end.
+    QList<TDocListRow> Read(qsizetype count);
+    QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
+    bool AtEnd() const;
+
+private:
+    QList<TDocListRow> readFromStatement(qsizetype count);
+
+    QList<TDocListRow> m_read; // rows read ahead, handed out first
+    DbQuery m_query;
+    MakeRow m_makeRow;
+};
+
+// The statements of the two document lists, built from the registry's
+// fragments and the quick-search text, one cursor each.
 class DocListRows {
 public:
     static constexpr int OwnDocumentImage = 5;
     static constexpr int OtherDocumentImage = 15;
 
     // The shared list; the administrator's name only for rights level 1.
-    static QList<TDocListRow> ReadShared(const DbConnection &connection, const TFilter &filter,
-                                         const QString &searchText, int rightsLevel);
+    static std::unique_ptr<TDocListCursor> ReadShared(const DbConnection &connection, const TFilter &filter,
+                                                      const QString &searchText, int rightsLevel);
     // The user list: owner, size, public and read-only marks; picture by owner.
-    static QList<TDocListRow> ReadUser(const DbConnection &connection, const TFilter &filter,
-                                       const QString &searchText, int loggedUserID);
+    static std::unique_ptr<TDocListCursor> ReadUser(const DbConnection &connection, const TFilter &filter,
+                                                    const QString &searchText, int loggedUserID);
     // The third list: file name, the administrator's surname, the document picture.
-    static QList<TDocListRow> ReadPopUp(const DbConnection &connection, const TFilter &filter);
+    static std::unique_ptr<TDocListCursor> ReadPopUp(const DbConnection &connection, const TFilter &filter);
     // Title before, then " surname", " first name", " title after", each when not empty.
     static QString OwnerName(const QString &titulPred, const QString &prijmeni, const QString &jmeno,
                              const QString &titulZa);

@@ -40,7 +40,8 @@ class RVRuler;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
-struct TDocListRow;
+class TDocListCursor;
+class TDocListView;
 class TSearchResultModel;
 struct RVItemRef;
 using TSRichViewEdit = ::SRichViewEdit;
@@ -152,6 +153,9 @@ public:
     // Asks the unsaved-changes question when the editor holds edits: true when
     // its content may be replaced (no edits, or No); Yes saves and keeps it.
     bool MayReplaceDocument();
+    // Waits while the editor builds the rest of the document it loads; the
+    // status line shows how far it is, Esc stops it (see SRichViewEdit::stopLoading).
+    void WaitForEditorLoad();
     // Enables the document actions for the record, the rights and the login state.
     void UpdateDocumentActions();
     // The record holds a stored document of the shared database (history applies).
@@ -256,14 +260,14 @@ public:
     void Fill_UserDocList(QObject *Sender);
     // Fill a list from its registry's fragments and the quick-search text (used
     // when ActiveFilter is set), then run the active filter's click handler.
-    void FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *Sender,
+    void FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, TDocListView *ListView, QObject *Sender,
                      bool ActiveFilter, const QString &Search_Text);
-    void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView,
+    void FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *ListView,
                          QObject *Sender, bool ActiveFilter, const QString &Search_Text);
     // A third fill that nothing calls: file names and surnames of the undeleted
     // documents under the filter's condition; InfoLabel shows its description.
     // PopUp and ID are not used.
-    void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *PopUp,
+    void FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *DocList, QMenu *PopUp,
                        int ID);
     // Runs Read on a thread and a connection of its own to Connection's
     // database while the window waits busy (see TBusyWait). False when it was
@@ -283,13 +287,11 @@ public:
     void DocListView2DblClick();
     void UserDocListViewDblClick();
     // Enter in either list opens its selected document.
-    void DocListView2KeyPress(QTreeWidget *ListView);
+    void DocListView2KeyPress(TDocListView *ListView);
     // Header click: marks the column and sorts the list by the list's rule.
-    void DocListView2ColumnClick(QTreeWidget *ListView, int Column);
-    // The document id a list row holds (its last sub-item).
-    static int ListItemDocID(const QTreeWidgetItem *Item);
+    void DocListView2ColumnClick(TDocListView *ListView, int Column);
     // Counts the fills of a list; a running search stops when its list was refilled.
-    int ListGeneration(const QTreeWidget *ListView) const;
+    int ListGeneration(const TDocListView *ListView) const;
 
     // ---- full-text search
     // Click handlers of the word filters: search the listed documents.
@@ -336,6 +338,9 @@ public:
     void ColorPickerHide(QObject *Sender);
     // Selects all rows of the table whose icon was clicked.
     void SRichViewEditTableIconClick(int ItemNo);
+    // The editor's button bars: the horizontal one switches the layout, the vertical one does nothing.
+    void SRichViewEditHMenuClickButton(int Button);
+    void SRichViewEditVMenuClickButton(int Button);
     // A pasted or dropped address: the insert-hyperlink command's style and its encoding of the target.
     void SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QString &ItemTag);
     // An exported hyperlink's target: the item's tag exactly as stored.
@@ -376,7 +381,7 @@ public:
 
     QWidget *InfoFilterPanel = nullptr;
     QLabel *InfoLabel = nullptr;
-    QTreeWidget *DocListView = nullptr;
+    TDocListView *DocListView = nullptr;
     QWidget *SysPanel = nullptr;
     QToolButton *UnderWordToolButton = nullptr;
     QLineEdit *SearchEdit = nullptr;
@@ -385,7 +390,7 @@ public:
     QMenu *FilterDocPopupMenu = nullptr;
 
     QLabel *UserInfoLabel = nullptr;
-    QTreeWidget *UserDocListView = nullptr;
+    TDocListView *UserDocListView = nullptr;
     QWidget *UserPanel = nullptr;
     QToolButton *UnderWordUserToolButton = nullptr;
     QLineEdit *SearchUserEdit = nullptr;
@@ -474,18 +479,21 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
-    using ListReader = std::function<QList<TDocListRow>(const DbConnection &, const TFilter &)>;
-    // The list as ReadRows gives it under the registry's filter. A stopped fill
+    using ListReader = std::function<std::unique_ptr<TDocListCursor>(const DbConnection &, const TFilter &)>;
+    // The list as OpenRows gives it under the registry's filter. A stopped fill
     // leaves the list as it was and puts back the filter that list shows.
-    void fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidget *ListView, QLabel *Info,
-                  bool WithParameter, const ListReader &ReadRows);
-    // Replaces the rows, keeping the selected position (not the document).
-    void showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows);
-    void openListDocument(QTreeWidget *ListView);
-    void showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender);
+    void fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
+                  bool WithParameter, const ListReader &OpenRows);
+    // Opens the list's statement off the window's thread and shows its first
+    // rows, keeping the selected position (not the document); the view reads
+    // further rows through the same worker. False when the read was stopped.
+    bool showRows(TDocListView *ListView, const DbConnection &Connection,
+                  const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows);
+    void openListDocument(TDocListView *ListView);
+    void showListPage(int Page, TDocListView *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).
     bool runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
-                           QTreeWidget *ListView);
+                           TDocListView *ListView);
     void connectEditor();
     void connectSaving();
     // Asks, then marks the row deleted; false when the answer was not Yes.
@@ -507,12 +515,14 @@ private:
         bool ascending = true;
     };
     ListSortState m_docListSort, m_userDocListSort;
-    void forgetSort(QTreeWidget *ListView);
+    void forgetSort(TDocListView *ListView);
     int m_docListGeneration = 0, m_userDocListGeneration = 0;
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
     std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
+    // The lists give up the statements they read from Connection's worker.
+    void dropListStatements(const DbConnection &Connection);
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };
 

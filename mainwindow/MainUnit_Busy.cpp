@@ -1,6 +1,7 @@
 // Database reads that run off the window's thread while the window waits busy.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/BusyWait.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
 
 #include <QStatusBar>
@@ -12,8 +13,10 @@ constexpr int StoppedMessageMs = 8000;
 bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read)
 {
     std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
-    if (!worker || !worker->Reaches(Connection))
+    if (!worker || !worker->Reaches(Connection)) {
+        dropListStatements(Connection);
         worker = std::make_unique<TDbWorker>(Connection);
+    }
     TBusyWait wait(this, [this](const QString &text) {
         if (text.isEmpty())
             stat1->clearMessage();
@@ -31,4 +34,11 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
         break;
     }
     return false;
+}
+
+void TForm1::dropListStatements(const DbConnection &Connection)
+{
+    for (TDocListView *list : {DocListView, UserDocListView})
+        if (list)
+            list->Rows().DropCursorOf(Connection);
 }

@@ -2,7 +2,7 @@
 // filter menus and the Find action, opening a listed document, header sort.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocListRows.h"
-#include "mainwindow/DocListSort.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/Glyphs.h"
@@ -18,13 +18,9 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
-
-#include <algorithm>
 
 namespace {
 
-constexpr int DocIdRole = Qt::UserRole;
 constexpr int SharedListPage = 1;
 constexpr int UserListPage = 2;
 constexpr int AllDocumentsFilterID = 4;
@@ -39,32 +35,21 @@ void prependWildcard(QLineEdit *edit)
         edit->setText(QLatin1Char('%') + edit->text());
 }
 
-QTreeWidgetItem *selectedItem(const QTreeWidget *list)
-{
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    QTreeWidgetItem *current = list->currentItem();
-    return current && current->isSelected() ? current : selected.first();
-}
-
 } // namespace
 
 void TForm1::connectLists()
 {
-    UserDocListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Manager"), QStringLiteral("Size"),
-                                      QStringLiteral("Public"), QStringLiteral("Read only")});
-    for (QTreeWidget *list : {DocListView, UserDocListView}) {
-        list->setSortingEnabled(false); // the lists sort by their own rule on a header click
-        list->header()->setSectionsClickable(true);
+    UserDocListView->Rows().SetColumns({QStringLiteral("Name"), QStringLiteral("Manager"), QStringLiteral("Size"),
+                                        QStringLiteral("Public"), QStringLiteral("Read only")});
+    for (TDocListView *list : {DocListView, UserDocListView}) {
         list->setIconSize(QSize(16, 16));
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int column) { DocListView2ColumnClick(list, column); });
         new TEnterKeyHook(list, [this, list] { DocListView2KeyPress(list); });
     }
     UpdateDocListView();
-    connect(DocListView, &QTreeWidget::itemDoubleClicked, this, [this] { DocListView2DblClick(); });
-    connect(UserDocListView, &QTreeWidget::itemDoubleClicked, this, [this] { UserDocListViewDblClick(); });
+    connect(DocListView, &QTreeView::doubleClicked, this, [this] { DocListView2DblClick(); });
+    connect(UserDocListView, &QTreeView::doubleClicked, this, [this] { UserDocListViewDblClick(); });
 
     connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { SearchEditKeyPress(); });
     connect(SearchUserEdit, &QLineEdit::returnPressed, this, [this] { SearchUserEditKeyPress(); });
@@ -96,7 +81,7 @@ void TForm1::Fill_UserDocList(QObject *Sender)
     FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, Sender, true, SearchUserEdit->text());
 }
 
-void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
+void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, TDocListView *ListView, QObject *,
                          bool ActiveFilter, const QString &Search_Text)
 {
     const QString text = ActiveFilter ? Search_Text : QString();
@@ -107,7 +92,7 @@ void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, 
              });
 }
 
-void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *ListView, QObject *,
+void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *ListView, QObject *,
                              bool ActiveFilter, const QString &Search_Text)
 {
     const QString text = ActiveFilter ? Search_Text : QString();
@@ -118,22 +103,29 @@ void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection
              });
 }
 
-void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidget *ListView, QLabel *Info,
-                      bool WithParameter, const ListReader &ReadRows)
+void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
+                      bool WithParameter, const ListReader &OpenRows)
 {
     SearchAborted = false; // for the search the active filter may start below
     // The statement is built from a copy: the registry may change while it runs.
     std::shared_ptr<const TFilter> fragments = Filter.Fragments();
-    QList<TDocListRow> rows;
-    const bool read = ReadOffThread(Connection, [&rows, fragments, ReadRows](const DbConnection &connection) {
-        rows = ReadRows(connection, *fragments);
-    }); // a failure leaves the list as it was
-    if (!read) {
+    auto putBackTheShownFilter = [this, &Filter] {
         if (const auto shown = m_shownFilters.find(&Filter); shown != m_shownFilters.end())
             Filter.Restore(shown->second);
+    };
+    bool read = false;
+    try {
+        read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
+            return OpenRows(connection, *fragments);
+        });
+    } catch (const DatabaseError &) {
+        putBackTheShownFilter(); // a failure leaves the list as it was
+        throw;
+    }
+    if (!read) {
+        putBackTheShownFilter();
         return;
     }
-    showRows(ListView, rows);
     m_shownFilters[&Filter] = Filter.State();
 
     const TFilterItem *active = Filter.fActiveFilter;
@@ -144,48 +136,43 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, QTreeWidg
         active->FOnClick(this);
 }
 
-void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, QTreeWidget *DocList, QMenu *, int)
+void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *DocList, QMenu *, int)
 {
     std::shared_ptr<const TFilter> fragments = Filter.Fragments();
-    QList<TDocListRow> rows;
-    if (!ReadOffThread(DataConnection, [&rows, fragments](const DbConnection &connection) {
-            rows = DocListRows::ReadPopUp(connection, *fragments);
-        }))
+    if (!showRows(DocList, DataConnection,
+                  [fragments](const DbConnection &connection) { return DocListRows::ReadPopUp(connection, *fragments); }))
         return;
-    showRows(DocList, rows);
     if (Filter.fActiveFilter)
         InfoLabel->setText(Filter.fActiveFilter->fDescription);
 }
 
-void TForm1::showRows(QTreeWidget *ListView, const QList<TDocListRow> &Rows)
+bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
+                      const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows)
 {
-    ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
-    const int previous = ListView->currentItem() && ListView->currentItem()->isSelected()
-                             ? ListView->indexOfTopLevelItem(ListView->currentItem())
-                             : -1;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(Rows.size());
-    for (const TDocListRow &row : Rows) {
-        QStringList texts{row.Caption};
-        texts += row.SubItems.mid(0, row.SubItems.size() - 1); // the id has no column
-        auto *item = new QTreeWidgetItem(texts);
-        item->setIcon(0, Glyphs::icon(row.ImageIndex));
-        item->setData(0, DocIdRole, row.DocID);
-        items.append(item);
-    }
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    forgetSort(ListView); // the rows come in the database's order again
-    ListView->addTopLevelItems(items);
     // The same position as before, not the same document.
-    if (previous >= 0 && previous < items.size())
-        ListView->setCurrentItem(items[previous]);
-    ListView->setUpdatesEnabled(true);
+    const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
+    std::unique_ptr<TDocListCursor> cursor;
+    QList<TDocListRow> first;
+    const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
+        std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
+        first = opened->Read(TDocListModel::FirstRows(previous));
+        cursor = std::move(opened);
+    });
+    if (!read)
+        return false;
+    // Further rows come from the same worker, which keeps the statement open.
+    ListView->Rows().Fill(std::move(cursor), std::move(first), &Connection,
+                          [this, &Connection](const std::function<void()> &readMore) {
+                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); });
+                          });
+    ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
+    forgetSort(ListView); // the rows come in the database's order again
+    if (previous >= 0 && previous < ListView->Rows().rowCount())
+        ListView->SetCurrentRow(previous);
+    return true;
 }
 
-int TForm1::ListItemDocID(const QTreeWidgetItem *Item) { return Item ? Item->data(0, DocIdRole).toInt() : 0; }
-
-int TForm1::ListGeneration(const QTreeWidget *ListView) const
+int TForm1::ListGeneration(const TDocListView *ListView) const
 {
     return ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration;
 }
@@ -230,7 +217,7 @@ void TForm1::UpdateDocListView()
     if (RightsLevel == 1)
         columns << GetLangMessage(Lang_Manager);
     columns << GetLangMessage(Lang_Size);
-    DocListView->setHeaderItem(new QTreeWidgetItem(columns)); // also drops the sort pictures
+    DocListView->Rows().SetColumns(columns); // also drops the sort pictures
     DocListView->setColumnWidth(0, 200);
 }
 
@@ -268,21 +255,21 @@ void TForm1::UnderWordUserToolButtonClick() { prependWildcard(SearchUserEdit); }
 
 // ---------------------------------------------------------------- opening
 
-void TForm1::openListDocument(QTreeWidget *ListView)
+void TForm1::openListDocument(TDocListView *ListView)
 {
-    const QTreeWidgetItem *item = selectedItem(ListView);
-    if (!item)
+    const int row = ListView->SelectedRow();
+    if (row < 0)
         return;
     const bool user = ListView == UserDocListView;
-    LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListItemDocID(item), -1, QString(), 0,
-                     false, user);
+    LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListView->Rows().DocID(row), -1,
+                     QString(), 0, false, user);
 }
 
 void TForm1::DocListView2DblClick() { openListDocument(DocListView); }
 
 void TForm1::UserDocListViewDblClick() { openListDocument(UserDocListView); }
 
-void TForm1::DocListView2KeyPress(QTreeWidget *ListView) { openListDocument(ListView); }
+void TForm1::DocListView2KeyPress(TDocListView *ListView) { openListDocument(ListView); }
 
 // ---------------------------------------------------------------- pages
 
@@ -296,12 +283,12 @@ void TForm1::ShowUserDocumentsActionExecute()
     showListPage(UserListPage, UserDocListView, *UserDocFilter, ShowUserDocumentsAction);
 }
 
-void TForm1::showListPage(int Page, QTreeWidget *ListView, TFilter &Registry, QObject *Sender)
+void TForm1::showListPage(int Page, TDocListView *ListView, TFilter &Registry, QObject *Sender)
 {
     PageControl1->setCurrentIndex(Page);
     QCoreApplication::processEvents();
     // A list that is empty when shown gets all documents (narrowed by its quick search).
-    if (ListView->topLevelItemCount() == 0)
+    if (ListView->Rows().rowCount() == 0) // a fill always reads its first rows
         if (TFilterItem *all = Registry.GetFilterItemByID(AllDocumentsFilterID)) {
             Registry.fActiveFilter = all;
             all->GetFilter(Sender);
@@ -317,37 +304,27 @@ void TForm1::SetFilterRefreshCallbacks()
 
 // ---------------------------------------------------------------- sorting
 
-void TForm1::forgetSort(QTreeWidget *ListView)
+void TForm1::forgetSort(TDocListView *ListView)
 {
     ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
-    QTreeWidgetItem *header = ListView->headerItem();
-    if (state.column >= 0 && state.column < header->columnCount())
-        header->setIcon(state.column, QIcon());
+    ListView->Rows().SetHeaderIcon(state.column, QIcon());
     state = ListSortState();
 }
 
-void TForm1::DocListView2ColumnClick(QTreeWidget *ListView, int Column)
+void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
 {
     ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
-    QTreeWidgetItem *header = ListView->headerItem();
+    TDocListModel &rows = ListView->Rows();
+    if (!rows.FetchAll())
+        return; // stopped: the list stays as it was
     if (state.column == Column) {
         state.ascending = !state.ascending;
     } else {
-        if (state.column >= 0 && state.column < header->columnCount())
-            header->setIcon(state.column, QIcon());
+        rows.SetHeaderIcon(state.column, QIcon());
         state.column = Column;
         state.ascending = true;
     }
-    header->setIcon(Column, Glyphs::icon(state.ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
-
-    QTreeWidgetItem *current = ListView->currentItem();
-    const bool currentSelected = current && current->isSelected();
-    QList<QTreeWidgetItem *> items = ListView->invisibleRootItem()->takeChildren();
-    const bool ascending = state.ascending;
-    std::stable_sort(items.begin(), items.end(), [Column, ascending](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        return DocListSort::Before(a->text(0), a->text(Column), b->text(0), b->text(Column), ascending);
-    });
-    ListView->addTopLevelItems(items);
-    if (currentSelected)
-        ListView->setCurrentItem(current);
+    rows.SetHeaderIcon(Column, Glyphs::icon(state.ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
+    // The selected row stays selected where it moves to.
+    rows.Sort(Column, state.ascending);
 }

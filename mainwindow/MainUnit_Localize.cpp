@@ -2,11 +2,13 @@
 // belongs to editing, the program's own tables for the rest.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/CheckPointDialogUnit.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -41,6 +43,8 @@ void TForm1::Lokalize()
     RVLanguage::setCurrent(ProgramOptions->fLanguage);
     SetCurrentLanguage(RVLanguage::current());
     srvActionsResource->localize();
+    HorRVRuler->localize();
+    VertRVRuler->localize();
 
     // Menu captions of the editor layer.
     const std::pair<QMenu *, Text> menus[] = {{mitFile, Text::MenuFile},     {mitEdit, Text::MenuEdit},
@@ -128,9 +132,10 @@ void TForm1::LokalizeOwnTexts()
     for (int i = 0; i < 5; ++i)
         PageControl1->setTabToolTip(i, pages[i]->toolTip());
 
-    const TLangMessageID userColumns[] = {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly};
-    for (int i = 0; i < 5; ++i)
-        UserDocListView->headerItem()->setText(i, GetLangMessage(userColumns[i]));
+    QStringList userColumns;
+    for (const TLangMessageID column : {Lang_Name, Lang_Manager, Lang_Size, Lang_Public, Lang_ReadOnly})
+        userColumns.append(GetLangMessage(column));
+    UserDocListView->Rows().SetColumns(userColumns, true);
     LinkListView->headerItem()->setText(0, GetLangMessage(Lang_BookMarks));
     if (SelectCheckPointForm)
         SelectCheckPointForm->ChangeLanguage();

@@ -1,5 +1,6 @@
 // Full-text search over a listed set of documents, its result panel and
 // opening a hit. The search itself is TFullTextSearch; this file shows it.
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/EscapeMonitor.h"
@@ -18,7 +19,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QListView>
-#include <QTreeWidget>
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int EventTurnMs = 10;
 // Shows a running search in the result panel and decides when it stops.
 class SearchScreen : public TSearchObserver {
 public:
-    SearchScreen(TForm1 &form, const QTreeWidget *list) : m_form(form), m_list(list), m_generation(form.ListGeneration(list))
+    SearchScreen(TForm1 &form, const TDocListView *list) : m_form(form), m_list(list), m_generation(form.ListGeneration(list))
     {
         m_sinceUpdate.start();
     }
@@ -86,7 +86,7 @@ private:
     }
 
     TForm1 &m_form;
-    const QTreeWidget *m_list;
+    const TDocListView *m_list;
     const int m_generation;
     TEscapeMonitor m_escape;
     QList<TSearchHit> m_pending; // in the order found
@@ -133,23 +133,25 @@ void TForm1::DoUserSearchResult(QObject *)
 }
 
 bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
-                               QTreeWidget *ListView)
+                               TDocListView *ListView)
 {
     // Events get through while it runs; a refill started meanwhile stops it
     // instead of starting a second search inside it.
     if (!Registry.fShowResult || m_searchRunning)
         return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
+    if (!ListView->Rows().FetchAll()) // the search goes through every listed document
+        return false;
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
 
     // From the last row up: every hit goes on top, so the list reads in list order.
+    TDocListModel &rows = ListView->Rows();
     QList<TSearchTarget> targets;
-    for (int row = ListView->topLevelItemCount() - 1; row >= 0; --row) {
-        const QTreeWidgetItem *item = ListView->topLevelItem(row);
-        targets.append({ListItemDocID(item), item->text(0)});
-    }
+    targets.reserve(rows.rowCount());
+    for (int row = rows.rowCount() - 1; row >= 0; --row)
+        targets.append({rows.DocID(row), rows.Row(row).Caption});
     SearchScreen screen(*this, ListView);
     TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
     QString status;

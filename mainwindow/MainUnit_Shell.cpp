@@ -1,6 +1,7 @@
 // The window's frame: panes, page control, tool bars, actions, menus, status
 // bar, and the handlers that belong to the frame itself.
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
@@ -197,7 +198,7 @@ void TForm1::buildLeftPane()
     treeLayout->addWidget(Panel6);
 
     // Shared and user document pages share one shape.
-    auto listPage = [](const char *page, QLabel *&info, QWidget *infoPanel, QTreeWidget *&list, const char *listName,
+    auto listPage = [](const char *page, QLabel *&info, QWidget *infoPanel, TDocListView *&list, const char *listName,
                        QWidget *&bar, const char *barName, QToolButton *&underWord, const char *underName,
                        QLineEdit *&search, const char *searchName, QToolButton *&refresh, const char *refreshName,
                        QToolButton *&filter, const char *filterName, QMenu *&menu, const char *menuName) {
@@ -207,7 +208,8 @@ void TForm1::buildLeftPane()
         info->setAlignment(Qt::AlignCenter);
         info->setObjectName(QLatin1String(page) == QLatin1String("DokTab") ? QStringLiteral("InfoLabel")
                                                                             : QStringLiteral("UserInfoLabel"));
-        list = listView(listName);
+        list = new TDocListView;
+        list->setObjectName(QLatin1String(listName));
         bar = panel(barName);
         underWord = toolButton(underName, QStringLiteral("%"), -1);
         search = new QLineEdit;

@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <map>
 #include <cstring>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
@@ -108,11 +109,11 @@ private:
     ISC_STATUS_ARRAY m_vector = {};
 };
 
-QByteArray transactionParameters(int lockTimeoutSeconds)
+QByteArray transactionParameters(int lockTimeoutSeconds, bool readOnly = false)
 {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(isc_tpb_write));
+    tpb.append(char(readOnly ? isc_tpb_read : isc_tpb_write));
     tpb.append(char(isc_tpb_read_committed));
     tpb.append(char(isc_tpb_rec_version));
     tpb.append(char(isc_tpb_wait));
@@ -123,9 +124,9 @@ QByteArray transactionParameters(int lockTimeoutSeconds)
     return tpb;
 }
 
-isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds)
+isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds, bool readOnly = false)
 {
-    const QByteArray tpb = transactionParameters(lockTimeoutSeconds);
+    const QByteArray tpb = transactionParameters(lockTimeoutSeconds, readOnly);
     isc_tr_handle tr = 0;
     Status s;
     isc_start_transaction(&s, &tr, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
@@ -171,6 +172,12 @@ struct DbConnection::Impl {
     isc_tr_handle transaction = 0;
     QByteArray dpb;
     QByteArray path;
+    // Statements kept prepared for the connection's lifetime (DbKeptQuery).
+    struct Kept {
+        std::unique_ptr<DbQuery> query;
+        bool busy = false;
+    };
+    std::map<QString, Kept> kept;
 
     isc_db_handle handle() const { return db.load(); }
 
@@ -204,7 +211,11 @@ struct DbConnection::Impl {
 
 DbConnection::DbConnection(const QString &connectionName) : m_name(connectionName), d(std::make_unique<Impl>()) {}
 
-DbConnection::~DbConnection() { Disconnect(); }
+DbConnection::~DbConnection()
+{
+    d->kept.clear(); // freed while the attachment still stands
+    Disconnect();
+}
 
 namespace {
 
@@ -466,6 +477,7 @@ struct DbQuery::Statement {
     bool cursorOpen = false;
     bool onRow = false;
     int affected = -1;
+    bool readOnly = false; // its own transaction only reads
 
     explicit Statement(DbConnection::Impl &c) : conn(c), generation(c.generation) {}
     ~Statement() { release(); }
@@ -481,7 +493,7 @@ struct DbQuery::Statement {
         }
         if (!ownTr) {
             isc_db_handle db = conn.handle();
-            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds);
+            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds, readOnly);
         }
         return &ownTr;
     }
@@ -943,6 +955,7 @@ void DbQuery::run(bool select)
                 m_stmt->closeCursor();
             else {
                 m_stmt = std::make_unique<Statement>(conn);
+                m_stmt->readOnly = m_readOnly;
                 m_stmt->prepare(positional);
                 m_stmt->paramNames = names;
             }
@@ -1032,6 +1045,18 @@ void DbQuery::next()
     }
 }
 
+void DbQuery::finish()
+{
+    if (!m_stmt)
+        return;
+    m_stmt->closeCursor();
+    try {
+        m_stmt->finishOwnTransaction();
+    } catch (const FbFailure &) {
+        close(); // the statement is made again at its next run
+    }
+}
+
 void DbQuery::close()
 {
     m_stmt.reset(); // ends the statement's own transaction
@@ -1118,4 +1143,31 @@ QString DbQuery::escapedLiteral(const QString &text)
     QString t = text;
     t.replace('\'', QLatin1String("''"));
     return t;
+}
+
+// ---------------------------------------------------------------- DbKeptQuery
+
+DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
+{
+    DbConnection::Impl::Kept &entry = connection.impl().kept[sql];
+    if (entry.busy) {
+        m_own = std::make_unique<DbQuery>(connection);
+        m_query = m_own.get();
+        m_query->setSql(sql);
+        return;
+    }
+    if (!entry.query) {
+        entry.query = std::make_unique<DbQuery>(connection);
+        entry.query->setSql(sql);
+    }
+    entry.busy = true;
+    m_busy = &entry.busy;
+    m_query = entry.query.get();
+}
+
+DbKeptQuery::~DbKeptQuery()
+{
+    m_query->finish();
+    if (m_busy)
+        *m_busy = false;
 }

@@ -130,6 +130,13 @@ public:
     DbQuery &operator=(const DbQuery &) = delete;
 
     DbQuery &add(const QString &line);     // one line of the statement
+    // Its own transaction only reads: a cursor kept open for a long time then
+    // holds back no other transaction's clean-up on the server.
+    DbQuery &setReadOnly()
+    {
+        m_readOnly = true;
+        return *this;
+    }
     DbQuery &setSql(const QString &text);  // the whole statement
     QString sql() const;
 
@@ -143,6 +150,9 @@ public:
     void exec();  // any other statement
     bool eof() const;
     void next();
+    // Ends a run but keeps the prepared statement for the next open: the
+    // cursor is closed and the statement's own transaction committed.
+    void finish();
     void close();
     // Rows the last executed statement changed (-1 when the engine cannot tell).
     int rowsAffected() const;
@@ -174,4 +184,27 @@ private:
     QStringList m_lines;
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
+    bool m_readOnly = false;
+};
+
+// A statement kept prepared on its connection for the connection's lifetime,
+// so a statement run over and over (with new bound values) is prepared once;
+// after a lost connection it is prepared again on the new one. The run ends
+// with the handle: cursor closed and transaction committed, so nothing stays
+// open between uses. A nested use of a statement already in use runs as a
+// short-lived one.
+class DbKeptQuery {
+public:
+    DbKeptQuery(const DbConnection &connection, const QString &sql);
+    ~DbKeptQuery();
+    DbKeptQuery(const DbKeptQuery &) = delete;
+    DbKeptQuery &operator=(const DbKeptQuery &) = delete;
+
+    DbQuery &operator*() const { return *m_query; }
+    DbQuery *operator->() const { return m_query; }
+
+private:
+    std::unique_ptr<DbQuery> m_own;
+    DbQuery *m_query = nullptr;
+    bool *m_busy = nullptr;
 };

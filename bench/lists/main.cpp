@@ -5,6 +5,7 @@
 #include "app/ProgramSession.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
@@ -12,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,6 +90,64 @@ double peakRssMb(bool reset = false)
     return -1;
 }
 
+// The statements that open a document, kept prepared on the connection,
+// against the same four statements made afresh with the id in their text.
+void documentOpens(const DbConnection &connection, int docs)
+{
+    constexpr int opens = 400;
+    QList<int> ids;
+    for (int i = 0; i < opens; ++i)
+        ids.append(1 + int((qint64(i) * 7919) % std::max(docs, 1)));
+    const auto oneShot = [&connection](int id) {
+        const QStringList statements{
+            QStringLiteral("Select d.Smazano,d.FileName, d.PlatnostOD, d.PlatnostDO, d.IdSpravci, d.IDTypDokumentu, "
+                           "d.Zmeneno from Dokumenty as d where d.IdDokumenty=%1"),
+            QStringLiteral("Select h.DatumZmeny, h.Aktualizace from Historie as h where h.IdDokumenty=%1 "
+                           "order by h.aktualizace descending rows 1"),
+            QStringLiteral("Select h.DatumZmeny, h.Aktualizace from Historie as h where h.IdDokumenty=%1 "
+                           "order by h.aktualizace ascending rows 1"),
+            QStringLiteral("Select d.Nazev, d.RTF, char_length(d.rtf) as velikost from Dokumenty as d "
+                           "where d.IdDokumenty=%1")};
+        qint64 bytes = 0;
+        for (const QString &text : statements) {
+            DbQuery q(connection);
+            q.setSql(text.arg(id));
+            q.open();
+            if (text.contains(QLatin1String("RTF")))
+                bytes += q.asBytes(QStringLiteral("RTF")).size();
+        }
+        return bytes;
+    };
+    const auto kept = [&connection](int id) {
+        ReadDocumentRow(connection, id, false);
+        ReadHistoryEdge(connection, id, true);
+        ReadHistoryEdge(connection, id, false);
+        return qint64(ReadDocumentBody(connection, id).RTF.size());
+    };
+    // Rounds alternate between the two, the first warms the caches; the
+    // fastest round of each counts (the machine is shared).
+    const std::pair<QString, std::function<qint64(int)>> ways[] = {{"document_open_prepared_each_time", oneShot},
+                                                                  {"document_open_prepared_once", kept}};
+    qint64 best[2] = {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+    qint64 bytes[2] = {0, 0};
+    for (int round = 0; round < 4; ++round)
+        for (int w = 0; w < 2; ++w) {
+            QElapsedTimer t;
+            t.start();
+            bytes[w] = 0;
+            for (int id : ids)
+                bytes[w] += ways[w].second(id);
+            if (round > 0)
+                best[w] = std::min(best[w], t.elapsed());
+        }
+    for (int w = 0; w < 2; ++w)
+        report(ways[w].first, QStringLiteral("opens=%1 statements=4 mb=%2 ms=%3 per_open_ms=%4")
+                                  .arg(opens)
+                                  .arg(bytes[w] / 1e6, 0, 'f', 1)
+                                  .arg(best[w])
+                                  .arg(double(best[w]) / opens, 0, 'f', 2));
+}
+
 // Reference: every body read by one statement, nothing else done with them.
 void readAllBodies(const DbConnection &connection)
 {
@@ -105,12 +165,20 @@ void readAllBodies(const DbConnection &connection)
                                                 .arg(t.elapsed()));
 }
 
+// Every row of a list, read to its end.
+TDocListModel &allRows(TDocListView *list)
+{
+    list->Rows().FetchAll();
+    return list->Rows();
+}
+
 // What the search's reading thread does: every listed body in list order.
 void streamListedBodies(TForm1 &form, const DbConnection &connection)
 {
     QList<int> ids;
-    for (int row = form.DocListView->topLevelItemCount() - 1; row >= 0; --row)
-        ids.append(TForm1::ListItemDocID(form.DocListView->topLevelItem(row)));
+    const TDocListModel &rows = allRows(form.DocListView);
+    for (int row = rows.rowCount() - 1; row >= 0; --row)
+        ids.append(rows.DocID(row));
     QElapsedTimer t;
     t.start();
     TBodyStream stream(connection, ids);
@@ -135,8 +203,9 @@ void searchEngine(TForm1 &form, const DbConnection &connection, const QString &w
         bool StopRequested() override { return false; }
     };
     QList<TSearchTarget> targets;
-    for (int row = form.DocListView->topLevelItemCount() - 1; row >= 0; --row)
-        targets.append({TForm1::ListItemDocID(form.DocListView->topLevelItem(row)), QString()});
+    const TDocListModel &rows = allRows(form.DocListView);
+    for (int row = rows.rowCount() - 1; row >= 0; --row)
+        targets.append({rows.DocID(row), QString()});
     TSearchOptions options;
     options.Text = word;
     for (int threads : {0, 1, 2, QThread::idealThreadCount()}) {
@@ -270,31 +339,50 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "cannot open " << args[1] << " (settings: " << settings << ")\n";
             result = 1;
         } else {
-            applyAllDocuments(); // warm-up: caches, first statement preparation
+            form.ShowDocumentsActionExecute(); // the list on screen, filled once: caches, statement preparation
             QElapsedTimer t;
+            // The fill as the user sees it: until the first screen of rows is drawn.
             t.start();
             applyAllDocuments();
-            report("list_fill_all_documents", QStringLiteral("rows=%1 ms=%2")
-                                                  .arg(form.DocListView->topLevelItemCount())
+            QCoreApplication::processEvents();
+            report("list_fill_all_documents", QStringLiteral("rows_read=%1 ms=%2")
+                                                  .arg(form.DocListView->Rows().rowCount())
                                                   .arg(t.elapsed()));
+            // A picture of the window with the filled list, when asked for.
+            if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT"); !shot.isEmpty())
+                form.grab().save(shot);
+            // Reference: every row read, as a fill did before it read rows as they are shown.
+            t.restart();
+            applyAllDocuments();
+            const int docs = allRows(form.DocListView).rowCount();
+            report("list_fill_reading_every_row", QStringLiteral("rows=%1 ms=%2").arg(docs).arg(t.elapsed()));
+            t.restart();
+            form.DocListView->scrollToBottom();
+            QCoreApplication::processEvents();
+            report("list_scroll_to_end_after_reading_all", QStringLiteral("rows=%1 ms=%2").arg(docs).arg(t.elapsed()));
             t.restart();
             form.Fill_UserDocList(nullptr);
             report("user_list_fill_all", QStringLiteral("rows=%1 ms=%2")
-                                             .arg(form.UserDocListView->topLevelItemCount())
+                                             .arg(allRows(form.UserDocListView).rowCount())
                                              .arg(t.elapsed()));
-            t.restart();
-            applyWordFilter(word, false);
-            report("word_filter_query", QStringLiteral("word=%1 rows=%2 ms=%3")
-                                            .arg(word)
-                                            .arg(form.DocListView->topLevelItemCount())
-                                            .arg(t.elapsed()));
+            {
+                LoopGapMeter gaps; // the list is read off the window's thread
+                t.restart();
+                applyWordFilter(word, false);
+                report("word_filter_query",
+                       QStringLiteral("word=%1 rows_read=%2 ms=%3 max_event_gap_ms=%4")
+                           .arg(word)
+                           .arg(form.DocListView->Rows().rowCount())
+                           .arg(t.elapsed())
+                           .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+            }
 
             applyAllDocuments();
-            const int docs = form.DocListView->topLevelItemCount();
             searchListed(form, rare, "fulltext_search_rare", docs);
             searchListed(form, word, "fulltext_search_common", docs);
             escapeLatency(form, word);
             searchEngine(form, data.ZConnection1, rare);
+            documentOpens(data.ZConnection1, docs);
             readAllBodies(data.ZConnection1);
             streamListedBodies(form, data.ZConnection1);
             grepComparison(data.ZConnection1, word);

@@ -8,6 +8,7 @@
 // list fills, 10 % saves, 5 % tree moves. Prints operations per second and
 // p50/p95/p99 per operation, one line per figure, with the targets.
 #include "filters/FilterUnit.h"
+#include "mainwindow/DocListModel.h"
 #include "mainwindow/DocListRows.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/DocumentSaver.h"
@@ -76,7 +77,7 @@ public:
     // What the workstation knows before it starts: the list and the top of the tree.
     void Prepare()
     {
-        for (const TDocListRow &row : DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2))
+        for (const TDocListRow &row : DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2)->ReadAll())
             m_documents.append(row.DocID);
         for (const TreeChildRow &row : ReadTreeChildren(m_data.ZConnection1, 0))
             m_roots.append(row.IDSTROM);
@@ -114,7 +115,9 @@ private:
     {
         QElapsedTimer t;
         t.start();
-        const QList<TDocListRow> rows = DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2);
+        // What a fill reads: the first rows; the list reads more as it scrolls.
+        const QList<TDocListRow> rows =
+            DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2)->Read(TDocListModel::FirstRows(-1));
         Q_UNUSED(rows);
         return t.nsecsElapsed() / 1000;
     }

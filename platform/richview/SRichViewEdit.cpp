@@ -5,7 +5,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,7 +18,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolButton>
 #include <QToolTip>
+
+#include "platform/richview/RVPageLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +29,8 @@
 
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
+constexpr double kPad = 12;          // white space around the text of a continuous sheet
+constexpr double kMinWebText = 120;  // narrowest text of the web layout, document pixels
 constexpr int kBlinkMs = 500;
 constexpr int kMetricsMs = 100;
 const QColor kDesk(128, 128, 128);
@@ -49,6 +56,7 @@ SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     m_ctx.pictures = &m_pictures;
+    buildButtonBars();
     rebuildText();
 }
 
@@ -59,11 +67,15 @@ SRichViewEdit::~SRichViewEdit() = default;
 const RVDocument &SRichViewEdit::document()
 {
     syncModel();
-    return m_doc;
+    if (!m_area)
+        return m_doc;
+    m_composed = composedDocument();
+    return m_composed;
 }
 
 RVDocument &SRichViewEdit::documentForChange()
 {
+    setEditArea(RVEditArea::Main);
     // The build reads the model: it ends before the model may change.
     finishLoading();
     syncModel();
@@ -77,6 +89,7 @@ void SRichViewEdit::format()
 
 void SRichViewEdit::clear()
 {
+    leaveArea(false);
     m_doc.clear();
     m_loadProblem.clear();
     rebuildText();
@@ -84,6 +97,7 @@ void SRichViewEdit::clear()
 
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
+    leaveArea(false);
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
@@ -185,19 +199,8 @@ void SRichViewEdit::rebuildText()
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
     buildStep();
     layOutWithoutPages();
-    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        if (!m_metricsTimer.isActive())
-            m_metricsTimer.start(kMetricsMs, this);
-    });
-    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
-        m_flow.changed(rect.top(), rect.bottom());
-        viewport()->update();
-    });
-    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
-    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connectText();
     m_fitDue = false;
-    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
     if (m_showSpecial)
@@ -226,24 +229,72 @@ void SRichViewEdit::rebuildText()
         Q_EMIT loadFinished();
 }
 
+void SRichViewEdit::connectText()
+{
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!m_metricsTimer.isActive())
+            m_metricsTimer.start(kMetricsMs, this);
+    });
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        m_flow.changed(rect.top(), rect.bottom());
+        viewport()->update();
+    });
+    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
+    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
+}
+
 void SRichViewEdit::layOutWithoutPages()
 {
-    // One continuous column of the page's text width; RVPageFlow cuts it into pages.
+    // One continuous column; RVPageFlow cuts it into pages.
     const RVPageSetup &page = m_doc.pageSetup();
-    m_text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width), -1));
-    QTextFrameFormat root = m_text->rootFrame()->frameFormat();
-    root.setTopMargin(0);
-    root.setBottomMargin(0);
+    RVPageFlow::layOutColumn(m_text, columnWidth());
     m_text->setUndoRedoEnabled(false);
-    m_text->rootFrame()->setFrameFormat(root);
     RVRotatedCells::fitRows(m_text);
     m_text->setUndoRedoEnabled(true);
     m_text->setModified(false);
     m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
 }
 
+double SRichViewEdit::columnWidth() const
+{
+    const RVPageSetup &page = m_doc.pageSetup();
+    if (m_layout != RVLayoutMode::Web)
+        return RVUnits::twipsToPixels(page.width);
+    // The page's side margins stay in the column, outside the window.
+    const double text = std::max(kMinWebText, (viewport()->width() - 2 * kPad) / m_zoom);
+    return text + RVUnits::twipsToPixels(page.leftMargin + page.rightMargin);
+}
+
+void SRichViewEdit::updateColumnWidth()
+{
+    const double width = columnWidth();
+    if (std::abs(m_text->pageSize().width() - width) < 0.5)
+        return;
+    m_text->setPageSize(QSizeF(width, -1));
+    const RVPageSetup &page = m_doc.pageSetup();
+    m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+    updatePageMetrics();
+    if (!isLayoutComplete())
+        m_metricsTimer.start(kMetricsMs, this);
+}
+
+double SRichViewEdit::sheetTop() const { return m_layout == RVLayoutMode::Draft ? kGap : 0; }
+
+double SRichViewEdit::layoutLeft() const
+{
+    if (m_layout == RVLayoutMode::Web)
+        return kPad - RVUnits::twipsToPixels(m_doc.pageSetup().leftMargin) * m_zoom - horizontalScrollBar()->value();
+    const double width = pageSizePx().width() * m_zoom;
+    return width + 2 * kGap <= viewport()->width() ? (viewport()->width() - width) / 2
+                                                  : kGap - horizontalScrollBar()->value();
+}
+
 double SRichViewEdit::contentY(double flowY) const
 {
+    if (!isPaged())
+        return sheetTop() + kPad + flowY * m_zoom;
     const int page = m_flow.pageAt(flowY);
     const double top = RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
     return kGap + page * pageStride() + (top + flowY - m_flow.pageStart(page)) * m_zoom;
@@ -251,8 +302,7 @@ double SRichViewEdit::contentY(double flowY) const
 
 QPoint SRichViewEdit::viewportPointOf(const QPointF &layoutPoint) const
 {
-    const QRect first = pageRect(1);
-    return QPointF(first.left() + layoutPoint.x() * m_zoom,
+    return QPointF(layoutLeft() + layoutPoint.x() * m_zoom,
                    contentY(layoutPoint.y()) - verticalScrollBar()->value())
         .toPoint();
 }
@@ -285,6 +335,23 @@ void SRichViewEdit::setEditMode(bool edit)
     setCaretVisible(edit);
     setShowCheckpoints(edit);
     setShowPageBreaks(edit);
+}
+
+void SRichViewEdit::setLayoutMode(RVLayoutMode mode)
+{
+    if (mode == m_layout)
+        return;
+    // Keep the line at the top of the window in view.
+    const double top = layoutPointAt(QPoint(0, 0)).y();
+    m_layout = mode;
+    for (int i = 0; i < m_hButtons.size(); ++i)
+        m_hButtons[i]->setChecked(i == int(mode));
+    updateColumnWidth();
+    updateScrollBars();
+    applyZoomMode();
+    verticalScrollBar()->setValue(int(contentY(top)) - (isPaged() ? 0 : int(kPad)));
+    viewport()->update();
+    Q_EMIT layoutModeChanged(mode);
 }
 
 void SRichViewEdit::setReadOnly(bool readOnly)
@@ -335,7 +402,6 @@ void SRichViewEdit::setCaretVisible(bool visible)
     viewport()->update();
 }
 
-bool SRichViewEdit::isModified() const { return m_text->isModified(); }
 
 void SRichViewEdit::setModified(bool modified) { m_text->setModified(modified); }
 
@@ -425,6 +491,7 @@ void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
     const double fraction = v->maximum() > 0 ? double(v->value()) / v->maximum() : 0.0;
     m_zoom = zoom;
     m_zoomMode = mode;
+    updateColumnWidth();
     updateScrollBars();
     v->setValue(qRound(fraction * v->maximum()));
     viewport()->update();
@@ -472,14 +539,24 @@ void SRichViewEdit::updatePageMetrics()
         m_pageCount = count;
         updateScrollBars();
         Q_EMIT pageCountChanged(count);
+    } else if (!isPaged()) {
+        updateScrollBars(); // the sheet grows with the layout
     }
 }
 
 void SRichViewEdit::updateScrollBars()
 {
-    const QSizeF page = pageSizePx();
-    const double contentH = kGap + m_pageCount * pageStride();
-    const double contentW = page.width() * m_zoom + 2 * kGap;
+    const QSizeF paper = pageSizePx();
+    const RVPageSetup &page = m_doc.pageSetup();
+    double contentH = kGap + m_pageCount * pageStride();
+    double contentW = paper.width() * m_zoom + 2 * kGap;
+    if (!isPaged()) {
+        contentH = contentY(m_text->documentLayout()->documentSize().height()) + kPad + sheetTop();
+        if (m_layout == RVLayoutMode::Web) // as wide as the window, unless the text is at its narrowest
+            contentW = (m_text->pageSize().width() - RVUnits::twipsToPixels(page.leftMargin + page.rightMargin))
+                    * m_zoom
+                + 2 * kPad;
+    }
     QScrollBar *v = verticalScrollBar();
     QScrollBar *h = horizontalScrollBar();
     v->setPageStep(viewport()->height());
@@ -491,15 +568,16 @@ void SRichViewEdit::updateScrollBars()
 QRect SRichViewEdit::pageRect(int page) const
 {
     const QSizeF size = pageSizePx() * m_zoom;
-    const double contentW = size.width() + 2 * kGap;
-    const double left = contentW <= viewport()->width() ? (viewport()->width() - size.width()) / 2
-                                                         : kGap - horizontalScrollBar()->value();
-    const double top = kGap + (page - 1) * pageStride() - verticalScrollBar()->value();
-    return QRectF(QPointF(left, top), size).toRect();
+    double top = kGap + (page - 1) * pageStride();
+    if (!isPaged()) // where the page's text starts on the sheet, as if it had its top margin
+        top = contentY(m_flow.pageStart(page - 1)) - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) * m_zoom;
+    return QRectF(QPointF(layoutLeft(), top - verticalScrollBar()->value()), size).toRect();
 }
 
 int SRichViewEdit::scrolledPage() const
 {
+    if (!isPaged())
+        return std::clamp(m_flow.pageAt(layoutPointAt(QPoint(0, int(kPad))).y()) + 1, 1, std::max(1, m_pageCount));
     return std::clamp(int(verticalScrollBar()->value() / pageStride()) + 1, 1, m_pageCount);
 }
 
@@ -515,7 +593,14 @@ void SRichViewEdit::setDefaultPageProperties(double margin)
     const int m = qRound(RVUnits::toTwips(margin, m_units));
     page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = m;
     setShowPageBreaks(false);
-    setPageSetup(page);
+    syncModel();
+    if (m_doc.pageSetup() == page && !m_doc.background().isValid())
+        return;
+    const bool modified = isModified();
+    m_doc.pageSetup() = page;
+    m_doc.setBackground(QColor()); // plain white pages, no background of the previous document
+    rebuildText();
+    setModified(modified);
 }
 
 void SRichViewEdit::setPageSetup(const RVPageSetup &page)
@@ -531,18 +616,26 @@ void SRichViewEdit::setPageSetup(const RVPageSetup &page)
 
 // ---- positions -------------------------------------------------------------------
 
-int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
+QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 {
-    const QSizeF page = pageSizePx();
+    const double x = (pos.x() - layoutLeft()) / m_zoom;
+    if (!isPaged()) {
+        const double y = (pos.y() + verticalScrollBar()->value() - sheetTop() - kPad) / m_zoom;
+        const double height = m_text->documentLayout()->documentSize().height();
+        return {x, std::clamp(y, 0.0, std::max(0.0, height - 1))};
+    }
     const QRect first = pageRect(1);
     const double stride = pageStride();
     const int index = std::clamp(int(std::floor((pos.y() - first.top()) / stride)), 0, m_pageCount - 1);
     const double top = first.top() + index * stride;
-    const double x = (pos.x() - first.left()) / m_zoom;
     const double y = (pos.y() - top) / m_zoom - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
     const double start = m_flow.pageStart(index);
-    const double flowY = std::clamp(start + y, start, std::max(start, m_flow.pageEnd(index) - 1));
-    return m_text->documentLayout()->hitTest(QPointF(x, flowY), accuracy);
+    return {x, std::clamp(start + y, start, std::max(start, m_flow.pageEnd(index) - 1))};
+}
+
+int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
+{
+    return m_text->documentLayout()->hitTest(layoutPointAt(pos), accuracy);
 }
 
 QRectF SRichViewEdit::caretRectDoc(int position) const
@@ -576,7 +669,7 @@ bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int
         QTextCursor c(m_text);
         c.setPosition(from + 1);
         QTextTable *t = c.currentTable();
-        to = t ? t->lastPosition() + 1 : from;
+        to = t ? RVTextBridge::tableParts(t).last()->lastPosition() + 1 : from;
         break;
     }
     }
@@ -721,10 +814,30 @@ void SRichViewEdit::scrollToItem(int itemNo, const RVDataPath &path)
 void SRichViewEdit::scrollToPage(int page)
 {
     page = std::clamp(page, 1, std::max(1, m_pageCount));
-    verticalScrollBar()->setValue(int(std::lround((page - 1) * pageStride())));
+    // Rounded up, so that the page at the top is this one and not the one before.
+    if (!isPaged())
+        verticalScrollBar()->setValue(int(std::ceil(contentY(m_flow.pageStart(page - 1)) - kPad)));
+    else
+        verticalScrollBar()->setValue(int(std::ceil((page - 1) * pageStride())));
 }
 
 // ---- editing operations ------------------------------------------------------------
+
+void SRichViewEdit::setCellSpan(int anchor, int position)
+{
+    m_cellSpan = {anchor, position, m_cursor.selectionStart(), m_cursor.selectionEnd(), m_text->revision()};
+}
+
+bool SRichViewEdit::cellSpan(int &anchor, int &position) const
+{
+    if (!m_cursor.hasSelection() || m_cursor.anchor() != m_cellSpan.anchor
+        || m_cursor.selectionStart() != m_cellSpan.selectionStart || m_cursor.selectionEnd() != m_cellSpan.selectionEnd
+        || m_text->revision() != m_cellSpan.revision)
+        return false;
+    anchor = m_cellSpan.anchor;
+    position = m_cellSpan.position;
+    return true;
+}
 
 void SRichViewEdit::beginUndoGroup()
 {
@@ -753,9 +866,11 @@ void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QT
     if (it->kind == RVItemKind::Table) {
         c.setPosition(from + 1);
         if (QTextTable *t = c.currentTable()) {
-            QTextTableFormat tf = t->format();
-            tf.merge(format);
-            t->setFormat(tf);
+            for (QTextTable *part : RVTextBridge::tableParts(t)) {
+                QTextTableFormat tf = part->format();
+                tf.merge(format);
+                part->setFormat(tf);
+            }
         }
         return;
     }
@@ -772,7 +887,8 @@ void SRichViewEdit::setItemTagEd(int itemNo, const QString &tag, const RVDataPat
 {
     QTextCharFormat f;
     f.setProperty(RVTextBridge::ItemTag, tag);
-    const RVItem *it = document().item(itemNo, path);
+    syncModel();
+    const RVItem *it = m_doc.item(itemNo, path);
     if (it && it->isText() && m_doc.style().isJump(it->textStyle))
         f.setAnchorHref(tag);
     mergeItemFormat(path, itemNo, f);
@@ -884,7 +1000,10 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         ctx.selections.append(sel);
     }
     ctx.cursorPosition = m_caretVisible && hasFocus() && m_blinkOn ? m_cursor.position() : -1;
+    if (!isPaged())
+        return paintContinuous(p, ctx);
 
+    const bool breakMarks = m_showPageBreaks || m_showSpecial;
     for (int i = first; i <= last; ++i) {
         const QRect pr = pageRect(i + 1);
         p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
@@ -902,31 +1021,175 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
-        drawPageText(p, i, ctx);
+        paintHeaderFooter(p);
+        m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
         paintDecorations(p, ctx.clip, i);
         p.restore();
+        if (breakMarks && m_flow.startsAtBreak(i)) {
+            // Just above the page's first line, in its top margin.
+            const double y = pr.top() + (RVUnits::twipsToPixels(setup.topMargin) - 4) * m_zoom;
+            paintBreakMark(p, QLineF(pr.left() + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom, y,
+                                     pr.right() - RVUnits::twipsToPixels(setup.rightMargin) * m_zoom, y),
+                           true);
+        }
     }
 }
 
-void SRichViewEdit::drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const
+void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx)
 {
-    ctx.clip = m_flow.pageClip(index);
-    p.translate(0, RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) - ctx.clip.top());
-    p.setClipRect(ctx.clip, Qt::IntersectClip);
+    const RVPageSetup &setup = m_doc.pageSetup();
+    const double width = m_text->pageSize().width();
+    const double height = m_text->documentLayout()->documentSize().height();
+    const double left = layoutLeft();
+    const double originY = sheetTop() + kPad - verticalScrollBar()->value();
+    if (m_layout == RVLayoutMode::Draft) {
+        const QRectF sheet(left, originY - kPad, width * m_zoom, height * m_zoom + 2 * kPad);
+        p.fillRect(sheet.translated(3, 3), QColor(60, 60, 60));
+        p.fillRect(sheet, pageColor());
+    } else {
+        p.fillRect(viewport()->rect(), pageColor());
+    }
+    const double top = -originY / m_zoom; // layout y at the window's top
+    const double bottom = top + viewport()->height() / m_zoom;
+    p.save();
+    p.translate(left, originY);
+    p.scale(m_zoom, m_zoom);
+    ctx.clip = QRectF(0, top, width, bottom - top);
     RVRotatedCells::draw(&p, m_text, ctx);
+    if (m_showCheckpoints)
+        paintCheckpoints(p, ctx.clip);
+    paintDecorations(p, ctx.clip, -1);
+    p.restore();
+
+    // Where the printed pages end: every end in draft, the forced ones as marks.
+    const bool breakMarks = m_showPageBreaks || m_showSpecial;
+    const double x0 = left + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom;
+    const double x1 = left + (width - RVUnits::twipsToPixels(setup.rightMargin)) * m_zoom;
+    const int last = m_flow.pageAt(bottom);
+    for (int page = std::max(1, m_flow.pageAt(top)); page <= last; ++page) {
+        const bool mark = breakMarks && m_flow.startsAtBreak(page);
+        if (mark || m_layout == RVLayoutMode::Draft) {
+            const double y = originY + m_flow.pageStart(page) * m_zoom - 2;
+            paintBreakMark(p, QLineF(mark ? x0 : left, y, mark ? x1 : left + width * m_zoom, y), mark);
+        }
+    }
+}
+
+void SRichViewEdit::paintBreakMark(QPainter &p, const QLineF &line, bool forced) const
+{
+    p.save();
+    p.setPen(forced ? QPen(QColor(40, 40, 160), 1, Qt::DashLine) : QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    p.drawLine(line);
+    if (forced) {
+        // A small hook at the start, like a paragraph mark's corner.
+        p.drawLine(line.p1(), line.p1() + QPointF(0, -4));
+    }
+    p.restore();
 }
 
 void SRichViewEdit::paintPage(QPainter &painter, int page) const
 {
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
-    drawPageText(painter, page - 1, ctx);
+    paintHeaderFooter(painter);
     painter.restore();
+    m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_doc.pageSetup().topMargin));
 }
+
+// ---- button bars -------------------------------------------------------------------
+
+namespace {
+QIcon barIcon(int kind)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(40, 40, 40));
+    switch (kind) {
+    case 0: // draft: lines of text
+        for (int y = 2; y <= 10; y += 3)
+            p.drawLine(1, y, y == 8 ? 7 : 10, y);
+        break;
+    case 1: // web: a globe
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawEllipse(QRectF(1, 1, 10, 10));
+        p.drawEllipse(QRectF(4, 1, 4, 10));
+        p.drawLine(1, 6, 11, 6);
+        break;
+    case 2: // print: a sheet with text
+        p.drawRect(2, 0, 8, 11);
+        for (int y = 3; y <= 8; y += 2)
+            p.drawLine(4, y, 8, y);
+        break;
+    default: // select: an arrow
+        p.drawLine(6, 1, 6, 11);
+        p.drawLine(3, 4, 6, 1);
+        p.drawLine(9, 4, 6, 1);
+        break;
+    }
+    return QIcon(pm);
+}
+
+QToolButton *barButton(QWidget *bar, int kind, const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setAutoRaise(true);
+    b->setIcon(barIcon(kind));
+    b->setIconSize(QSize(12, 12));
+    b->setToolTip(QString(hint).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+QWidget *barWidget(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *bar = new QWidget(parent);
+    auto *layout = orientation == Qt::Horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout(bar))
+                                                 : static_cast<QBoxLayout *>(new QVBoxLayout(bar));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return bar;
+}
+} // namespace
+
+void SRichViewEdit::buildButtonBars()
+{
+    // Always there, so that the bars beside them are too.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    using RVPageLanguage::Text;
+    QWidget *h = barWidget(this, Qt::Horizontal);
+    h->setObjectName(QStringLiteral("HMenu"));
+    auto *group = new QButtonGroup(h);
+    const Text hints[] = {Text::Draft, Text::WebLayout, Text::PrintLayout};
+    for (int i = 0; i < 3; ++i) {
+        QToolButton *b = barButton(h, i, RVPageLanguage::text(hints[i]));
+        b->setCheckable(true);
+        b->setChecked(i == int(m_layout));
+        group->addButton(b, i);
+        m_hButtons.append(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            Q_EMIT hMenuClickButton(i);
+            // The pressed button shows the layout in force, whatever the handler did.
+            for (int k = 0; k < m_hButtons.size(); ++k)
+                m_hButtons[k]->setChecked(k == int(m_layout));
+        });
+    }
+    addScrollBarWidget(h, Qt::AlignLeft);
+    QWidget *v = barWidget(this, Qt::Vertical);
+    v->setObjectName(QStringLiteral("VMenu"));
+    QToolButton *select = barButton(v, 3, RVPageLanguage::text(Text::Select));
+    select->setVisible(false);
+    m_vButtons.append(select);
+    connect(select, &QToolButton::clicked, this, [this] { Q_EMIT vMenuClickButton(0); });
+    addScrollBarWidget(v, Qt::AlignTop);
+}
+
+QToolButton *SRichViewEdit::hMenuButton(int index) const { return m_hButtons.value(index); }
+
+QToolButton *SRichViewEdit::vMenuButton(int index) const { return m_vButtons.value(index); }
 
 void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
 {
@@ -958,6 +1221,7 @@ void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
 void SRichViewEdit::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    updateColumnWidth();
     applyZoomMode();
 }
 

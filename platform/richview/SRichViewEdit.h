@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPageFlow.h"
+#include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
 
@@ -13,10 +14,16 @@
 #include <functional>
 #include <memory>
 
+class QLineF;
 class QTextDocument;
-class RVStyleUndo;
+class QToolButton;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
+enum class RVEditArea { Main, Header, Footer };
+// Print: the pages as they are printed. Draft: one continuous sheet of the
+// page's width without margins above and below, page ends as dotted lines.
+// Web: one continuous sheet that wraps the text to the window's width.
+enum class RVLayoutMode { Draft, Web, Print };
 
 // The paged editor: shows an RVDocument as pages (page setup of the document,
 // A4 portrait by default) with zoom, in view mode (read-only) or edit mode.
@@ -86,6 +93,15 @@ public:
     bool showSpecialCharacters() const { return m_showSpecial; }
     void setShowSpecialCharacters(bool show);
     void setCaretVisible(bool visible);
+    // Kept across documents; the page setup and the printed pages stay as they are.
+    RVLayoutMode layoutMode() const { return m_layout; }
+    void setLayoutMode(RVLayoutMode mode);
+
+    // The small button bars beside the scroll bars: the horizontal one holds
+    // the three layout buttons (in RVLayoutMode's order, the current one
+    // pressed), the vertical one a "Select" button that stays hidden.
+    QToolButton *hMenuButton(int index) const;
+    QToolButton *vMenuButton(int index) const;
 
     bool isModified() const;
     void setModified(bool modified);
@@ -103,7 +119,7 @@ public:
     // Units of page and margin values offered to the user (kept in twips inside).
     RVUnit units() const { return m_units; }
     void setUnits(RVUnit units) { m_units = units; }
-    // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units().
+    // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units(), no page colour.
     void setDefaultPageProperties(double margin = 1.5);
     void setPageSetup(const RVPageSetup &page);
 
@@ -157,6 +173,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // A cell selection over parts of a big table (see RVTextBridge::tableParts),
+    // which the text cursor cannot hold: it widens such a selection to whole
+    // parts. Kept for as long as the cursor's selection and the text stay.
+    void setCellSpan(int anchor, int position);
+    bool cellSpan(int &anchor, int &position) const;
 
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
@@ -169,7 +190,16 @@ public:
     // pages, cut into pages by the view).
     QPoint viewportPointOf(const QPointF &layoutPoint) const;
 
+    // The text being edited: the document's own, or its header or footer. The
+    // header and footer are edited here, with every command, in place of the
+    // main text (their own undo history); going back to the main text puts the
+    // result into the document as one undoable change. Meanwhile document() is
+    // the whole document with the area as edited so far.
+    RVEditArea editArea() const;
+    void setEditArea(RVEditArea area);
+
 Q_SIGNALS:
+    void editAreaChanged(RVEditArea area);
     void jump(const RVItemRef &item);
     // The icon at a table's corner (edit mode) was clicked; itemNo of the top level.
     void tableIconClicked(int itemNo, bool rightButton, const QPoint &globalPos);
@@ -183,6 +213,10 @@ Q_SIGNALS:
     void pageScrolled(int page);
     void caretMoved(int line, int column);
     void selectionChanged();
+    void layoutModeChanged(RVLayoutMode mode);
+    // A button of the horizontal or vertical bar was clicked (its index).
+    void hMenuClickButton(int index);
+    void vMenuClickButton(int index);
     // Of a background build: units built and in all.
     void loadProgress(qint64 done, qint64 total);
     void loadFinished();
@@ -211,6 +245,18 @@ private:
     void buildSlice();
     void endBuild();
     void layOutWithoutPages();
+    void buildButtonBars();
+    // The layout's width for the mode (the page's, or the window's in web layout).
+    double columnWidth() const;
+    void updateColumnWidth();
+    bool isPaged() const { return m_layout == RVLayoutMode::Print; }
+    // Continuous modes: content y of the layout's top, and the viewport x of its left.
+    double sheetTop() const;
+    double layoutLeft() const;
+    // Layout point under a viewport point, kept inside the text.
+    QPointF layoutPointAt(const QPoint &pos) const;
+    void paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx);
+    void paintBreakMark(QPainter &p, const QLineF &line, bool forced) const;
     // Scroll position (unzoomed document pixels to content pixels) of a layout y.
     double contentY(double flowY) const;
     void syncModel();
@@ -244,8 +290,6 @@ private:
     RVSelection locate(int position, bool preferLater);
     bool itemRange(const RVDataPath &path, int itemNo, int &from, int &to);
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
-    // The text of page index (from 0) on a painter at the page's top left.
-    void drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const;
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
     // SRichViewEdit_Decor.cpp
     struct Note {
@@ -276,8 +320,39 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    struct {
+        int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
+    } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
+    // SRichViewEdit_Areas.cpp: the main text while a header or footer is edited.
+    struct AreaStash {
+        RVEditArea area;
+        // The main text as it was left, untouched until it comes back.
+        RVDocument doc;
+        QTextDocument *text;
+        RVItemMap map;
+        QTextCursor cursor;
+        RVTextBridge::PictureStore pictures;
+        int scroll;
+        RVStyleUndo::Sizes styles; // the sheet when the area was entered
+    };
+    std::unique_ptr<AreaStash> m_area;
+    RVDocument m_composed;
+    void connectText();
+    void leaveArea(bool keep);
+    RVDocument composedDocument() const;
+    // Header and footer drawn on a page (painter at the page's top left), or in
+    // an area the name of what is edited.
+    void paintHeaderFooter(QPainter &p) const;
+    struct LevelText {
+        QByteArray bytes;
+        qsizetype styles = -1;
+        std::shared_ptr<QTextDocument> text;
+        RVTextBridge::PictureStore pictures;
+    };
+    mutable LevelText m_levelTexts[2];
+    QTextDocument *levelDocument(int which, const QByteArray &bytes) const;
 
     bool m_readOnly = true;
     bool m_showMarginFrame = false;
@@ -285,6 +360,9 @@ private:
     bool m_showPageBreaks = false;
     bool m_caretVisible = false;
     bool m_showSpecial = false;
+    RVLayoutMode m_layout = RVLayoutMode::Print;
+    QList<QToolButton *> m_hButtons;
+    QList<QToolButton *> m_vButtons;
     QList<Note> m_notes;
     int m_notesRevision = -1;
     bool m_blinkOn = true;

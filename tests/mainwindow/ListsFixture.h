@@ -9,12 +9,12 @@
 #include "filters/Filter_ByWordUnit.h"
 #include "filters/filter_ByFilemanagerUnit.h"
 #include "filters/Filters.h"
+#include "mainwindow/DocListView.h"
 #include "platform/Db.h"
 #include "platform/richview/RVDocument.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QTest>
-#include <QTreeWidget>
 
 class ListsFixture : public MainWindowFixture {
 public:
@@ -66,18 +66,33 @@ public:
         default: filter->GetFilter(nullptr); break;
         }
     }
-    static QList<int> listedIds(const QTreeWidget *list)
+    // Every row of a list, read to the end.
+    static int rowCount(const TDocListView *list)
+    {
+        list->Rows().FetchAll();
+        return list->Rows().rowCount();
+    }
+    static QList<int> listedIds(const TDocListView *list)
     {
         QList<int> ids;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            ids.append(TForm1::ListItemDocID(list->topLevelItem(i)));
+        for (int i = 0; i < rowCount(list); ++i)
+            ids.append(list->Rows().DocID(i));
         return ids;
     }
-    static QStringList captions(const QTreeWidget *list, int column = 0)
+    static QStringList captions(const TDocListView *list, int column = 0)
     {
         QStringList out;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out.append(list->topLevelItem(i)->text(column));
+        for (int i = 0; i < rowCount(list); ++i)
+            out.append(text(list, i, column));
         return out;
+    }
+    // The text a row shows in a column, as the view gets it.
+    static QString text(const TDocListView *list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+    static QString textOf(const TDocListView *list, int docID, int column)
+    {
+        return text(list, int(listedIds(list).indexOf(docID)), column);
     }
 };

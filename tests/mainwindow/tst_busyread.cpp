@@ -3,7 +3,9 @@
 // newer fill or closing the window stop a slow read and leave a sane state.
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListModel.h"
 #include "mainwindow/DocListRows.h"
+#include "mainwindow/DocListView.h"
 #include "platform/CursorGuard.h"
 #include "store/Managers.h"
 #include "tests/mainwindow/ListsFixture.h"
@@ -24,15 +26,14 @@ namespace {
 const QString SlowCondition =
     QStringLiteral("(select count(*) from rdb$types a, rdb$types b, rdb$types c) > 0");
 
-QStringList shownRows(const QTreeWidget *list)
+QStringList shownRows(const TDocListView *list)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
+    for (int i = 0; i < ListsFixture::rowCount(list); ++i) {
         QStringList cells;
-        for (int c = 0; c < item->columnCount(); ++c)
-            cells.append(item->text(c));
-        out.append(cells.join('|') + '#' + QString::number(TForm1::ListItemDocID(item)));
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            cells.append(ListsFixture::text(list, i, c));
+        out.append(cells.join('|') + '#' + QString::number(list->Rows().DocID(i)));
     }
     return out;
 }
@@ -107,8 +108,9 @@ private Q_SLOTS:
             ListsFixture::applyFilter(registry, filter);
         }
         const DbConnection &db = user ? f.data->ZConnection2 : f.data->ZConnection1;
-        const QList<TDocListRow> direct = user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
-                                               : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel);
+        const QList<TDocListRow> direct = (user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
+                                                : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel))
+                                               ->ReadAll();
         QVERIFY(!direct.isEmpty());
         QCOMPARE(shownRows(user ? f.form->UserDocListView : f.form->DocListView), expectedRows(direct));
     }
@@ -153,6 +155,42 @@ private Q_SLOTS:
         // The next fill reads normally.
         f.form->Fill_DocList(nullptr);
         QCOMPARE(shownRows(f.form->DocListView), before);
+    }
+
+    void aFailedReadKeepsTheListAndItsFilter()
+    {
+        ListsFixture f;
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QStringList before = shownRows(f.form->DocListView);
+        const QString condition = DocFilter->fAndScript;
+        DocFilter->fActiveFilter = DocFilter->GetFilterItemByID(TFilterByWord::ID);
+        DocFilter->fAndScript = "NoSuchColumn = 1";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
+        QCOMPARE(shownRows(f.form->DocListView), before);
+        QCOMPARE(DocFilter->fAndScript, condition);
+        QCOMPARE(DocFilter->fActiveFilter, DocFilter->GetFilterItemByID(4));
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+
+    void aStoppedReadLeavesTheListReadingOn()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        // More documents than a fill reads at first: the list keeps its statement for the rest.
+        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin "
+                                      "while (i <= 600) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        QVERIFY(!rows.FetchedAll());
+        askForASlowList();
+        after(300, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
+        // The rows after the first page still come from the statement of the fill before.
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(rows.rowCount(), queryInt(f.data->ZConnection1,
+                                           "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1"));
     }
 
     void windowKeepsTurningWhileItReads()
@@ -207,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->InfoLabel->text(), GetLangMessage(Filter_AllDescription));
         const QStringList all = shownRows(f.form->DocListView);
         QVERIFY(all != deleted && !all.isEmpty());
-        QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)));
+        QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)->ReadAll()));
         QVERIFY(f.form->stat1->currentMessage().isEmpty());
     }
 

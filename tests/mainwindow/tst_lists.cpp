@@ -94,7 +94,7 @@ private Q_SLOTS:
         ListsFixture::insertDocument(db, 90, "GONE", "Smazaný", ListsFixture::body({"povinnost"}), true, 2);
         ListsFixture::insertDocument(db, 91, "BIG", "Velký", ListsFixture::body({"povinnost " + QString(6000, 'x')}), false, 2);
         TFilter &registry = user ? *UserDocFilter : *DocFilter;
-        QTreeWidget *list = user ? f.form->UserDocListView : f.form->DocListView;
+        TDocListView *list = user ? f.form->UserDocListView : f.form->DocListView;
         if (filter)
             ListsFixture::applyFilter(registry, filter);
         else if (user)
@@ -123,23 +123,22 @@ private Q_SLOTS:
         LoadManagerList();
         RightsLevel = std::uint8_t(rights);
         f.form->Lokalize();
-        QTreeWidget *list = f.form->DocListView;
+        TDocListView *list = f.form->DocListView;
         QStringList headers;
-        for (int c = 0; c < list->columnCount(); ++c)
-            headers.append(list->headerItem()->text(c));
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            headers.append(list->model()->headerData(c, Qt::Horizontal).toString());
         QCOMPARE(headers, columns);
         QCOMPARE(list->columnWidth(0), 200);
 
         ListsFixture::applyFilter(*DocFilter, 4);
-        const QList<int> ids = ListsFixture::listedIds(list);
-        const QTreeWidgetItem *doc3 = list->topLevelItem(int(ids.indexOf(3)));
-        QCOMPARE(doc3->text(0), QString("Novely zákonů – část 3"));
-        QCOMPARE(doc3->text(columns.size() - 1),
+        const auto doc3 = [list](int column) { return ListsFixture::textOf(list, 3, column); };
+        QCOMPARE(doc3(0), QString("Novely zákonů – část 3"));
+        QCOMPARE(doc3(int(columns.size()) - 1),
                  QString::number(f.queryInt("select char_length(rtf) as n from Dokumenty where IdDokumenty=3")));
         if (rights == 1)
-            QCOMPARE(doc3->text(1), QString("Ing. Jana Dvořáková"));
+            QCOMPARE(doc3(1), QString("Ing. Jana Dvořáková"));
         for (int c = 0; c < columns.size(); ++c)
-            QVERIFY(doc3->text(c) != "3"); // the id has no column
+            QVERIFY(doc3(c) != "3"); // the id has no column
         ClearManagerList();
         RightsLevel = 0;
     }
@@ -183,16 +182,16 @@ private Q_SLOTS:
                 sizes.append(q.isNull("n") ? QString() : QString::number(q.asInt("n")));
             return sizes;
         };
-        auto shown = [](const QTreeWidget *list, int column) {
+        auto shown = [](const TDocListView *list, int column) {
             QStringList sizes;
             for (int id : {50, 51, 52})
-                sizes.append(list->topLevelItem(int(ListsFixture::listedIds(list).indexOf(id)))->text(column));
+                sizes.append(ListsFixture::textOf(list, id, column));
             return sizes;
         };
         ListsFixture::applyFilter(*DocFilter, 4);
         f.form->Fill_UserDocList(nullptr);
         QCOMPARE(expected(f.data->ZConnection1), (QStringList{expected(f.data->ZConnection1)[0], QString(), "5000"}));
-        QCOMPARE(shown(f.form->DocListView, f.form->DocListView->columnCount() - 1), expected(f.data->ZConnection1));
+        QCOMPARE(shown(f.form->DocListView, f.form->DocListView->model()->columnCount() - 1), expected(f.data->ZConnection1));
         QCOMPARE(shown(f.form->UserDocListView, 2), expected(f.data->ZConnection2));
         TSizeColumn::Forget();
     }
@@ -202,8 +201,7 @@ private Q_SLOTS:
         ListsFixture f;
         ListsFixture::insertDocument(f.data->ZConnection1, 95, "NONAME", "", ListsFixture::body({"x"}));
         ListsFixture::applyFilter(*DocFilter, 4);
-        const QList<int> ids = ListsFixture::listedIds(f.form->DocListView);
-        QCOMPARE(f.form->DocListView->topLevelItem(int(ids.indexOf(95)))->text(0), QString("NONAME"));
+        QCOMPARE(ListsFixture::textOf(f.form->DocListView, 95, 0), QString("NONAME"));
     }
 
     void userRowsShowOwnerMarksAndPictures()
@@ -221,25 +219,24 @@ private Q_SLOTS:
         const QHash<int, Expected> expected = {{1, {" Novák Jan", "X", ""}},
                                                {2, {" Novák Jan", "X", "X"}},
                                                {3, {"Mgr. Černá Eva Ph.D.", "", ""}}};
-        QTreeWidget *list = f.form->UserDocListView;
-        QCOMPARE(list->columnCount(), 5);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *item = list->topLevelItem(i);
-            const Expected e = expected.value(TForm1::ListItemDocID(item));
-            QCOMPARE(item->text(1), e.owner);
-            QCOMPARE(item->text(3), e.isPublic);
-            QCOMPARE(item->text(4), e.readOnly);
+        TDocListView *list = f.form->UserDocListView;
+        QCOMPARE(list->model()->columnCount(), 5);
+        for (int i = 0; i < ListsFixture::rowCount(list); ++i) {
+            const Expected e = expected.value(list->Rows().DocID(i));
+            QCOMPARE(ListsFixture::text(list, i, 1), e.owner);
+            QCOMPARE(ListsFixture::text(list, i, 3), e.isPublic);
+            QCOMPARE(ListsFixture::text(list, i, 4), e.readOnly);
         }
 
         auto pictures = [&](int loggedUser) {
             QMap<int, int> out;
-            for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), loggedUser))
+            for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), loggedUser)->ReadAll())
                 out[row.DocID] = row.ImageIndex;
             return out;
         };
         QCOMPARE(pictures(1), (QMap<int, int>{{1, 5}, {2, 5}, {3, 15}}));
         QCOMPARE(pictures(-1), (QMap<int, int>{{1, 15}, {2, 15}, {3, 15}}));
-        for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), 1))
+        for (const TDocListRow &row : DocListRows::ReadUser(user, *UserDocFilter, QString(), 1)->ReadAll())
             QCOMPARE(row.SubItems.last(), QString::number(row.DocID));
     }
 
@@ -259,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->SearchEdit->text(), QString("%zák"));
         f.form->UnderWordToolButtonClick();
         QCOMPARE(f.form->SearchEdit->text(), QString("%zák"));
-        QCOMPARE(f.form->DocListView->topLevelItemCount(), 3); // the button alone does not refill
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), 3); // the button alone does not refill
         f.form->Fill_DocList(nullptr);
         names = ListsFixture::captions(f.form->DocListView);
         QVERIFY(names.contains("Novely zákonů – část 1"));
@@ -268,7 +265,7 @@ private Q_SLOTS:
         // Typed text reaches the statement as a literal: a quote is a character, "_" a wildcard.
         f.form->SearchEdit->setText("O'Brien");
         f.form->SearchEditKeyPress();
-        QCOMPARE(f.form->DocListView->topLevelItemCount(), 0);
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), 0);
         f.form->SearchEdit->setText("Pln_ moc");
         f.form->SearchEditKeyPress();
         QCOMPARE(ListsFixture::captions(f.form->DocListView), QStringList{"Plná moc"});
@@ -277,30 +274,30 @@ private Q_SLOTS:
     void refillKeepsThePositionWhileItExists()
     {
         ListsFixture f;
-        QTreeWidget *list = f.form->DocListView;
+        TDocListView *list = f.form->DocListView;
         ListsFixture::applyFilter(*DocFilter, 4);
-        list->setCurrentItem(list->topLevelItem(2));
+        list->SetCurrentRow(2);
         f.form->Fill_DocList(nullptr);
-        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 2);
-        QVERIFY(list->currentItem()->isSelected());
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(list->SelectedRow(), 2);
 
-        list->setCurrentItem(list->topLevelItem(5));
+        list->SetCurrentRow(5);
         f.form->SearchEdit->setText("Plná");
         f.form->SearchEditKeyPress();
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(ListsFixture::rowCount(list), 1);
+        QCOMPARE(list->SelectedRow(), -1);
     }
 
     void failedFillKeepsTheRowsAndSkipsTheClickHandler()
     {
         ListsFixture f;
         ListsFixture::applyFilter(*DocFilter, 4);
-        const int rows = f.form->DocListView->topLevelItemCount();
+        const int rows = ListsFixture::rowCount(f.form->DocListView);
         bool clicked = false;
         DocFilter->fActiveFilter->FOnClick = [&clicked](QObject *) { clicked = true; };
         DocFilter->fAndScript = "no_such_column=1";
         QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
-        QCOMPARE(f.form->DocListView->topLevelItemCount(), rows);
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), rows);
         QVERIFY(!clicked);
         QCOMPARE(CursorGuard::depth(), 0);
     }
@@ -318,23 +315,22 @@ private Q_SLOTS:
     {
         ListsFixture f;
         ListsFixture::applyFilter(*DocFilter, 4);
-        QTreeWidget *list = f.form->DocListView;
-        list->setCurrentItem(list->topLevelItem(1));
+        TDocListView *list = f.form->DocListView;
+        list->SetCurrentRow(1);
         DocFilter->fAndScript.clear();
         f.form->FillPopUpList(*DocFilter, f.data->ZConnection1, list, nullptr, 0);
-        QCOMPARE(list->topLevelItemCount(), f.queryInt("select count(*) as N from Dokumenty where Smazano=0"));
-        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 1); // the position stays
+        QCOMPARE(ListsFixture::rowCount(list), f.queryInt("select count(*) as N from Dokumenty where Smazano=0"));
+        QCOMPARE(list->SelectedRow(), 1); // the position stays
         QCOMPARE(f.form->InfoLabel->text(), DocFilter->fActiveFilter->fDescription);
         DocFilter->fAndScript = "d.IdDokumenty=3";
         f.form->FillPopUpList(*DocFilter, f.data->ZConnection1, list, nullptr, 0);
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(TForm1::ListItemDocID(list->topLevelItem(0)), 3);
+        QCOMPARE(ListsFixture::listedIds(list), QList<int>{3});
         DbQuery q(f.data->ZConnection1);
         q.add("select d.FileName, s.Prijmeni from Dokumenty d left join Spravci s on d.idSpravci=s.idSpravci "
               "where d.IdDokumenty=3");
         q.open();
-        QCOMPARE(list->topLevelItem(0)->text(0), q.asString("FileName"));
-        QCOMPARE(list->topLevelItem(0)->text(1), q.asString("Prijmeni"));
+        QCOMPARE(ListsFixture::text(list, 0, 0), q.asString("FileName"));
+        QCOMPARE(ListsFixture::text(list, 0, 1), q.asString("Prijmeni"));
         QCOMPARE(CursorGuard::depth(), 0);
     }
 
@@ -392,23 +388,23 @@ private Q_SLOTS:
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
         f.form->SearchEdit->setText("Zák");
         ListsFixture::applyFilter(*DocFilter, 5); // finds nothing
-        QCOMPARE(f.form->DocListView->topLevelItemCount(), 0);
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), 0);
         f.form->ShowDocumentsActionExecute();
         QCOMPARE(DocFilter->fActiveFilter->fID, 4);
-        QCOMPARE(f.form->DocListView->topLevelItemCount(), 3); // narrowed by the quick search
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), 3); // narrowed by the quick search
     }
 
     void enterAndDoubleClickOpenTheListsDocument()
     {
         ListsFixture f;
         ListsFixture::applyFilter(*UserDocFilter, 4);
-        QTreeWidget *list = f.form->UserDocListView;
+        TDocListView *list = f.form->UserDocListView;
         const int before = CurrentDocInfo->fDocId;
         f.form->UserDocListViewDblClick(); // nothing selected: nothing happens
         QCOMPARE(CurrentDocInfo->fDocId, before);
 
         const int row = int(ListsFixture::listedIds(list).indexOf(2));
-        list->setCurrentItem(list->topLevelItem(row));
+        list->SetCurrentRow(row);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(CurrentDocInfo->fDocId, 2);
         QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
@@ -416,8 +412,8 @@ private Q_SLOTS:
         QVERIFY(CurrentDocInfo->fProtect);
 
         ListsFixture::applyFilter(*DocFilter, 4);
-        QTreeWidget *shared = f.form->DocListView;
-        shared->setCurrentItem(shared->topLevelItem(int(ListsFixture::listedIds(shared).indexOf(5))));
+        TDocListView *shared = f.form->DocListView;
+        shared->SetCurrentRow(int(ListsFixture::listedIds(shared).indexOf(5)));
         f.form->DocListView2DblClick();
         QCOMPARE(CurrentDocInfo->fDocId, 5);
         QCOMPARE(CurrentDocInfo->fdatabase, QString("System"));
@@ -452,6 +448,107 @@ private Q_SLOTS:
         QCOMPARE((r > 0) - (r < 0), -order);
     }
 
+    // A list fill reads only its first rows; the rest come as the view
+    // scrolls to them. Rows, order, the kept position, sorting and the quick
+    // search are exactly those of reading every row of the statement at once.
+    void lazyListGivesTheRowsOfTheWholeStatement_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("sortColumn"); // -1: the database's order
+        QTest::addColumn<int>("clicks");     // 1 ascending, 2 descending
+        QTest::addColumn<int>("keepRow");    // selected before the refill
+        QTest::newRow("all, position on the first page") << "" << -1 << 0 << 10;
+        QTest::newRow("all, position past the first page") << "" << -1 << 0 << 600;
+        QTest::newRow("all, by size, position past the first page") << "" << 1 << 1 << 400;
+        QTest::newRow("all, by name descending") << "" << 0 << 2 << 300;
+        QTest::newRow("quick search below the kept position") << "Lazy 1" << -1 << 0 << 300;
+        QTest::newRow("quick search anywhere, by size") << "%azy 05" << 1 << 1 << 3;
+    }
+    void lazyListGivesTheRowsOfTheWholeStatement()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, sortColumn);
+        QFETCH(int, clicks);
+        QFETCH(int, keepRow);
+        ListsFixture f;
+        const DbConnection &db = f.data->ZConnection1;
+        {
+            DbTransaction t(db);
+            for (int i = 0; i < 700; ++i)
+                ListsFixture::insertDocument(db, 1000 + i, QString("L%1").arg(i), QString("Lazy %1").arg(i % 350, 3, 10, QChar('0')),
+                                             ListsFixture::body({QString((i * 37) % 500 + 1, 'x')}));
+            t.commit();
+        }
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        f.form->resize(900, 600);
+        f.form->show();
+        f.form->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+
+        // What a fill without a view reading as it shows would list.
+        const auto wholeStatement = [&] {
+            return DocListRows::ReadShared(db, *DocFilter, search, RightsLevel)->ReadAll();
+        };
+        const auto scrollToTheEnd = [&] {
+            for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
+                list->scrollToBottom();
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(!rows.canFetchMore({}));
+        };
+        const auto shown = [&] {
+            QList<TDocListRow> out;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                out.append(rows.Row(r));
+            return out;
+        };
+        const auto same = [](const QList<TDocListRow> &a, const QList<TDocListRow> &b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TDocListRow &x, const TDocListRow &y) {
+                return x.Caption == y.Caption && x.SubItems == y.SubItems && x.ImageIndex == y.ImageIndex &&
+                       x.DocID == y.DocID;
+            });
+        };
+
+        // The first fill reads one page: the rest waits for the view.
+        f.form->SearchEdit->setText(search);
+        f.form->SearchEditKeyPress();
+        QList<TDocListRow> expected = wholeStatement();
+        QVERIFY(expected.size() > 0);
+        QCOMPARE(rows.rowCount(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
+        QCOMPARE(rows.canFetchMore({}), expected.size() > TDocListModel::PageRows);
+
+        // Scrolled to the end, it holds every row in the statement's order.
+        scrollToTheEnd();
+        QVERIFY(same(shown(), expected));
+
+        // The position stays after a refill (read up to it), not the document.
+        rows.FetchUpTo(keepRow);
+        list->SetCurrentRow(keepRow);
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(list->SelectedRow(), keepRow < expected.size() ? keepRow : -1);
+        // Read up to the position, and at most a page more for the rows shown after it.
+        QVERIFY(rows.rowCount() <= std::max(TDocListModel::PageRows, keepRow + 1) + TDocListModel::PageRows);
+
+        if (sortColumn >= 0) {
+            const int selectedDoc = list->SelectedRow() >= 0 ? rows.DocID(list->SelectedRow()) : -1;
+            for (int i = 0; i < clicks; ++i)
+                f.form->DocListView2ColumnClick(list, sortColumn);
+            const auto text = [sortColumn](const TDocListRow &row) {
+                return sortColumn == 0 ? row.Caption : row.SubItems[sortColumn - 1];
+            };
+            // Each click sorts the order the one before left.
+            for (int i = 1; i <= clicks; ++i)
+                std::stable_sort(expected.begin(), expected.end(), [&](const TDocListRow &x, const TDocListRow &y) {
+                    return DocListSort::Before(x.Caption, text(x), y.Caption, text(y), i == 1);
+                });
+            QVERIFY(same(shown(), expected));
+            if (selectedDoc >= 0)
+                QCOMPARE(rows.DocID(list->SelectedRow()), selectedDoc); // the selected document moved with its row
+        }
+    }
+
     void headerClickSortsThatListOnly()
     {
         ListsFixture f;
@@ -461,7 +558,7 @@ private Q_SLOTS:
         ListsFixture::insertDocument(f.data->ZConnection2, 4, "D", "Zebra", ListsFixture::body({QString(900, 'y')}), false, 1);
         f.form->Fill_UserDocList(nullptr);
         const QList<int> sharedBefore = ListsFixture::listedIds(f.form->DocListView);
-        QTreeWidget *list = f.form->UserDocListView;
+        TDocListView *list = f.form->UserDocListView;
 
         auto sizes = [&] {
             QList<int> out;
@@ -472,7 +569,7 @@ private Q_SLOTS:
         f.form->DocListView2ColumnClick(list, 2);
         QList<int> ascending = sizes();
         QVERIFY(std::is_sorted(ascending.begin(), ascending.end()));
-        QCOMPARE(list->headerItem()->icon(2).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
+        QCOMPARE(list->Rows().HeaderIcon(2).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
         // Equal sizes keep caption order.
         const QStringList names = ListsFixture::captions(list);
         QVERIFY(names.indexOf("Abeceda") < names.indexOf("Zebra"));
@@ -480,10 +577,10 @@ private Q_SLOTS:
         f.form->DocListView2ColumnClick(list, 2);
         QList<int> descending = sizes();
         QVERIFY(std::is_sorted(descending.rbegin(), descending.rend()));
-        QCOMPARE(list->headerItem()->icon(2).cacheKey(), Glyphs::icon(Glyphs::SortDescending).cacheKey());
+        QCOMPARE(list->Rows().HeaderIcon(2).cacheKey(), Glyphs::icon(Glyphs::SortDescending).cacheKey());
 
         f.form->DocListView2ColumnClick(list, 0);
-        QVERIFY(list->headerItem()->icon(2).isNull());
+        QVERIFY(list->Rows().HeaderIcon(2).isNull());
         const QStringList byName = ListsFixture::captions(list);
         QCOMPARE(byName.first(), QString("Abeceda"));
         QCOMPARE(byName.last(), QString("Zebra"));
@@ -492,9 +589,9 @@ private Q_SLOTS:
         // A refill brings the database's order back: no arrow claims a sort any more,
         // and the next click on the same column sorts ascending again.
         f.form->Fill_UserDocList(nullptr);
-        QVERIFY(list->headerItem()->icon(0).isNull());
+        QVERIFY(list->Rows().HeaderIcon(0).isNull());
         f.form->DocListView2ColumnClick(list, 0);
-        QCOMPARE(list->headerItem()->icon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
+        QCOMPARE(list->Rows().HeaderIcon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
     }
 };
 

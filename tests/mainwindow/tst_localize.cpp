@@ -2,8 +2,10 @@
 // program's own tables switch together.
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVRuler.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
@@ -56,11 +58,20 @@ QMap<QString, QString> visibleTexts(TForm1 &form)
     for (QLabel *l : form.findChildren<QLabel *>())
         if (!l->objectName().isEmpty())
             add(l->objectName(), l->text());
+    for (RVRuler *ruler : form.findChildren<RVRuler *>()) {
+        const QStringList hints = ruler->hints();
+        for (int i = 0; i < hints.size(); ++i)
+            add(ruler->objectName() + QString("/hint%1").arg(i), hints[i]);
+    }
     for (int i = 0; i < form.PageControl1->count(); ++i)
         add(QString("PageControl1/%1").arg(i), form.PageControl1->tabToolTip(i));
     for (QTreeWidget *list : form.findChildren<QTreeWidget *>())
         for (int c = 0; c < list->columnCount(); ++c)
             add(list->objectName() + QString("/column%1").arg(c), list->headerItem()->text(c));
+    for (TDocListView *list : form.findChildren<TDocListView *>())
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            add(list->objectName() + QString("/column%1").arg(c),
+                list->model()->headerData(c, Qt::Horizontal).toString());
     return texts;
 }
 

@@ -2,6 +2,7 @@
 // document actually loaded, an id is reused only in its own database, a
 // history version keeps its row, history acts only on shared documents.
 #include "app/Units.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/SearchResultModel.h"
 #include "platform/Dialogs.h"
@@ -16,7 +17,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 
@@ -59,10 +59,19 @@ void openBy(MainWindowFixture &f, OpenPath path, const QString &database, int id
         break;
     case OpenPath::SharedList:
     case OpenPath::UserList: {
-        QTreeWidget *list = path == OpenPath::UserList ? f.form->UserDocListView : f.form->DocListView;
-        auto *item = new QTreeWidgetItem(list, {QStringLiteral("doc")});
-        item->setData(0, Qt::UserRole, id);
-        list->setCurrentItem(item);
+        const bool user = path == OpenPath::UserList;
+        TDocListView *list = user ? f.form->UserDocListView : f.form->DocListView;
+        // A list of that one row.
+        list->Rows().Fill(std::make_unique<TDocListCursor>(
+            user ? f.data->ZConnection2 : f.data->ZConnection1,
+            QStringList{QStringLiteral("select %1 as IdDokumenty from rdb$database").arg(id)}, [](const DbQuery &q) {
+                TDocListRow row;
+                row.Caption = QStringLiteral("doc");
+                row.DocID = q.asInt(QStringLiteral("IdDokumenty"));
+                row.SubItems << QString::number(row.DocID);
+                return row;
+            }));
+        list->SetCurrentRow(0);
         if (path == OpenPath::UserList)
             f.form->UserDocListViewDblClick();
         else

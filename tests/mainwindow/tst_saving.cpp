@@ -1,6 +1,7 @@
 // The save dialog, saving the editor into the shared or the users' database,
 // the new-document command and the soft delete, on the demo databases.
 #include "app/Units.h"
+#include "mainwindow/DocListView.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
 #include "platform/VelmarError.h"
@@ -104,10 +105,11 @@ int maxUserDoc(const MainWindowFixture &f)
     return queryInt(f.data->ZConnection2, "select max(IDDOKUMENTY) as N from DOKUMENTY");
 }
 
-bool listHolds(const QTreeWidget *list, int id)
+bool listHolds(const TDocListView *list, int id)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (TForm1::ListItemDocID(list->topLevelItem(i)) == id)
+    list->Rows().FetchAll();
+    for (int i = 0; i < list->Rows().rowCount(); ++i)
+        if (list->Rows().DocID(i) == id)
             return true;
     return false;
 }

@@ -2,6 +2,7 @@
 // the test's own on a free port, stopped and started again by the test.
 #include "platform/Db.h"
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 #include "store/DocumentWrite.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestEnv.h"
@@ -71,6 +72,40 @@ private Q_SLOTS:
         reused.bind("ID", 1);
         reused.open();
         QCOMPARE(reused.asString("NAZEV"), QString("second"));
+    }
+
+    // The statements that open a document stay prepared on their connection:
+    // one prepared statement however often a document is opened, each open
+    // sees what was saved since, and after a restart they are prepared again
+    // on the new connection.
+    void openStatementsArePreparedOnceAndAgainAfterARestart()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        const auto prepared = [&c] {
+            DbQuery q(c);
+            q.setSql("select count(*) as N from mon$statements where mon$attachment_id = current_connection "
+                     "and mon$sql_text containing :T")
+                .bindText("T", "Nazev, d.RTF, char_length");
+            q.open();
+            return q.asInt("N");
+        };
+        for (const QString &expected : {QString("first"), QString("again")}) {
+            QCOMPARE(ReadDocumentBody(c, 1).Nazev, expected);
+            QVERIFY(ReadDocumentRow(c, 1, false).found);
+            QVERIFY(!ReadDocumentRow(c, 2, false).found);
+            QCOMPARE(prepared(), 1);
+            saveTitle(c, "again");
+        }
+        f.restart();
+        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("again"));
+        QCOMPARE(prepared(), 1);
+        f.restart();
+        QVERIFY(ReadDocumentRow(c, 1, false).found);
+        saveTitle(c, "third");
+        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("third"));
     }
 
     // While the server is down a statement fails at once with the engine's

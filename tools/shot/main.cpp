@@ -1,9 +1,13 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
-//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
-//                       [busy:WORDS]
-// busy: the picture is taken while the word filter's list is still being read.
+//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
+//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID]
+// busy: the picture is taken while the word filter's list is still being read;
+// stop: Esc is pressed while it is read.
+// "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
+// bigtable: stores a 1000 x 100 table as the body of a shared document;
+// loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -15,7 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QListView>
+#include "platform/Db.h"
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>
@@ -70,6 +78,17 @@ int main(int argc, char **argv)
                     form.SetRights(1);
                     form.EditDocActionExecute();
                     form.SRichViewEdit->insertText(step.section(':', 1));
+                } else if (p[0] == "tabs") {
+                    using RVEditCommands::Indent;
+                    RVEditCommands::changePara(*form.SRichViewEdit, [](RVParaStyle &s) { s.alignment = Qt::AlignLeft; });
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Left, 567);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::First, 1134);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Right, 567);
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {2835, RVTabStop::Left});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {5670, RVTabStop::Center});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {7370, RVTabStop::Decimal});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {9600, RVTabStop::Right});
+                    form.SRichViewEdit->insertText(QString::fromUtf8("\tPoložka\tStřed\t1234,50\tVpravo\n"));
                 } else if (p[0] == "new")
                     form.NewDocumentActionExecute();
                 else if (p[0] == "overview")
@@ -88,7 +107,44 @@ int main(int argc, char **argv)
                         form.grab().save(out);
                         taken = true;
                     });
+                    QElapsedTimer clock;
+                    clock.start();
                     searchSharedList(form, step.section(':', 1));
+                    qInfo("list read in %lld ms", clock.elapsed());
+                } else if (p[0] == "stop") {
+                    QElapsedTimer clock;
+                    QTimer::singleShot(400, &form, [&] {
+                        clock.start();
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&form, &esc);
+                    });
+                    searchSharedList(form, step.section(':', 1));
+                    qInfo("stopped %lld ms after Esc", clock.elapsed());
+                }
+                else if (p[0] == "bigtable") {
+                    RVTable table(1000, 100);
+                    for (int r = 0; r < table.rows; ++r)
+                        for (int c = 0; c < table.cols; ++c) {
+                            RVItem cell;
+                            cell.text = QString::number(r * table.cols + c);
+                            table.cell(r, c).items = {cell};
+                        }
+                    RVDocument doc;
+                    doc.addText(QStringLiteral("Tabulka"), 0, 0);
+                    doc.addTable(table);
+                    DbQuery q(VelmarData->ZConnection1);
+                    q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=:ID")
+                        .bindBlob("B", doc.saveBody())
+                        .bind("ID", p.value(1).toInt())
+                        .exec();
+                } else if (p[0] == "loading") {
+                    QTimer::singleShot(1500, &form, [&] {
+                        form.grab().save(out);
+                        taken = true;
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&form, &esc);
+                    });
+                    form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
                 }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));

@@ -1,0 +1,190 @@
+#include "mainwindow/DocListModel.h"
+
+#include "mainwindow/DocListSort.h"
+#include "mainwindow/Glyphs.h"
+#include "platform/VelmarError.h"
+
+#include <QMetaObject>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <numeric>
+
+TDocListModel::~TDocListModel() = default;
+
+void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, const DbConnection *source,
+                         Runner runner)
+{
+    beginResetModel();
+    ++m_fills;
+    m_rows = std::move(first);
+    m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
+    m_source = source;
+    m_runner = std::move(runner);
+    endResetModel();
+}
+
+void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
+{
+    QList<TDocListRow> first = cursor->Read(FirstRows(keepRow));
+    Fill(std::move(cursor), std::move(first));
+}
+
+bool TDocListModel::append(qsizetype count)
+{
+    if (!m_cursor)
+        return true;
+    if (m_reading)
+        return false;
+    const QScopedValueRollback<bool> reading(m_reading, true);
+    const int fill = m_fills;
+    TDocListCursor *cursor = m_cursor.get();
+    QList<TDocListRow> rows;
+    bool done = false;
+    try {
+        const auto read = [cursor, count, &rows] { rows = cursor->Read(count); };
+        done = m_runner ? m_runner(read) : (read(), true);
+    } catch (...) {
+        if (fill == m_fills)
+            m_cursor.reset(); // read no further after a failure
+        throw;
+    }
+    if (fill != m_fills) // refilled meanwhile
+        return false;
+    if (!done || cursor->AtEnd())
+        m_cursor.reset(); // a stopped statement reads no further either
+    if (!rows.isEmpty()) {
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+        m_rows.append(std::move(rows));
+        endInsertRows();
+    }
+    return done;
+}
+
+void TDocListModel::FetchUpTo(int row)
+{
+    if (row >= m_rows.size())
+        append(row + 1 - m_rows.size());
+}
+
+bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
+
+void TDocListModel::DropCursorOf(const DbConnection &source)
+{
+    if (m_source == &source) {
+        m_cursor.reset();
+        m_runner = {};
+    }
+}
+
+QString TDocListModel::Text(int row, int column) const
+{
+    const TDocListRow &r = m_rows[row];
+    if (column == 0)
+        return r.Caption;
+    // The last sub-item, the id, has no column.
+    return column < r.SubItems.size() ? r.SubItems[column - 1] : QString();
+}
+
+void TDocListModel::SetColumns(const QStringList &captions, bool keepPictures)
+{
+    const bool countChanges = captions.size() != m_columns.size();
+    if (countChanges)
+        beginResetModel();
+    m_columns = captions;
+    if (!keepPictures || countChanges)
+        m_headerIcons.clear();
+    if (countChanges)
+        endResetModel();
+    else if (!m_columns.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
+void TDocListModel::SetHeaderIcon(int column, const QIcon &icon)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (icon.isNull())
+        m_headerIcons.remove(column);
+    else
+        m_headerIcons.insert(column, icon);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TDocListModel::Sort(int column, bool ascending)
+{
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return DocListSort::Before(m_rows[a].Caption, Text(a, column), m_rows[b].Caption, Text(b, column),
+                                   ascending);
+    });
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRow(order.size());
+    QList<TDocListRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i = 0; i < int(order.size()); ++i) {
+        newRow[order[i]] = i;
+        sorted.append(std::move(m_rows[order[i]]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newRow[i.row()], i.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TDocListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int TDocListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TDocListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return Text(index.row(), index.column());
+    case Qt::DecorationRole:
+        return index.column() == 0 ? QVariant(Glyphs::icon(m_rows[index.row()].ImageIndex)) : QVariant();
+    case DocIdRole:
+        return m_rows[index.row()].DocID;
+    default:
+        return {};
+    }
+}
+
+QVariant TDocListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[section];
+    if (role == Qt::DecorationRole && m_headerIcons.contains(section))
+        return m_headerIcons.value(section);
+    return {};
+}
+
+bool TDocListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_cursor; }
+
+void TDocListModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    // The view asks from its own event handling: a database error is shown
+    // by the program's error dialog from the event loop, and the list keeps
+    // the rows read so far.
+    try {
+        append(PageRows);
+    } catch (const DatabaseError &e) {
+        const QString message = e.message();
+        QMetaObject::invokeMethod(
+            this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
+    }
+}

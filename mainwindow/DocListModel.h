@@ -1,0 +1,83 @@
+#pragma once
+
+#include "mainwindow/DocListRows.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QMap>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+// The rows of a document list. A fill reads only the first rows; the rest
+// are read from the still open statement as the view scrolls to them
+// (canFetchMore/fetchMore), or all at once where every row is needed (a
+// search over the list, a sort). The columns show the caption and the
+// sub-items except the last, the document id, which has no column.
+// Further rows are read through the fill's runner (the worker thread whose
+// connection holds the statement); without one, right here.
+class TDocListModel : public QAbstractTableModel {
+public:
+    static constexpr int DocIdRole = Qt::UserRole;
+    // Rows read at a fill and at each further step: a few screens.
+    static constexpr int PageRows = 256;
+
+    // Runs read to its end and says so; false when it was stopped.
+    using Runner = std::function<bool(const std::function<void()> &read)>;
+
+    using QAbstractTableModel::QAbstractTableModel;
+    ~TDocListModel() override;
+
+    // The rows a fill reads first: a page, and at least up to row keepRow,
+    // so that a position kept after the fill exists when the rows do.
+    static qsizetype FirstRows(int keepRow) { return std::max<qsizetype>(PageRows, qsizetype(keepRow) + 1); }
+    // Replaces the rows by first, the rows already read from cursor; further
+    // rows come from cursor through runner. source: the connection whose
+    // worker holds the statement.
+    void Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, const DbConnection *source = nullptr,
+              Runner runner = {});
+    // Reads the first rows here, then as above. A failure leaves the list as it was.
+    void Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow = -1);
+    // Reads rows until row exists or the statement has no more.
+    void FetchUpTo(int row);
+    // Every row; false when the reading was stopped (the rows read stay).
+    bool FetchAll();
+    bool FetchedAll() const { return !m_cursor; }
+    // The statement on source's worker is given up (that worker goes): the
+    // list keeps the rows read so far.
+    void DropCursorOf(const DbConnection &source);
+
+    const TDocListRow &Row(int row) const { return m_rows[row]; }
+    int DocID(int row) const { return m_rows[row].DocID; }
+    QString Text(int row, int column) const;
+
+    // New column captions; the header pictures go unless keepPictures.
+    void SetColumns(const QStringList &captions, bool keepPictures = false);
+    QStringList Columns() const { return m_columns; }
+    void SetHeaderIcon(int column, const QIcon &icon);
+    QIcon HeaderIcon(int column) const { return m_headerIcons.value(column); }
+
+    // A stable sort of the rows by the column's values by the list's rule
+    // (the caller reads every row first).
+    void Sort(int column, bool ascending);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    bool append(qsizetype count);
+
+    QList<TDocListRow> m_rows;
+    std::unique_ptr<TDocListCursor> m_cursor; // null once every row was read
+    const DbConnection *m_source = nullptr;
+    Runner m_runner;
+    int m_fills = 0;        // a read that finds a newer fill leaves its rows unused
+    bool m_reading = false; // the view asks again while a read waits: once is enough
+    QStringList m_columns;
+    QMap<int, QIcon> m_headerIcons;
+};

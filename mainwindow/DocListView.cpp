@@ -1,0 +1,33 @@
+#include "mainwindow/DocListView.h"
+
+#include <QHeaderView>
+
+TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDocListModel(this))
+{
+    setModel(m_rows);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false); // the lists sort by their own rule on a header click
+    header()->setSectionsClickable(true);
+    header()->setStretchLastSection(true);
+}
+
+int TDocListView::SelectedRow() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return -1;
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isRowSelected(current.row(), {}) ? current.row()
+                                                                                    : selected.first().row();
+}
+
+void TDocListView::SetCurrentRow(int row)
+{
+    setCurrentIndex(m_rows->index(row, 0));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "mainwindow/DocListModel.h"
+
+#include <QTreeView>
+
+// A document list: report style, one selected row, rows read as they are
+// shown (TDocListModel).
+class TDocListView : public QTreeView {
+public:
+    explicit TDocListView(QWidget *parent = nullptr);
+
+    TDocListModel &Rows() const { return *m_rows; }
+    // The selected row: the current one when it is selected, else the first
+    // selected; -1 when none is.
+    int SelectedRow() const;
+    // Makes the row current and selected.
+    void SetCurrentRow(int row);
+
+private:
+    TDocListModel *m_rows;
+};

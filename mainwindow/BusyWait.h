@@ -24,16 +24,25 @@ public:
         Superseded, // a newer job on the same worker took its place
     };
     using Status = std::function<void(const QString &text)>; // "" takes the text away
+    // What a job does when it finds the worker busy with another one.
+    enum class WhenBusy {
+        ReplaceRunning, // the running job is stopped: a newer request stands for it
+        AfterRunning,   // it waits for the running job, which keeps its result
+    };
 
     TBusyWait(QWidget *window, Status status);
 
     // Rethrows what the job threw, unless it was stopped or superseded.
-    Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text);
+    Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text,
+                WhenBusy whenBusy = WhenBusy::ReplaceRunning);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Lets events through until the running job has ended; false when the
+    // program's end or a stop came first.
+    bool waitForTheRunningJob(TDbWorker &worker);
     void stop();
 
     QPointer<QWidget> m_window;

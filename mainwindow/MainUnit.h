@@ -37,6 +37,7 @@ class TMemItem;
 class SRichViewEdit;
 class RVPageScroll;
 class RVRuler;
+class RVSearchToolWindow;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
@@ -420,6 +421,8 @@ public:
 
     QWidget *Panel5 = nullptr;
     RVRuler *VertRVRuler = nullptr;
+    RVSearchToolWindow *srvtwSearch = nullptr; // opened from mitSearchToolWindow of the Edit menu
+    QAction *mitSearchToolWindow = nullptr;
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;

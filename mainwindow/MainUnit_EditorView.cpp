@@ -8,6 +8,7 @@
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVRuler.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -83,6 +84,7 @@ void TForm1::WireEditorActions()
     SRVPageScroll1->setEditor(SRichViewEdit);
     HorRVRuler->setEditor(SRichViewEdit);
     VertRVRuler->setEditor(SRichViewEdit);
+    srvtwSearch->setEditor(SRichViewEdit);
     rv.PageScroll = SRVPageScroll1;
     rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
     connect(SRichViewEdit, &TSRichViewEdit::hMenuClickButton, this,

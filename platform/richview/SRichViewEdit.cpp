@@ -207,6 +207,7 @@ void SRichViewEdit::rebuildText()
         setShowSpecialCharacters(true);
     m_undoGroupDepth = 0;
     m_groupStyles.reset();
+    m_pendingStyles.reset();
     delete old;
     m_pageCount = 1;
     m_lastCurrentPage = 0;
@@ -426,18 +427,19 @@ void SRichViewEdit::redo()
 }
 
 // Typing outside an edit block is its own kind of undo step, which a later
-// block cannot join: in a table with rotated cells an edit is made a block, so
-// that the fit of its row goes with it.
-SRichViewEdit::RotatedCellEdit::RotatedCellEdit(SRichViewEdit &editor)
+// block cannot join. An edit is made a block when something must go with it:
+// in a table with rotated cells the fit of its row, and after a style was
+// appended for the caret alone, that style.
+SRichViewEdit::TypingEdit::TypingEdit(SRichViewEdit &editor)
     : m_editor(editor)
 {
     const QTextTable *t = editor.m_cursor.currentTable();
-    m_group = t && t->format().boolProperty(RVTextBridge::TableHasRotation);
+    m_group = (t && t->format().boolProperty(RVTextBridge::TableHasRotation)) || editor.m_pendingStyles;
     if (m_group)
         m_editor.beginUndoGroup();
 }
 
-SRichViewEdit::RotatedCellEdit::~RotatedCellEdit()
+SRichViewEdit::TypingEdit::~TypingEdit()
 {
     if (m_group)
         m_editor.endUndoGroup();
@@ -835,11 +837,24 @@ bool SRichViewEdit::cellSpan(int &anchor, int &position) const
     return true;
 }
 
+void SRichViewEdit::notePendingStyles(RVStyleUndo::Sizes before)
+{
+    if (!m_pendingStyles)
+        m_pendingStyles = before;
+}
+
+RVStyleUndo::Sizes SRichViewEdit::takeStyleBase()
+{
+    const RVStyleUndo::Sizes base = m_pendingStyles.value_or(RVStyleUndo::sizesOf(m_doc.style()));
+    m_pendingStyles.reset();
+    return base;
+}
+
 void SRichViewEdit::beginUndoGroup()
 {
     if (m_undoGroupDepth++ == 0) {
         m_cursor.beginEditBlock();
-        m_groupStyles = std::make_unique<RVStyleUndo>(m_doc.style(), m_text);
+        m_groupStyles = std::make_unique<RVStyleUndo>(m_doc.style(), m_text, takeStyleBase());
     }
 }
 
@@ -928,7 +943,7 @@ void SRichViewEdit::removeCurrentCheckpoint()
 
 void SRichViewEdit::insertText(const QString &text)
 {
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     RVTextBridge::wrapForText(m_text, text);
     m_cursor.insertText(text);
     cursorChanged();
@@ -1304,7 +1319,7 @@ void SRichViewEdit::cut()
     if (m_readOnly)
         return;
     copy();
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     m_cursor.removeSelectedText();
     cursorChanged();
 }
@@ -1356,7 +1371,7 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     switch (e->key()) {
     case Qt::Key_Backspace:
         if (!m_cursor.hasSelection())

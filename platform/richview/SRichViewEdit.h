@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineF;
 class QTextDocument;
@@ -173,6 +174,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // Styles appended for what is typed next (no edit yet): they go with the
+    // next edit's undo step. takeStyleBase: the sheet's sizes that step starts
+    // from (before such styles, if any).
+    void notePendingStyles(RVStyleUndo::Sizes before);
+    RVStyleUndo::Sizes takeStyleBase();
     // A cell selection over parts of a big table (see RVTextBridge::tableParts),
     // which the text cursor cannot hold: it widens such a selection to whole
     // parts. Kept for as long as the cursor's selection and the text stay.
@@ -268,11 +274,11 @@ private:
     void cursorChanged(bool ensureVisible = true);
     // Rows of rotated cells follow their text after an edit (RVRotatedCells).
     void fitRotatedCells();
-    class RotatedCellEdit
+    class TypingEdit
     {
     public:
-        explicit RotatedCellEdit(SRichViewEdit &editor);
-        ~RotatedCellEdit();
+        explicit TypingEdit(SRichViewEdit &editor);
+        ~TypingEdit();
 
     private:
         SRichViewEdit &m_editor;
@@ -325,6 +331,7 @@ private:
     } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
+    std::optional<RVStyleUndo::Sizes> m_pendingStyles;
     // SRichViewEdit_Areas.cpp: the main text while a header or footer is edited.
     struct AreaStash {
         RVEditArea area;

@@ -273,7 +273,10 @@ public:
     // Runs Read on a thread and a connection of its own to Connection's
     // database while the window waits busy (see TBusyWait). False when it was
     // stopped (the status bar says so) or a newer read took its place.
-    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read);
+    // AfterRunningRead: a read still running on that connection's worker is
+    // waited for (it keeps its result) instead of being stopped.
+    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
+                       bool AfterRunningRead = false);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);

@@ -10,7 +10,8 @@ namespace {
 constexpr int StoppedMessageMs = 8000;
 }
 
-bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read)
+bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
+                           bool AfterRunningRead)
 {
     std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
     if (!worker || !worker->Reaches(Connection)) {
@@ -24,7 +25,8 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
             stat1->showMessage(text);
         stat1->repaint();
     });
-    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase))) {
+    const auto whenBusy = AfterRunningRead ? TBusyWait::WhenBusy::AfterRunning : TBusyWait::WhenBusy::ReplaceRunning;
+    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase), whenBusy)) {
     case TBusyWait::Outcome::Done:
         return true;
     case TBusyWait::Outcome::Stopped:

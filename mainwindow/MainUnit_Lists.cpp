@@ -163,7 +163,9 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     // Further rows come from the same worker, which keeps the statement open.
     ListView->Rows().Fill(std::move(cursor), std::move(first), &Connection,
                           [this, &Connection](const std::function<void()> &readMore) {
-                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); });
+                              // Never in place of a fill still reading: after it.
+                              return ReadOffThread(
+                                  Connection, [readMore](const DbConnection &) { readMore(); }, true);
                           });
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again

@@ -53,6 +53,11 @@ enum class Text {
     CenterTab,
     RightTab,
     DecimalTab,
+    BodyUnreadable,
+    BodyDamaged,
+    BodyOversized,
+    PicturesTooLarge, // %1: how many
+    LoadStopped,
     Count_
 };
 QString text(Text id);

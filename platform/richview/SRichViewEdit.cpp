@@ -103,13 +103,13 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     rebuildText();
     QStringList problems;
     if (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
-        problems << tr("The document could not be read: it is shown empty and cannot be saved.");
+        problems << RVPageLanguage::text(RVPageLanguage::Text::BodyUnreadable);
     if (status == RVBodyFormat::LoadStatus::Damaged)
-        problems << tr("The document is damaged: only its first part could be read.");
+        problems << RVPageLanguage::text(RVPageLanguage::Text::BodyDamaged);
     if (status == RVBodyFormat::LoadStatus::Oversized)
-        problems << tr("The document declares sizes beyond the limits: they are shown cut down.");
+        problems << RVPageLanguage::text(RVPageLanguage::Text::BodyOversized);
     if (m_ctx.picturesNotShown > 0)
-        problems << tr("%n picture(s) too large to be shown.", nullptr, m_ctx.picturesNotShown);
+        problems << RVPageLanguage::text(RVPageLanguage::Text::PicturesTooLarge).arg(m_ctx.picturesNotShown);
     m_loadProblem = problems.join(u' ');
     return ok;
 }
@@ -118,8 +118,7 @@ QString SRichViewEdit::loadProblem() const
 {
     if (!m_loadStopped)
         return m_loadProblem;
-    const QString stopped = tr("Loading was stopped: only the first part of the document is shown, and it cannot be "
-                               "saved.");
+    const QString stopped = RVPageLanguage::text(RVPageLanguage::Text::LoadStopped);
     return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
 }
 

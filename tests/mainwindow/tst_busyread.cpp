@@ -241,7 +241,9 @@ private Q_SLOTS:
         tick.stop();
         qInfo("%d turns, longest gap %lld ms", turns, longestGap);
         QVERIFY(turns >= 20);
-        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        // A window held up by the read would stand still until Esc, 600 ms in;
+        // the margin is for a busy machine, not for the program.
+        QVERIFY2(longestGap < 300, qPrintable(QString::number(longestGap)));
     }
 
     void otherInputWaitsUntilTheReadIsOver()

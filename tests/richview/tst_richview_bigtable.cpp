@@ -350,7 +350,11 @@ void TestRichViewBigTable::load_reportsProgressAndStops()
     view.loadBody(body);
     QVERIFY(view.isLoading());
     QVERIFY(view.loadProblem().isEmpty());
-    QTRY_VERIFY(progress.size() >= 3);
+    // One pass of the event loop runs one slice: a busy machine cannot let the
+    // whole load slip by between two looks.
+    while (progress.size() < 3 && view.isLoading())
+        QCoreApplication::processEvents();
+    QVERIFY(progress.size() >= 3);
     const qint64 done = progress.last().at(0).toLongLong();
     QCOMPARE(progress.last().at(1).toLongLong(), 600);
     QVERIFY(done < 600);

@@ -1,6 +1,7 @@
 // Hostile and huge bodies: declared sizes are checked against the bytes present
 // and sane limits, and the view shows them without runaway memory or time.
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
 
@@ -292,8 +293,13 @@ void TestRichViewHostile::view_saysWhatIsNotShown()
 
     // Sound as a body, but its picture would take gigabytes once decoded.
     QVERIFY(view.loadBody(withPicture("png", tinyPngDeclaring(40000), 100, 100).saveBody()));
-    QVERIFY(view.loadProblem().contains("1 picture"));
+    QVERIFY(view.loadProblem().contains("too large to be shown: 1"));
     QCOMPARE(view.document().item(1)->picture->data, tinyPngDeclaring(40000));
+    // The message speaks the editor's language.
+    RVLanguage::setCurrent("Czech");
+    QVERIFY(view.loadBody(withPicture("png", tinyPngDeclaring(40000), 100, 100).saveBody()));
+    QCOMPARE(view.loadProblem(), QStringLiteral("Obrázky příliš velké k zobrazení: 1."));
+    RVLanguage::setCurrent("English (US)");
 
     view.clear();
     QCOMPARE(view.loadProblem(), QString());

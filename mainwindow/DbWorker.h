@@ -39,6 +39,10 @@ public:
     void Stop();
     // Waits for the job to end and rethrows what it threw.
     void Finish();
+    // The connection the running job reads on, for a job that keeps a statement
+    // open beyond its end: the statement keeps its connection alive even when
+    // the worker takes a new one. Only from the job itself.
+    std::shared_ptr<const DbConnection> Connection() const { return m_connection; }
 
 private:
     void run(Job job, std::function<void()> finished);
@@ -46,7 +50,7 @@ private:
 
     const TConnectionTarget m_target;
     std::mutex m_connectionLock; // Cancel reads the connection from another thread
-    std::unique_ptr<DbConnection> m_connection;
+    std::shared_ptr<DbConnection> m_connection;
     std::thread m_thread;
     std::atomic<bool> m_finished{true};
     std::atomic<bool> m_cancelled{false};

@@ -42,11 +42,11 @@ class DbConnection;
 struct TSearchHit;
 class TDocListCursor;
 class TDocListView;
+class TUniformListView;
 class TSearchResultModel;
 struct RVItemRef;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
-class QListView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -270,6 +270,8 @@ public:
     // database while the window waits busy (see TBusyWait). False when it was
     // stopped (the status bar says so) or a newer read took its place.
     bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read);
+    // The worker that reads for Connection (made anew when Connection now goes elsewhere).
+    TDbWorker &WorkerFor(const DbConnection &Connection);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -417,7 +419,7 @@ public:
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;
-    QListView *ListView2 = nullptr;
+    TUniformListView *ListView2 = nullptr;
     TSearchResultModel *SearchResults = nullptr; // ListView2's rows
     QLabel *SearchLabel = nullptr;
     QToolButton *CloseSearchPanelSpeedButton = nullptr;
@@ -515,8 +517,8 @@ private:
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
     std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
-    // The lists give up the statements they read from Connection's worker.
-    void dropListStatements(const DbConnection &Connection);
+    bool m_readingOffThread = false; // a ReadOffThread waits
+
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };
 

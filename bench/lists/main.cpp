@@ -9,6 +9,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/VelmarApplication.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>

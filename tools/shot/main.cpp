@@ -11,6 +11,7 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
 
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QListView>
 #include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>

@@ -77,18 +77,27 @@ void TDbWorker::run(Job job, std::function<void()> finished)
             const std::lock_guard lock(m_connectionLock);
             m_connection = std::move(connection);
         }
+        if (m_lateCancelPossible) {
+            // A cancel that reached the engine just as the last job's statement
+            // ended is still pending: the next call meets it, so a call of no
+            // consequence takes it instead of the job's first statement.
+            m_lateCancelPossible = false;
+            try {
+                DbQuery q(*m_connection);
+                q.setSql(QStringLiteral("select 1 as N from rdb$database"));
+                q.open();
+            } catch (const DbCancelledError &) {
+            }
+        }
         if (m_cancelled.load())
             throw DbCancelledError(QStringLiteral("Cancelled."));
         job(*m_connection);
     } catch (...) {
         m_error = std::current_exception();
     }
-    if (m_cancelled.load()) {
-        // A cancel that came as the last statement ended could stop the next
-        // job's first one: that job gets a fresh connection instead.
-        const std::lock_guard lock(m_connectionLock);
-        m_connection.reset();
-    }
+    // The connection stays: statements a job left open (a list's further rows) live on it.
+    if (m_cancelled.load())
+        m_lateCancelPossible = true;
     m_finished = true;
     if (finished)
         finished();

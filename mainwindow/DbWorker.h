@@ -13,7 +13,9 @@ class DbConnection;
 
 // A thread with a connection of its own to the database of another connection,
 // for reads that would otherwise hold up the window. One read runs at a time;
-// the connection stays open from one read to the next. No widgets.
+// the connection stays open from one read to the next (and for the worker's
+// whole life), so a statement one job leaves open can be read on by a later job.
+// No widgets.
 class TDbWorker {
 public:
     using Job = std::function<void(const DbConnection &)>;
@@ -54,6 +56,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_finished{true};
     std::atomic<bool> m_cancelled{false};
+    bool m_lateCancelPossible = false; // the last job was cancelled (worker thread only)
     std::exception_ptr m_error;
     int m_started = 0;
 };

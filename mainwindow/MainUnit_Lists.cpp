@@ -110,12 +110,21 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListV
     SearchAborted = false; // for the search the active filter may start below
     // The statement is built from a copy: the registry may change while it runs.
     std::shared_ptr<const TFilter> fragments = Filter.Fragments();
-    const bool read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
-        return OpenRows(connection, *fragments);
-    }); // a failure leaves the list as it was
-    if (!read) {
+    auto putBackTheShownFilter = [this, &Filter] {
         if (const auto shown = m_shownFilters.find(&Filter); shown != m_shownFilters.end())
             Filter.Restore(shown->second);
+    };
+    bool read = false;
+    try {
+        read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
+            return OpenRows(connection, *fragments);
+        });
+    } catch (const DatabaseError &) {
+        putBackTheShownFilter(); // a failure leaves the list as it was
+        throw;
+    }
+    if (!read) {
+        putBackTheShownFilter();
         return;
     }
     m_shownFilters[&Filter] = Filter.State();

@@ -8,6 +8,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -42,6 +43,8 @@ void TForm1::Lokalize()
     RVLanguage::setCurrent(ProgramOptions->fLanguage);
     SetCurrentLanguage(RVLanguage::current());
     srvActionsResource->localize();
+    HorRVRuler->localize();
+    VertRVRuler->localize();
 
     // Menu captions of the editor layer.
     const std::pair<QMenu *, Text> menus[] = {{mitFile, Text::MenuFile},     {mitEdit, Text::MenuEdit},

@@ -86,24 +86,50 @@ bool TBodyStream::Next(TStoredBodyReader::Body &body)
 TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
                                  int hitsPerDocument, QList<int> ids, int searchThreads)
     : m_options(options), m_hitsPerDocument(hitsPerDocument),
-      m_window(BatchBodies * (2 * std::max(1, searchThreads) + 2)),
+      m_window(std::max(WindowBodies, BatchBodies * (2 * std::max(1, searchThreads) + 2))),
       m_readers(std::clamp(searchThreads / 2, 1, MaxReaders))
 {
-    // Readers take turns by stretches of the list, each on a connection of its own.
+    // The first stretch is read here, on the caller's connection, before the
+    // caller lets any event through: no change made meanwhile reaches the
+    // first documents, and no reader's connection has to be waited for.
+    const int first = readFirstStretch(connection, ids);
+    // Readers take turns by the other stretches of the list, each on a connection of its own.
     for (int r = 0; r < m_readers; ++r) {
         QList<int> mine;
         std::vector<int> places;
         for (int from = r * Stretch; from < ids.size(); from += m_readers * Stretch)
-            for (int i = from; i < std::min<int>(from + Stretch, ids.size()); ++i) {
+            for (int i = std::max(from, first); i < std::min<int>(from + Stretch, ids.size()); ++i) {
                 mine.append(ids[i]);
                 places.push_back(i);
             }
-        m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), mine, places);
+        if (places.empty())
+            ++m_readersDone; // nothing left for it: no connection of its own either
+        else
+            m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), mine, places);
     }
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
-    std::unique_lock lock(m_mutex);
-    m_resultReady.wait(lock, [this] { return m_readersStarted == m_readers; });
+}
+
+int TSearchPipeline::readFirstStretch(const DbConnection &connection, const QList<int> &ids)
+{
+    const int first = std::min<int>(Stretch, int(ids.size()));
+    Job job{0, {}};
+    try {
+        TBodyStream stream(connection, ids.mid(0, first));
+        stream.Start();
+        TStoredBodyReader::Body body;
+        while (int(job.bodies.size()) < first && stream.Next(body)) {
+            m_bodyBytes += body.Rtf.size();
+            job.bodies.push_back(std::move(body));
+        }
+    } catch (...) {
+        m_failedAt = int(job.bodies.size());
+        m_error = std::current_exception();
+    }
+    if (!job.bodies.empty())
+        m_jobs.push_back(std::move(job));
+    return first;
 }
 
 void TSearchPipeline::wakeAll()
@@ -138,7 +164,8 @@ bool TSearchPipeline::roomForBody(int index) const
 {
     // Only bodies near the next one taken are read, so no reader can hold the
     // room that the body everyone waits for needs.
-    return index < m_nextTaken + m_window && (m_bodyBytes < MaxBodyBytes || index == m_nextTaken);
+    return index < m_nextTaken + m_window &&
+           ((m_bodyBytes < MaxBodyBytes && m_heldHits < MaxHeldHits) || index == m_nextTaken);
 }
 
 void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, std::vector<int> places)
@@ -167,11 +194,6 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, std::vector
         connection.Connect();
         TBodyStream stream(connection, std::move(ids));
         stream.Start();
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_readersStarted;
-        }
-        m_resultReady.notify_all();
         for (; at < places.size();) {
             const int i = index();
             {
@@ -205,7 +227,6 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, std::vector
         handOver();
         {
             const std::lock_guard lock(m_mutex);
-            m_readersStarted = m_readers; // a reader that failed to start does not hold up the others
             ++m_readersDone;
         }
         fail(failed, std::current_exception());
@@ -258,8 +279,10 @@ void TSearchPipeline::search()
         job.bodies.clear();
         {
             const std::lock_guard lock(m_mutex);
-            for (auto &[index, result] : results)
+            for (auto &[index, result] : results) {
+                m_heldHits += result.Hits.size();
                 m_done.emplace(index, std::move(result));
+            }
             m_bodyBytes -= bytes;
         }
         if (failedAt >= 0)
@@ -280,6 +303,7 @@ std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
     if (!m_done.count(m_nextTaken))
         std::rethrow_exception(m_error);
     auto node = m_done.extract(m_nextTaken++);
+    m_heldHits -= node.mapped().Hits.size();
     lock.unlock();
     m_slotFree.notify_all();
     return std::move(node.mapped());

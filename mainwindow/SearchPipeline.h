@@ -71,7 +71,7 @@ public:
         bool Cut = false;       // the document held more hits than that
     };
 
-    // Returns once the reading has begun, so the bodies searched are those
+    // Returns once the first stretch is read, so the bodies searched are those
     // stored when the search started, whatever happens while it runs.
     TSearchPipeline(const DbConnection &connection, const TSearchOptions &options, int hitsPerDocument,
                     QList<int> ids, int searchThreads);
@@ -87,6 +87,11 @@ private:
     static constexpr int BatchBodies = 16;
     static constexpr qint64 BatchBytes = 1 << 20;
     static constexpr qint64 MaxBodyBytes = 64 << 20; // read and not yet searched
+    // Reading may run this far ahead of the window's thread, which takes the
+    // results in bursts between its screen updates; the hits searched and not
+    // yet taken are bounded too.
+    static constexpr int WindowBodies = 4096;
+    static constexpr qint64 MaxHeldHits = 50000;
 
     struct Job {
         int first = 0; // list index of the first body
@@ -95,6 +100,8 @@ private:
     static constexpr int Stretch = 64; // list places a reader reads in a row
     static constexpr int MaxReaders = 3;
 
+    // Reads the first stretch on the calling thread; the number of places it covers.
+    int readFirstStretch(const DbConnection &connection, const QList<int> &ids);
     bool roomForBody(int index) const; // with the lock held
     // Reads the bodies of ids, which stand at these places of the list.
     void read(TConnectionTarget target, QList<int> ids, std::vector<int> places);
@@ -113,9 +120,9 @@ private:
     std::condition_variable m_slotFree;    // the reading thread: a result was taken
     std::condition_variable m_resultReady; // Take: the result it waits for is searched
     bool m_stopping = false;
-    int m_readersStarted = 0;     // readers whose first statement ran (or failed)
     int m_readersDone = 0;        // readers that read all their bodies (or failed)
     qint64 m_bodyBytes = 0;       // bodies read and not yet searched
+    qint64 m_heldHits = 0;        // hits searched and not yet taken
     int m_nextTaken = 0;          // index of the next result Take hands out
     std::deque<Job> m_jobs;       // read, waiting for a searching thread
     std::map<int, Result> m_done; // searched, waiting for their turn

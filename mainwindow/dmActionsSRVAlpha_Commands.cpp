@@ -312,13 +312,14 @@ void TsrvActionsResource::makeEditActions()
     for (bool footer : {false, true}) {
         command(footer ? rvActionEditFooter1 : rvActionEditHeader1, footer ? "rvActionEditFooter1" : "rvActionEditHeader1",
                 Needs::Editor, EditorGlyphs::lines(footer ? Qt::AlignRight : Qt::AlignLeft), [this, footer] {
-                    const QString caption = RVLanguage::text(footer ? Text::EditFooter : Text::EditHeader);
-                    if (const auto text = dialogs.plainText(caption, headerText(*m_editor, footer)))
-                        setHeaderText(*m_editor, footer, *text);
+                    m_editor->setEditArea(footer ? RVEditArea::Footer : RVEditArea::Header);
+                    m_editor->setFocus();
                 });
     }
-    command(rvActionMainText1, "rvActionMainText1", Needs::Editor, EditorGlyphs::lines(Qt::AlignJustify),
-            [this] { m_editor->setFocus(); });
+    command(rvActionMainText1, "rvActionMainText1", Needs::Editor, EditorGlyphs::lines(Qt::AlignJustify), [this] {
+        m_editor->setEditArea(RVEditArea::Main);
+        m_editor->setFocus();
+    });
     checkable(command(rvActionShowSpecialCharacters1, "rvActionShowSpecialCharacters1", Needs::Nothing,
                       EditorGlyphs::letter("\u00b6"),
                       [this] { m_editor->setShowSpecialCharacters(rvActionShowSpecialCharacters1->isChecked()); }));

@@ -365,12 +365,17 @@ int main(int argc, char **argv)
             report("user_list_fill_all", QStringLiteral("rows=%1 ms=%2")
                                              .arg(allRows(form.UserDocListView).rowCount())
                                              .arg(t.elapsed()));
-            t.restart();
-            applyWordFilter(word, false);
-            report("word_filter_query", QStringLiteral("word=%1 rows_read=%2 ms=%3")
-                                            .arg(word)
-                                            .arg(form.DocListView->Rows().rowCount())
-                                            .arg(t.elapsed()));
+            {
+                LoopGapMeter gaps; // the list is read off the window's thread
+                t.restart();
+                applyWordFilter(word, false);
+                report("word_filter_query",
+                       QStringLiteral("word=%1 rows_read=%2 ms=%3 max_event_gap_ms=%4")
+                           .arg(word)
+                           .arg(form.DocListView->Rows().rowCount())
+                           .arg(t.elapsed())
+                           .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+            }
 
             applyAllDocuments();
             searchListed(form, rare, "fulltext_search_rare", docs);

@@ -149,23 +149,119 @@ void setBlockList(QTextDocument *doc, const QTextBlock &block, const RVStyle &sh
 
 QTextTable *caretTable(SRichViewEdit &editor) { return editor.textCursor().currentTable(); }
 
-// The selected cells as a rectangle, or the caret's cell.
-bool selectedCells(SRichViewEdit &editor, QTextTable *t, int &row, int &rows, int &col, int &cols)
+// A rectangle of cells in one part of a table (see RVTextBridge::tableParts).
+struct CellRect {
+    QTextTable *part;
+    int row, rows, col, cols;
+};
+
+QTextTable *tableAt(QTextDocument *doc, int position)
 {
-    QTextCursor &c = editor.textCursor();
-    c.selectedTableCells(&row, &rows, &col, &cols);
-    if (row >= 0)
-        return true;
-    const QTextTableCell cell = t->cellAt(c);
-    if (!cell.isValid())
-        return false;
-    row = cell.row();
-    col = cell.column();
-    rows = cell.rowSpan();
-    cols = cell.columnSpan();
-    return true;
+    QTextCursor c(doc);
+    c.setPosition(position);
+    return c.currentTable();
 }
 
+// The selected cells: a rectangle in one table; over parts of a big table,
+// the rectangle that a table command selected, else the whole parts that the
+// selection touches (as they show selected); without a selection the caret's
+// cell. Empty outside tables.
+QList<CellRect> selectedRects(SRichViewEdit &editor)
+{
+    QTextCursor &c = editor.textCursor();
+    QTextTable *t = caretTable(editor);
+    int row, rows, col, cols;
+    if (t) {
+        c.selectedTableCells(&row, &rows, &col, &cols);
+        if (row >= 0)
+            return {{t, row, rows, col, cols}};
+    }
+    QTextTable *from = c.hasSelection() ? tableAt(c.document(), c.anchor()) : nullptr;
+    const QList<QTextTable *> parts = from ? tableParts(from) : QList<QTextTable *>();
+    if (parts.size() > 1) {
+        int spanAnchor, spanPosition;
+        if (editor.cellSpan(spanAnchor, spanPosition)) {
+            QTextTable *to = tableAt(c.document(), spanPosition);
+            const qsizetype a = parts.indexOf(from), p = parts.indexOf(to);
+            if (p >= 0) {
+                const QTextTableCell ac = from->cellAt(spanAnchor), pc = to->cellAt(spanPosition);
+                const QTextTableCell &top = a < p ? ac : pc, &bottom = a < p ? pc : ac;
+                const int left = qMin(ac.column(), pc.column());
+                const int right = qMax(ac.column() + ac.columnSpan(), pc.column() + pc.columnSpan());
+                QList<CellRect> out;
+                for (qsizetype i = qMin(a, p); i <= qMax(a, p); ++i) {
+                    const int first = i == qMin(a, p) ? top.row() : 0;
+                    const int end = i == qMax(a, p) ? bottom.row() + bottom.rowSpan() : parts[i]->rows();
+                    out.append({parts[i], first, end - first, left, right - left});
+                }
+                return out;
+            }
+        }
+        QList<CellRect> out;
+        for (QTextTable *part : parts)
+            if (part->lastPosition() >= c.selectionStart() && part->firstPosition() <= c.selectionEnd())
+                out.append({part, 0, part->rows(), 0, part->columns()});
+        if (out.size() > 1)
+            return out;
+    }
+    if (!t)
+        return {};
+    const QTextTableCell cell = t->cellAt(c);
+    if (!cell.isValid())
+        return {};
+    return {{t, cell.row(), cell.rowSpan(), cell.column(), cell.columnSpan()}};
+}
+
+// The parts of a big table keep one set of column widths.
+void keepColumnWidths(const QList<QTextTable *> &parts, int col, int change)
+{
+    if (parts.size() < 2)
+        return;
+    for (QTextTable *t : parts) {
+        QTextTableFormat f = t->format();
+        QList<QTextLength> widths = f.columnWidthConstraints();
+        if (widths.size() == t->columns() || widths.isEmpty())
+            continue;
+        if (change > 0)
+            widths.insert(qMin(col, int(widths.size())), change, widths.value(qMin(col, int(widths.size()) - 1)));
+        else
+            widths.remove(col, qMin(-change, int(widths.size()) - col));
+        f.setColumnWidthConstraints(widths);
+        t->setFormat(f);
+    }
+}
+
+void removeRange(QTextCursor &c, int from, int to)
+{
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+}
+
+// Removes the rows of rects; a part that loses every row goes as a whole.
+void removeRows(QTextCursor &c, const QList<CellRect> &rects, const QList<QTextTable *> &parts)
+{
+    auto whole = [](const CellRect &r) { return r.rows >= r.part->rows(); };
+    if (whole(rects.first()) && rects.first().part == parts.first()) {
+        // The first part that stays becomes the first.
+        for (QTextTable *t : parts) {
+            auto rect = std::find_if(rects.begin(), rects.end(), [t](const CellRect &r) { return r.part == t; });
+            if (rect != rects.end() && whole(*rect))
+                continue;
+            QTextTableFormat f = t->format();
+            f.clearProperty(TableContinued);
+            t->setFormat(f);
+            break;
+        }
+    }
+    for (qsizetype i = rects.size() - 1; i >= 0; --i) {
+        const CellRect &r = rects[i];
+        if (whole(r))
+            removeRange(c, r.part->firstPosition() - 1, r.part->lastPosition() + 1);
+        else
+            r.part->removeRows(r.row, r.rows);
+    }
+}
 
 RVTable tableOf(const QTextTableFormat &f)
 {
@@ -178,31 +274,40 @@ RVTable tableOf(const QTextTableFormat &f)
 
 bool changeCells(SRichViewEdit &editor, const std::function<void(RVTableCell &)> &change)
 {
-    QTextTable *t = caretTable(editor);
-    int row, rows, col, cols;
-    if (!t || !selectedCells(editor, t, row, rows, col, cols))
+    const QList<CellRect> rects = selectedRects(editor);
+    if (rects.isEmpty())
         return false;
-    const RVTable table = tableOf(t->format());
     EditBlock block(editor);
-    for (int r = row; r < row + rows; ++r) {
-        for (int k = col; k < col + cols; ++k) {
-            QTextTableCell tc = t->cellAt(r, k);
-            if (tc.row() != r || tc.column() != k)
-                continue;
-            QTextTableCellFormat f = tc.format().toTableCellFormat();
-            RVTableCell cell = cellAttributes(f);
-            change(cell);
-            applyCellFormat(f, cell, table);
-            tc.setFormat(f);
+    for (const CellRect &rect : rects) {
+        QTextTable *t = rect.part;
+        const RVTable table = tableOf(t->format());
+        for (int r = rect.row; r < rect.row + rect.rows; ++r) {
+            for (int k = rect.col; k < rect.col + rect.cols; ++k) {
+                QTextTableCell tc = t->cellAt(r, k);
+                if (tc.row() != r || tc.column() != k)
+                    continue;
+                QTextTableCellFormat f = tc.format().toTableCellFormat();
+                RVTableCell cell = cellAttributes(f);
+                change(cell);
+                applyCellFormat(f, cell, table);
+                tc.setFormat(f);
+            }
         }
     }
     return true;
 }
 
-void selectCells(QTextCursor &c, QTextTable *t, int row, int col, int lastRow, int lastCol)
+// Selects from cell (row, col) of `from` to cell (lastRow, lastCol) of `to`
+// (the same table, or a later part of it).
+void selectCells(SRichViewEdit &editor, QTextTable *from, int row, int col, QTextTable *to, int lastRow, int lastCol)
 {
-    c.setPosition(t->cellAt(row, col).firstCursorPosition().position());
-    c.setPosition(t->cellAt(lastRow, lastCol).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    QTextCursor &c = editor.textCursor();
+    const int anchor = from->cellAt(row, col).firstCursorPosition().position();
+    const int position = to->cellAt(lastRow, lastCol).lastCursorPosition().position();
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    if (from != to)
+        editor.setCellSpan(anchor, position);
 }
 
 void renumberNotes(SRichViewEdit &editor)
@@ -376,6 +481,49 @@ void changeCase(SRichViewEdit &editor, Case mode)
 void indent(SRichViewEdit &editor, int step, int maxIndent)
 {
     changePara(editor, [&](RVParaStyle &s) { s.leftIndent = std::clamp(s.leftIndent + step, 0, maxIndent); });
+}
+
+void setIndent(SRichViewEdit &editor, Indent which, int twips)
+{
+    changePara(editor, [&](RVParaStyle &s) {
+        switch (which) {
+        case Indent::Left: {
+            const int first = s.leftIndent + s.firstIndent;
+            s.leftIndent = twips;
+            s.firstIndent = first - twips;
+            break;
+        }
+        case Indent::First: s.firstIndent = twips - s.leftIndent; break;
+        case Indent::Right: s.rightIndent = twips; break;
+        }
+    });
+}
+
+namespace {
+void putTabStop(QList<RVTabStop> &tabs, const RVTabStop &stop)
+{
+    tabs.removeIf([&](const RVTabStop &t) { return t.position == stop.position; });
+    tabs.append(stop);
+    tabs = RVTabStop::tidy(tabs);
+}
+} // namespace
+
+void addTabStop(SRichViewEdit &editor, const RVTabStop &stop)
+{
+    changePara(editor, [&](RVParaStyle &s) { putTabStop(s.tabs, stop); });
+}
+
+void moveTabStop(SRichViewEdit &editor, int from, int to)
+{
+    changePara(editor, [&](RVParaStyle &s) {
+        const auto it = std::find_if(s.tabs.begin(), s.tabs.end(), [&](const RVTabStop &t) { return t.position == from; });
+        if (it == s.tabs.end())
+            return;
+        const RVTabStop moved{to, it->align};
+        s.tabs.erase(it);
+        if (to >= 0)
+            putTabStop(s.tabs, moved);
+    });
 }
 
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind)
@@ -706,54 +854,72 @@ bool inTable(SRichViewEdit &editor) { return caretTable(editor) != nullptr; }
 
 bool tableOp(SRichViewEdit &editor, TableOp op, int count)
 {
-    QTextTable *t = caretTable(editor);
-    int row, rows, col, cols;
-    if (!t || !selectedCells(editor, t, row, rows, col, cols))
+    const QList<CellRect> rects = selectedRects(editor);
+    if (rects.isEmpty())
         return false;
     count = std::clamp(count, 1, 1000);
     QTextCursor &c = editor.textCursor();
+    const QList<QTextTable *> parts = tableParts(rects.first().part);
+    QTextTable *const firstPart = parts.first(), *const lastPart = parts.last();
+    const CellRect &first = rects.first(), &last = rects.last();
+    const int col = first.col, cols = first.cols;
+    int rowsSelected = 0, rowsInAll = 0;
+    for (const CellRect &r : rects)
+        rowsSelected += r.rows;
+    for (QTextTable *t : parts)
+        rowsInAll += t->rows();
     EditBlock block(editor);
     switch (op) {
-    case TableOp::InsertRowsAbove: t->insertRows(row, count); break;
-    case TableOp::InsertRowsBelow: t->insertRows(row + rows, count); break;
-    case TableOp::InsertColsLeft: t->insertColumns(col, count); break;
-    case TableOp::InsertColsRight: t->insertColumns(col + cols, count); break;
+    case TableOp::InsertRowsAbove: first.part->insertRows(first.row, count); break;
+    case TableOp::InsertRowsBelow: last.part->insertRows(last.row + last.rows, count); break;
+    case TableOp::InsertColsLeft:
+    case TableOp::InsertColsRight: {
+        const int at = op == TableOp::InsertColsLeft ? col : col + cols;
+        for (QTextTable *t : parts)
+            t->insertColumns(at, count);
+        keepColumnWidths(parts, at, count);
+        break;
+    }
     case TableOp::DeleteRows:
-        if (rows < t->rows()) {
-            t->removeRows(row, rows);
+        if (rowsSelected < rowsInAll) {
+            removeRows(c, rects, parts);
             break;
         }
         [[fallthrough]];
     case TableOp::DeleteCols:
-        if (op == TableOp::DeleteCols && cols < t->columns()) {
-            t->removeColumns(col, cols);
+        if (op == TableOp::DeleteCols && cols < first.part->columns()) {
+            for (QTextTable *t : parts)
+                t->removeColumns(col, cols);
+            keepColumnWidths(parts, col, -cols);
             break;
         }
         [[fallthrough]];
-    case TableOp::DeleteTable: {
-        const int from = t->firstPosition() - 1, to = t->lastPosition() + 1;
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        break;
-    }
+    case TableOp::DeleteTable: removeRange(c, firstPart->firstPosition() - 1, lastPart->lastPosition() + 1); break;
     case TableOp::MergeCells:
-        if (rows * cols > 1)
-            t->mergeCells(row, col, rows, cols);
+        // Cells merge within one part only.
+        if (rects.size() == 1 && first.rows * first.cols > 1)
+            first.part->mergeCells(first.row, col, first.rows, cols);
         break;
     case TableOp::SplitCells:
-        for (int r = row; r < row + rows; ++r)
-            for (int k = col; k < col + cols; ++k) {
-                const QTextTableCell tc = t->cellAt(r, k);
-                if (tc.row() == r && tc.column() == k && (tc.rowSpan() > 1 || tc.columnSpan() > 1))
-                    t->splitCell(r, k, 1, 1);
-            }
+        for (const CellRect &rect : rects)
+            for (int r = rect.row; r < rect.row + rect.rows; ++r)
+                for (int k = rect.col; k < rect.col + rect.cols; ++k) {
+                    const QTextTableCell tc = rect.part->cellAt(r, k);
+                    if (tc.row() == r && tc.column() == k && (tc.rowSpan() > 1 || tc.columnSpan() > 1))
+                        rect.part->splitCell(r, k, 1, 1);
+                }
         break;
-    case TableOp::SelectTable: selectCells(c, t, 0, 0, t->rows() - 1, t->columns() - 1); break;
-    case TableOp::SelectRows: selectCells(c, t, row, 0, row + rows - 1, t->columns() - 1); break;
-    case TableOp::SelectCols: selectCells(c, t, 0, col, t->rows() - 1, col + cols - 1); break;
+    case TableOp::SelectTable:
+        selectCells(editor, firstPart, 0, 0, lastPart, lastPart->rows() - 1, lastPart->columns() - 1);
+        break;
+    case TableOp::SelectRows:
+        selectCells(editor, first.part, first.row, 0, last.part, last.row + last.rows - 1, last.part->columns() - 1);
+        break;
+    case TableOp::SelectCols:
+        selectCells(editor, firstPart, 0, col, lastPart, lastPart->rows() - 1, col + cols - 1);
+        break;
     case TableOp::SelectCell: {
-        const QTextTableCell tc = t->cellAt(row, col);
+        const QTextTableCell tc = first.part->cellAt(first.row, col);
         c.setPosition(tc.firstCursorPosition().position());
         c.setPosition(tc.lastCursorPosition().position(), QTextCursor::KeepAnchor);
         break;
@@ -775,12 +941,13 @@ bool setCellVAlign(SRichViewEdit &editor, Qt::Alignment align)
 bool setCellRotation(SRichViewEdit &editor, int degrees)
 {
     const int rotation = ((degrees / 90) % 4 + 4) % 4 * 90;
-    QTextTable *t = caretTable(editor);
-    if (!t)
+    const QList<CellRect> rects = selectedRects(editor);
+    if (rects.isEmpty())
         return false;
     EditBlock block(editor);
     if (rotation)
-        RVRotatedCells::markTable(t);
+        for (const CellRect &rect : rects)
+            RVRotatedCells::markTable(rect.part);
     return changeCells(editor, [&](RVTableCell &c) { c.rotation = rotation; });
 }
 
@@ -795,14 +962,16 @@ bool setTableProperties(SRichViewEdit &editor, int borderWidth, int cellPadding,
     if (!t)
         return false;
     EditBlock block(editor);
-    QTextTableFormat f = t->format();
-    f.setBorder(std::clamp(borderWidth, 0, 20));
-    f.setProperty(TableBorder, std::clamp(borderWidth, 0, 20));
-    f.setCellPadding(std::clamp(cellPadding, 0, 100));
-    f.setProperty(TablePadding, std::clamp(cellPadding, 0, 100));
-    f.setBorderBrush(borderColor.isValid() ? borderColor : QColor(Qt::black));
-    f.setProperty(TableBorderColor, borderColor.isValid() ? borderColor : QColor(Qt::black));
-    t->setFormat(f);
+    for (QTextTable *part : tableParts(t)) {
+        QTextTableFormat f = part->format();
+        f.setBorder(std::clamp(borderWidth, 0, 20));
+        f.setProperty(TableBorder, std::clamp(borderWidth, 0, 20));
+        f.setCellPadding(std::clamp(cellPadding, 0, 100));
+        f.setProperty(TablePadding, std::clamp(cellPadding, 0, 100));
+        f.setBorderBrush(borderColor.isValid() ? borderColor : QColor(Qt::black));
+        f.setProperty(TableBorderColor, borderColor.isValid() ? borderColor : QColor(Qt::black));
+        part->setFormat(f);
+    }
     return true;
 }
 
@@ -812,7 +981,9 @@ std::optional<RVTable> currentTable(SRichViewEdit &editor)
     if (!t)
         return std::nullopt;
     RVTable out = tableOf(t->format());
-    out.rows = t->rows();
+    out.rows = 0;
+    for (QTextTable *part : tableParts(t))
+        out.rows += part->rows();
     out.cols = t->columns();
     return out;
 }
@@ -825,13 +996,12 @@ void selectTableRows(SRichViewEdit &editor, int itemNo)
     int nth = 0;
     for (int i = 0; i < itemNo; ++i)
         nth += items[i].kind == RVItemKind::Table;
-    const QList<QTextFrame *> frames = editor.textDocument()->rootFrame()->childFrames();
-    if (nth >= frames.size())
+    const QList<QTextTable *> tables = firstTableParts(editor.textDocument()->rootFrame());
+    if (nth >= tables.size())
         return;
-    auto *t = qobject_cast<QTextTable *>(frames[nth]);
-    if (!t)
-        return;
-    selectCells(editor.textCursor(), t, 0, 0, t->rows() - 1, t->columns() - 1);
+    const QList<QTextTable *> parts = tableParts(tables[nth]);
+    selectCells(editor, parts.first(), 0, 0, parts.last(), parts.last()->rows() - 1,
+                parts.last()->columns() - 1);
     editor.notifyCursorChanged();
 }
 
@@ -845,26 +1015,6 @@ void setRootProperty(SRichViewEdit &editor, int property, const QVariant &value)
     root->setFrameFormat(f);
 }
 } // namespace
-
-void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text)
-{
-    RVDocument level;
-    if (!text.isEmpty())
-        level.addText(text, 0, 0);
-    setRootProperty(editor, footer ? DocFooter : DocHeader, RVBodyFormat::saveItems(level.items()));
-}
-
-QString headerText(SRichViewEdit &editor, bool footer)
-{
-    const RVItemList &items = footer ? editor.document().footer() : editor.document().header();
-    QStringList lines;
-    for (const RVItem &it : items) {
-        if (it.newPara || lines.isEmpty())
-            lines.append(QString());
-        lines.last() += it.text;
-    }
-    return lines.join('\n');
-}
 
 void setBackground(SRichViewEdit &editor, const QColor &color) { setRootProperty(editor, DocBackground, color); }
 

@@ -40,6 +40,15 @@ void changeCase(SRichViewEdit &editor, Case c);
 
 // Left indent by step twips (negative: less), kept within 0..maxIndent twips.
 void indent(SRichViewEdit &editor, int step, int maxIndent);
+// Indents of the selected paragraphs as the ruler shows them: Left and First
+// from the text area's left edge (Left keeps each first line where it is),
+// Right from its right edge; twips.
+enum class Indent { Left, First, Right };
+void setIndent(SRichViewEdit &editor, Indent which, int twips);
+// Tab stops of the selected paragraphs. moveTabStop moves the stop at position
+// from, in each paragraph that has one, to position to; to < 0 removes it.
+void addTabStop(SRichViewEdit &editor, const RVTabStop &stop);
+void moveTabStop(SRichViewEdit &editor, int from, int to);
 // Bullets or numbering for the selected paragraphs; nullopt removes the list.
 // A list of the same kind that the document has already is continued.
 void setList(SRichViewEdit &editor, std::optional<RVListStyle::Kind> kind);
@@ -98,10 +107,7 @@ std::optional<RVTable> currentTable(SRichViewEdit &editor);
 // Selects all rows of the table item itemNo of the top level.
 void selectTableRows(SRichViewEdit &editor, int itemNo);
 
-// Header, footer (one paragraph per line of text) and page colour, kept with the
-// shown text so that undo takes them back.
-void setHeaderText(SRichViewEdit &editor, bool footer, const QString &text);
-QString headerText(SRichViewEdit &editor, bool footer);
+// Page colour, kept with the shown text so that undo takes it back.
 void setBackground(SRichViewEdit &editor, const QColor &color);
 
 // Find and replace in the shown text, from the caret.

@@ -18,7 +18,7 @@ const Table kTables[] = {
       "The document could not be printed", "RTF Files (*.rtf)", "HTML Files (*.htm *.html)",
       "Text Files (*.txt)", "PDF Files (*.pdf)", "RichView Files (*.rvf)", "RichView Format", "Left margin",
       "Right margin", "Top margin", "Bottom margin", "Left indent", "First line indent", "Right indent",
-      "Tab stop", "Search"}},
+      "Tab stop", "Search", "Left tab", "Centre tab", "Right tab", "Decimal tab"}},
     {"Czech",
      {"Vzhled stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
       "Okraje", "Levý", "Pravý", "Horní", "Dolní", "Záhlaví a zápatí", "Záhlaví od okraje", "Zápatí od okraje",
@@ -27,7 +27,8 @@ const Table kTables[] = {
       "Dokument nelze vytisknout", "Soubory RTF (*.rtf)", "Soubory HTML (*.htm *.html)",
       "Textové soubory (*.txt)", "Soubory PDF (*.pdf)", "Soubory RichView (*.rvf)", "Formát RichView",
       "Levý okraj", "Pravý okraj", "Horní okraj", "Dolní okraj", "Levé odsazení", "Odsazení prvního řádku",
-      "Pravé odsazení", "Tabulátor", "Hledat"}},
+      "Pravé odsazení", "Tabulátor", "Hledat", "Levý tabulátor", "Středový tabulátor", "Pravý tabulátor",
+      "Desetinný tabulátor"}},
     {"Slovak",
      {"Nastavenie strany", "Papier", "Vlastná veľkosť", "Šírka", "Výška", "Orientácia", "Na výšku", "Na šírku",
       "Okraje", "Ľavý", "Pravý", "Horný", "Dolný", "Hlavička a päta", "Hlavička od okraja", "Päta od okraja",
@@ -36,7 +37,8 @@ const Table kTables[] = {
       "Dokument sa nedá vytlačiť", "Súbory RTF (*.rtf)", "Súbory HTML (*.htm *.html)",
       "Textové súbory (*.txt)", "Súbory PDF (*.pdf)", "Súbory RichView (*.rvf)", "Formát RichView",
       "Ľavý okraj", "Pravý okraj", "Horný okraj", "Dolný okraj", "Ľavé odsadenie", "Odsadenie prvého riadku",
-      "Pravé odsadenie", "Tabulátor", "Hľadať"}},
+      "Pravé odsadenie", "Tabulátor", "Hľadať", "Ľavý tabulátor", "Stredový tabulátor", "Pravý tabulátor",
+      "Desatinný tabulátor"}},
 };
 } // namespace
 

@@ -49,6 +49,10 @@ enum class Text {
     RightIndentHint,
     TabStopHint,
     SearchCaption,
+    LeftTab,
+    CenterTab,
+    RightTab,
+    DecimalTab,
     Count_
 };
 QString text(Text id);

@@ -56,6 +56,16 @@ RVStyleUndo::RVStyleUndo(RVStyle &sheet, QTextDocument *doc)
 {
 }
 
+RVStyleUndo::Sizes RVStyleUndo::sizesOf(const RVStyle &sheet)
+{
+    return {sheet.textStyles().size(), sheet.paraStyles().size(), sheet.listStyles().size()};
+}
+
+RVStyleUndo::RVStyleUndo(RVStyle &sheet, QTextDocument *doc, Sizes since)
+    : m_sheet(sheet), m_doc(doc), m_text(since.text), m_para(since.para), m_lists(since.lists)
+{
+}
+
 RVStyleUndo::~RVStyleUndo()
 {
     if (m_sheet.textStyles().size() > m_text || m_sheet.paraStyles().size() > m_para

@@ -13,6 +13,12 @@ class RVStyleUndo
 {
 public:
     RVStyleUndo(RVStyle &sheet, QTextDocument *doc);
+    // The same for styles appended since the sheet had these sizes.
+    struct Sizes {
+        qsizetype text, para, lists;
+    };
+    static Sizes sizesOf(const RVStyle &sheet);
+    RVStyleUndo(RVStyle &sheet, QTextDocument *doc, Sizes since);
     ~RVStyleUndo();
     RVStyleUndo(const RVStyleUndo &) = delete;
     RVStyleUndo &operator=(const RVStyleUndo &) = delete;

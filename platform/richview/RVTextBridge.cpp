@@ -1021,6 +1021,60 @@ void build(const RVDocument &model, QTextDocument *doc, Context &ctx, RVItemMap 
     IncrementalBuild(model, doc, ctx, map).step(std::numeric_limits<qint64>::max());
 }
 
+namespace {
+// next continues the table item of prev.
+bool continues(QTextTable *prev, QTextTable *next)
+{
+    const QTextTableFormat f = next->format();
+    if (!f.boolProperty(TableContinued) || f.intProperty(ItemSerial) != prev->format().intProperty(ItemSerial))
+        return false;
+    const QTextDocument *doc = next->document();
+    const int start = next->firstPosition() - 1;
+    for (QTextBlock b = doc->findBlock(prev->lastPosition() + 1); b.isValid() && b.position() < start; b = b.next())
+        if (b.length() > 1 || !b.blockFormat().boolProperty(Placeholder))
+            return false;
+    return true;
+}
+
+QTextTable *siblingTable(const QList<QTextFrame *> &frames, qsizetype index)
+{
+    return index >= 0 && index < frames.size() ? qobject_cast<QTextTable *>(frames[index]) : nullptr;
+}
+} // namespace
+
+QList<QTextTable *> tableParts(QTextTable *t)
+{
+    if (!t || !t->parentFrame())
+        return {t};
+    const QList<QTextFrame *> frames = t->parentFrame()->childFrames();
+    const qsizetype at = frames.indexOf(t);
+    QList<QTextTable *> parts{t};
+    for (qsizetype i = at - 1; QTextTable *prev = siblingTable(frames, i); --i) {
+        if (!continues(prev, parts.first()))
+            break;
+        parts.prepend(prev);
+    }
+    for (qsizetype i = at + 1; QTextTable *next = siblingTable(frames, i); ++i) {
+        if (!continues(parts.last(), next))
+            break;
+        parts.append(next);
+    }
+    return parts;
+}
+
+QList<QTextTable *> firstTableParts(QTextFrame *frame)
+{
+    QList<QTextTable *> out;
+    QTextTable *last = nullptr;
+    for (QTextFrame *f : frame->childFrames()) {
+        auto *t = qobject_cast<QTextTable *>(f);
+        if (t && !(last && continues(last, t)))
+            out.append(t);
+        last = t;
+    }
+    return out;
+}
+
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map)
 {
     RVDocument out(base.style());

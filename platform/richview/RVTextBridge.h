@@ -119,6 +119,12 @@ private:
     std::unique_ptr<State> d;
 };
 
+// All parts of the table item that t shows part of (see build), first to last:
+// parts of one serial with nothing but empty blocks between them.
+QList<QTextTable *> tableParts(QTextTable *t);
+// The first part of each table item directly in frame, in order.
+QList<QTextTable *> firstTableParts(QTextFrame *frame);
+
 // Reads the items back (style sheet and page setup are taken from base).
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map);
 

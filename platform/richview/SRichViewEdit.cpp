@@ -59,11 +59,15 @@ SRichViewEdit::~SRichViewEdit() = default;
 const RVDocument &SRichViewEdit::document()
 {
     syncModel();
-    return m_doc;
+    if (!m_area)
+        return m_doc;
+    m_composed = composedDocument();
+    return m_composed;
 }
 
 RVDocument &SRichViewEdit::documentForChange()
 {
+    setEditArea(RVEditArea::Main);
     // The build reads the model: it ends before the model may change.
     finishLoading();
     syncModel();
@@ -77,6 +81,7 @@ void SRichViewEdit::format()
 
 void SRichViewEdit::clear()
 {
+    leaveArea(false);
     m_doc.clear();
     m_loadProblem.clear();
     rebuildText();
@@ -84,6 +89,7 @@ void SRichViewEdit::clear()
 
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
+    leaveArea(false);
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
     rebuildText();
@@ -185,19 +191,8 @@ void SRichViewEdit::rebuildText()
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
     buildStep();
     layOutWithoutPages();
-    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        if (!m_metricsTimer.isActive())
-            m_metricsTimer.start(kMetricsMs, this);
-    });
-    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
-        m_flow.changed(rect.top(), rect.bottom());
-        viewport()->update();
-    });
-    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
-    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connectText();
     m_fitDue = false;
-    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_cursor = QTextCursor(m_text);
     m_synced = true;
     if (m_showSpecial)
@@ -224,6 +219,22 @@ void SRichViewEdit::rebuildText()
     Q_EMIT modifiedChanged(false);
     if (wasLoading && !m_build)
         Q_EMIT loadFinished();
+}
+
+void SRichViewEdit::connectText()
+{
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (!m_metricsTimer.isActive())
+            m_metricsTimer.start(kMetricsMs, this);
+    });
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        m_flow.changed(rect.top(), rect.bottom());
+        viewport()->update();
+    });
+    connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
+    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
 }
 
 void SRichViewEdit::layOutWithoutPages()
@@ -335,7 +346,6 @@ void SRichViewEdit::setCaretVisible(bool visible)
     viewport()->update();
 }
 
-bool SRichViewEdit::isModified() const { return m_text->isModified(); }
 
 void SRichViewEdit::setModified(bool modified) { m_text->setModified(modified); }
 
@@ -576,7 +586,7 @@ bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int
         QTextCursor c(m_text);
         c.setPosition(from + 1);
         QTextTable *t = c.currentTable();
-        to = t ? t->lastPosition() + 1 : from;
+        to = t ? RVTextBridge::tableParts(t).last()->lastPosition() + 1 : from;
         break;
     }
     }
@@ -722,6 +732,22 @@ void SRichViewEdit::scrollToPage(int page)
 
 // ---- editing operations ------------------------------------------------------------
 
+void SRichViewEdit::setCellSpan(int anchor, int position)
+{
+    m_cellSpan = {anchor, position, m_cursor.selectionStart(), m_cursor.selectionEnd(), m_text->revision()};
+}
+
+bool SRichViewEdit::cellSpan(int &anchor, int &position) const
+{
+    if (!m_cursor.hasSelection() || m_cursor.anchor() != m_cellSpan.anchor
+        || m_cursor.selectionStart() != m_cellSpan.selectionStart || m_cursor.selectionEnd() != m_cellSpan.selectionEnd
+        || m_text->revision() != m_cellSpan.revision)
+        return false;
+    anchor = m_cellSpan.anchor;
+    position = m_cellSpan.position;
+    return true;
+}
+
 void SRichViewEdit::beginUndoGroup()
 {
     if (m_undoGroupDepth++ == 0) {
@@ -749,9 +775,11 @@ void SRichViewEdit::mergeItemFormat(const RVDataPath &path, int itemNo, const QT
     if (it->kind == RVItemKind::Table) {
         c.setPosition(from + 1);
         if (QTextTable *t = c.currentTable()) {
-            QTextTableFormat tf = t->format();
-            tf.merge(format);
-            t->setFormat(tf);
+            for (QTextTable *part : RVTextBridge::tableParts(t)) {
+                QTextTableFormat tf = part->format();
+                tf.merge(format);
+                part->setFormat(tf);
+            }
         }
         return;
     }
@@ -768,7 +796,8 @@ void SRichViewEdit::setItemTagEd(int itemNo, const QString &tag, const RVDataPat
 {
     QTextCharFormat f;
     f.setProperty(RVTextBridge::ItemTag, tag);
-    const RVItem *it = document().item(itemNo, path);
+    syncModel();
+    const RVItem *it = m_doc.item(itemNo, path);
     if (it && it->isText() && m_doc.style().isJump(it->textStyle))
         f.setAnchorHref(tag);
     mergeItemFormat(path, itemNo, f);
@@ -899,6 +928,7 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
+        paintHeaderFooter(p);
         drawPageText(p, i, ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
@@ -921,6 +951,7 @@ void SRichViewEdit::paintPage(QPainter &painter, int page) const
     ctx.palette.setColor(QPalette::Text, Qt::black);
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
+    paintHeaderFooter(painter);
     drawPageText(painter, page - 1, ctx);
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPageFlow.h"
+#include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
 
@@ -14,9 +15,9 @@
 #include <memory>
 
 class QTextDocument;
-class RVStyleUndo;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
+enum class RVEditArea { Main, Header, Footer };
 
 // The paged editor: shows an RVDocument as pages (page setup of the document,
 // A4 portrait by default) with zoom, in view mode (read-only) or edit mode.
@@ -157,6 +158,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // A cell selection over parts of a big table (see RVTextBridge::tableParts),
+    // which the text cursor cannot hold: it widens such a selection to whole
+    // parts. Kept for as long as the cursor's selection and the text stay.
+    void setCellSpan(int anchor, int position);
+    bool cellSpan(int &anchor, int &position) const;
 
     // For tests and tools.
     QTextDocument *textDocument() const { return m_text; }
@@ -169,7 +175,16 @@ public:
     // pages, cut into pages by the view).
     QPoint viewportPointOf(const QPointF &layoutPoint) const;
 
+    // The text being edited: the document's own, or its header or footer. The
+    // header and footer are edited here, with every command, in place of the
+    // main text (their own undo history); going back to the main text puts the
+    // result into the document as one undoable change. Meanwhile document() is
+    // the whole document with the area as edited so far.
+    RVEditArea editArea() const;
+    void setEditArea(RVEditArea area);
+
 Q_SIGNALS:
+    void editAreaChanged(RVEditArea area);
     void jump(const RVItemRef &item);
     // The icon at a table's corner (edit mode) was clicked; itemNo of the top level.
     void tableIconClicked(int itemNo, bool rightButton, const QPoint &globalPos);
@@ -276,8 +291,39 @@ private:
     QList<QImage> m_images;
     QTextCursor m_cursor;
     int m_undoGroupDepth = 0;
+    struct {
+        int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
+    } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
+    // SRichViewEdit_Areas.cpp: the main text while a header or footer is edited.
+    struct AreaStash {
+        RVEditArea area;
+        // The main text as it was left, untouched until it comes back.
+        RVDocument doc;
+        QTextDocument *text;
+        RVItemMap map;
+        QTextCursor cursor;
+        RVTextBridge::PictureStore pictures;
+        int scroll;
+        RVStyleUndo::Sizes styles; // the sheet when the area was entered
+    };
+    std::unique_ptr<AreaStash> m_area;
+    RVDocument m_composed;
+    void connectText();
+    void leaveArea(bool keep);
+    RVDocument composedDocument() const;
+    // Header and footer drawn on a page (painter at the page's top left), or in
+    // an area the name of what is edited.
+    void paintHeaderFooter(QPainter &p) const;
+    struct LevelText {
+        QByteArray bytes;
+        qsizetype styles = -1;
+        std::shared_ptr<QTextDocument> text;
+        RVTextBridge::PictureStore pictures;
+    };
+    mutable LevelText m_levelTexts[2];
+    QTextDocument *levelDocument(int which, const QByteArray &bytes) const;
 
     bool m_readOnly = true;
     bool m_showMarginFrame = false;

@@ -68,9 +68,7 @@ QList<std::pair<QRectF, int>> SRichViewEdit::tableIcons() const
     QList<std::pair<QRectF, int>> out;
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     int tableNo = 0;
-    for (QTextFrame *f : m_text->rootFrame()->childFrames()) {
-        if (!qobject_cast<QTextTable *>(f))
-            continue;
+    for (QTextTable *f : RVTextBridge::firstTableParts(m_text->rootFrame())) {
         const QRectF r = layout->frameBoundingRect(f);
         out.append({QRectF(r.left() - kIconSize - 2, r.top(), kIconSize, kIconSize), tableNo++});
     }
@@ -106,18 +104,11 @@ void SRichViewEdit::paintDecorations(QPainter &p, const QRectF &docClip, int pag
         }
     }
 
-    // Header and footer in the margins.
-    const QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     p.setFont(noteFont());
     p.setPen(Qt::black);
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double textWidth = pageSizePx().width() - left - RVUnits::twipsToPixels(setup.rightMargin);
-    const double topMargin = RVUnits::twipsToPixels(setup.topMargin);
     const double bottomMargin = RVUnits::twipsToPixels(setup.bottomMargin);
-    if (const QString header = levelText(root.property(DocHeader).toByteArray()); !header.isEmpty())
-        p.drawText(QRectF(left, top, textWidth, topMargin), Qt::AlignCenter, header);
-    if (const QString footer = levelText(root.property(DocFooter).toByteArray()); !footer.isEmpty())
-        p.drawText(QRectF(left, bottom - bottomMargin / 2, textWidth, bottomMargin / 2), Qt::AlignCenter, footer);
 
     // Footnotes at the foot of the page of their mark; endnotes after the text.
     collectNotes();
@@ -170,7 +161,8 @@ bool SRichViewEdit::tableIconPress(QMouseEvent *e)
         if (!r.adjusted(-2, -2, 2, 2).contains(doc))
             continue;
         // The table's item number among the document's items.
-        const RVItemList &items = document().items();
+        syncModel();
+        const RVItemList &items = m_doc.items();
         int seen = 0;
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].kind == RVItemKind::Table && seen++ == tableNo) {

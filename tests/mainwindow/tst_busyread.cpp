@@ -3,7 +3,9 @@
 // newer fill or closing the window stop a slow read and leave a sane state.
 #include "app/Units.h"
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/DocListModel.h"
 #include "mainwindow/DocListRows.h"
+#include "mainwindow/DocListView.h"
 #include "platform/CursorGuard.h"
 #include "store/Managers.h"
 #include "tests/mainwindow/ListsFixture.h"
@@ -153,6 +155,42 @@ private Q_SLOTS:
         // The next fill reads normally.
         f.form->Fill_DocList(nullptr);
         QCOMPARE(shownRows(f.form->DocListView), before);
+    }
+
+    void aFailedReadKeepsTheListAndItsFilter()
+    {
+        ListsFixture f;
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QStringList before = shownRows(f.form->DocListView);
+        const QString condition = DocFilter->fAndScript;
+        DocFilter->fActiveFilter = DocFilter->GetFilterItemByID(TFilterByWord::ID);
+        DocFilter->fAndScript = "NoSuchColumn = 1";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
+        QCOMPARE(shownRows(f.form->DocListView), before);
+        QCOMPARE(DocFilter->fAndScript, condition);
+        QCOMPARE(DocFilter->fActiveFilter, DocFilter->GetFilterItemByID(4));
+        QCOMPARE(CursorGuard::depth(), 0);
+    }
+
+    void aStoppedReadLeavesTheListReadingOn()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        // More documents than a fill reads at first: the list keeps its statement for the rest.
+        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin "
+                                      "while (i <= 600) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        QVERIFY(!rows.FetchedAll());
+        askForASlowList();
+        after(300, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
+        // The rows after the first page still come from the statement of the fill before.
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(rows.rowCount(), queryInt(f.data->ZConnection1,
+                                           "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1"));
     }
 
     // A list that reads its rows as they are shown asks for more while a

@@ -154,8 +154,6 @@ const Case kCases[] = {
          return d.items()[1].kind == RVItemKind::Picture && d.items()[1].picture->data == fixtureJpeg()
              && d.items()[1].picture->width == 24;
      }},
-    {"header", "", "rvActionEditHeader1", [](const RVDocument &d) { return d.header().size() == 1 && d.header()[0].text == "Typed text"; }},
-    {"footer", "", "rvActionEditFooter1", [](const RVDocument &d) { return d.footer().size() == 1 && d.footer()[0].text == "Typed text"; }},
     {"insert table", "second", "rvActionInsertTable1",
      [](const RVDocument &d) {
          int tables = 0;
@@ -209,6 +207,8 @@ private Q_SLOTS:
     void notFound_showsTheEditorsMessage();
     void everyCommand_roundTripsByteForByte();
     void pastedAddress_getsTheHyperlinkStyleAndTag();
+    void headerAndFooter_editedInPlaceWithEveryCommand_data();
+    void headerAndFooter_editedInPlaceWithEveryCommand();
     void pasteSpecial_keepsTheFormatting_data();
     void pasteSpecial_keepsTheFormatting();
     void colourPicker_reportsOpenAndClose();
@@ -573,7 +573,15 @@ void TestEditCommands::everyCommand_roundTripsByteForByte()
         select(c.select);
         trigger(c.action);
     }
+    for (const char *area : {"rvActionEditHeader1", "rvActionEditFooter1"}) {
+        trigger(area);
+        editor->insertText("Area text");
+        select("Area");
+        trigger("rvActionFontItalic1");
+        trigger("rvActionMainText1");
+    }
     const QByteArray body = editor->saveBody();
+    QVERIFY(!editor->document().header().isEmpty() && !editor->document().footer().isEmpty());
     SRichViewEdit second;
     QVERIFY(second.loadBody(body));
     const QByteArray again = second.saveBody();
@@ -617,6 +625,63 @@ const RVItem *firstOfKind(const RVItemList &items, RVItemKind kind)
     return nullptr;
 }
 } // namespace
+
+void TestEditCommands::headerAndFooter_editedInPlaceWithEveryCommand_data()
+{
+    QTest::addColumn<bool>("footer");
+    QTest::newRow("header") << false;
+    QTest::newRow("footer") << true;
+}
+
+void TestEditCommands::headerAndFooter_editedInPlaceWithEveryCommand()
+{
+    QFETCH(bool, footer);
+    const RVItemList mainItems = editor->document().items();
+    const QByteArray before = editor->saveBody();
+    select("beta");
+    trigger(footer ? "rvActionEditFooter1" : "rvActionEditHeader1");
+    QCOMPARE(editor->editArea(), footer ? RVEditArea::Footer : RVEditArea::Header);
+    QVERIFY(editor->textDocument()->find("beta").isNull()); // the area, not the main text, is shown
+    editor->insertText("Typed text");
+    select("Typed");
+    trigger("rvActionFontBold1");
+    trigger("rvActionAlignCenter1");
+    // The area has its own undo: the centring goes, the bold stays.
+    editor->undo();
+    // Meanwhile the document is the whole one, with the area as it stands.
+    const QByteArray whileEditing = editor->saveBody();
+    QCOMPARE(editor->document().items(), mainItems);
+    trigger("rvActionMainText1");
+    QCOMPARE(editor->editArea(), RVEditArea::Main);
+    const QByteArray body = editor->saveBody();
+    QCOMPARE(body, whileEditing);
+
+    SRichViewEdit reloaded;
+    QVERIFY(reloaded.loadBody(body));
+    const RVDocument &d = reloaded.document();
+    const RVItemList &area = footer ? d.footer() : d.header();
+    QCOMPARE(area.size(), 2);
+    QCOMPARE(area[0].text, QString("Typed"));
+    QVERIFY(d.style().textStyle(area[0].textStyle).bold);
+    QCOMPARE(area[1].text, QString(" text"));
+    QVERIFY(!d.style().textStyle(area[1].textStyle).bold);
+    QCOMPARE(d.style().paraStyle(area[0].paraNo).alignment, Qt::AlignLeft);
+    QVERIFY((footer ? d.header() : d.footer()).isEmpty());
+    QCOMPARE(d.items(), mainItems);
+    QCOMPARE(reloaded.saveBody(), body);
+
+    // In the main text the whole visit is one step, style sheet included.
+    editor->undo();
+    QCOMPARE(editor->saveBody(), before);
+    editor->redo();
+    QCOMPARE(editor->saveBody(), body);
+    // Loading another document leaves the area without keeping it.
+    trigger("rvActionEditHeader1");
+    editor->insertText("dropped");
+    QVERIFY(editor->loadBody(before));
+    QCOMPARE(editor->editArea(), RVEditArea::Main);
+    QCOMPARE(editor->saveBody(), before);
+}
 
 void TestEditCommands::pasteSpecial_keepsTheFormatting_data()
 {

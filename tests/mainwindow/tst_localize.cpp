@@ -5,6 +5,7 @@
 #include "mainwindow/DocListView.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVRuler.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
@@ -57,6 +58,11 @@ QMap<QString, QString> visibleTexts(TForm1 &form)
     for (QLabel *l : form.findChildren<QLabel *>())
         if (!l->objectName().isEmpty())
             add(l->objectName(), l->text());
+    for (RVRuler *ruler : form.findChildren<RVRuler *>()) {
+        const QStringList hints = ruler->hints();
+        for (int i = 0; i < hints.size(); ++i)
+            add(ruler->objectName() + QString("/hint%1").arg(i), hints[i]);
+    }
     for (int i = 0; i < form.PageControl1->count(); ++i)
         add(QString("PageControl1/%1").arg(i), form.PageControl1->tabToolTip(i));
     for (QTreeWidget *list : form.findChildren<QTreeWidget *>())

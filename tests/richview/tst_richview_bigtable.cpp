@@ -1,5 +1,6 @@
 // Big tables show as consecutive row parts and long loads build a slice at a
 // time: the model, the body bytes and edits stay exact all the same.
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -76,6 +77,29 @@ RVDocument manyParagraphs(int count)
     return doc;
 }
 
+// The caret in cell (row, col) of the table item 1.
+int placeCaret(SRichViewEdit &view, int row, int col)
+{
+    view.setSelectionBounds({{{1, row, col}}, 0, 1, 0, 1});
+    return view.textCursor().position();
+}
+
+// Cells from (row, col) to (lastRow, lastCol) selected as a drag would.
+void selectFromTo(SRichViewEdit &view, int row, int col, int lastRow, int lastCol)
+{
+    const int from = placeCaret(view, row, col);
+    const int to = placeCaret(view, lastRow, lastCol);
+    view.textCursor().setPosition(from);
+    view.textCursor().setPosition(to, QTextCursor::KeepAnchor);
+}
+
+QString cellText(const RVDocument &doc, int row, int col)
+{
+    const RVTable &t = *doc.items()[1].table;
+    const RVTableCell &cell = t.cell(row, col);
+    return cell.items.isEmpty() ? QString() : cell.items.first().text;
+}
+
 } // namespace
 
 class TestRichViewBigTable : public QObject
@@ -85,6 +109,7 @@ private Q_SLOTS:
     void bigTable_showsInPartsAndReadsBackWhole();
     void bigTable_savedUnchangedGivesTheSameBytes();
     void bigTable_editInALaterPartLandsInItsCell();
+    void tableCommands_workOverAllParts();
     void load_reportsProgressAndStops();
     void load_secondLoadWhileLoadingReplacesTheFirst();
 };
@@ -156,6 +181,162 @@ void TestRichViewBigTable::bigTable_editInALaterPartLandsInItsCell()
     QCOMPARE(edited.itemText(0, {{1, 129, 7}}), QStringLiteral("129.7"));
     QCOMPARE(edited.items()[1].table->rows, 150);
     QCOMPARE(edited.itemText(2), QStringLiteral("After"));
+}
+
+void TestRichViewBigTable::tableCommands_workOverAllParts()
+{
+    using RVEditCommands::TableOp;
+    using Act = std::function<void(SRichViewEdit &)>;
+    using Check = std::function<void(const RVDocument &)>;
+    auto op = [](TableOp o, int row = 30, int col = 2) {
+        return [o, row, col](SRichViewEdit &v) {
+            placeCaret(v, row, col);
+            QVERIFY(RVEditCommands::tableOp(v, o));
+        };
+    };
+    auto size = [](const RVDocument &d) {
+        const RVTable &t = *d.items()[1].table;
+        return QSize(t.cols, t.rows);
+    };
+    const QColor red(Qt::red);
+    // 60 rows x 40 columns: three parts of 25, 25 and 10 rows; the caret mostly in
+    // the second one.
+    const struct {
+        const char *name;
+        Act act;
+        Check check;
+    } cases[] = {
+        {"rows below", op(TableOp::InsertRowsBelow),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(40, 61));
+             QCOMPARE(cellText(d, 31, 2), QString());
+             QCOMPARE(cellText(d, 32, 2), QStringLiteral("31.2"));
+         }},
+        {"rows above", op(TableOp::InsertRowsAbove),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(40, 61));
+             QCOMPARE(cellText(d, 31, 2), QStringLiteral("30.2"));
+         }},
+        {"columns right, in every part", op(TableOp::InsertColsRight),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(41, 60));
+             for (int row : {5, 30, 55}) {
+                 QCOMPARE(cellText(d, row, 3), QString());
+                 QCOMPARE(cellText(d, row, 4), QStringLiteral("%1.3").arg(row));
+             }
+         }},
+        {"columns left", op(TableOp::InsertColsLeft),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(41, 60));
+             QCOMPARE(cellText(d, 55, 3), QStringLiteral("55.2"));
+         }},
+        {"delete column", op(TableOp::DeleteCols),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(39, 60));
+             QCOMPARE(cellText(d, 5, 2), QStringLiteral("5.3"));
+             QCOMPARE(cellText(d, 55, 2), QStringLiteral("55.3"));
+         }},
+        {"delete row", op(TableOp::DeleteRows),
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(40, 59));
+             QCOMPARE(cellText(d, 30, 2), QStringLiteral("31.2"));
+         }},
+        // A drag over two parts selects both whole, as it shows.
+        {"delete rows dragged over two parts", [](SRichViewEdit &v) {
+             selectFromTo(v, 20, 1, 30, 3);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
+         },
+         [&](const RVDocument &d) {
+             QCOMPARE(size(d), QSize(40, 10));
+             QCOMPARE(cellText(d, 0, 0), QStringLiteral("50.0"));
+         }},
+        {"delete the whole first part", [](SRichViewEdit &v) {
+             selectFromTo(v, 0, 0, 24, 39);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
+         },
+         [&](const RVDocument &d) {
+             QCOMPARE(d.itemCount(), 3);
+             QCOMPARE(size(d), QSize(40, 35));
+             QCOMPARE(cellText(d, 0, 0), QStringLiteral("25.0"));
+             QCOMPARE(d.items()[1].name, QStringLiteral("Table"));
+         }},
+        {"merge", [](SRichViewEdit &v) {
+             selectFromTo(v, 30, 2, 31, 3);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::MergeCells));
+         },
+         [&](const RVDocument &d) {
+             const RVTable &t = *d.items()[1].table;
+             QCOMPARE(t.cell(30, 2).rowSpan, 2);
+             QCOMPARE(t.cell(30, 2).colSpan, 2);
+             QVERIFY(t.cell(31, 3).isCovered());
+             QCOMPARE(size(d), QSize(40, 60));
+         }},
+        {"select table, colour", [](SRichViewEdit &v) {
+             placeCaret(v, 30, 2);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::SelectTable));
+             QVERIFY(RVEditCommands::setCellColor(v, Qt::red));
+         },
+         [&](const RVDocument &d) {
+             const RVTable &t = *d.items()[1].table;
+             for (const auto &[row, col] : {std::pair{0, 0}, {30, 2}, {59, 39}})
+                 QCOMPARE(t.cell(row, col).color, red);
+         }},
+        {"select column, colour", [](SRichViewEdit &v) {
+             placeCaret(v, 30, 2);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::SelectCols));
+             QVERIFY(RVEditCommands::setCellColor(v, Qt::red));
+         },
+         [&](const RVDocument &d) {
+             const RVTable &t = *d.items()[1].table;
+             for (int row : {0, 30, 59}) {
+                 QCOMPARE(t.cell(row, 2).color, red);
+                 QVERIFY(t.cell(row, 3).color != red);
+             }
+         }},
+        {"select rows, delete", [](SRichViewEdit &v) {
+             placeCaret(v, 30, 2);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::SelectRows));
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
+         },
+         [&](const RVDocument &d) { QCOMPARE(size(d), QSize(40, 59)); }},
+        {"select table item, delete rows", [](SRichViewEdit &v) {
+             RVEditCommands::selectTableRows(v, 1);
+             QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
+         },
+         [&](const RVDocument &d) {
+             QCOMPARE(d.itemCount(), 2);
+             QCOMPARE(d.itemText(1), QStringLiteral("After"));
+         }},
+        {"delete table", op(TableOp::DeleteTable), [&](const RVDocument &d) { QCOMPARE(d.itemCount(), 2); }},
+        {"table properties", [](SRichViewEdit &v) {
+             placeCaret(v, 55, 2);
+             QCOMPARE(RVEditCommands::currentTable(v)->rows, 60);
+             QVERIFY(RVEditCommands::setTableProperties(v, 3, 5, Qt::blue));
+         },
+         [&](const RVDocument &d) {
+             const RVTable &t = *d.items()[1].table;
+             QCOMPARE(t.borderWidth, 3);
+             QCOMPARE(t.cellPadding, 5);
+             QCOMPARE(size(d), QSize(40, 60));
+         }},
+    };
+    const QByteArray body = bigTableDocument(60, 40).saveBody();
+    SRichViewEdit view;
+    view.resize(800, 600);
+    for (const auto &c : cases) {
+        view.loadBody(body);
+        view.setEditMode(true);
+        QCOMPARE(topTables(view.textDocument()).size(), 3);
+        c.act(view);
+        if (QTest::currentTestFailed())
+            QFAIL(c.name);
+        c.check(view.document());
+        if (QTest::currentTestFailed())
+            QFAIL(c.name);
+        // One undo step takes it all back.
+        view.undo();
+        QVERIFY2(view.saveBody() == body, c.name);
+    }
 }
 
 void TestRichViewBigTable::load_reportsProgressAndStops()

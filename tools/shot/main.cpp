@@ -1,10 +1,11 @@
 // Developer tool: starts the main window like the program does, walks a few
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
-//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new]
+//                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
 //                       [busy:WORDS] [stop:WORDS]
 // busy: the picture is taken while the word filter's list is still being read;
 // stop: Esc is pressed while it is read.
+// "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -13,13 +14,14 @@
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/UniformListView.h"
 #include "platform/VelmarApplication.h"
+#include "platform/richview/RVEditCommands.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>
 
@@ -73,6 +75,17 @@ int main(int argc, char **argv)
                     form.SetRights(1);
                     form.EditDocActionExecute();
                     form.SRichViewEdit->insertText(step.section(':', 1));
+                } else if (p[0] == "tabs") {
+                    using RVEditCommands::Indent;
+                    RVEditCommands::changePara(*form.SRichViewEdit, [](RVParaStyle &s) { s.alignment = Qt::AlignLeft; });
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Left, 567);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::First, 1134);
+                    RVEditCommands::setIndent(*form.SRichViewEdit, Indent::Right, 567);
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {2835, RVTabStop::Left});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {5670, RVTabStop::Center});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {7370, RVTabStop::Decimal});
+                    RVEditCommands::addTabStop(*form.SRichViewEdit, {9600, RVTabStop::Right});
+                    form.SRichViewEdit->insertText(QString::fromUtf8("\tPoložka\tStřed\t1234,50\tVpravo\n"));
                 } else if (p[0] == "new")
                     form.NewDocumentActionExecute();
                 else if (p[0] == "overview")

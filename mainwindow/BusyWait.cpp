@@ -102,9 +102,37 @@ TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const Q
     return Outcome::Done;
 }
 
+TBusyWait::Outcome TBusyWait::Wait(const std::function<bool()> &finished, std::function<void()> stop,
+                                   const QString &text)
+{
+    CursorGuard wait(Qt::BusyCursor);
+    m_stopWork = std::move(stop);
+    m_stopRequested = false;
+    m_closeLater = false;
+    if (m_status)
+        m_status(text);
+    QCoreApplication::instance()->installEventFilter(this);
+    while (!finished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_stopWork = nullptr;
+    if (m_status)
+        m_status(QString());
+    if (m_closeLater && m_window)
+        QTimer::singleShot(0, m_window, [window = m_window] {
+            if (window)
+                window->close();
+        });
+    return m_stopRequested ? Outcome::Stopped : Outcome::Done;
+}
+
 void TBusyWait::stop()
 {
     m_stopRequested = true;
+    if (m_stopWork) {
+        m_stopWork();
+        return;
+    }
     if (!m_worker)
         return;
     m_worker->Cancel();

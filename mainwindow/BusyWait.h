@@ -29,6 +29,9 @@ public:
 
     // Rethrows what the job threw, unless it was stopped or superseded.
     Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text);
+    // The same for work that goes on in the window's own event loop, a slice
+    // at a time: waits until finished() says it is over; stop() asks it to end.
+    Outcome Wait(const std::function<bool()> &finished, std::function<void()> stop, const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,6 +42,7 @@ private:
     QPointer<QWidget> m_window;
     Status m_status;
     TDbWorker *m_worker = nullptr;
+    std::function<void()> m_stopWork; // of Wait()
     QTimer m_repeat; // sends a stop again until the job gives up
     bool m_stopRequested = false;
     bool m_closeLater = false;

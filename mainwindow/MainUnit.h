@@ -153,6 +153,9 @@ public:
     // Asks the unsaved-changes question when the editor holds edits: true when
     // its content may be replaced (no edits, or No); Yes saves and keeps it.
     bool MayReplaceDocument();
+    // Waits while the editor builds the rest of the document it loads; the
+    // status line shows how far it is, Esc stops it (see SRichViewEdit::stopLoading).
+    void WaitForEditorLoad();
     // Enables the document actions for the record, the rights and the login state.
     void UpdateDocumentActions();
     // The record holds a stored document of the shared database (history applies).

@@ -136,6 +136,7 @@ bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
         SRichViewEdit->loadBody(version.PopisRTF);
         SRichViewEdit->documentForChange().deleteUnusedStyles();
         SRichViewEdit->format();
+        WaitForEditorLoad();
     }
     SRichViewEdit->setModified(false);
     const QString caption = versionCaption(CurrentDocInfo->fHistorie->faktualizace);

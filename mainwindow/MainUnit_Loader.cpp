@@ -1,6 +1,7 @@
 // The one road by which a stored document reaches the editor, and the
 // generated folder pages.
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/BusyWait.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/Glyphs.h"
@@ -16,11 +17,16 @@
 #include "store/TreePaths.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QStatusBar>
 #include <QStringDecoder>
 
 #include <optional>
 
 namespace {
+
+// A load that takes longer than this shows its progress.
+constexpr int LoadProgressAfterMs = 300;
 
 // Sets a flag for the guard's lifetime, so every way out clears it.
 class FlagGuard {
@@ -69,6 +75,7 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
         SRichViewEdit->clear();
         SetDefaultPrinterProperty(SRichViewEdit);
         SRichViewEdit->loadBody(loaded.body.RTF); // an empty or foreign body leaves an empty page
+        WaitForEditorLoad();
         ShowLinks();
 
         TreePaths->fIndex = VelmarData->GetTreePathList(connection, StromId, DocID, TreePaths);
@@ -102,6 +109,26 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     if (!SRichViewEdit->loadProblem().isEmpty())
         Dialogs::message(SRichViewEdit->loadProblem(), this);
     return true;
+}
+
+void TForm1::WaitForEditorLoad()
+{
+    if (!SRichViewEdit->isLoading())
+        return;
+    QElapsedTimer since;
+    since.start();
+    // Loads that end within a moment say nothing.
+    const QMetaObject::Connection progress =
+        connect(SRichViewEdit, &SRichViewEdit::loadProgress, this, [this, &since](qint64 done, qint64 total) {
+            if (since.elapsed() < LoadProgressAfterMs || total <= 0)
+                return;
+            stat1->showMessage(GetLangMessage(Lang_LoadingDocument).arg(done * 100 / total));
+            stat1->repaint();
+        });
+    TBusyWait wait(this, {});
+    wait.Wait([this] { return !SRichViewEdit->isLoading(); }, [this] { SRichViewEdit->stopLoading(); }, QString());
+    disconnect(progress);
+    stat1->clearMessage();
 }
 
 bool TForm1::MayReplaceDocument()

@@ -6,6 +6,7 @@
 #include "platform/VelmarError.h"
 #include "platform/Shell.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/PropertyForm.h"
 #include <QPushButton>
 #include <QComboBox>
@@ -17,7 +18,10 @@
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QStatusBar>
 #include <QMenu>
 #include <QFile>
 #include <QTest>
@@ -521,6 +525,97 @@ private Q_SLOTS:
         f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
         QVERIFY(asked.isEmpty());
         QVERIFY(f.form->EditDocAction->isEnabled());
+    }
+
+    // A body that takes a while to show: 3000 paragraphs shown 5 at a time, each
+    // slice made slower still by the test.
+    static QByteArray storeLongBody(MainWindowFixture &f)
+    {
+        RVDocument doc;
+        for (int i = 0; i < 3000; ++i)
+            doc.addText(QStringLiteral("Paragraph %1 of a long document.").arg(i), 0, 0);
+        const QByteArray body = doc.saveBody();
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=1").bindBlob("B", body).exec();
+        f.form->SRichViewEdit->setLoadSlice(5);
+        return body;
+    }
+
+    static QByteArray storedBody(MainWindowFixture &f)
+    {
+        DbQuery q(f.data->ZConnection1);
+        q.setSql("select RTF from DOKUMENTY where IDDOKUMENTY=1").open();
+        return q.asBytes("RTF");
+    }
+
+    void longLoadShowsProgressAndEscLeavesItReadOnly()
+    {
+        MainWindowFixture f;
+        RightsLevel = 1;
+        const QByteArray body = storeLongBody(f);
+        f.form->show();
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        QElapsedTimer since;
+        QStringList status;
+        bool escSent = false;
+        connect(editor, &SRichViewEdit::loadProgress, this, [&](qint64, qint64) {
+            QTest::qSleep(2);
+            status << f.form->stat1->currentMessage();
+            if (!escSent && since.elapsed() > 500) {
+                escSent = true;
+                QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        });
+        QStringList asked;
+        answerWith(Dialogs::Answer::Ok, &asked);
+        since.start();
+        QVERIFY(f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false));
+        QVERIFY(escSent);
+        QVERIFY(!editor->isLoading());
+        QVERIFY(status.first().isEmpty()); // nothing said in the first moment
+        QVERIFY2(status.last().contains("%"), qPrintable(status.last()));
+        QVERIFY(f.form->stat1->currentMessage().isEmpty());
+        QVERIFY(editor->textDocument()->blockCount() < 3000);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains("stopped"), qPrintable(asked.first()));
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        QVERIFY(!f.form->SaveAction->isEnabled());
+        QVERIFY(!f.form->CanSaveDocument());
+        f.form->SaveActionExecute();
+        QCOMPARE(storedBody(f), body);
+
+        // The next document loads whole and may be edited.
+        disconnect(editor, &SRichViewEdit::loadProgress, this, nullptr);
+        asked.clear();
+        f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+        QVERIFY(asked.isEmpty());
+        QVERIFY(f.form->EditDocAction->isEnabled());
+    }
+
+    // Another open while a load goes on is refused; a close waits for the load
+    // to stop and then closes.
+    void openAndCloseDuringALoadAreSafe()
+    {
+        MainWindowFixture f;
+        storeLongBody(f);
+        f.form->show();
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        int progress = 0;
+        std::optional<bool> secondOpen;
+        connect(editor, &SRichViewEdit::loadProgress, this, [&](qint64, qint64) {
+            if (++progress == 3) {
+                secondOpen = f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
+                f.form->close();
+            }
+        });
+        QStringList asked;
+        answerWith(Dialogs::Answer::Ok, &asked);
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QCOMPARE(secondOpen, std::optional<bool>(false));
+        QVERIFY(!editor->isLoading());
+        QVERIFY(f.form->isVisible()); // not while the loader was still at work
+        QTRY_VERIFY(!f.form->isVisible());
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
     }
 
     void zoomListAndEditorStayInStep()

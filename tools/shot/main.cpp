@@ -2,10 +2,12 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
-//                       [busy:WORDS] [stop:WORDS]
+//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID]
 // busy: the picture is taken while the word filter's list is still being read;
 // stop: Esc is pressed while it is read.
 // "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
+// bigtable: stores a 1000 x 100 table as the body of a shared document;
+// loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -13,6 +15,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/UniformListView.h"
+#include "platform/Db.h"
 #include "platform/VelmarApplication.h"
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -117,6 +120,31 @@ int main(int argc, char **argv)
                     });
                     searchSharedList(form, step.section(':', 1));
                     qInfo("stopped %lld ms after Esc", clock.elapsed());
+                }
+                else if (p[0] == "bigtable") {
+                    RVTable table(1000, 100);
+                    for (int r = 0; r < table.rows; ++r)
+                        for (int c = 0; c < table.cols; ++c) {
+                            RVItem cell;
+                            cell.text = QString::number(r * table.cols + c);
+                            table.cell(r, c).items = {cell};
+                        }
+                    RVDocument doc;
+                    doc.addText(QStringLiteral("Tabulka"), 0, 0);
+                    doc.addTable(table);
+                    DbQuery q(VelmarData->ZConnection1);
+                    q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=:ID")
+                        .bindBlob("B", doc.saveBody())
+                        .bind("ID", p.value(1).toInt())
+                        .exec();
+                } else if (p[0] == "loading") {
+                    QTimer::singleShot(1500, &form, [&] {
+                        form.grab().save(out);
+                        taken = true;
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&form, &esc);
+                    });
+                    form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
                 }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));

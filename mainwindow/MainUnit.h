@@ -37,6 +37,7 @@ class TMemItem;
 class SRichViewEdit;
 class RVPageScroll;
 class RVRuler;
+class RVSearchToolWindow;
 class RVDocument;
 class DbConnection;
 struct TSearchHit;
@@ -340,6 +341,9 @@ public:
     void ColorPickerHide(QObject *Sender);
     // Selects all rows of the table whose icon was clicked.
     void SRichViewEditTableIconClick(int ItemNo);
+    // The editor's button bars: the horizontal one switches the layout, the vertical one does nothing.
+    void SRichViewEditHMenuClickButton(int Button);
+    void SRichViewEditVMenuClickButton(int Button);
     // A pasted or dropped address: the insert-hyperlink command's style and its encoding of the target.
     void SRichViewEditReadHyperlink(const QString &Target, int &StyleNo, QString &ItemTag);
     // An exported hyperlink's target: the item's tag exactly as stored.
@@ -419,6 +423,8 @@ public:
 
     QWidget *Panel5 = nullptr;
     RVRuler *VertRVRuler = nullptr;
+    RVSearchToolWindow *srvtwSearch = nullptr; // opened from mitSearchToolWindow of the Edit menu
+    QAction *mitSearchToolWindow = nullptr;
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVRuler.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -83,9 +84,28 @@ void TForm1::WireEditorActions()
     SRVPageScroll1->setEditor(SRichViewEdit);
     HorRVRuler->setEditor(SRichViewEdit);
     VertRVRuler->setEditor(SRichViewEdit);
+    srvtwSearch->setEditor(SRichViewEdit);
     rv.PageScroll = SRVPageScroll1;
     rv.OnThumbnailsExecuted = [this](bool checked) { srvActionThumbnails1Executed(checked); };
+    connect(SRichViewEdit, &TSRichViewEdit::hMenuClickButton, this,
+            [this](int button) { SRichViewEditHMenuClickButton(button); });
+    connect(SRichViewEdit, &TSRichViewEdit::vMenuClickButton, this,
+            [this](int button) { SRichViewEditVMenuClickButton(button); });
 }
+
+void TForm1::SRichViewEditHMenuClickButton(int Button)
+{
+    if (Button < 0)
+        return;
+    TsrvActionsResource &rv = *srvActionsResource;
+    QAction *const layouts[] = {rv.srvActionLayoutDraft1, rv.srvActionLayoutWeb1, rv.srvActionLayoutPrint1};
+    SRichViewEdit->setUpdatesEnabled(false);
+    if (Button < int(std::size(layouts)))
+        layouts[Button]->trigger();
+    SRichViewEdit->setUpdatesEnabled(true);
+}
+
+void TForm1::SRichViewEditVMenuClickButton(int) {}
 
 
 void TForm1::srvActionThumbnails1Executed(bool checked) { ThumbPanel->setVisible(checked); }

@@ -9,6 +9,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVRuler.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -45,6 +46,8 @@ void TForm1::Lokalize()
     srvActionsResource->localize();
     HorRVRuler->localize();
     VertRVRuler->localize();
+    srvtwSearch->localize();
+    mitSearchToolWindow->setText(srvtwSearch->windowTitle());
 
     // Menu captions of the editor layer.
     const std::pair<QMenu *, Text> menus[] = {{mitFile, Text::MenuFile},     {mitEdit, Text::MenuEdit},

@@ -14,6 +14,7 @@
 #include "platform/Shell.h"
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVRuler.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Settings.h"
 
@@ -440,6 +441,14 @@ void TForm1::buildMenus()
     mitEdit->addAction(FindAction);
     for (QAction *a : {rv.rvActionFind1, rv.rvActionFindNext1, rv.rvActionReplace1})
         mitEdit->addAction(a);
+    srvtwSearch = new RVSearchToolWindow(this);
+    srvtwSearch->hide();
+    mitSearchToolWindow = mitEdit->addAction(srvtwSearch->windowTitle(), this, [this] {
+        srvtwSearch->show();
+        srvtwSearch->raise();
+        srvtwSearch->activateWindow();
+    });
+    mitSearchToolWindow->setObjectName(QStringLiteral("mitSearchToolWindow"));
     mitEdit->addSeparator();
     mitCase = mitEdit->addMenu(QStringLiteral("Change Case"));
     mitCase->setObjectName(QStringLiteral("mitCase"));

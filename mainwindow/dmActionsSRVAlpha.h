@@ -181,6 +181,7 @@ private:
     void makePageActions();
     void wirePageActions();
     void updatePageStates();
+    QList<QAction *> layoutActions() const;
     void localizePageActions();
     // Marks an action as offered by the editor layer (no "not available" hint).
     void offer(QAction *action);

@@ -51,9 +51,14 @@ void TsrvActionsResource::makePageActions()
     }
     make(srvActionShowPageBreaks1, "srvActionShowPageBreaks1", QStringLiteral("Show Page Breaks"), true);
     srvActionShowPageBreaks1->setCheckable(true);
-    make(srvActionLayoutDraft1, "srvActionLayoutDraft1", QStringLiteral("Draft"), false);
-    make(srvActionLayoutWeb1, "srvActionLayoutWeb1", QStringLiteral("Web Layout"), false);
-    make(srvActionLayoutPrint1, "srvActionLayoutPrint1", QStringLiteral("Print Layout"), false);
+    make(srvActionLayoutDraft1, "srvActionLayoutDraft1", QStringLiteral("Draft"), true);
+    make(srvActionLayoutWeb1, "srvActionLayoutWeb1", QStringLiteral("Web Layout"), true);
+    make(srvActionLayoutPrint1, "srvActionLayoutPrint1", QStringLiteral("Print Layout"), true);
+    auto *layouts = new QActionGroup(this);
+    for (QAction *a : layoutActions()) {
+        a->setCheckable(true);
+        layouts->addAction(a);
+    }
     make(srvActionQuickPrint1, "srvActionQuickPrint1", QStringLiteral("Quick Print"), true);
     offer(srvActionPrint1);
     offer(srvActionPreview1);
@@ -73,6 +78,10 @@ void TsrvActionsResource::wirePageActions()
     connect(srvActionPortrait1, &QAction::triggered, this, [this] { setLandscape(false); });
     connect(srvActionLandscape1, &QAction::triggered, this, [this] { setLandscape(true); });
     connect(srvActionShowPageBreaks1, &QAction::toggled, m_editor, &SRichViewEdit::setShowPageBreaks);
+    const QList<QAction *> layouts = layoutActions();
+    for (int i = 0; i < layouts.size(); ++i)
+        connect(layouts[i], &QAction::triggered, this, [this, i] { m_editor->setLayoutMode(RVLayoutMode(i)); });
+    connect(m_editor, &SRichViewEdit::layoutModeChanged, this, &TsrvActionsResource::updatePageStates);
     connect(rvActionNew1, &QAction::triggered, this, [this] {
         if (OnNew)
             OnNew();
@@ -104,6 +113,11 @@ void TsrvActionsResource::updatePageStates()
     (page.isLandscape() ? srvActionLandscape1 : srvActionPortrait1)->setChecked(true);
     srvActionShowPageBreaks1->setEnabled(true);
     srvActionShowPageBreaks1->setChecked(m_editor->showPageBreaks());
+    const QList<QAction *> layouts = layoutActions();
+    for (int i = 0; i < layouts.size(); ++i) {
+        layouts[i]->setEnabled(true);
+        layouts[i]->setChecked(i == int(m_editor->layoutMode()));
+    }
     for (QAction *a : {srvActionPrint1, srvActionQuickPrint1, srvActionPreview1, rvActionSave1, rvActionSaveAs1,
                        rvActionExport1, srvActionThumbnails1})
         a->setEnabled(true);
@@ -122,9 +136,15 @@ void TsrvActionsResource::localizePageActions()
     srvActionLayoutWeb1->setText(text(Text::WebLayout));
     srvActionLayoutPrint1->setText(text(Text::PrintLayout));
     srvActionQuickPrint1->setText(text(Text::QuickPrint));
-    for (QAction *a : {srvActionLayoutDraft1, srvActionLayoutWeb1, srvActionLayoutPrint1, srvActionQuickPrint1})
+    for (QAction *a : {srvActionQuickPrint1})
         if (!m_offered.contains(a))
             a->setToolTip(a->text().remove('&') + notAvailableHint());
+}
+
+QList<QAction *> TsrvActionsResource::layoutActions() const
+{
+    // In the order of RVLayoutMode and of the editor's horizontal button bar.
+    return {srvActionLayoutDraft1, srvActionLayoutWeb1, srvActionLayoutPrint1};
 }
 
 namespace {

@@ -41,14 +41,15 @@ void TTaglist::Clear() { fList.clear(); }
 
 namespace {
 
-// Walks a parent chain upwards, one row per step, on one prepared statement.
-// A chain that comes back to a node already visited stops there instead of
-// climbing for ever.
+// Walks a parent chain upwards, one row per step, on one statement kept
+// prepared on the connection (every open of a document climbs). A chain that
+// comes back to a node already visited stops there instead of climbing for ever.
 class ParentClimb {
 public:
-    explicit ParentClimb(const DbConnection &connection) : m_query(connection)
+    explicit ParentClimb(const DbConnection &connection)
+        : m_kept(connection, QStringLiteral("Select IDStrom, NAZEV, IDPredka From STROM Where IDStrom=:ID")),
+          m_query(*m_kept)
     {
-        m_query.add(QStringLiteral("Select IDStrom, NAZEV, IDPredka From STROM Where IDStrom=:ID"));
     }
 
     // Hands the row of Node, then of each ancestor, to Step. A missing row
@@ -77,7 +78,8 @@ public:
     }
 
 private:
-    DbQuery m_query;
+    DbKeptQuery m_kept;
+    DbQuery &m_query;
 };
 
 } // namespace
@@ -85,10 +87,14 @@ private:
 int TVelmarData::GetTreePathList(const DbConnection &DataConnection, int TreeID, int DocID, TTaglist *List)
 {
     int result = 0;
-    DbQuery q(DataConnection);
-    q.add(QStringLiteral("Select IDPredka, IDStrom, NAZEV From STROM Where IDDokumenty=%1").arg(DocID));
+    static const QString byDocument =
+        QStringLiteral("Select IDPredka, IDStrom, NAZEV From STROM Where IDDokumenty=:DOC");
+    static const QString byDocumentAndRow = byDocument + QStringLiteral(" And IDStrom=:TREE");
+    DbKeptQuery kept(DataConnection, DocID == 0 ? byDocumentAndRow : byDocument);
+    DbQuery &q = *kept;
+    q.bind(QStringLiteral("DOC"), DocID);
     if (DocID == 0)
-        q.add(QStringLiteral(" And IDStrom=%1").arg(TreeID));
+        q.bind(QStringLiteral("TREE"), TreeID);
     q.open();
     List->Clear();
     ParentClimb climb(DataConnection);

@@ -1,5 +1,6 @@
 // RTF write and read, PDF export and page thumbnails of a 200-page document.
-// Reference in the same run: our own body format's save and load.
+// Reference in the same run: our own body format's save and load, and the PDF
+// made from Qt's own paged layout instead of the view's page cutting.
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
@@ -7,8 +8,12 @@
 #include "platform/richview/RVRtfWriter.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QScrollBar>
 
@@ -89,6 +94,42 @@ int main(int argc, char **argv)
     pdf.open(QIODevice::WriteOnly);
     RVPrinter::writePdf(paged, pdf, QStringLiteral("bench"));
     line("pdf_export", t.elapsed(), QStringLiteral(" pages=%1 kb=%2").arg(pages).arg(pdf.size() / 1024));
+
+    // Reference: Qt's paged layout of the same text, each page painted through
+    // the layout's page clip.
+    t.restart();
+    QTextDocument qtPaged;
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(doc, &qtPaged, ctx, map);
+    const int qtPages = qtPaged.pageCount();
+    QBuffer qtPdf;
+    qtPdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&qtPdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        const double scale = writer.logicalDpiX() / 96.0;
+        const QSizeF size = qtPaged.pageSize();
+        for (int page = 0; page < qtPages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.save();
+            painter.scale(scale, scale);
+            painter.translate(0, -page * size.height());
+            QAbstractTextDocumentLayout::PaintContext pc;
+            pc.clip = QRectF(0, page * size.height(), size.width(), size.height());
+            painter.setClipRect(pc.clip);
+            qtPaged.documentLayout()->draw(&painter, pc);
+            painter.restore();
+        }
+    }
+    line("pdf_export_qt_paged_reference", t.elapsed(),
+         QStringLiteral(" pages=%1 kb=%2").arg(qtPages).arg(qtPdf.size() / 1024));
 
     // Thumbnails: how long the window waits for the first thumbnails, and the
     // longest single paint while the editor lays out the rest.

@@ -33,7 +33,7 @@ public:
     explicit EditBlock(SRichViewEdit &editor) : m_editor(editor)
     {
         m_editor.textCursor().beginEditBlock();
-        m_styles.emplace(editor.styleSheet(), editor.textDocument());
+        m_styles.emplace(editor.styleSheet(), editor.textDocument(), editor.takeStyleBase());
     }
     ~EditBlock()
     {
@@ -356,7 +356,10 @@ void changeText(SRichViewEdit &editor, const std::function<void(RVTextStyle &)> 
         std::optional<EditBlock> block;
         if (c.block().length() == 1)
             block.emplace(editor);
+        const RVStyleUndo::Sizes before = RVStyleUndo::sizesOf(sheet);
         QTextCharFormat f = styleFormat(editor, map(currentTextStyle(editor)));
+        if (!block && sheet.textStyles().size() > before.text)
+            editor.notePendingStyles(before);
         f.setProperty(ItemSerial, editor.bridgeContext().nextSerial++);
         c.mergeCharFormat(f);
         if (block)

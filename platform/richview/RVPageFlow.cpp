@@ -1,6 +1,9 @@
 #include "platform/richview/RVPageFlow.h"
 
+#include "platform/richview/RVRotatedCells.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,11 +25,26 @@ QTextTable *outerTable(QTextDocument *doc, const QTextBlock &block)
 }
 } // namespace
 
+void RVPageFlow::layOutColumn(QTextDocument *doc, double width)
+{
+    doc->setPageSize(QSizeF(width, -1));
+    QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    root.setTopMargin(0);
+    root.setBottomMargin(0);
+    // Not an edit: neither undoable nor a modification.
+    const bool modified = doc->isModified();
+    doc->setUndoRedoEnabled(false);
+    doc->rootFrame()->setFrameFormat(root);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(modified);
+}
+
 void RVPageFlow::reset(QTextDocument *doc, double height)
 {
     m_doc = doc;
     m_height = std::max(1.0, height);
     m_starts = {0.0};
+    m_forced = {false};
     m_complete = false;
 }
 
@@ -37,8 +55,10 @@ void RVPageFlow::changed(double top, double bottom)
     // Pages that start at or before the change stay as they are.
     const qsizetype keep = std::upper_bound(m_starts.cbegin() + 1, m_starts.cend(), top) - m_starts.cbegin();
     const QList<double> old = m_starts;
+    const QList<bool> oldForced = m_forced;
     const bool wasComplete = m_complete;
     m_starts.resize(keep);
+    m_forced.resize(keep);
     m_complete = false;
     if (bottom >= kMoved)
         return;
@@ -48,8 +68,9 @@ void RVPageFlow::changed(double top, double bottom)
         const int i = int(m_starts.size()) - 1;
         if (m_starts[i] <= bottom)
             continue;
-        if (i < old.size() && qFuzzyCompare(m_starts[i], old[i])) {
+        if (i < old.size() && qFuzzyCompare(m_starts[i], old[i]) && m_forced[i] == oldForced[i]) {
             m_starts = old;
+            m_forced = oldForced;
             m_complete = wasComplete;
         }
         return;
@@ -60,12 +81,14 @@ bool RVPageFlow::extend()
 {
     if (m_complete || !m_doc)
         return false;
-    const double next = nextBreak(m_starts.last());
+    bool forced = false;
+    const double next = nextBreak(m_starts.last(), &forced);
     if (next < 0) {
         m_complete = true;
         return false;
     }
     m_starts.append(next);
+    m_forced.append(forced);
     return true;
 }
 
@@ -99,6 +122,33 @@ int RVPageFlow::pageCount()
     return int(m_starts.size());
 }
 
+bool RVPageFlow::startsAtBreak(int page)
+{
+    pageStart(page);
+    return page >= 0 && page < m_forced.size() && m_forced[page];
+}
+
+void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx)
+{
+    ctx.clip = pageClip(page);
+    painter.translate(0, top - ctx.clip.top());
+    painter.setClipRect(ctx.clip, Qt::IntersectClip);
+    RVRotatedCells::draw(&painter, m_doc, ctx);
+}
+
+void RVPageFlow::paintSheet(QPainter &painter, int page, const QSizeF &paper, double top)
+{
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    const double width = m_doc->pageSize().width();
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), paper), Qt::IntersectClip);
+    if (width > paper.width())
+        painter.scale(paper.width() / width, paper.width() / width);
+    paintPage(painter, page, top, ctx);
+    painter.restore();
+}
+
 QRectF RVPageFlow::pageClip(int page)
 {
     const double start = pageStart(page);
@@ -106,12 +156,17 @@ QRectF RVPageFlow::pageClip(int page)
     return QRectF(0, start, width, pageEnd(page) - start);
 }
 
-double RVPageFlow::nextBreak(double start)
+double RVPageFlow::nextBreak(double start, bool *forced)
 {
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     const double limit = start + m_height;
     // Lays the document out at least this far.
     const int position = layout->hitTest(QPointF(0, limit), Qt::FuzzyHit);
+    if (const double at = forcedBreak(start, limit); at >= 0) {
+        *forced = true;
+        return at;
+    }
+    *forced = false;
     if (limit >= layout->documentSize().height() || position < 0)
         return -1;
     QTextBlock block = m_doc->findBlock(position);
@@ -128,6 +183,30 @@ double RVPageFlow::nextBreak(double start)
         }
         if (at >= 0)
             return at > start ? at : limit;
+    }
+    return -1;
+}
+
+// The top of the first paragraph of the top level after start and above limit
+// that asks for a new page; -1 when there is none.
+double RVPageFlow::forcedBreak(double start, double limit) const
+{
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    const int position = layout->hitTest(QPointF(0, start), Qt::FuzzyHit);
+    QTextBlock block = m_doc->findBlock(std::max(0, position));
+    while (block.isValid()) {
+        if (QTextTable *table = outerTable(m_doc, block)) {
+            if (layout->frameBoundingRect(table).top() >= limit)
+                return -1;
+            block = m_doc->findBlock(table->lastPosition() + 1);
+            continue;
+        }
+        const double top = layout->blockBoundingRect(block).top();
+        if (top >= limit)
+            return -1;
+        if (top > start + 0.5 && (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            return top;
+        block = block.next();
     }
     return -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
 #include <QList>
 #include <QRectF>
 
@@ -17,11 +18,16 @@ class QTextTable;
 // paragraph is laid out again; the page breaks are found here, lazily, only as
 // far as a page is asked for, and after an edit only from the edited part on.
 //
-// A page ends before the first line (or table row) that does not fit whole; a
-// line or row taller than a page is cut at the page's height.
+// A page ends before the first line (or table row) that does not fit whole, or
+// before a paragraph that asks for a new page; a line or row taller than a page
+// is cut at the page's height.
 class RVPageFlow
 {
 public:
+    // Makes doc one continuous column of the given width (document pixels),
+    // with no margin above or below, as the flow expects it.
+    static void layOutColumn(QTextDocument *doc, double width);
+
     // doc must stay alive while pages are asked for; height is the text height
     // of a page (the page without its top and bottom margins).
     void reset(QTextDocument *doc, double height);
@@ -43,12 +49,24 @@ public:
     int knownPages() const { return int(m_starts.size()); }
     bool isComplete() const { return m_complete; }
 
+    // Whether page starts at a paragraph that asks for a new page.
+    bool startsAtBreak(int page);
+
     // The text of page, drawn with its first line at the painter's origin.
     QRectF pageClip(int page);
+    // Draws page's text with its first line `top` pixels below the painter's
+    // origin, clipped to the page's text; ctx.clip is set to pageClip(page).
+    void paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx);
+    // Page (from 0) as printed: its text on a sheet of the paper's size at the
+    // painter's origin, below a top margin of `top`; a column wider than the
+    // paper (a web layout) is shrunk to fit.
+    void paintSheet(QPainter &painter, int page, const QSizeF &paper, double top);
 
 private:
     // The break after the page starting at start; < 0 at the end of the document.
-    double nextBreak(double start);
+    // *forced: the page after it starts at a paragraph that asks for a new page.
+    double nextBreak(double start, bool *forced);
+    double forcedBreak(double start, double limit) const;
     double breakIn(const QTextBlock &block, double limit) const;
     double breakIn(QTextTable *table, double limit) const;
     bool extend();
@@ -56,5 +74,6 @@ private:
     QTextDocument *m_doc = nullptr;
     double m_height = 1;
     QList<double> m_starts;
+    QList<bool> m_forced; // per page: starts at a paragraph that asks for a new page
     bool m_complete = false;
 };

@@ -1,9 +1,8 @@
 #include "platform/richview/RVPagedText.h"
 
 #include "platform/richview/RVRotatedCells.h"
+#include "platform/richview/RVUnits.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
 #include <QTextDocument>
 
 RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImages)
@@ -14,26 +13,21 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     ctx.bulletImages = bulletImages;
     RVItemMap map;
     RVTextBridge::build(doc, m_text.get(), ctx, map);
+    RVPageFlow::layOutColumn(m_text.get(), RVUnits::twipsToPixels(m_page.width));
     RVRotatedCells::fitRows(m_text.get());
+    m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
 }
 
 RVPagedText::~RVPagedText() = default;
 
-int RVPagedText::pageCount() const { return std::max(1, m_text->pageCount()); }
+int RVPagedText::pageCount() const { return std::max(1, m_flow.pageCount()); }
 
-QSizeF RVPagedText::pageSizePx() const { return m_text->pageSize(); }
-
-void RVPagedText::paintPage(QPainter &painter, int page) const { paintPage(painter, m_text.get(), page); }
-
-void RVPagedText::paintPage(QPainter &painter, QTextDocument *text, int page)
+QSizeF RVPagedText::pageSizePx() const
 {
-    const QSizeF size = text->pageSize();
-    painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    painter.translate(0, -(page - 1) * size.height());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
-    RVRotatedCells::draw(&painter, text, ctx);
-    painter.restore();
+    return {RVUnits::twipsToPixels(m_page.width), RVUnits::twipsToPixels(m_page.height)};
+}
+
+void RVPagedText::paintPage(QPainter &painter, int page) const
+{
+    m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_page.topMargin));
 }

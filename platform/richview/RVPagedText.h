@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVTextBridge.h"
 
 #include <QImage>
@@ -13,8 +14,9 @@ class QPainter;
 class QTextDocument;
 
 // A document laid out as the print layout shows it, for the paper and file
-// outputs (PDF, printer, preview) that need every page. The paged view lays out
-// the same model with the same bridge, so pages agree one for one.
+// outputs (PDF, printer, preview) that need every page: the same bridge, the
+// same continuous column and the same page cutting as the view, so pages agree
+// one for one.
 class RVPagedText
 {
 public:
@@ -31,11 +33,9 @@ public:
     void paintPage(QPainter &painter, int page) const;
     QTextDocument *textDocument() const { return m_text.get(); }
 
-    // Page `page` of any paged QTextDocument of the bridge (the view's included).
-    static void paintPage(QPainter &painter, QTextDocument *text, int page);
-
 private:
     RVPageSetup m_page;
     std::unique_ptr<QTextDocument> m_text;
     RVTextBridge::PictureStore m_pictures;
+    mutable RVPageFlow m_flow;
 };

@@ -50,12 +50,6 @@ private:
 
 } // namespace
 
-RVStyleUndo::RVStyleUndo(RVStyle &sheet, QTextDocument *doc)
-    : m_sheet(sheet), m_doc(doc), m_text(sheet.textStyles().size()), m_para(sheet.paraStyles().size()),
-      m_lists(sheet.listStyles().size())
-{
-}
-
 RVStyleUndo::Sizes RVStyleUndo::sizesOf(const RVStyle &sheet)
 {
     return {sheet.textStyles().size(), sheet.paraStyles().size(), sheet.listStyles().size()};

@@ -7,13 +7,13 @@ class RVStyle;
 
 // Styles are only ever appended to the style sheet while editing. Opened inside
 // an edit block of the shown text and closed before it ends, this makes the
-// styles appended in between part of that undo step: undo takes them off the
-// sheet again, redo puts them back, so the model after undo is the one before.
+// styles appended since the given sizes part of that undo step: undo takes them
+// off the sheet again, redo puts them back, so the model after undo is the one
+// before.
 class RVStyleUndo
 {
 public:
-    RVStyleUndo(RVStyle &sheet, QTextDocument *doc);
-    // The same for styles appended since the sheet had these sizes.
+    // Styles appended since the sheet had these sizes.
     struct Sizes {
         qsizetype text, para, lists;
     };

@@ -5,7 +5,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,7 +18,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolButton>
 #include <QToolTip>
+
+#include "platform/richview/RVPageLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +29,8 @@
 
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
+constexpr double kPad = 12;          // white space around the text of a continuous sheet
+constexpr double kMinWebText = 120;  // narrowest text of the web layout, document pixels
 constexpr int kBlinkMs = 500;
 constexpr int kMetricsMs = 100;
 const QColor kDesk(128, 128, 128);
@@ -49,6 +56,7 @@ SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     m_ctx.pictures = &m_pictures;
+    buildButtonBars();
     rebuildText();
 }
 
@@ -199,6 +207,7 @@ void SRichViewEdit::rebuildText()
         setShowSpecialCharacters(true);
     m_undoGroupDepth = 0;
     m_groupStyles.reset();
+    m_pendingStyles.reset();
     delete old;
     m_pageCount = 1;
     m_lastCurrentPage = 0;
@@ -239,22 +248,54 @@ void SRichViewEdit::connectText()
 
 void SRichViewEdit::layOutWithoutPages()
 {
-    // One continuous column of the page's text width; RVPageFlow cuts it into pages.
+    // One continuous column; RVPageFlow cuts it into pages.
     const RVPageSetup &page = m_doc.pageSetup();
-    m_text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width), -1));
-    QTextFrameFormat root = m_text->rootFrame()->frameFormat();
-    root.setTopMargin(0);
-    root.setBottomMargin(0);
+    RVPageFlow::layOutColumn(m_text, columnWidth());
     m_text->setUndoRedoEnabled(false);
-    m_text->rootFrame()->setFrameFormat(root);
     RVRotatedCells::fitRows(m_text);
     m_text->setUndoRedoEnabled(true);
     m_text->setModified(false);
     m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
 }
 
+double SRichViewEdit::columnWidth() const
+{
+    const RVPageSetup &page = m_doc.pageSetup();
+    if (m_layout != RVLayoutMode::Web)
+        return RVUnits::twipsToPixels(page.width);
+    // The page's side margins stay in the column, outside the window.
+    const double text = std::max(kMinWebText, (viewport()->width() - 2 * kPad) / m_zoom);
+    return text + RVUnits::twipsToPixels(page.leftMargin + page.rightMargin);
+}
+
+void SRichViewEdit::updateColumnWidth()
+{
+    const double width = columnWidth();
+    if (std::abs(m_text->pageSize().width() - width) < 0.5)
+        return;
+    m_text->setPageSize(QSizeF(width, -1));
+    const RVPageSetup &page = m_doc.pageSetup();
+    m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+    updatePageMetrics();
+    if (!isLayoutComplete())
+        m_metricsTimer.start(kMetricsMs, this);
+}
+
+double SRichViewEdit::sheetTop() const { return m_layout == RVLayoutMode::Draft ? kGap : 0; }
+
+double SRichViewEdit::layoutLeft() const
+{
+    if (m_layout == RVLayoutMode::Web)
+        return kPad - RVUnits::twipsToPixels(m_doc.pageSetup().leftMargin) * m_zoom - horizontalScrollBar()->value();
+    const double width = pageSizePx().width() * m_zoom;
+    return width + 2 * kGap <= viewport()->width() ? (viewport()->width() - width) / 2
+                                                  : kGap - horizontalScrollBar()->value();
+}
+
 double SRichViewEdit::contentY(double flowY) const
 {
+    if (!isPaged())
+        return sheetTop() + kPad + flowY * m_zoom;
     const int page = m_flow.pageAt(flowY);
     const double top = RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
     return kGap + page * pageStride() + (top + flowY - m_flow.pageStart(page)) * m_zoom;
@@ -262,8 +303,7 @@ double SRichViewEdit::contentY(double flowY) const
 
 QPoint SRichViewEdit::viewportPointOf(const QPointF &layoutPoint) const
 {
-    const QRect first = pageRect(1);
-    return QPointF(first.left() + layoutPoint.x() * m_zoom,
+    return QPointF(layoutLeft() + layoutPoint.x() * m_zoom,
                    contentY(layoutPoint.y()) - verticalScrollBar()->value())
         .toPoint();
 }
@@ -296,6 +336,23 @@ void SRichViewEdit::setEditMode(bool edit)
     setCaretVisible(edit);
     setShowCheckpoints(edit);
     setShowPageBreaks(edit);
+}
+
+void SRichViewEdit::setLayoutMode(RVLayoutMode mode)
+{
+    if (mode == m_layout)
+        return;
+    // Keep the line at the top of the window in view.
+    const double top = layoutPointAt(QPoint(0, 0)).y();
+    m_layout = mode;
+    for (int i = 0; i < m_hButtons.size(); ++i)
+        m_hButtons[i]->setChecked(i == int(mode));
+    updateColumnWidth();
+    updateScrollBars();
+    applyZoomMode();
+    verticalScrollBar()->setValue(int(contentY(top)) - (isPaged() ? 0 : int(kPad)));
+    viewport()->update();
+    Q_EMIT layoutModeChanged(mode);
 }
 
 void SRichViewEdit::setReadOnly(bool readOnly)
@@ -370,18 +427,19 @@ void SRichViewEdit::redo()
 }
 
 // Typing outside an edit block is its own kind of undo step, which a later
-// block cannot join: in a table with rotated cells an edit is made a block, so
-// that the fit of its row goes with it.
-SRichViewEdit::RotatedCellEdit::RotatedCellEdit(SRichViewEdit &editor)
+// block cannot join. An edit is made a block when something must go with it:
+// in a table with rotated cells the fit of its row, and after a style was
+// appended for the caret alone, that style.
+SRichViewEdit::TypingEdit::TypingEdit(SRichViewEdit &editor)
     : m_editor(editor)
 {
     const QTextTable *t = editor.m_cursor.currentTable();
-    m_group = t && t->format().boolProperty(RVTextBridge::TableHasRotation);
+    m_group = (t && t->format().boolProperty(RVTextBridge::TableHasRotation)) || editor.m_pendingStyles;
     if (m_group)
         m_editor.beginUndoGroup();
 }
 
-SRichViewEdit::RotatedCellEdit::~RotatedCellEdit()
+SRichViewEdit::TypingEdit::~TypingEdit()
 {
     if (m_group)
         m_editor.endUndoGroup();
@@ -435,6 +493,7 @@ void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
     const double fraction = v->maximum() > 0 ? double(v->value()) / v->maximum() : 0.0;
     m_zoom = zoom;
     m_zoomMode = mode;
+    updateColumnWidth();
     updateScrollBars();
     v->setValue(qRound(fraction * v->maximum()));
     viewport()->update();
@@ -482,14 +541,24 @@ void SRichViewEdit::updatePageMetrics()
         m_pageCount = count;
         updateScrollBars();
         Q_EMIT pageCountChanged(count);
+    } else if (!isPaged()) {
+        updateScrollBars(); // the sheet grows with the layout
     }
 }
 
 void SRichViewEdit::updateScrollBars()
 {
-    const QSizeF page = pageSizePx();
-    const double contentH = kGap + m_pageCount * pageStride();
-    const double contentW = page.width() * m_zoom + 2 * kGap;
+    const QSizeF paper = pageSizePx();
+    const RVPageSetup &page = m_doc.pageSetup();
+    double contentH = kGap + m_pageCount * pageStride();
+    double contentW = paper.width() * m_zoom + 2 * kGap;
+    if (!isPaged()) {
+        contentH = contentY(m_text->documentLayout()->documentSize().height()) + kPad + sheetTop();
+        if (m_layout == RVLayoutMode::Web) // as wide as the window, unless the text is at its narrowest
+            contentW = (m_text->pageSize().width() - RVUnits::twipsToPixels(page.leftMargin + page.rightMargin))
+                    * m_zoom
+                + 2 * kPad;
+    }
     QScrollBar *v = verticalScrollBar();
     QScrollBar *h = horizontalScrollBar();
     v->setPageStep(viewport()->height());
@@ -501,15 +570,16 @@ void SRichViewEdit::updateScrollBars()
 QRect SRichViewEdit::pageRect(int page) const
 {
     const QSizeF size = pageSizePx() * m_zoom;
-    const double contentW = size.width() + 2 * kGap;
-    const double left = contentW <= viewport()->width() ? (viewport()->width() - size.width()) / 2
-                                                         : kGap - horizontalScrollBar()->value();
-    const double top = kGap + (page - 1) * pageStride() - verticalScrollBar()->value();
-    return QRectF(QPointF(left, top), size).toRect();
+    double top = kGap + (page - 1) * pageStride();
+    if (!isPaged()) // where the page's text starts on the sheet, as if it had its top margin
+        top = contentY(m_flow.pageStart(page - 1)) - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) * m_zoom;
+    return QRectF(QPointF(layoutLeft(), top - verticalScrollBar()->value()), size).toRect();
 }
 
 int SRichViewEdit::scrolledPage() const
 {
+    if (!isPaged())
+        return std::clamp(m_flow.pageAt(layoutPointAt(QPoint(0, int(kPad))).y()) + 1, 1, std::max(1, m_pageCount));
     return std::clamp(int(verticalScrollBar()->value() / pageStride()) + 1, 1, m_pageCount);
 }
 
@@ -525,7 +595,14 @@ void SRichViewEdit::setDefaultPageProperties(double margin)
     const int m = qRound(RVUnits::toTwips(margin, m_units));
     page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = m;
     setShowPageBreaks(false);
-    setPageSetup(page);
+    syncModel();
+    if (m_doc.pageSetup() == page && !m_doc.background().isValid())
+        return;
+    const bool modified = isModified();
+    m_doc.pageSetup() = page;
+    m_doc.setBackground(QColor()); // plain white pages, no background of the previous document
+    rebuildText();
+    setModified(modified);
 }
 
 void SRichViewEdit::setPageSetup(const RVPageSetup &page)
@@ -541,18 +618,26 @@ void SRichViewEdit::setPageSetup(const RVPageSetup &page)
 
 // ---- positions -------------------------------------------------------------------
 
-int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
+QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 {
-    const QSizeF page = pageSizePx();
+    const double x = (pos.x() - layoutLeft()) / m_zoom;
+    if (!isPaged()) {
+        const double y = (pos.y() + verticalScrollBar()->value() - sheetTop() - kPad) / m_zoom;
+        const double height = m_text->documentLayout()->documentSize().height();
+        return {x, std::clamp(y, 0.0, std::max(0.0, height - 1))};
+    }
     const QRect first = pageRect(1);
     const double stride = pageStride();
     const int index = std::clamp(int(std::floor((pos.y() - first.top()) / stride)), 0, m_pageCount - 1);
     const double top = first.top() + index * stride;
-    const double x = (pos.x() - first.left()) / m_zoom;
     const double y = (pos.y() - top) / m_zoom - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
     const double start = m_flow.pageStart(index);
-    const double flowY = std::clamp(start + y, start, std::max(start, m_flow.pageEnd(index) - 1));
-    return m_text->documentLayout()->hitTest(QPointF(x, flowY), accuracy);
+    return {x, std::clamp(start + y, start, std::max(start, m_flow.pageEnd(index) - 1))};
+}
+
+int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
+{
+    return m_text->documentLayout()->hitTest(layoutPointAt(pos), accuracy);
 }
 
 QRectF SRichViewEdit::caretRectDoc(int position) const
@@ -727,7 +812,11 @@ void SRichViewEdit::scrollToItem(int itemNo, const RVDataPath &path)
 void SRichViewEdit::scrollToPage(int page)
 {
     page = std::clamp(page, 1, std::max(1, m_pageCount));
-    verticalScrollBar()->setValue(int(std::lround((page - 1) * pageStride())));
+    // Rounded up, so that the page at the top is this one and not the one before.
+    if (!isPaged())
+        verticalScrollBar()->setValue(int(std::ceil(contentY(m_flow.pageStart(page - 1)) - kPad)));
+    else
+        verticalScrollBar()->setValue(int(std::ceil((page - 1) * pageStride())));
 }
 
 // ---- editing operations ------------------------------------------------------------
@@ -748,11 +837,24 @@ bool SRichViewEdit::cellSpan(int &anchor, int &position) const
     return true;
 }
 
+void SRichViewEdit::notePendingStyles(RVStyleUndo::Sizes before)
+{
+    if (!m_pendingStyles)
+        m_pendingStyles = before;
+}
+
+RVStyleUndo::Sizes SRichViewEdit::takeStyleBase()
+{
+    const RVStyleUndo::Sizes base = m_pendingStyles.value_or(RVStyleUndo::sizesOf(m_doc.style()));
+    m_pendingStyles.reset();
+    return base;
+}
+
 void SRichViewEdit::beginUndoGroup()
 {
     if (m_undoGroupDepth++ == 0) {
         m_cursor.beginEditBlock();
-        m_groupStyles = std::make_unique<RVStyleUndo>(m_doc.style(), m_text);
+        m_groupStyles = std::make_unique<RVStyleUndo>(m_doc.style(), m_text, takeStyleBase());
     }
 }
 
@@ -841,7 +943,7 @@ void SRichViewEdit::removeCurrentCheckpoint()
 
 void SRichViewEdit::insertText(const QString &text)
 {
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     RVTextBridge::wrapForText(m_text, text);
     m_cursor.insertText(text);
     cursorChanged();
@@ -910,7 +1012,10 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         ctx.selections.append(sel);
     }
     ctx.cursorPosition = m_caretVisible && hasFocus() && m_blinkOn ? m_cursor.position() : -1;
+    if (!isPaged())
+        return paintContinuous(p, ctx);
 
+    const bool breakMarks = m_showPageBreaks || m_showSpecial;
     for (int i = first; i <= last; ++i) {
         const QRect pr = pageRect(i + 1);
         p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
@@ -929,32 +1034,174 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
         paintHeaderFooter(p);
-        drawPageText(p, i, ctx);
+        m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
         paintDecorations(p, ctx.clip, i);
         p.restore();
+        if (breakMarks && m_flow.startsAtBreak(i)) {
+            // Just above the page's first line, in its top margin.
+            const double y = pr.top() + (RVUnits::twipsToPixels(setup.topMargin) - 4) * m_zoom;
+            paintBreakMark(p, QLineF(pr.left() + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom, y,
+                                     pr.right() - RVUnits::twipsToPixels(setup.rightMargin) * m_zoom, y),
+                           true);
+        }
     }
 }
 
-void SRichViewEdit::drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const
+void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx)
 {
-    ctx.clip = m_flow.pageClip(index);
-    p.translate(0, RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) - ctx.clip.top());
-    p.setClipRect(ctx.clip, Qt::IntersectClip);
+    const RVPageSetup &setup = m_doc.pageSetup();
+    const double width = m_text->pageSize().width();
+    const double height = m_text->documentLayout()->documentSize().height();
+    const double left = layoutLeft();
+    const double originY = sheetTop() + kPad - verticalScrollBar()->value();
+    if (m_layout == RVLayoutMode::Draft) {
+        const QRectF sheet(left, originY - kPad, width * m_zoom, height * m_zoom + 2 * kPad);
+        p.fillRect(sheet.translated(3, 3), QColor(60, 60, 60));
+        p.fillRect(sheet, pageColor());
+    } else {
+        p.fillRect(viewport()->rect(), pageColor());
+    }
+    const double top = -originY / m_zoom; // layout y at the window's top
+    const double bottom = top + viewport()->height() / m_zoom;
+    p.save();
+    p.translate(left, originY);
+    p.scale(m_zoom, m_zoom);
+    ctx.clip = QRectF(0, top, width, bottom - top);
     RVRotatedCells::draw(&p, m_text, ctx);
+    if (m_showCheckpoints)
+        paintCheckpoints(p, ctx.clip);
+    paintDecorations(p, ctx.clip, -1);
+    p.restore();
+
+    // Where the printed pages end: every end in draft, the forced ones as marks.
+    const bool breakMarks = m_showPageBreaks || m_showSpecial;
+    const double x0 = left + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom;
+    const double x1 = left + (width - RVUnits::twipsToPixels(setup.rightMargin)) * m_zoom;
+    const int last = m_flow.pageAt(bottom);
+    for (int page = std::max(1, m_flow.pageAt(top)); page <= last; ++page) {
+        const bool mark = breakMarks && m_flow.startsAtBreak(page);
+        if (mark || m_layout == RVLayoutMode::Draft) {
+            const double y = originY + m_flow.pageStart(page) * m_zoom - 2;
+            paintBreakMark(p, QLineF(mark ? x0 : left, y, mark ? x1 : left + width * m_zoom, y), mark);
+        }
+    }
+}
+
+void SRichViewEdit::paintBreakMark(QPainter &p, const QLineF &line, bool forced) const
+{
+    p.save();
+    p.setPen(forced ? QPen(QColor(40, 40, 160), 1, Qt::DashLine) : QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    p.drawLine(line);
+    if (forced) {
+        // A small hook at the start, like a paragraph mark's corner.
+        p.drawLine(line.p1(), line.p1() + QPointF(0, -4));
+    }
+    p.restore();
 }
 
 void SRichViewEdit::paintPage(QPainter &painter, int page) const
 {
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
     paintHeaderFooter(painter);
-    drawPageText(painter, page - 1, ctx);
     painter.restore();
+    m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_doc.pageSetup().topMargin));
 }
+
+// ---- button bars -------------------------------------------------------------------
+
+namespace {
+QIcon barIcon(int kind)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(40, 40, 40));
+    switch (kind) {
+    case 0: // draft: lines of text
+        for (int y = 2; y <= 10; y += 3)
+            p.drawLine(1, y, y == 8 ? 7 : 10, y);
+        break;
+    case 1: // web: a globe
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawEllipse(QRectF(1, 1, 10, 10));
+        p.drawEllipse(QRectF(4, 1, 4, 10));
+        p.drawLine(1, 6, 11, 6);
+        break;
+    case 2: // print: a sheet with text
+        p.drawRect(2, 0, 8, 11);
+        for (int y = 3; y <= 8; y += 2)
+            p.drawLine(4, y, 8, y);
+        break;
+    default: // select: an arrow
+        p.drawLine(6, 1, 6, 11);
+        p.drawLine(3, 4, 6, 1);
+        p.drawLine(9, 4, 6, 1);
+        break;
+    }
+    return QIcon(pm);
+}
+
+QToolButton *barButton(QWidget *bar, int kind, const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setAutoRaise(true);
+    b->setIcon(barIcon(kind));
+    b->setIconSize(QSize(12, 12));
+    b->setToolTip(QString(hint).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+QWidget *barWidget(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *bar = new QWidget(parent);
+    auto *layout = orientation == Qt::Horizontal ? static_cast<QBoxLayout *>(new QHBoxLayout(bar))
+                                                 : static_cast<QBoxLayout *>(new QVBoxLayout(bar));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return bar;
+}
+} // namespace
+
+void SRichViewEdit::buildButtonBars()
+{
+    // Always there, so that the bars beside them are too.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    using RVPageLanguage::Text;
+    QWidget *h = barWidget(this, Qt::Horizontal);
+    h->setObjectName(QStringLiteral("HMenu"));
+    auto *group = new QButtonGroup(h);
+    const Text hints[] = {Text::Draft, Text::WebLayout, Text::PrintLayout};
+    for (int i = 0; i < 3; ++i) {
+        QToolButton *b = barButton(h, i, RVPageLanguage::text(hints[i]));
+        b->setCheckable(true);
+        b->setChecked(i == int(m_layout));
+        group->addButton(b, i);
+        m_hButtons.append(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            Q_EMIT hMenuClickButton(i);
+            // The pressed button shows the layout in force, whatever the handler did.
+            for (int k = 0; k < m_hButtons.size(); ++k)
+                m_hButtons[k]->setChecked(k == int(m_layout));
+        });
+    }
+    addScrollBarWidget(h, Qt::AlignLeft);
+    QWidget *v = barWidget(this, Qt::Vertical);
+    v->setObjectName(QStringLiteral("VMenu"));
+    QToolButton *select = barButton(v, 3, RVPageLanguage::text(Text::Select));
+    select->setVisible(false);
+    m_vButtons.append(select);
+    connect(select, &QToolButton::clicked, this, [this] { Q_EMIT vMenuClickButton(0); });
+    addScrollBarWidget(v, Qt::AlignTop);
+}
+
+QToolButton *SRichViewEdit::hMenuButton(int index) const { return m_hButtons.value(index); }
+
+QToolButton *SRichViewEdit::vMenuButton(int index) const { return m_vButtons.value(index); }
 
 void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
 {
@@ -986,6 +1233,7 @@ void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
 void SRichViewEdit::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    updateColumnWidth();
     applyZoomMode();
 }
 
@@ -1071,7 +1319,7 @@ void SRichViewEdit::cut()
     if (m_readOnly)
         return;
     copy();
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     m_cursor.removeSelectedText();
     cursorChanged();
 }
@@ -1123,7 +1371,7 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
-    const RotatedCellEdit rotated(*this);
+    const TypingEdit typing(*this);
     switch (e->key()) {
     case Qt::Key_Backspace:
         if (!m_cursor.hasSelection())

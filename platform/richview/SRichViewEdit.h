@@ -13,11 +13,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QLineF;
 class QTextDocument;
+class QToolButton;
 
 enum class RVZoomMode { Custom, PageWidth, FullPage };
 enum class RVEditArea { Main, Header, Footer };
+// Print: the pages as they are printed. Draft: one continuous sheet of the
+// page's width without margins above and below, page ends as dotted lines.
+// Web: one continuous sheet that wraps the text to the window's width.
+enum class RVLayoutMode { Draft, Web, Print };
 
 // The paged editor: shows an RVDocument as pages (page setup of the document,
 // A4 portrait by default) with zoom, in view mode (read-only) or edit mode.
@@ -87,6 +94,15 @@ public:
     bool showSpecialCharacters() const { return m_showSpecial; }
     void setShowSpecialCharacters(bool show);
     void setCaretVisible(bool visible);
+    // Kept across documents; the page setup and the printed pages stay as they are.
+    RVLayoutMode layoutMode() const { return m_layout; }
+    void setLayoutMode(RVLayoutMode mode);
+
+    // The small button bars beside the scroll bars: the horizontal one holds
+    // the three layout buttons (in RVLayoutMode's order, the current one
+    // pressed), the vertical one a "Select" button that stays hidden.
+    QToolButton *hMenuButton(int index) const;
+    QToolButton *vMenuButton(int index) const;
 
     bool isModified() const;
     void setModified(bool modified);
@@ -104,7 +120,7 @@ public:
     // Units of page and margin values offered to the user (kept in twips inside).
     RVUnit units() const { return m_units; }
     void setUnits(RVUnit units) { m_units = units; }
-    // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units().
+    // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units(), no page colour.
     void setDefaultPageProperties(double margin = 1.5);
     void setPageSetup(const RVPageSetup &page);
 
@@ -158,6 +174,11 @@ public:
     RVStyle &styleSheet() { return m_doc.style(); }
     RVTextBridge::Context &bridgeContext() { return m_ctx; }
     void notifyCursorChanged() { cursorChanged(); }
+    // Styles appended for what is typed next (no edit yet): they go with the
+    // next edit's undo step. takeStyleBase: the sheet's sizes that step starts
+    // from (before such styles, if any).
+    void notePendingStyles(RVStyleUndo::Sizes before);
+    RVStyleUndo::Sizes takeStyleBase();
     // A cell selection over parts of a big table (see RVTextBridge::tableParts),
     // which the text cursor cannot hold: it widens such a selection to whole
     // parts. Kept for as long as the cursor's selection and the text stay.
@@ -198,6 +219,10 @@ Q_SIGNALS:
     void pageScrolled(int page);
     void caretMoved(int line, int column);
     void selectionChanged();
+    void layoutModeChanged(RVLayoutMode mode);
+    // A button of the horizontal or vertical bar was clicked (its index).
+    void hMenuClickButton(int index);
+    void vMenuClickButton(int index);
     // Of a background build: units built and in all.
     void loadProgress(qint64 done, qint64 total);
     void loadFinished();
@@ -226,6 +251,18 @@ private:
     void buildSlice();
     void endBuild();
     void layOutWithoutPages();
+    void buildButtonBars();
+    // The layout's width for the mode (the page's, or the window's in web layout).
+    double columnWidth() const;
+    void updateColumnWidth();
+    bool isPaged() const { return m_layout == RVLayoutMode::Print; }
+    // Continuous modes: content y of the layout's top, and the viewport x of its left.
+    double sheetTop() const;
+    double layoutLeft() const;
+    // Layout point under a viewport point, kept inside the text.
+    QPointF layoutPointAt(const QPoint &pos) const;
+    void paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx);
+    void paintBreakMark(QPainter &p, const QLineF &line, bool forced) const;
     // Scroll position (unzoomed document pixels to content pixels) of a layout y.
     double contentY(double flowY) const;
     void syncModel();
@@ -237,11 +274,11 @@ private:
     void cursorChanged(bool ensureVisible = true);
     // Rows of rotated cells follow their text after an edit (RVRotatedCells).
     void fitRotatedCells();
-    class RotatedCellEdit
+    class TypingEdit
     {
     public:
-        explicit RotatedCellEdit(SRichViewEdit &editor);
-        ~RotatedCellEdit();
+        explicit TypingEdit(SRichViewEdit &editor);
+        ~TypingEdit();
 
     private:
         SRichViewEdit &m_editor;
@@ -259,8 +296,6 @@ private:
     RVSelection locate(int position, bool preferLater);
     bool itemRange(const RVDataPath &path, int itemNo, int &from, int &to);
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
-    // The text of page index (from 0) on a painter at the page's top left.
-    void drawPageText(QPainter &p, int index, QAbstractTextDocumentLayout::PaintContext &ctx) const;
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
     // SRichViewEdit_Decor.cpp
     struct Note {
@@ -296,6 +331,7 @@ private:
     } m_cellSpan;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
+    std::optional<RVStyleUndo::Sizes> m_pendingStyles;
     // SRichViewEdit_Areas.cpp: the main text while a header or footer is edited.
     struct AreaStash {
         RVEditArea area;
@@ -331,6 +367,9 @@ private:
     bool m_showPageBreaks = false;
     bool m_caretVisible = false;
     bool m_showSpecial = false;
+    RVLayoutMode m_layout = RVLayoutMode::Print;
+    QList<QToolButton *> m_hButtons;
+    QList<QToolButton *> m_vButtons;
     QList<Note> m_notes;
     int m_notesRevision = -1;
     bool m_blinkOn = true;

@@ -73,6 +73,7 @@ void SRichViewEdit::leaveArea(bool keep)
     m_synced = true;
     m_undoGroupDepth = 0;
     m_groupStyles.reset();
+    m_pendingStyles.reset(); // the area's, counted in s->styles
     connectText();
     m_flow.reset(m_text, RVUnits::twipsToPixels(m_doc.pageSetup().height - m_doc.pageSetup().topMargin
                                                 - m_doc.pageSetup().bottomMargin));

@@ -104,6 +104,21 @@ void SRichViewEdit::paintDecorations(QPainter &p, const QRectF &docClip, int pag
         }
     }
 
+    if (!m_readOnly) {
+        for (const auto &[r, tableNo] : tableIcons()) {
+            if (!docClip.contains(r.topLeft()))
+                continue;
+            p.fillRect(r, QColor(250, 250, 250));
+            p.setPen(QPen(QColor(90, 90, 90), 1));
+            p.drawRect(r);
+            p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+            p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        }
+    }
+    // The continuous layouts (draft, web) have no page to put the notes on.
+    if (pageIndex < 0)
+        return;
+
     p.setFont(noteFont());
     p.setPen(Qt::black);
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
@@ -132,31 +147,13 @@ void SRichViewEdit::paintDecorations(QPainter &p, const QRectF &docClip, int pag
             endY += fm.height();
         }
     }
-
-    if (!m_readOnly) {
-        for (const auto &[r, tableNo] : tableIcons()) {
-            if (r.top() < top || r.top() >= bottom)
-                continue;
-            p.fillRect(r, QColor(250, 250, 250));
-            p.setPen(QPen(QColor(90, 90, 90), 1));
-            p.drawRect(r);
-            p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-            p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-        }
-    }
 }
 
 bool SRichViewEdit::tableIconPress(QMouseEvent *e)
 {
     if (m_readOnly)
         return false;
-    const QSizeF page = pageSizePx();
-    const QRect first = pageRect(1);
-    const double stride = pageStride();
-    const QPointF pos = e->position();
-    const int index = std::clamp(int(std::floor((pos.y() - first.top()) / stride)), 0, m_pageCount - 1);
-    const QPointF doc((pos.x() - first.left()) / m_zoom,
-                      index * page.height() + (pos.y() - (first.top() + index * stride)) / m_zoom);
+    const QPointF doc = layoutPointAt(e->position().toPoint());
     for (const auto &[r, tableNo] : tableIcons()) {
         if (!r.adjusted(-2, -2, 2, 2).contains(doc))
             continue;

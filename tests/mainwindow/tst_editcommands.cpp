@@ -207,6 +207,7 @@ private Q_SLOTS:
     void notFound_showsTheEditorsMessage();
     void everyCommand_roundTripsByteForByte();
     void pastedAddress_getsTheHyperlinkStyleAndTag();
+    void styleForTyping_goesWithTheTypingsUndo();
     void headerAndFooter_editedInPlaceWithEveryCommand_data();
     void headerAndFooter_editedInPlaceWithEveryCommand();
     void pasteSpecial_keepsTheFormatting_data();
@@ -625,6 +626,24 @@ const RVItem *firstOfKind(const RVItemList &items, RVItemKind kind)
     return nullptr;
 }
 } // namespace
+
+void TestEditCommands::styleForTyping_goesWithTheTypingsUndo()
+{
+    // Bold with nothing selected is for what is typed next: no edit yet.
+    const QByteArray before = editor->saveBody();
+    select("beta");
+    editor->textCursor().clearSelection();
+    trigger("rvActionFontBold1");
+    QTest::keyClicks(editor, "xy");
+    const QByteArray typed = editor->saveBody();
+    QVERIFY(textOf(editor->document(), "xy").bold);
+    while (editor->canUndo())
+        editor->undo();
+    QCOMPARE(editor->saveBody(), before);
+    while (editor->canRedo())
+        editor->redo();
+    QCOMPARE(editor->saveBody(), typed);
+}
 
 void TestEditCommands::headerAndFooter_editedInPlaceWithEveryCommand_data()
 {

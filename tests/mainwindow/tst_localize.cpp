@@ -6,8 +6,10 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVRuler.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -63,6 +65,9 @@ QMap<QString, QString> visibleTexts(TForm1 &form)
         for (int i = 0; i < hints.size(); ++i)
             add(ruler->objectName() + QString("/hint%1").arg(i), hints[i]);
     }
+    add("srvtwSearch#title", form.srvtwSearch->windowTitle());
+    for (QAbstractButton *b : form.srvtwSearch->findChildren<QAbstractButton *>())
+        add("srvtwSearch/" + b->objectName(), b->text());
     for (int i = 0; i < form.PageControl1->count(); ++i)
         add(QString("PageControl1/%1").arg(i), form.PageControl1->tabToolTip(i));
     for (QTreeWidget *list : form.findChildren<QTreeWidget *>())

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVFileIO.h"
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVRuler.h"
@@ -233,6 +234,49 @@ private Q_SLOTS:
         QVERIFY(f.form->SRichViewEdit->document().plainText().trimmed().isEmpty());
         QVERIFY(f.form->EditDocAction->isChecked());
         LoggedUserID = -1;
+    }
+
+    void hMenu_switchesTheLayoutThroughItsActions()
+    {
+        MainWindowFixture f;
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        TsrvActionsResource &rv = *srvActionsResource;
+        fillPages(editor, 120);
+        const std::tuple<int, RVLayoutMode, QAction *> cases[] = {{0, RVLayoutMode::Draft, rv.srvActionLayoutDraft1},
+                                                                  {1, RVLayoutMode::Web, rv.srvActionLayoutWeb1},
+                                                                  {2, RVLayoutMode::Print, rv.srvActionLayoutPrint1}};
+        for (const auto &[button, mode, action] : cases) {
+            editor->hMenuButton(button)->click();
+            QCOMPARE(editor->layoutMode(), mode);
+            QVERIFY(action->isEnabled() && action->isChecked());
+            QVERIFY(editor->hMenuButton(button)->isChecked());
+            QVERIFY(editor->updatesEnabled());
+        }
+        // No button, an unknown one, and the vertical bar change nothing.
+        rv.srvActionLayoutWeb1->trigger();
+        f.form->SRichViewEditHMenuClickButton(-1);
+        f.form->SRichViewEditHMenuClickButton(3);
+        f.form->SRichViewEditVMenuClickButton(0);
+        QCOMPARE(editor->layoutMode(), RVLayoutMode::Web);
+        QVERIFY(editor->updatesEnabled());
+        // The layout outlives the next document.
+        fillPages(editor, 3);
+        QCOMPARE(editor->layoutMode(), RVLayoutMode::Web);
+        QVERIFY(editor->hMenuButton(1)->isChecked());
+
+        const std::tuple<const char *, const char *, const char *, const char *> texts[] = {
+            {"English (US)", "&Draft", "&Web Layout", "&Print Layout"},
+            {"Czech", "&Koncept", "&Webové rozložení", "Rozložení &při tisku"},
+            {"Slovak", "&Koncept", "&Webové rozloženie", "Rozloženie pri &tlači"}};
+        for (const auto &[language, draft, web, print] : texts) {
+            RVLanguage::setCurrent(language);
+            rv.localize();
+            QCOMPARE(rv.srvActionLayoutDraft1->text(), QString::fromUtf8(draft));
+            QCOMPARE(rv.srvActionLayoutWeb1->text(), QString::fromUtf8(web));
+            QCOMPARE(rv.srvActionLayoutPrint1->text(), QString::fromUtf8(print));
+        }
+        RVLanguage::setCurrent("English (US)");
+        rv.localize();
     }
 
     void thumbnails_followPageCountAndCurrentPage()

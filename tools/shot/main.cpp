@@ -6,6 +6,7 @@
 // busy: the picture is taken while the word filter's list is still being read;
 // stop: Esc is pressed while it is read.
 // "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
+// "searchwin:TEXT": the search tool window finds TEXT; its picture goes to OUT-search.png.
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
@@ -18,6 +19,7 @@
 #include "platform/Db.h"
 #include "platform/VelmarApplication.h"
 #include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -89,6 +92,12 @@ int main(int argc, char **argv)
                     RVEditCommands::addTabStop(*form.SRichViewEdit, {7370, RVTabStop::Decimal});
                     RVEditCommands::addTabStop(*form.SRichViewEdit, {9600, RVTabStop::Right});
                     form.SRichViewEdit->insertText(QString::fromUtf8("\tPoložka\tStřed\t1234,50\tVpravo\n"));
+                } else if (p[0] == "searchwin") {
+                    form.mitSearchToolWindow->trigger();
+                    form.srvtwSearch->textBox()->setText(step.section(':', 1));
+                    form.srvtwSearch->findNext();
+                    app.processEvents();
+                    form.srvtwSearch->grab().save(QString(args.value(0, "shot.png")).replace(".png", "-search.png"));
                 } else if (p[0] == "new")
                     form.NewDocumentActionExecute();
                 else if (p[0] == "overview")

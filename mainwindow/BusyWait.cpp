@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,7 +58,7 @@ TBusyWait::TBusyWait(QWidget *window, Status status) : m_window(window), m_statu
     });
 }
 
-TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const QString &text)
+TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const QString &text, WhenBusy whenBusy)
 {
     CursorGuard wait(Qt::WaitCursor);
     m_worker = &worker;
@@ -65,41 +66,61 @@ TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const Q
     m_closeLater = false;
     if (m_status)
         m_status(text);
+    QCoreApplication::instance()->installEventFilter(this);
+    const auto finish = qScopeGuard([this] {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_repeat.stop();
+        m_worker = nullptr;
+        if (m_status)
+            m_status(QString());
+        if (m_closeLater && m_window)
+            QTimer::singleShot(0, m_window, [window = m_window] {
+                if (window)
+                    window->close();
+            });
+    });
+
+    if (whenBusy == WhenBusy::AfterRunning && !worker.Finished() && !waitForTheRunningJob(worker))
+        return Outcome::Stopped;
 
     QEventLoop loop;
-    const int mine = worker.Start(std::move(job), [&loop] {
+    const TDbWorker::TicketPtr ticket = worker.Start(std::move(job), [&loop] {
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QCoreApplication::instance()->installEventFilter(this);
-    auto superseded = [&worker, mine] { return worker.Current() != mine; };
-    while (!worker.Finished() && !superseded()) {
+    while (!ticket->finished && !ticket->superseded) {
         loop.exec();
-        if (!worker.Finished() && !superseded() && !m_stopRequested) {
+        if (!ticket->finished && !ticket->superseded && !m_stopRequested) {
             // Only the program's end leaves the loop before the job has ended.
             m_stopRequested = true;
             worker.Stop();
         }
     }
-    QCoreApplication::instance()->removeEventFilter(this);
-    m_repeat.stop();
-    m_worker = nullptr;
-    if (m_status)
-        m_status(QString());
-    if (m_closeLater && m_window)
-        QTimer::singleShot(0, m_window, [window = m_window] {
-            if (window)
-                window->close();
-        });
-    if (superseded())
+    if (ticket->superseded)
         return Outcome::Superseded;
     try {
-        worker.Finish();
+        worker.Finish(ticket);
     } catch (const DbCancelledError &) {
         if (!m_stopRequested)
             throw;
         return Outcome::Stopped;
     }
     return Outcome::Done;
+}
+
+bool TBusyWait::waitForTheRunningJob(TDbWorker &worker)
+{
+    QEventLoop idle;
+    QTimer poll;
+    poll.setInterval(CancelRepeatMs);
+    connect(&poll, &QTimer::timeout, &idle, [&] {
+        if (worker.Finished())
+            idle.quit();
+    });
+    poll.start();
+    while (!worker.Finished() && !m_stopRequested)
+        if (idle.exec() != 0 || !worker.Finished())
+            return false; // the program ends
+    return !m_stopRequested;
 }
 
 TBusyWait::Outcome TBusyWait::Wait(const std::function<bool()> &finished, std::function<void()> stop,

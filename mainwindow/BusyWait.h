@@ -24,11 +24,17 @@ public:
         Superseded, // a newer job on the same worker took its place
     };
     using Status = std::function<void(const QString &text)>; // "" takes the text away
+    // What a job does when it finds the worker busy with another one.
+    enum class WhenBusy {
+        ReplaceRunning, // the running job is stopped: a newer request stands for it
+        AfterRunning,   // it waits for the running job, which keeps its result
+    };
 
     TBusyWait(QWidget *window, Status status);
 
     // Rethrows what the job threw, unless it was stopped or superseded.
-    Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text);
+    Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text,
+                WhenBusy whenBusy = WhenBusy::ReplaceRunning);
     // The same for work that goes on in the window's own event loop, a slice
     // at a time: waits until finished() says it is over; stop() asks it to end.
     Outcome Wait(const std::function<bool()> &finished, std::function<void()> stop, const QString &text);
@@ -37,6 +43,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Lets events through until the running job has ended; false when the
+    // program's end or a stop came first.
+    bool waitForTheRunningJob(TDbWorker &worker);
     void stop();
 
     QPointer<QWidget> m_window;

@@ -21,20 +21,20 @@ bool TDbWorker::Reaches(const DbConnection &connection) const
            now.Password == m_target.Password;
 }
 
-int TDbWorker::Start(Job job, std::function<void()> finished)
+TDbWorker::TicketPtr TDbWorker::Start(Job job, std::function<void()> finished)
 {
+    if (!Finished())
+        m_current->superseded = true;
     Stop();
-    m_error = nullptr;
     m_cancelled = false;
-    m_finished = false;
-    ++m_started;
-    m_thread = std::thread(&TDbWorker::run, this, std::move(job), std::move(finished));
-    return m_started;
+    m_current = std::make_shared<Ticket>();
+    m_thread = std::thread(&TDbWorker::run, this, std::move(job), m_current, std::move(finished));
+    return m_current;
 }
 
 void TDbWorker::Cancel()
 {
-    if (m_finished.load())
+    if (Finished())
         return;
     m_cancelled = true;
     const std::lock_guard lock(m_connectionLock);
@@ -46,18 +46,19 @@ void TDbWorker::Stop()
 {
     // A cancel that comes between two calls into the engine is not seen: it is
     // repeated until the job gives up.
-    while (!m_finished.load()) {
+    while (!Finished()) {
         Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     join();
 }
 
-void TDbWorker::Finish()
+void TDbWorker::Finish(const TicketPtr &job)
 {
-    join();
-    if (m_error)
-        std::rethrow_exception(std::exchange(m_error, nullptr));
+    if (job == m_current)
+        join();
+    if (job->error)
+        std::rethrow_exception(std::exchange(job->error, nullptr));
 }
 
 void TDbWorker::join()
@@ -66,7 +67,7 @@ void TDbWorker::join()
         m_thread.join();
 }
 
-void TDbWorker::run(Job job, std::function<void()> finished)
+void TDbWorker::run(Job job, TicketPtr ticket, std::function<void()> finished)
 {
     try {
         if (!m_connection) {
@@ -93,12 +94,12 @@ void TDbWorker::run(Job job, std::function<void()> finished)
             throw DbCancelledError(QStringLiteral("Cancelled."));
         job(*m_connection);
     } catch (...) {
-        m_error = std::current_exception();
+        ticket->error = std::current_exception();
     }
     // The connection stays: statements a job left open (a list's further rows) live on it.
     if (m_cancelled.load())
         m_lateCancelPossible = true;
-    m_finished = true;
+    ticket->finished = true;
     if (finished)
         finished();
 }

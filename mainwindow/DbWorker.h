@@ -19,6 +19,13 @@ class DbConnection;
 class TDbWorker {
 public:
     using Job = std::function<void(const DbConnection &)>;
+    // One started job: how it ended.
+    struct Ticket {
+        std::atomic<bool> finished{false};
+        std::atomic<bool> superseded{false}; // stopped because a newer job was started
+        std::exception_ptr error;           // read after finished
+    };
+    using TicketPtr = std::shared_ptr<Ticket>;
 
     explicit TDbWorker(const DbConnection &source);
     ~TDbWorker(); // stops a running job and waits for it
@@ -27,36 +34,33 @@ public:
 
     // Whether the worker's connection goes where this connection goes.
     bool Reaches(const DbConnection &connection) const;
-    // Starts job on the worker's thread; a job still running is stopped and
-    // waited for first. finished is called on the worker's thread once the job
-    // has ended, however it ended. Returns the job's number.
-    int Start(Job job, std::function<void()> finished);
-    // The number of the job started last.
-    int Current() const { return m_started; }
-    bool Finished() const { return m_finished.load(); }
-    // Stops the running job from any thread: its statement throws
-    // DbCancelledError. Nothing happens when no job runs.
+    // Starts job on the worker's thread; a job still running is stopped (it
+    // is superseded) and waited for first. finished is called on the worker's
+    // thread once the job has ended, however it ended.
+    TicketPtr Start(Job job, std::function<void()> finished);
+    // Whether no job runs.
+    bool Finished() const { return !m_current || m_current->finished.load(); }
+    // Stops the running job: its statement throws DbCancelledError (only the
+    // engine call crosses threads). Nothing happens when no job runs.
     void Cancel();
     // Cancels the running job until it ends, and waits for it.
     void Stop();
     // Waits for the job to end and rethrows what it threw.
-    void Finish();
+    void Finish(const TicketPtr &job);
     // The connection the running job reads on, for a job that keeps a statement
     // open beyond its end: the statement keeps its connection alive even when
-    // the worker takes a new one. Only from the job itself.
+    // the worker goes. Only from the job itself.
     std::shared_ptr<const DbConnection> Connection() const { return m_connection; }
 
 private:
-    void run(Job job, std::function<void()> finished);
+    void run(Job job, TicketPtr ticket, std::function<void()> finished);
     void join();
 
     const TConnectionTarget m_target;
     std::mutex m_connectionLock; // Cancel reads the connection from another thread
     std::shared_ptr<DbConnection> m_connection;
     std::thread m_thread;
-    std::atomic<bool> m_finished{true};
+    TicketPtr m_current; // the job started last
     std::atomic<bool> m_cancelled{false};
     bool m_lateCancelPossible = false; // the last job was cancelled (worker thread only)
-    std::exception_ptr m_error;
-    int m_started = 0;
 };

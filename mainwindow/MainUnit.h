@@ -273,7 +273,10 @@ public:
     // Runs Read on a thread and a connection of its own to Connection's
     // database while the window waits busy (see TBusyWait). False when it was
     // stopped (the status bar says so) or a newer read took its place.
-    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read);
+    // AfterRunningRead: a read still running on that connection's worker is
+    // waited for (it keeps its result) instead of being stopped.
+    bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
+                       bool AfterRunningRead = false);
     // The worker that reads for Connection (made anew when Connection now goes elsewhere).
     TDbWorker &WorkerFor(const DbConnection &Connection);
     // One menu entry per filter offered at the rights level; the word filter's
@@ -526,7 +529,6 @@ private:
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
     std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
-    bool m_readingOffThread = false; // a ReadOffThread waits
 
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };

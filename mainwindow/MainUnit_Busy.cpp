@@ -3,7 +3,6 @@
 #include "mainwindow/BusyWait.h"
 #include "mainwindow/MainUnit.h"
 
-#include <QScopedValueRollback>
 #include <QStatusBar>
 
 namespace {
@@ -18,9 +17,9 @@ TDbWorker &TForm1::WorkerFor(const DbConnection &Connection)
     return *worker;
 }
 
-bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read)
+bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
+                           bool AfterRunningRead)
 {
-    const QScopedValueRollback<bool> reading(m_readingOffThread, true);
     TDbWorker *worker = &WorkerFor(Connection);
     TBusyWait wait(this, [this](const QString &text) {
         if (text.isEmpty())
@@ -29,7 +28,8 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
             stat1->showMessage(text);
         stat1->repaint();
     });
-    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase))) {
+    const auto whenBusy = AfterRunningRead ? TBusyWait::WhenBusy::AfterRunning : TBusyWait::WhenBusy::ReplaceRunning;
+    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase), whenBusy)) {
     case TBusyWait::Outcome::Done:
         return true;
     case TBusyWait::Outcome::Stopped:

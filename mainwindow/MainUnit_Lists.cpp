@@ -167,10 +167,11 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     // Further rows come from the same worker, which keeps the statement open.
     ListView->Rows().Fill(std::move(cursor), std::move(first),
                           [this, &Connection](const std::function<void()> &readMore) {
-                              // A view asking for rows while another read waits must not stop that read.
-                              if (m_readingOffThread)
+                              // Never in place of a read still running, nor in a wait inside its
+                              // wait (an Esc there would stop the other read): the view asks again.
+                              if (!WorkerFor(Connection).Finished())
                                   return TDocListModel::ReadOutcome::Later;
-                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); })
+                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); }, true)
                                          ? TDocListModel::ReadOutcome::Done
                                          : TDocListModel::ReadOutcome::Stopped;
                           });

@@ -8,6 +8,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVPageLanguage.h"
 #include "platform/richview/RVRuler.h"
 #include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -31,6 +32,21 @@ void setAction(QAction *action, TLangMessageID caption, TLangMessageID hint)
     action->setStatusTip(action->toolTip());
 }
 
+// The text without its accelerator marker: the first "&" that is not part of a doubled "&&".
+QString withoutAccelerator(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text.remove(i, 1);
+    }
+    return text;
+}
+
 // A control's hint shows as its tool tip and, while the mouse is over it, in the status bar.
 void setHint(QWidget *control, const QString &hint)
 {
@@ -46,6 +62,11 @@ void TForm1::Lokalize()
     srvActionsResource->localize();
     HorRVRuler->localize();
     VertRVRuler->localize();
+    using PageText = RVPageLanguage::Text;
+    const PageText layouts[] = {PageText::Draft, PageText::WebLayout, PageText::PrintLayout};
+    for (int i = 0; i < 3; ++i)
+        if (QToolButton *button = SRichViewEdit->hMenuButton(i))
+            setHint(button, withoutAccelerator(RVPageLanguage::text(layouts[i])));
     srvtwSearch->localize();
     mitSearchToolWindow->setText(srvtwSearch->windowTitle());
 
@@ -67,7 +88,7 @@ void TForm1::Lokalize()
     Help2->setText(RVLanguage::text(Text::MenuHelp) + QStringLiteral(" VEL-MAR [EDITOR]"));
     const QString pageSize = RVLanguage::text(Text::PageSize);
     btnPageFormat->setText(pageSize);
-    setHint(btnPageFormat, QString(pageSize).remove('&'));
+    setHint(btnPageFormat, withoutAccelerator(pageSize));
     srvActionsResource->rvActionFonts1->setText(srvActionsResource->rvActionFonts1->text() + " (Standard)");
     srvActionsResource->rvActionFontEx1->setText(srvActionsResource->rvActionFontEx1->text() + " (Advanced)");
 

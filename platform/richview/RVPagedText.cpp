@@ -1,5 +1,7 @@
 #include "platform/richview/RVPagedText.h"
 
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVHeaderFooter.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVUnits.h"
 
@@ -16,6 +18,10 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     RVPageFlow::layOutColumn(m_text.get(), RVUnits::twipsToPixels(m_page.width));
     RVRotatedCells::fitRows(m_text.get());
     m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
+    m_header = RVHeaderFooter::layOut(doc.style(), RVBodyFormat::saveItems(doc.header()), m_page, bulletImages,
+                                      m_headerPictures);
+    m_footer = RVHeaderFooter::layOut(doc.style(), RVBodyFormat::saveItems(doc.footer()), m_page, bulletImages,
+                                      m_footerPictures);
 }
 
 RVPagedText::~RVPagedText() = default;
@@ -29,5 +35,7 @@ QSizeF RVPagedText::pageSizePx() const
 
 void RVPagedText::paintPage(QPainter &painter, int page) const
 {
+    RVHeaderFooter::paint(painter, m_header.get(), false, m_page);
+    RVHeaderFooter::paint(painter, m_footer.get(), true, m_page);
     m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_page.topMargin));
 }

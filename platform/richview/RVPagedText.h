@@ -15,8 +15,8 @@ class QTextDocument;
 
 // A document laid out as the print layout shows it, for the paper and file
 // outputs (PDF, printer, preview) that need every page: the same bridge, the
-// same continuous column and the same page cutting as the view, so pages agree
-// one for one.
+// same continuous column, page cutting and header and footer as the view, so
+// pages agree one for one.
 class RVPagedText
 {
 public:
@@ -38,4 +38,6 @@ private:
     std::unique_ptr<QTextDocument> m_text;
     RVTextBridge::PictureStore m_pictures;
     mutable RVPageFlow m_flow;
+    RVTextBridge::PictureStore m_headerPictures, m_footerPictures;
+    std::shared_ptr<QTextDocument> m_header, m_footer;
 };

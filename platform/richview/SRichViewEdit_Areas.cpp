@@ -2,6 +2,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVHeaderFooter.h"
 #include "platform/richview/RVStyleUndo.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -109,21 +110,7 @@ QTextDocument *SRichViewEdit::levelDocument(int which, const QByteArray &bytes) 
     cache.styles = m_doc.style().textStyles().size();
     cache.text.reset();
     cache.pictures.clear();
-    RVDocument level(m_doc.style());
-    if (bytes.isEmpty() || !RVBodyFormat::loadItems(bytes, level.items()) || level.items().isEmpty())
-        return nullptr;
-    const RVPageSetup &page = m_doc.pageSetup();
-    auto text = std::make_shared<QTextDocument>();
-    RVTextBridge::Context ctx;
-    ctx.pictures = &cache.pictures;
-    ctx.bulletImages = m_images;
-    RVItemMap map;
-    RVTextBridge::build(level, text.get(), ctx, map);
-    QTextFrameFormat root = text->rootFrame()->frameFormat();
-    root.setMargin(0);
-    text->rootFrame()->setFrameFormat(root);
-    text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin), -1));
-    cache.text = std::move(text);
+    cache.text = RVHeaderFooter::layOut(m_doc.style(), bytes, m_doc.pageSetup(), m_images, cache.pictures);
     return cache.text.get();
 }
 
@@ -147,20 +134,6 @@ void SRichViewEdit::paintHeaderFooter(QPainter &p) const
     const QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     for (const int which : {0, 1}) {
         QTextDocument *text = levelDocument(which, root.property(which ? RVTextBridge::DocFooter : RVTextBridge::DocHeader).toByteArray());
-        if (!text)
-            continue;
-        const double height = text->documentLayout()->documentSize().height();
-        // At its distance from the edge, but kept in the margin, clear of the text.
-        const double pageHeight = pageSizePx().height();
-        const double y = which ? std::max(pageHeight - RVUnits::twipsToPixels(page.footerDistance) - height,
-                                          pageHeight - RVUnits::twipsToPixels(page.bottomMargin))
-                               : std::max(0.0, std::min(RVUnits::twipsToPixels(page.headerDistance),
-                                                        RVUnits::twipsToPixels(page.topMargin) - height));
-        p.save();
-        p.translate(left, y);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.palette.setColor(QPalette::Text, Qt::black);
-        text->documentLayout()->draw(&p, ctx);
-        p.restore();
+        RVHeaderFooter::paint(p, text, which == 1, page);
     }
 }

@@ -63,7 +63,7 @@ private Q_SLOTS:
             execSql(data->ZConnection1, QString("update Dokumenty set Nazev = 'round %1' where IdDokumenty = -1").arg(round));
             QString seen;
             std::atomic<bool> finishedCalled{false};
-            worker.Start(
+            const TDbWorker::TicketPtr job = worker.Start(
                 [&seen](const DbConnection &connection) {
                     DbQuery q(connection);
                     q.add("select Nazev from Dokumenty where IdDokumenty = -1");
@@ -71,7 +71,7 @@ private Q_SLOTS:
                     seen = q.asString("Nazev");
                 },
                 [&finishedCalled] { finishedCalled = true; });
-            worker.Finish();
+            worker.Finish(job);
             QVERIFY(finishedCalled.load());
             QCOMPARE(seen, QString("round %1").arg(round));
         }
@@ -84,7 +84,8 @@ private Q_SLOTS:
         TestEnv env;
         auto data = env.connect(server);
         TDbWorker worker(data->ZConnection1);
-        worker.Start([](const DbConnection &connection) { readInt(connection, SlowCount); }, {});
+        const TDbWorker::TicketPtr slow =
+            worker.Start([](const DbConnection &connection) { readInt(connection, SlowCount); }, {});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         QVERIFY(!worker.Finished());
         QElapsedTimer clock;
@@ -94,19 +95,20 @@ private Q_SLOTS:
         qInfo("stopped %lld ms after the cancel", stopMs);
         QVERIFY2(stopMs < 250, qPrintable(QString::number(stopMs)));
         bool cancelled = false;
+        QVERIFY(!slow->superseded);
         try {
-            worker.Finish();
+            worker.Finish(slow);
         } catch (const DbCancelledError &) {
             cancelled = true;
         }
         QVERIFY(cancelled);
 
-        // The next job runs to its end on a fresh connection.
+        // The next job runs to its end on the same connection.
         int documents = -1;
-        worker.Start([&documents](const DbConnection &connection) {
+        const TDbWorker::TicketPtr next = worker.Start([&documents](const DbConnection &connection) {
             documents = readInt(connection, "select count(*) as N from Dokumenty");
         }, {});
-        worker.Finish();
+        worker.Finish(next);
         QCOMPARE(documents, readInt(data->ZConnection1, "select count(*) as N from Dokumenty"));
     }
 
@@ -115,18 +117,19 @@ private Q_SLOTS:
         TestEnv env;
         auto data = env.connect();
         TDbWorker worker(data->ZConnection1);
-        const int first = worker.Start([](const DbConnection &connection) { readInt(connection, SlowCount); }, {});
+        const TDbWorker::TicketPtr first =
+            worker.Start([](const DbConnection &connection) { readInt(connection, SlowCount); }, {});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         QElapsedTimer clock;
         clock.start();
         int answer = 0;
-        const int second = worker.Start([&answer](const DbConnection &connection) {
+        const TDbWorker::TicketPtr second = worker.Start([&answer](const DbConnection &connection) {
             answer = readInt(connection, "select 42 as N from rdb$database");
         }, {});
-        QVERIFY(second != first);
-        QCOMPARE(worker.Current(), second);
+        QVERIFY(first->finished && first->superseded);
         QVERIFY(waitForEnd(worker));
-        worker.Finish();
+        QVERIFY(!second->superseded);
+        worker.Finish(second);
         QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(answer, 42);
     }

@@ -7,6 +7,7 @@
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVRuler.h"
 #include "platform/richview/RVSearchToolWindow.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -65,6 +66,8 @@ QMap<QString, QString> visibleTexts(TForm1 &form)
         for (int i = 0; i < hints.size(); ++i)
             add(ruler->objectName() + QString("/hint%1").arg(i), hints[i]);
     }
+    for (int i = 0; i < 3; ++i)
+        add(QString("HMenu/button%1#tip").arg(i), form.SRichViewEdit->hMenuButton(i)->toolTip());
     add("srvtwSearch#title", form.srvtwSearch->windowTitle());
     for (QAbstractButton *b : form.srvtwSearch->findChildren<QAbstractButton *>())
         add("srvtwSearch/" + b->objectName(), b->text());
@@ -147,6 +150,25 @@ private Q_SLOTS:
                 stillEnglish.append(it.key() + " = " + it.value());
         QVERIFY2(stillEnglish.isEmpty(), qPrintable(stillEnglish.join('\n')));
         QVERIFY(local.size() > 100);
+    }
+
+    // The layout buttons of the editor's horizontal bar: the layout names without their accelerator marker.
+    void layoutButtonHints_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("hints");
+        QTest::newRow("Czech") << "Czech" << QStringList{"Koncept", "Webové rozložení", "Rozložení při tisku"};
+        QTest::newRow("English (US)") << "English (US)" << QStringList{"Draft", "Web Layout", "Print Layout"};
+    }
+    void layoutButtonHints()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, hints);
+        MainWindowFixture f;
+        ProgramOptions->fLanguage = language;
+        f.form->Lokalize();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(f.form->SRichViewEdit->hMenuButton(i)->toolTip(), hints[i]);
     }
 
     void repeatedChangesKeepListsAndSuffixes()

@@ -251,6 +251,8 @@ private Q_SLOTS:
             QVERIFY(action->isEnabled() && action->isChecked());
             QVERIFY(editor->hMenuButton(button)->isChecked());
             QVERIFY(editor->updatesEnabled());
+            if (!qEnvironmentVariableIsEmpty("VELMAR_SHOTS"))
+                f.form->grab().save(qEnvironmentVariable("VELMAR_SHOTS") + QStringLiteral("/main-layout-%1.png").arg(button));
         }
         // No button, an unknown one, and the vertical bar change nothing.
         rv.srvActionLayoutWeb1->trigger();

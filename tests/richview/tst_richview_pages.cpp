@@ -68,6 +68,7 @@ private Q_SLOTS:
     void viewAndPagedTextAgreePageForPage();
     void pdfExport_pagesAndFirstPageText();
     void printToPdfPrinter_samePageCount_andRange();
+    void pdfExport_headerAndFooterOnEveryPage();
 };
 
 void TestRichViewPages::formats_setPaperKeepOrientation_data()
@@ -245,6 +246,27 @@ void TestRichViewPages::printToPdfPrinter_samePageCount_andRange()
     QVERIFY(RVPrinter::print(text, ranged, QStringLiteral("Doc"), &error));
     QCOMPARE(pdfPages(dir.filePath(QStringLiteral("range.pdf"))), 4);
     QVERIFY(pdfText(dir.filePath(QStringLiteral("range.pdf")), 1).contains(pdfText(dir.filePath(QStringLiteral("all.pdf")), 2).left(40)));
+}
+
+void TestRichViewPages::pdfExport_headerAndFooterOnEveryPage()
+{
+    if (!havePoppler())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    RVDocument doc = longDocument(150);
+    RVItem head, foot;
+    head.text = QStringLiteral("Headline");
+    foot.text = QStringLiteral("Footline");
+    doc.header().append(head);
+    doc.footer().append(foot);
+    const RVPagedText text(doc);
+    QVERIFY(text.pageCount() >= 3);
+    const QString file = dir.filePath(QStringLiteral("hf.pdf"));
+    QVERIFY(RVPrinter::exportPdf(text, file, QStringLiteral("Test")));
+    for (int page : {1, text.pageCount()}) {
+        const QString t = pdfText(file, page);
+        QVERIFY2(t.contains(head.text) && t.contains(foot.text), qPrintable(t.right(200)));
+    }
 }
 
 QTEST_MAIN(TestRichViewPages)

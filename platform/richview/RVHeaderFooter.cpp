@@ -1,0 +1,51 @@
+#include "platform/richview/RVHeaderFooter.h"
+
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVUnits.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace RVHeaderFooter {
+
+std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &items, const RVPageSetup &page,
+                                      const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures)
+{
+    RVDocument level(style);
+    if (items.isEmpty() || !RVBodyFormat::loadItems(items, level.items()) || level.items().isEmpty())
+        return nullptr;
+    auto text = std::make_shared<QTextDocument>();
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    ctx.bulletImages = bulletImages;
+    RVItemMap map;
+    RVTextBridge::build(level, text.get(), ctx, map);
+    QTextFrameFormat root = text->rootFrame()->frameFormat();
+    root.setMargin(0);
+    text->rootFrame()->setFrameFormat(root);
+    text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin), -1));
+    return text;
+}
+
+void paint(QPainter &painter, QTextDocument *text, bool footer, const RVPageSetup &page)
+{
+    if (!text)
+        return;
+    const double height = text->documentLayout()->documentSize().height();
+    // At its distance from the edge, but kept in the margin, clear of the text.
+    const double pageHeight = RVUnits::twipsToPixels(page.height);
+    const double y = footer ? std::max(pageHeight - RVUnits::twipsToPixels(page.footerDistance) - height,
+                                       pageHeight - RVUnits::twipsToPixels(page.bottomMargin))
+                            : std::max(0.0, std::min(RVUnits::twipsToPixels(page.headerDistance),
+                                                     RVUnits::twipsToPixels(page.topMargin) - height));
+    painter.save();
+    painter.translate(RVUnits::twipsToPixels(page.leftMargin), y);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    text->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+}
+
+} // namespace RVHeaderFooter

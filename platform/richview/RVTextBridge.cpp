@@ -128,8 +128,7 @@ public:
         switch (it.kind) {
         case RVItemKind::Text:
             if (!it.text.isEmpty())
-                c.insertText(it.text, charFormat(it, serial));
-            wrapForText(m_doc, it.text);
+                insertText(c, it.text, charFormat(it, serial));
             break;
         case RVItemKind::Picture:
         case RVItemKind::Bullet:
@@ -411,14 +410,17 @@ private:
                 any = true;
                 continue;
             }
+            QString text = frag.text();
+            if (cf.hasProperty(LayoutBreak))
+                text.remove(QChar(0x200B)); // the layout's own breaks (see insertText)
             if (frag.charFormatIndex() == lastFormat && !items.isEmpty() && items.last().isText()) {
-                items.last().text += frag.text();
+                items.last().text += text;
                 continue;
             }
             RVItem it;
             it.kind = RVItemKind::Text;
             it.textStyle = cf.intProperty(TextStyleNo);
-            it.text = frag.text();
+            it.text = text;
             readItemProps(cf, it);
             dedupeCheckpoint(it, cf);
             it.newPara = newPara;
@@ -599,6 +601,15 @@ QTextCharFormat textFormat(const RVStyle &style, int no)
     return f;
 }
 
+namespace {
+constexpr QChar kZeroWidthSpace(0x200B);
+// Characters of a run between two layout breaks: a line then ends at most
+// this much short of the text width.
+constexpr int kBreakEvery = 16;
+
+bool breaksRun(QChar ch) { return ch.isSpace() || ch == u'-'; }
+} // namespace
+
 bool hasLongUnbreakableRun(const QString &text)
 {
     // Line breaking at word boundaries looks ahead to the next break opportunity
@@ -608,7 +619,7 @@ bool hasLongUnbreakableRun(const QString &text)
         return false;
     int run = 0;
     for (const QChar ch : text) {
-        if (ch.isSpace() || ch == u'-')
+        if (breaksRun(ch))
             run = 0;
         else if (++run >= kLongRun)
             return true;
@@ -616,13 +627,91 @@ bool hasLongUnbreakableRun(const QString &text)
     return false;
 }
 
-void wrapForText(QTextDocument *doc, const QString &text)
+void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &format)
 {
-    if (doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere || !hasLongUnbreakableRun(text))
+    QTextCharFormat f = format;
+    if (text.contains(kZeroWidthSpace)) {
+        // Zero-width spaces of the text itself are kept: they never go into a
+        // format whose zero-width spaces the reading leaves out.
+        f.clearProperty(LayoutBreak);
+        c.insertText(text, f);
         return;
-    QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    doc->setDefaultTextOption(option);
+    }
+    if (!hasLongUnbreakableRun(text)) {
+        c.insertText(text, f);
+        return;
+    }
+    QString broken;
+    broken.reserve(text.size() + text.size() / kBreakEvery);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        broken += ch;
+        if (breaksRun(ch)) {
+            run = 0;
+        } else if (++run == kBreakEvery && i + 1 < text.size() && !breaksRun(text[i + 1])) {
+            broken += kZeroWidthSpace;
+            run = 0;
+        }
+    }
+    f.setProperty(LayoutBreak, true);
+    c.insertText(broken, f);
+}
+
+bool isLayoutBreak(const QTextDocument *doc, int position)
+{
+    if (position < 0 || position >= doc->characterCount() || doc->characterAt(position) != kZeroWidthSpace)
+        return false;
+    QTextCursor c(const_cast<QTextDocument *>(doc));
+    c.setPosition(position + 1);
+    return c.charFormat().hasProperty(LayoutBreak);
+}
+
+namespace {
+// Walks the fragments of the paragraph of position from, counting text
+// characters (layout breaks left out) until `chars` are passed or position
+// `to` is reached; returns the position and the count reached.
+std::pair<int, int> walkText(const QTextDocument *doc, int from, int chars, int to)
+{
+    int pos = from;
+    int counted = 0;
+    const QTextBlock block = doc->findBlock(from);
+    for (QTextBlock::iterator fi = block.begin(); !fi.atEnd(); ++fi) {
+        const QTextFragment frag = fi.fragment();
+        const int end = frag.position() + frag.length();
+        if (!frag.isValid() || end <= pos)
+            continue;
+        if (!frag.charFormat().hasProperty(LayoutBreak)) {
+            const int n = std::min({end - pos, chars - counted, to - pos});
+            pos += n;
+            counted += n;
+            if (counted == chars || pos == to)
+                return {pos, counted};
+            continue;
+        }
+        const QString t = frag.text();
+        for (int k = pos - frag.position(); k < t.size(); ++k) {
+            if (pos == to || (counted == chars && t[k] != kZeroWidthSpace))
+                return {pos, counted};
+            if (t[k] != kZeroWidthSpace)
+                ++counted;
+            ++pos;
+        }
+    }
+    // Beyond the paragraph: plain characters.
+    const int n = std::min(chars - counted, to - pos);
+    return {pos + n, counted + n};
+}
+} // namespace
+
+int layoutPosition(const QTextDocument *doc, int from, int chars)
+{
+    return walkText(doc, from, std::max(0, chars), std::numeric_limits<int>::max()).first;
+}
+
+int textLength(const QTextDocument *doc, int from, int to)
+{
+    return to <= from ? 0 : walkText(doc, from, std::numeric_limits<int>::max(), to).second;
 }
 
 QList<QTextOption::Tab> tabPositions(const RVParaStyle &p)

@@ -63,6 +63,7 @@ enum Property {
     DocHeader,
     DocFooter,
     DocBackground,
+    LayoutBreak = QTextFormat::UserProperty + 60, // see insertText
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,
@@ -131,8 +132,22 @@ RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context 
 // True when the text holds a run without a break opportunity so long that
 // breaking lines at word boundaries would cost time quadratic in its length.
 bool hasLongUnbreakableRun(const QString &text);
-// Wraps lines anywhere when the text needs it (see hasLongUnbreakableRun).
-void wrapForText(QTextDocument *doc, const QString &text);
+// Inserts text in format f at c. When the text holds such a run, a zero-width
+// space goes into every long run at short intervals, and the format is marked
+// LayoutBreak: the layout then breaks the run there, in time linear in its
+// length, while every other paragraph keeps breaking at words. Zero-width
+// spaces in a marked format belong to the layout alone: reading the items, the
+// positions of the model and copied text leave them out. A text that holds
+// zero-width spaces of its own goes in unmarked.
+void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &f);
+// The character at position is such a layout break.
+bool isLayoutBreak(const QTextDocument *doc, int position);
+// The position `chars` characters of text after position from, within its
+// paragraph, layout breaks not counted.
+int layoutPosition(const QTextDocument *doc, int from, int chars);
+// The characters of text from position from to position to (within one
+// paragraph), layout breaks not counted.
+int textLength(const QTextDocument *doc, int from, int to);
 
 // The char format of text style no (no serial, tag or checkpoint).
 QTextCharFormat textFormat(const RVStyle &style, int no);

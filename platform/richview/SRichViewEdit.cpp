@@ -663,7 +663,7 @@ bool SRichViewEdit::itemRange(const RVDataPath &path, int itemNo, int &from, int
         return false;
     from = (*positions)[itemNo];
     switch (it->kind) {
-    case RVItemKind::Text: to = from + int(it->text.size()); break;
+    case RVItemKind::Text: to = RVTextBridge::layoutPosition(m_text, from, int(it->text.size())); break;
     case RVItemKind::Picture:
     case RVItemKind::Bullet: to = from + 1; break;
     case RVItemKind::Break: to = from; break;
@@ -685,7 +685,7 @@ int SRichViewEdit::positionOf(const RVDataPath &path, int itemNo, int offset)
         return 0;
     const RVItem *it = m_doc.item(itemNo, path);
     if (it->isText())
-        return from + std::clamp(offset - 1, 0, to - from);
+        return std::min(RVTextBridge::layoutPosition(m_text, from, offset - 1), to);
     return offset <= 0 ? from : to;
 }
 
@@ -734,7 +734,7 @@ RVSelection SRichViewEdit::locate(int position, bool preferLater)
     }
     int offset = 0;
     if (it->isText())
-        offset = std::clamp(pos - (*positions)[i] + 1, 1, int(it->text.size()) + 1);
+        offset = std::clamp(RVTextBridge::textLength(m_text, (*positions)[i], pos) + 1, 1, int(it->text.size()) + 1);
     else
         offset = pos > (*positions)[i] ? 1 : 0;
     s.startItem = s.endItem = i;
@@ -770,6 +770,10 @@ void SRichViewEdit::setSelectionBounds(const RVSelection &selection)
 QString SRichViewEdit::selectedText() const
 {
     QString text = m_cursor.selectedText();
+    const int start = m_cursor.selectionStart();
+    for (qsizetype k = text.size() - 1; k >= 0; --k)
+        if (text[k] == QChar(0x200B) && RVTextBridge::isLayoutBreak(m_text, start + int(k)))
+            text.remove(k, 1);
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     text.remove(QChar::ObjectReplacementCharacter);
@@ -944,8 +948,7 @@ void SRichViewEdit::removeCurrentCheckpoint()
 void SRichViewEdit::insertText(const QString &text)
 {
     const TypingEdit typing(*this);
-    RVTextBridge::wrapForText(m_text, text);
-    m_cursor.insertText(text);
+    RVTextBridge::insertText(m_cursor, text, m_cursor.charFormat());
     cursorChanged();
 }
 
@@ -1351,6 +1354,11 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     auto move = [&](QTextCursor::MoveOperation op, int n = 1) {
         m_cursor.movePosition(op, mode, n);
+        // A layout break is no character of the text: a step never ends beside one.
+        if (op == QTextCursor::Right && RVTextBridge::isLayoutBreak(m_text, m_cursor.position() - 1))
+            m_cursor.movePosition(op, mode);
+        else if (op == QTextCursor::Left && RVTextBridge::isLayoutBreak(m_text, m_cursor.position()))
+            m_cursor.movePosition(op, mode);
         cursorChanged();
     };
     switch (e->key()) {
@@ -1374,16 +1382,22 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
     const TypingEdit typing(*this);
     switch (e->key()) {
     case Qt::Key_Backspace:
-        if (!m_cursor.hasSelection())
+        if (!m_cursor.hasSelection()) {
+            if (RVTextBridge::isLayoutBreak(m_text, m_cursor.position() - 1))
+                m_cursor.movePosition(QTextCursor::Left);
             m_cursor.deletePreviousChar();
-        else
+        } else {
             m_cursor.removeSelectedText();
+        }
         return cursorChanged();
     case Qt::Key_Delete:
-        if (!m_cursor.hasSelection())
+        if (!m_cursor.hasSelection()) {
+            if (RVTextBridge::isLayoutBreak(m_text, m_cursor.position()))
+                m_cursor.movePosition(QTextCursor::Right);
             m_cursor.deleteChar();
-        else
+        } else {
             m_cursor.removeSelectedText();
+        }
         return cursorChanged();
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1396,7 +1410,7 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
     }
     const QString text = e->text();
     if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QChar('\t')) && !ctrl) {
-        m_cursor.insertText(text);
+        RVTextBridge::insertText(m_cursor, text, m_cursor.charFormat());
         return cursorChanged();
     }
     e->ignore();

@@ -193,6 +193,32 @@ private Q_SLOTS:
                                            "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1"));
     }
 
+    void furtherRowsWaitForAFillStillReading()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin "
+                                      "while (i <= 600) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        QVERIFY(!rows.FetchedAll());
+        // The next fill takes a few hundred milliseconds (one row meets a slow test).
+        DocFilter->fAndScript = "IdDokumenty > 1300 and (IdDokumenty <> 1301 or (select count(*) from rdb$types a, "
+                                "rdb$types b, (select first 40 * from rdb$types) c) > 0)";
+        bool fetched = false;
+        after(100, [&] {
+            rows.FetchUpTo(400); // the list as it still is asks for its further rows
+            fetched = true;
+        });
+        f.form->Fill_DocList(nullptr);
+        QVERIFY(fetched);
+        QVERIFY(f.form->stat1->currentMessage().isEmpty()); // nothing was stopped
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(rows.rowCount(), 300);
+        QCOMPARE(rows.DocID(0), 1301);
+    }
+
     // A list that reads its rows as they are shown asks for more while a
     // slow refill waits: that waits too, and does not stop the refill.
     void rowsAskedForDuringASlowReadWait()

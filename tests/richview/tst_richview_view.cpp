@@ -41,6 +41,7 @@ private Q_SLOTS:
     void rotatingACell_refitsItsRowAndUndoes();
     void whatFollowsANarrowTable_startsBelowIt_data();
     void whatFollowsANarrowTable_startsBelowIt();
+    void longRun_breaksWithinItWhileWordsBreakBetween();
 
 private:
     QPoint pointOfItem(int itemNo, int offset);
@@ -465,4 +466,58 @@ void TestRichViewView::whatFollowsANarrowTable_startsBelowIt()
 }
 
 QTEST_MAIN(TestRichViewView)
+// A run without a space long enough to make word breaking quadratic is broken
+// within itself; an ordinary paragraph of the same document still breaks
+// between words. The breaks are the layout's: positions, copied text, typing
+// and the saved body know nothing of them.
+void TestRichViewView::longRun_breaksWithinItWhileWordsBreakBetween()
+{
+    RVDocument doc;
+    QString words;
+    for (int i = 0; i < 80; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    doc.addText(words.trimmed(), RVStyle::tsNormal, RVStyle::psLeft);
+    QString run;
+    for (int i = 0; i < 5000; ++i)
+        run += QChar(u'a' + i % 26);
+    doc.addText(run, RVStyle::tsNormal, RVStyle::psLeft);
+    const QByteArray body = doc.saveBody();
+    QVERIFY(view->loadBody(body));
+    while (!view->isLayoutComplete())
+        QCoreApplication::processEvents();
+    view->textDocument()->documentLayout()->documentSize();
+
+    QTextBlock wordsBlock, runBlock;
+    for (QTextBlock b = view->textDocument()->begin(); b.isValid(); b = b.next())
+        (b.text().startsWith("word0") ? wordsBlock : b.text().startsWith("abc") ? runBlock : b) = b;
+    QVERIFY(wordsBlock.isValid() && runBlock.isValid());
+    QVERIFY(wordsBlock.layout()->lineCount() > 2);
+    for (int i = 0; i + 1 < wordsBlock.layout()->lineCount(); ++i) {
+        const QTextLine line = wordsBlock.layout()->lineAt(i);
+        QCOMPARE(wordsBlock.text().at(line.textStart() + line.textLength() - 1), QChar(' '));
+    }
+    QVERIFY(runBlock.layout()->lineCount() > 20);
+
+    // Item 1, characters 100..159, across several breaks.
+    view->setSelectionBounds({{}, 1, 100, 1, 160});
+    QCOMPARE(view->selectedText(), run.mid(99, 60));
+    const RVSelection got = view->selectionBounds(true);
+    QCOMPARE(got.startOffs, 100);
+    QCOMPARE(got.endOffs, 160);
+    QCOMPARE(view->saveBody(), body);
+
+    // Typing and deleting go character by character, breaks or not.
+    view->setEditMode(true);
+    view->setFocus();
+    view->setSelectionBounds({{}, 1, 33, 1, 33});
+    for (int i = 0; i < 70; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClicks(view, "#");
+    QString edited = run;
+    edited[32 + 69] = u'#';
+    QCOMPARE(view->document().itemText(1), edited);
+    QCOMPARE(view->selectionBounds(true).startOffs, 33 + 70);
+}
+
 #include "tst_richview_view.moc"

@@ -62,22 +62,11 @@ TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const Q
 {
     CursorGuard wait(Qt::WaitCursor);
     m_worker = &worker;
-    m_stopRequested = false;
-    m_closeLater = false;
-    if (m_status)
-        m_status(text);
-    QCoreApplication::instance()->installEventFilter(this);
+    begin(text);
     const auto finish = qScopeGuard([this] {
-        QCoreApplication::instance()->removeEventFilter(this);
         m_repeat.stop();
         m_worker = nullptr;
-        if (m_status)
-            m_status(QString());
-        if (m_closeLater && m_window)
-            QTimer::singleShot(0, m_window, [window = m_window] {
-                if (window)
-                    window->close();
-            });
+        end();
     });
 
     if (whenBusy == WhenBusy::AfterRunning && !worker.Finished() && !waitForTheRunningJob(worker))
@@ -128,15 +117,26 @@ TBusyWait::Outcome TBusyWait::Wait(const std::function<bool()> &finished, std::f
 {
     CursorGuard wait(Qt::BusyCursor);
     m_stopWork = std::move(stop);
+    begin(text);
+    while (!finished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_stopWork = nullptr;
+    end();
+    return m_stopRequested ? Outcome::Stopped : Outcome::Done;
+}
+
+void TBusyWait::begin(const QString &text)
+{
     m_stopRequested = false;
     m_closeLater = false;
     if (m_status)
         m_status(text);
     QCoreApplication::instance()->installEventFilter(this);
-    while (!finished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TBusyWait::end()
+{
     QCoreApplication::instance()->removeEventFilter(this);
-    m_stopWork = nullptr;
     if (m_status)
         m_status(QString());
     if (m_closeLater && m_window)
@@ -144,7 +144,6 @@ TBusyWait::Outcome TBusyWait::Wait(const std::function<bool()> &finished, std::f
             if (window)
                 window->close();
         });
-    return m_stopRequested ? Outcome::Stopped : Outcome::Done;
 }
 
 void TBusyWait::stop()

@@ -46,6 +46,10 @@ private:
     // Lets events through until the running job has ended; false when the
     // program's end or a stop came first.
     bool waitForTheRunningJob(TDbWorker &worker);
+    // Around a wait: the status text and the input filter on, then off (and a
+    // close asked for meanwhile carried out).
+    void begin(const QString &text);
+    void end();
     void stop();
 
     QPointer<QWidget> m_window;

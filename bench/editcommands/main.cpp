@@ -37,10 +37,14 @@ int main(int argc, char **argv)
     t.start();
     view.format();
     view.setEditMode(true);
-    while (!view.isLayoutComplete())
+    while (view.isLoading() || !view.isLayoutComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qint64 layoutMs = t.elapsed();
+    // The page count follows the layout on the view's metrics timer.
+    for (t.restart(); t.elapsed() < 300;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QString pages = QStringLiteral("pages=%1").arg(view.pageCount());
-    report("view_layout_complete (reference)", pages, t.elapsed());
+    report("view_layout_complete (reference)", pages, layoutMs);
 
     // 1,000 paragraphs from the middle, made bold through the command, then painted.
     QTextCursor &c = view.textCursor();

@@ -1,6 +1,7 @@
 // Body parsing, search and paged-view load times:
 //   bench-richview [docs]     (run with QT_QPA_PLATFORM=offscreen without a display)
 #include "platform/richview/RVSearch.h"
+#include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QApplication>
@@ -79,6 +80,10 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body)
     const QString text = doc.plainText();
     QPlainTextEdit plain;
     plain.resize(1000, 800);
+    // Wrapped as the view wraps it: at word boundaries a run without a space
+    // costs time quadratic in its length.
+    if (RVTextBridge::hasLongUnbreakableRun(text))
+        plain.setWordWrapMode(QTextOption::WrapAnywhere);
     plain.show();
     QCoreApplication::processEvents();
     t.restart();

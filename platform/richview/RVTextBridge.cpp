@@ -1001,8 +1001,11 @@ struct IncrementalBuild::State {
         }
         const int end = chunkEnd(t, tableRow);
         QTextTableFormat tf = tableFormat;
-        if (tableRow > 0)
+        if (tableRow > 0) {
             tf.setProperty(TableContinued, true);
+            // Drawn over the border of the part above, as one table would be.
+            tf.setTopMargin(-2 * t.borderWidth);
+        }
         const int position = builder.tableRows(cursor, it, {}, next, tableRow == 0 && level.fresh, tableRow, end, tf);
         if (tableRow == 0)
             level.positions.append(position);

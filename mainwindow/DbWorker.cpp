@@ -72,7 +72,7 @@ void TDbWorker::run(Job job, TicketPtr ticket, std::function<void()> finished)
     try {
         if (!m_connection) {
             auto connection =
-                std::make_unique<DbConnection>(QStringLiteral("worker-%1").arg(connectionSerial.fetch_add(1)));
+                std::make_shared<DbConnection>(QStringLiteral("worker-%1").arg(connectionSerial.fetch_add(1)));
             m_target.ApplyTo(*connection);
             connection->Connect();
             const std::lock_guard lock(m_connectionLock);

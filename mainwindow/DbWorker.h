@@ -47,6 +47,10 @@ public:
     void Stop();
     // Waits for the job to end and rethrows what it threw.
     void Finish(const TicketPtr &job);
+    // The connection the running job reads on, for a job that keeps a statement
+    // open beyond its end: the statement keeps its connection alive even when
+    // the worker goes. Only from the job itself.
+    std::shared_ptr<const DbConnection> Connection() const { return m_connection; }
 
 private:
     void run(Job job, TicketPtr ticket, std::function<void()> finished);
@@ -54,7 +58,7 @@ private:
 
     const TConnectionTarget m_target;
     std::mutex m_connectionLock; // Cancel reads the connection from another thread
-    std::unique_ptr<DbConnection> m_connection;
+    std::shared_ptr<DbConnection> m_connection;
     std::thread m_thread;
     TicketPtr m_current; // the job started last
     std::atomic<bool> m_cancelled{false};

@@ -12,14 +12,12 @@
 
 TDocListModel::~TDocListModel() = default;
 
-void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, const DbConnection *source,
-                         Runner runner)
+void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, Runner runner)
 {
     beginResetModel();
     ++m_fills;
     m_rows = std::move(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
-    m_source = source;
     m_runner = std::move(runner);
     endResetModel();
 }
@@ -40,17 +38,26 @@ bool TDocListModel::append(qsizetype count)
     const int fill = m_fills;
     TDocListCursor *cursor = m_cursor.get();
     QList<TDocListRow> rows;
-    bool done = false;
+    ReadOutcome outcome = ReadOutcome::Done;
     try {
         const auto read = [cursor, count, &rows] { rows = cursor->Read(count); };
-        done = m_runner ? m_runner(read) : (read(), true);
+        if (m_runner)
+            outcome = m_runner(read);
+        else
+            read();
+    } catch (const DbCancelledError &) {
+        // A stop meant for another read of the worker reached this one.
+        if (fill == m_fills)
+            m_cursor.reset();
+        return false;
     } catch (...) {
         if (fill == m_fills)
             m_cursor.reset(); // read no further after a failure
         throw;
     }
-    if (fill != m_fills) // refilled meanwhile
+    if (fill != m_fills || outcome == ReadOutcome::Later) // refilled meanwhile, or not now
         return false;
+    const bool done = outcome == ReadOutcome::Done;
     if (!done || cursor->AtEnd())
         m_cursor.reset(); // a stopped statement reads no further either
     if (!rows.isEmpty()) {
@@ -68,14 +75,6 @@ void TDocListModel::FetchUpTo(int row)
 }
 
 bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
-
-void TDocListModel::DropCursorOf(const DbConnection &source)
-{
-    if (m_source == &source) {
-        m_cursor.reset();
-        m_runner = {};
-    }
-}
 
 QString TDocListModel::Text(int row, int column) const
 {

@@ -23,8 +23,13 @@ public:
     // Rows read at a fill and at each further step: a few screens.
     static constexpr int PageRows = 256;
 
-    // Runs read to its end and says so; false when it was stopped.
-    using Runner = std::function<bool(const std::function<void()> &read)>;
+    // How a further read through the runner went.
+    enum class ReadOutcome {
+        Done,    // read to its end
+        Stopped, // stopped half-way: the statement reads no further
+        Later,   // another read is under way: asked again when the view needs rows
+    };
+    using Runner = std::function<ReadOutcome(const std::function<void()> &read)>;
 
     using QAbstractTableModel::QAbstractTableModel;
     ~TDocListModel() override;
@@ -33,10 +38,8 @@ public:
     // so that a position kept after the fill exists when the rows do.
     static qsizetype FirstRows(int keepRow) { return std::max<qsizetype>(PageRows, qsizetype(keepRow) + 1); }
     // Replaces the rows by first, the rows already read from cursor; further
-    // rows come from cursor through runner. source: the connection whose
-    // worker holds the statement.
-    void Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, const DbConnection *source = nullptr,
-              Runner runner = {});
+    // rows come from cursor through runner.
+    void Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, Runner runner = {});
     // Reads the first rows here, then as above. A failure leaves the list as it was.
     void Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow = -1);
     // Reads rows until row exists or the statement has no more.
@@ -44,9 +47,7 @@ public:
     // Every row; false when the reading was stopped (the rows read stay).
     bool FetchAll();
     bool FetchedAll() const { return !m_cursor; }
-    // The statement on source's worker is given up (that worker goes): the
-    // list keeps the rows read so far.
-    void DropCursorOf(const DbConnection &source);
+
 
     const TDocListRow &Row(int row) const { return m_rows[row]; }
     int DocID(int row) const { return m_rows[row].DocID; }
@@ -74,7 +75,6 @@ private:
 
     QList<TDocListRow> m_rows;
     std::unique_ptr<TDocListCursor> m_cursor; // null once every row was read
-    const DbConnection *m_source = nullptr;
     Runner m_runner;
     int m_fills = 0;        // a read that finds a newer fill leaves its rows unused
     bool m_reading = false; // the view asks again while a read waits: once is enough

@@ -36,11 +36,14 @@ public:
     QList<TDocListRow> Read(qsizetype count);
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
+    // Keeps the statement's connection alive as long as the statement.
+    void KeepConnection(std::shared_ptr<const DbConnection> connection) { m_connection = std::move(connection); }
 
 private:
     QList<TDocListRow> readFromStatement(qsizetype count);
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
+    std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
     DbQuery m_query;
     MakeRow m_makeRow;
 };

@@ -67,9 +67,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    // The lists' open statements live on the workers' connections, which go first.
-    for (const auto &worker : m_workers)
-        dropListStatements(*worker.first);
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -43,11 +43,11 @@ class DbConnection;
 struct TSearchHit;
 class TDocListCursor;
 class TDocListView;
+class TUniformListView;
 class TSearchResultModel;
 struct RVItemRef;
 using TSRichViewEdit = ::SRichViewEdit;
 #include <QPersistentModelIndex>
-class QListView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -277,6 +277,8 @@ public:
     // waited for (it keeps its result) instead of being stopped.
     bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
                        bool AfterRunningRead = false);
+    // The worker that reads for Connection (made anew when Connection now goes elsewhere).
+    TDbWorker &WorkerFor(const DbConnection &Connection);
     // One menu entry per filter offered at the rights level; the word filter's
     // click handler becomes Proc.
     void FillFilterDocPopupMenu(TFilter &Filter, QMenu *Menu, const TNotifyEvent &Proc);
@@ -429,7 +431,7 @@ public:
     TSRichViewEdit *SRichViewEdit = nullptr;
     QSplitter *Splitter1 = nullptr;
     QWidget *SearchPanel = nullptr;
-    QListView *ListView2 = nullptr;
+    TUniformListView *ListView2 = nullptr;
     TSearchResultModel *SearchResults = nullptr; // ListView2's rows
     QLabel *SearchLabel = nullptr;
     QToolButton *CloseSearchPanelSpeedButton = nullptr;
@@ -527,8 +529,7 @@ private:
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
     std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
-    // The lists give up the statements they read from Connection's worker.
-    void dropListStatements(const DbConnection &Connection);
+
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };
 

@@ -1,7 +1,6 @@
 // Database reads that run off the window's thread while the window waits busy.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/BusyWait.h"
-#include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
 
 #include <QStatusBar>
@@ -10,14 +9,18 @@ namespace {
 constexpr int StoppedMessageMs = 8000;
 }
 
+TDbWorker &TForm1::WorkerFor(const DbConnection &Connection)
+{
+    std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
+    if (!worker || !worker->Reaches(Connection))
+        worker = std::make_unique<TDbWorker>(Connection);
+    return *worker;
+}
+
 bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
                            bool AfterRunningRead)
 {
-    std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
-    if (!worker || !worker->Reaches(Connection)) {
-        dropListStatements(Connection);
-        worker = std::make_unique<TDbWorker>(Connection);
-    }
+    TDbWorker *worker = &WorkerFor(Connection);
     TBusyWait wait(this, [this](const QString &text) {
         if (text.isEmpty())
             stat1->clearMessage();
@@ -36,11 +39,4 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
         break;
     }
     return false;
-}
-
-void TForm1::dropListStatements(const DbConnection &Connection)
-{
-    for (TDocListView *list : {DocListView, UserDocListView})
-        if (list)
-            list->Rows().DropCursorOf(Connection);
 }

@@ -2,6 +2,7 @@
 // filter menus and the Find action, opening a listed document, header sort.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocListRows.h"
+#include "mainwindow/DbWorker.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/EnterKeyHook.h"
@@ -153,19 +154,26 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
     std::unique_ptr<TDocListCursor> cursor;
     QList<TDocListRow> first;
+    TDbWorker &worker = WorkerFor(Connection);
     const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
+        // The statement stays open on this connection, even if the worker later takes another.
+        opened->KeepConnection(worker.Connection());
         first = opened->Read(TDocListModel::FirstRows(previous));
         cursor = std::move(opened);
     });
     if (!read)
         return false;
     // Further rows come from the same worker, which keeps the statement open.
-    ListView->Rows().Fill(std::move(cursor), std::move(first), &Connection,
+    ListView->Rows().Fill(std::move(cursor), std::move(first),
                           [this, &Connection](const std::function<void()> &readMore) {
-                              // Never in place of a fill still reading: after it.
-                              return ReadOffThread(
-                                  Connection, [readMore](const DbConnection &) { readMore(); }, true);
+                              // Never in place of a read still running, nor in a wait inside its
+                              // wait (an Esc there would stop the other read): the view asks again.
+                              if (!WorkerFor(Connection).Finished())
+                                  return TDocListModel::ReadOutcome::Later;
+                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); }, true)
+                                         ? TDocListModel::ReadOutcome::Done
+                                         : TDocListModel::ReadOutcome::Stopped;
                           });
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again

@@ -8,6 +8,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -18,7 +19,6 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QListView>
 
 namespace {
 
@@ -102,15 +102,13 @@ void TForm1::connectSearch()
     SearchResults = new TSearchResultModel(ListView2);
     ListView2->setModel(SearchResults);
     ListView2->setItemDelegate(new TSearchHitDelegate(ListView2));
-    ListView2->setUniformItemSizes(true);
-    ListView2->setLayoutMode(QListView::Batched); // a long result list is laid out between events
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPalette palette = ListView2->palette();
     palette.setColor(QPalette::Base, TSearchHitDelegate::ListColor());
     ListView2->setPalette(palette);
     new TEnterKeyHook(ListView2, [this] { ListView2DblClick(); });
-    connect(ListView2, &QListView::doubleClicked, this, [this] { ListView2DblClick(); });
+    connect(ListView2, &QAbstractItemView::doubleClicked, this, [this] { ListView2DblClick(); });
     connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
     disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
     connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });

@@ -3,6 +3,7 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
+#include "mainwindow/UniformListView.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/PathViewer.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -390,7 +390,7 @@ void TForm1::buildMainPane()
     auto *headerLayout = row(searchHeader);
     headerLayout->addWidget(SearchLabel, 1);
     headerLayout->addWidget(CloseSearchPanelSpeedButton);
-    ListView2 = new QListView;
+    ListView2 = new TUniformListView;
     ListView2->setObjectName(QStringLiteral("ListView2"));
     RichViewEdit1 = panel("RichViewEdit1");
     RichViewEdit1->hide();

@@ -9,6 +9,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/VelmarApplication.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -341,13 +341,20 @@ int main(int argc, char **argv)
         } else {
             form.ShowDocumentsActionExecute(); // the list on screen, filled once: caches, statement preparation
             QElapsedTimer t;
-            // The fill as the user sees it: until the first screen of rows is drawn.
-            t.start();
-            applyAllDocuments();
-            QCoreApplication::processEvents();
-            report("list_fill_all_documents", QStringLiteral("rows_read=%1 ms=%2")
+            // The fill as the user sees it: until the first screen of rows is
+            // drawn; five fills, the fastest and the slowest (the machine is shared).
+            qint64 fastest = std::numeric_limits<qint64>::max(), slowest = 0;
+            for (int i = 0; i < 5; ++i) {
+                t.start();
+                applyAllDocuments();
+                QCoreApplication::processEvents();
+                fastest = std::min(fastest, t.elapsed());
+                slowest = std::max(slowest, t.elapsed());
+            }
+            report("list_fill_all_documents", QStringLiteral("rows_read=%1 ms=%2 slowest_of_5_ms=%3")
                                                   .arg(form.DocListView->Rows().rowCount())
-                                                  .arg(t.elapsed()));
+                                                  .arg(fastest)
+                                                  .arg(slowest));
             // A picture of the window with the filled list, when asked for.
             if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT"); !shot.isEmpty())
                 form.grab().save(shot);

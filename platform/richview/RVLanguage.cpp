@@ -180,6 +180,8 @@ const char *const kCommandTexts[][3] = {
     {"&Colour...", "&Barva...", "&Farba..."},
     {"&Size:", "&Velikost:", "&Veľkosť:"},
     {"&Keep aspect ratio", "&Zachovat poměr stran", "&Zachovať pomer strán"},
+    {"Header", "Záhlaví", "Hlavička"},
+    {"Footer", "Zápatí", "Päta"},
 };
 static_assert(std::size(kCommandTexts) == size_t(Text::Count_) - kFirstCommandText);
 } // namespace

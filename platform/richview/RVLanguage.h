@@ -188,6 +188,8 @@ enum class Text {
     Color,
     FontSize,
     KeepRatio,
+    HeaderArea,
+    FooterArea,
     Count_
 };
 QString text(Text id);

@@ -2,6 +2,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVHeaderFooter.h"
 #include "platform/richview/RVStyleUndo.h"
 
@@ -125,7 +126,8 @@ void SRichViewEdit::paintHeaderFooter(QPainter &p) const
         QFont f = font();
         f.setItalic(true);
         p.setFont(f);
-        const QString name = m_area->area == RVEditArea::Footer ? tr("Footer") : tr("Header");
+        const QString name = RVLanguage::text(m_area->area == RVEditArea::Footer ? RVLanguage::Text::FooterArea
+                                                                                 : RVLanguage::Text::HeaderArea);
         p.drawText(QRectF(left, 0, pageSizePx().width() - 2 * left, RVUnits::twipsToPixels(page.topMargin)),
                    Qt::AlignLeft | Qt::AlignVCenter, name);
         p.restore();

@@ -219,6 +219,42 @@ private Q_SLOTS:
         QCOMPARE(rows.DocID(0), 1301);
     }
 
+    // A list that reads its rows as they are shown asks for more while a
+    // slow refill waits: that waits too, and does not stop the refill.
+    void rowsAskedForDuringASlowReadWait()
+    {
+        ListsFixture f;
+        f.form->show();
+        {
+            DbTransaction t(f.data->ZConnection1);
+            for (int i = 0; i < TDocListModel::PageRows + 50; ++i)
+                ListsFixture::insertDocument(f.data->ZConnection1, 1000 + i, "F", "Doc", ListsFixture::body({"x"}));
+            t.commit();
+        }
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        const int read = rows.rowCount();
+        QVERIFY(rows.canFetchMore({}));
+
+        askForASlowList();
+        int readDuringTheWait = -1;
+        QString statusAfterAsking;
+        after(300, [&] {
+            rows.fetchMore({});
+            readDuringTheWait = rows.rowCount();
+            statusAfterAsking = f.form->stat1->currentMessage();
+        });
+        after(600, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(readDuringTheWait, read);
+        QCOMPARE(statusAfterAsking, GetLangMessage(Lang_ReadingDatabase)); // the refill still read
+        QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped)); // until Esc
+        // The list as it was, still reading the rest as it is shown.
+        QVERIFY(rows.canFetchMore({}));
+        QCOMPARE(ListsFixture::rowCount(f.form->DocListView), ListsFixture::listedIds(f.form->DocListView).size());
+        QVERIFY(ListsFixture::listedIds(f.form->DocListView).contains(1000 + TDocListModel::PageRows + 49));
+    }
+
     void windowKeepsTurningWhileItReads()
     {
         ListsFixture f;

@@ -5,6 +5,7 @@
 #include "mainwindow/DocListView.h"
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Managers.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QListView>
 #include <QPushButton>
 #include <QTest>
 

@@ -5,11 +5,11 @@
 #include "mainwindow/EscapeMonitor.h"
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/ListsFixture.h"
 
 #include <QLabel>
-#include <QListView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -75,7 +75,7 @@ QList<QPair<int, int>> resultRows(const TSearchResultModel *results) // (documen
     return out;
 }
 
-void selectRow(QListView *view, int row)
+void selectRow(QAbstractItemView *view, int row)
 {
     view->setCurrentIndex(view->model()->index(row, 0));
 }

@@ -15,7 +15,12 @@
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
+#include "platform/Db.h"
 #include "platform/VelmarApplication.h"
+#include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVSearchToolWindow.h"
+#include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
 #include <QAction>
@@ -23,11 +28,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
-#include "platform/Db.h"
-#include "platform/richview/RVEditCommands.h"
-#include "platform/richview/RVSearchToolWindow.h"
-#include "platform/richview/SRichViewEdit.h"
 #include <QTimer>
 #include <QTreeView>
 

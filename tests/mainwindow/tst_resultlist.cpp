@@ -1,0 +1,133 @@
+// The search result list while hits arrive in batches on top: each batch
+// costs the rows on screen, the rows are where their numbers put them, and
+// the selected hit stays selected as rows arrive above it.
+#include "mainwindow/SearchHitDelegate.h"
+#include "mainwindow/SearchResultModel.h"
+#include "mainwindow/UniformListView.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+QList<TSearchHit> hits(int first, int count)
+{
+    QList<TSearchHit> out;
+    for (int i = first; i < first + count; ++i) {
+        TSearchHit hit;
+        hit.DocID = i;
+        hit.FileName = QStringLiteral("Doc %1").arg(i);
+        hit.Before = QStringLiteral("before ");
+        hit.Match = QStringLiteral("match");
+        hit.After = QStringLiteral(" after");
+        out.append(hit);
+    }
+    return out;
+}
+
+// Counts what the list asks of its rows.
+class CountingDelegate : public TSearchHitDelegate {
+public:
+    using TSearchHitDelegate::TSearchHitDelegate;
+    mutable int measured = 0;
+    mutable QSet<int> painted;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painted.insert(index.row());
+        TSearchHitDelegate::paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++measured;
+        return TSearchHitDelegate::sizeHint(option, index);
+    }
+};
+
+struct Fixture {
+    TUniformListView view;
+    TSearchResultModel *model = new TSearchResultModel(&view);
+    CountingDelegate *delegate = new CountingDelegate(&view);
+    Fixture()
+    {
+        view.setModel(model);
+        view.setItemDelegate(delegate);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.resize(600, 200);
+        view.show();
+    }
+    int docAt(int row) const { return model->Hit(row).DocID; }
+};
+
+} // namespace
+
+class TstResultList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void batchesCostTheRowsOnScreen_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("batchSize");
+        QTest::newRow("one batch") << 1 << 50;
+        QTest::newRow("many small batches") << 200 << 5;
+        QTest::newRow("a long list") << 50 << 4000;
+    }
+    void batchesCostTheRowsOnScreen()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, batchSize);
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        const int onScreen = f.view.viewport()->height() / f.view.RowHeight() + 1;
+        int added = 0;
+        for (int b = 0; b < batches; ++b) {
+            f.delegate->painted.clear();
+            f.model->AddOnTop(hits(added, batchSize));
+            added += batchSize;
+            f.view.viewport()->repaint();
+            QVERIFY(f.delegate->painted.size() <= onScreen);
+        }
+        QCOMPARE(f.delegate->measured, 1); // one row measured for all
+        // The newest hit is on top, the first one found at the bottom.
+        QCOMPARE(f.docAt(0), added - 1);
+        QCOMPARE(f.docAt(added - 1), 0);
+        QCOMPARE(f.view.verticalScrollBar()->maximum(),
+                 std::max(0, added * f.view.RowHeight() - f.view.viewport()->height()));
+        // Rows lie where their numbers put them.
+        for (int row : {0, 1, added / 2, added - 1}) {
+            const QModelIndex index = f.model->index(row, 0);
+            f.view.scrollTo(index);
+            const QRect r = f.view.visualRect(index);
+            QVERIFY(r.top() >= 0 && r.bottom() < f.view.viewport()->height());
+            QCOMPARE(f.view.indexAt(QPoint(5, r.center().y())), index);
+        }
+    }
+
+    void selectedHitStaysSelectedAsRowsArriveAbove()
+    {
+        Fixture f;
+        f.model->AddOnTop(hits(0, 10));
+        f.view.setCurrentIndex(f.model->index(3, 0));
+        const int doc = f.docAt(3);
+        f.model->AddOnTop(hits(10, 5));
+        QCOMPARE(f.view.currentIndex().row(), 8);
+        QCOMPARE(f.docAt(f.view.selectionModel()->selectedRows().value(0).row()), doc);
+
+        // Keys move as in any list.
+        QTest::keyClick(&f.view, Qt::Key_Down);
+        QCOMPARE(f.view.currentIndex().row(), 9);
+        QTest::keyClick(&f.view, Qt::Key_End);
+        QCOMPARE(f.view.currentIndex().row(), 14);
+        QTest::keyClick(&f.view, Qt::Key_Home);
+        QCOMPARE(f.view.currentIndex().row(), 0);
+        QTest::keyClick(&f.view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(f.view.selectionModel()->selectedRows().size(), 2);
+
+        f.model->Clear();
+        QCOMPARE(f.view.verticalScrollBar()->maximum(), 0);
+        QVERIFY(!f.view.currentIndex().isValid());
+    }
+};
+
+QTEST_MAIN(TstResultList)
+#include "tst_resultlist.moc"

@@ -40,12 +40,12 @@ protected:
         const QString key = name.toString();
         if (const auto it = pictures.constFind(key); it != pictures.constEnd())
             return imageOf(*it);
-        const QByteArray spec = name.toString(QUrl::FullyEncoded).toLatin1().mid(5); // after "data:"
-        const qsizetype comma = spec.indexOf(',');
-        if (comma < 0 || qint64(spec.size()) > m_budget)
+        const QByteArray dataPart = name.toString(QUrl::FullyEncoded).toLatin1().mid(5); // after "data:"
+        const qsizetype comma = dataPart.indexOf(',');
+        if (comma < 0 || qint64(dataPart.size()) > m_budget)
             return {};
-        const QByteArray head = spec.left(comma);
-        const QByteArray payload = spec.mid(comma + 1);
+        const QByteArray head = dataPart.left(comma);
+        const QByteArray payload = dataPart.mid(comma + 1);
         const QByteArray bytes = head.endsWith(";base64") ? QByteArray::fromBase64(QByteArray::fromPercentEncoding(payload))
                                                            : QByteArray::fromPercentEncoding(payload);
         QBuffer buffer;

@@ -57,6 +57,15 @@ void askForASlowList()
     DocFilter->fAndScript = SlowCondition;
 }
 
+// Documents 1001..1600, titled "Doc N".
+void addDocuments(const DbConnection &connection)
+{
+    execSql(connection, "execute block as declare i int = 1; begin "
+                        "while (i <= 600) do begin "
+                        "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                        "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+}
+
 } // namespace
 
 class TstBusyRead : public QObject {
@@ -176,10 +185,7 @@ private Q_SLOTS:
     {
         ListsFixture f(TestEnv::Corpus::Empty);
         // More documents than a fill reads at first: the list keeps its statement for the rest.
-        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin "
-                                      "while (i <= 600) do begin "
-                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
-                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        addDocuments(f.data->ZConnection1); // more than a fill reads at first
         ListsFixture::applyFilter(*DocFilter, 4);
         TDocListModel &rows = f.form->DocListView->Rows();
         QVERIFY(!rows.FetchedAll());
@@ -196,10 +202,7 @@ private Q_SLOTS:
     void furtherRowsWaitForAFillStillReading()
     {
         ListsFixture f(TestEnv::Corpus::Empty);
-        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin "
-                                      "while (i <= 600) do begin "
-                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
-                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        addDocuments(f.data->ZConnection1); // more than a fill reads at first
         ListsFixture::applyFilter(*DocFilter, 4);
         TDocListModel &rows = f.form->DocListView->Rows();
         QVERIFY(!rows.FetchedAll());

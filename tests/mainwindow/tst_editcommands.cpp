@@ -663,31 +663,28 @@ void TestEditCommands::replaceInLongRun()
     RVDocument expected = longRunDocument();
     expected.items()[0].text = QString(run).replace(text, with, cs);
 
+    // The dialog's answer: requests times the action.
+    auto answer = [&](TEditDialogs::Find::Action action, int requests) {
+        return [=](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
+            TEditDialogs::Find f;
+            f.text = text;
+            f.replaceWith = with;
+            f.options.matchCase = matchCase;
+            f.action = action;
+            for (int i = 0; i < requests; ++i)
+                run(f);
+        };
+    };
     // Replace: the first request finds the first hit, the second replaces it.
     load(longRunDocument());
-    rv->dialogs.find = [&](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
-        TEditDialogs::Find f;
-        f.text = text;
-        f.replaceWith = with;
-        f.options.matchCase = matchCase;
-        f.action = TEditDialogs::Find::Replace;
-        run(f);
-        run(f);
-    };
+    rv->dialogs.find = answer(TEditDialogs::Find::Replace, 2);
     trigger("rvActionReplace1");
     QCOMPARE(editor->document().itemText(0), QString(run).replace(run.indexOf(text, 0, cs), text.size(), with));
 
     // Replace all counts every hit; the saved body is the model's, byte for byte.
     load(longRunDocument());
     infos.clear();
-    rv->dialogs.find = [&](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
-        TEditDialogs::Find f;
-        f.text = text;
-        f.replaceWith = with;
-        f.options.matchCase = matchCase;
-        f.action = TEditDialogs::Find::ReplaceAll;
-        run(f);
-    };
+    rv->dialogs.find = answer(TEditDialogs::Find::ReplaceAll, 1);
     trigger("rvActionReplace1");
     QCOMPARE(infos, QStringList{QString("%1 replacements made").arg(count)});
     QCOMPARE(editor->document().items(), expected.items());

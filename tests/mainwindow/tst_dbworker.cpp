@@ -41,16 +41,8 @@ bool waitForEnd(const TDbWorker &worker)
 class TstDbWorker : public QObject {
     Q_OBJECT
 
-    void addRoutes()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("embedded") << false;
-        if (TestEnv::serverAvailable())
-            QTest::newRow("server") << true;
-    }
-
 private Q_SLOTS:
-    void readsWhatTheWindowsConnectionCommitted_data() { addRoutes(); }
+    void readsWhatTheWindowsConnectionCommitted_data() { TestEnv::addRouteRows(); }
     void readsWhatTheWindowsConnectionCommitted()
     {
         QFETCH(bool, server);
@@ -77,7 +69,7 @@ private Q_SLOTS:
         }
     }
 
-    void cancelStopsASlowStatementAtOnce_data() { addRoutes(); }
+    void cancelStopsASlowStatementAtOnce_data() { TestEnv::addRouteRows(); }
     void cancelStopsASlowStatementAtOnce()
     {
         QFETCH(bool, server);

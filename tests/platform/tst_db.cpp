@@ -21,16 +21,9 @@ class TstDb : public QObject {
         return q.asString("T");
     }
 
-    void addRoutes()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("embedded") << false;
-        if (TestEnv::serverAvailable())
-            QTest::newRow("server") << true;
-    }
 
 private Q_SLOTS:
-    void statementForms_data() { addRoutes(); }
+    void statementForms_data() { TestEnv::addRouteRows(); }
     void statementForms()
     {
         QFETCH(bool, server);
@@ -118,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(queryInt(sys, "select VERZE as N from LASTUPDATE"), 0);
     }
 
-    void loginProcedure_data() { addRoutes(); }
+    void loginProcedure_data() { TestEnv::addRouteRows(); }
     void loginProcedure()
     {
         QFETCH(bool, server);
@@ -139,7 +132,7 @@ private Q_SLOTS:
 
     // An empty text, null or not, is stored and compared as '' (an account
     // with an empty password logs in whatever form the password comes in).
-    void emptyTextsTravelAsEmptyStrings_data() { addRoutes(); }
+    void emptyTextsTravelAsEmptyStrings_data() { TestEnv::addRouteRows(); }
     void emptyTextsTravelAsEmptyStrings()
     {
         QFETCH(bool, server);
@@ -162,7 +155,7 @@ private Q_SLOTS:
 
     // Read committed, and a statement opened again sees what another
     // connection committed in the meantime.
-    void reusedStatementSeesCommittedRows_data() { addRoutes(); }
+    void reusedStatementSeesCommittedRows_data() { TestEnv::addRouteRows(); }
     void reusedStatementSeesCommittedRows()
     {
         QFETCH(bool, server);
@@ -224,7 +217,7 @@ private Q_SLOTS:
 
     // A row another transaction holds is waited for at most the lock timeout,
     // then refused with the conflict text, not the engine's deadlock message.
-    void lockedRowIsRefusedAfterTheLockTimeout_data() { addRoutes(); }
+    void lockedRowIsRefusedAfterTheLockTimeout_data() { TestEnv::addRouteRows(); }
     void lockedRowIsRefusedAfterTheLockTimeout()
     {
         QFETCH(bool, server);

@@ -155,14 +155,6 @@ void change(const QString &text)
 class TstTreeConcurrency : public QObject {
     Q_OBJECT
 
-    void addRoutes()
-    {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("embedded") << false;
-        if (TestEnv::serverAvailable())
-            QTest::newRow("server") << true;
-    }
-
     // Two workstations on copies of one database: "mine" is current (VelmarData).
     struct TwoWorkstations {
         TestEnv env;
@@ -243,7 +235,7 @@ private Q_SLOTS:
 
     // A change waits while another workstation holds the branch, and goes
     // through (reading the rows afresh) once that one has committed.
-    void changeWaitsForAnotherAndThenGoesThrough_data() { addRoutes(); }
+    void changeWaitsForAnotherAndThenGoesThrough_data() { TestEnv::addRouteRows(); }
     void changeWaitsForAnotherAndThenGoesThrough()
     {
         QFETCH(bool, server);

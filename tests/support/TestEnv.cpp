@@ -117,3 +117,11 @@ int queryInt(const DbConnection &connection, const QString &sql)
     q.open();
     return q.asInt(QStringLiteral("N"));
 }
+
+void TestEnv::addRouteRows()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded") << false;
+    if (serverAvailable())
+        QTest::newRow("server") << true;
+}

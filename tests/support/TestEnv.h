@@ -39,6 +39,9 @@ public:
 
     static QString templates();
     static bool serverAvailable(); // VELMAR_TEST_SERVER names a running server
+    // Rows of a data-driven test: "embedded", and "server" when one is available
+    // (a bool column "server").
+    static void addRouteRows();
     static QString serverHost();
     static QString serverPassword();
 

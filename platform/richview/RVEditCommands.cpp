@@ -5,6 +5,8 @@
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
+#include "platform/richview/RVTextBridge.h"
+#include "platform/richview/RVTextFind.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QBuffer>
@@ -1036,8 +1038,22 @@ QTextDocument::FindFlags findFlags(const FindOptions &o)
 
 bool selectionIsHit(const QTextCursor &c, const QString &text, const FindOptions &o)
 {
-    return c.hasSelection()
-        && c.selectedText().compare(text, o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    if (!c.hasSelection())
+        return false;
+    // The selection may hold layout breaks: search it as the text reads.
+    FindOptions forward = o;
+    forward.up = false;
+    QTextCursor start(c);
+    start.setPosition(c.selectionStart());
+    const QTextCursor hit = RVTextFind::find(c.document(), text, start, findFlags(forward));
+    return !hit.isNull() && hit.selectionStart() == c.selectionStart() && hit.selectionEnd() == c.selectionEnd();
+}
+
+// Replaces the selection as typing does, so that the layout's own breaks of a
+// long run never mix with zero-width spaces of the replacement.
+void replaceSelection(QTextCursor &c, const QString &with)
+{
+    RVTextBridge::insertText(c, with, c.charFormat());
 }
 } // namespace
 
@@ -1045,7 +1061,7 @@ bool findNext(SRichViewEdit &editor, const QString &text, const FindOptions &opt
 {
     if (text.isEmpty())
         return false;
-    const QTextCursor hit = editor.textDocument()->find(text, editor.textCursor(), findFlags(options));
+    const QTextCursor hit = RVTextFind::find(editor.textDocument(), text, editor.textCursor(), findFlags(options));
     if (hit.isNull())
         return false;
     editor.textCursor() = hit;
@@ -1058,9 +1074,10 @@ bool replaceNext(SRichViewEdit &editor, const QString &text, const QString &with
     QTextCursor &c = editor.textCursor();
     if (selectionIsHit(c, text, options)) {
         EditBlock block(editor);
-        c.insertText(with);
+        const int start = c.selectionStart();
+        replaceSelection(c, with);
         if (options.up)
-            c.setPosition(c.position() - int(with.size()));
+            c.setPosition(start);
     }
     return findNext(editor, text, options);
 }
@@ -1076,11 +1093,11 @@ int replaceAll(SRichViewEdit &editor, const QString &text, const QString &with, 
     QTextCursor c(doc);
     c.beginEditBlock();
     for (;;) {
-        const QTextCursor hit = doc->find(text, c, findFlags(forward));
+        const QTextCursor hit = RVTextFind::find(doc, text, c, findFlags(forward));
         if (hit.isNull())
             break;
         c = hit;
-        c.insertText(with);
+        replaceSelection(c, with);
         ++count;
     }
     c.endEditBlock();

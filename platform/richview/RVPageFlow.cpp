@@ -1,5 +1,6 @@
 #include "platform/richview/RVPageFlow.h"
 
+#include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVRotatedCells.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,6 +135,7 @@ void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTex
     painter.translate(0, top - ctx.clip.top());
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
     RVRotatedCells::draw(&painter, m_doc, ctx);
+    RVPageDecor::paintBlocks(painter, m_doc, ctx.clip);
 }
 
 void RVPageFlow::paintSheet(QPainter &painter, int page, const QSizeF &paper, double top)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVTextBridge.h"
 
@@ -15,7 +16,7 @@ class QTextDocument;
 
 // A document laid out as the print layout shows it, for the paper and file
 // outputs (PDF, printer, preview) that need every page: the same bridge, the
-// same continuous column, page cutting and header and footer as the view, so
+// same continuous column, page cutting, header, footer and notes as the view, so
 // pages agree one for one.
 class RVPagedText
 {
@@ -38,6 +39,7 @@ private:
     std::unique_ptr<QTextDocument> m_text;
     RVTextBridge::PictureStore m_pictures;
     mutable RVPageFlow m_flow;
+    mutable RVPageNotes m_notes;
     RVTextBridge::PictureStore m_headerPictures, m_footerPictures;
     std::shared_ptr<QTextDocument> m_header, m_footer;
 };

@@ -29,6 +29,17 @@ const QList<int> *RVItemMap::find(const RVDataPath &path) const
 
 namespace {
 
+// Parts of one text item that differ only in carrying layout breaks: a
+// replacement or paste with zero-width spaces of its own inside a long run.
+bool sameExceptLayoutBreak(QTextCharFormat a, QTextCharFormat b)
+{
+    if (!a.hasProperty(LayoutBreak) && !b.hasProperty(LayoutBreak))
+        return false;
+    a.clearProperty(LayoutBreak);
+    b.clearProperty(LayoutBreak);
+    return a == b;
+}
+
 double px(int twips) { return RVUnits::twipsToPixels(twips); }
 
 void setItemProps(QTextFormat &f, const RVItem &it, int serial)
@@ -390,6 +401,7 @@ private:
             items.append(std::move(it));
         }
         int lastFormat = -1;
+        QTextCharFormat lastCf;
         bool any = false;
         for (QTextBlock::iterator fi = b.begin(); !fi.atEnd(); ++fi) {
             const QTextFragment frag = fi.fragment();
@@ -407,13 +419,15 @@ private:
                     items.append(std::move(it));
                 }
                 lastFormat = -1;
+                lastCf = QTextCharFormat();
                 any = true;
                 continue;
             }
             QString text = frag.text();
             if (cf.hasProperty(LayoutBreak))
                 text.remove(QChar(0x200B)); // the layout's own breaks (see insertText)
-            if (frag.charFormatIndex() == lastFormat && !items.isEmpty() && items.last().isText()) {
+            if ((frag.charFormatIndex() == lastFormat || sameExceptLayoutBreak(cf, lastCf)) && !items.isEmpty()
+                && items.last().isText()) {
                 items.last().text += text;
                 continue;
             }
@@ -429,6 +443,7 @@ private:
             positions.append(frag.position());
             items.append(std::move(it));
             lastFormat = frag.charFormatIndex();
+            lastCf = cf;
             any = true;
         }
         if (any || bf.boolProperty(IsBreak))

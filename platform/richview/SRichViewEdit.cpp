@@ -1,5 +1,6 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
 
@@ -1036,10 +1037,11 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
         paintHeaderFooter(p);
+        m_pageNotes.paint(p, m_text, m_flow, i, setup, page);
         m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx);
         if (m_showCheckpoints)
             paintCheckpoints(p, ctx.clip);
-        paintDecorations(p, ctx.clip, i);
+        paintTableIcons(p, ctx.clip);
         p.restore();
         if (breakMarks && m_flow.startsAtBreak(i)) {
             // Just above the page's first line, in its top margin.
@@ -1072,9 +1074,10 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
     p.scale(m_zoom, m_zoom);
     ctx.clip = QRectF(0, top, width, bottom - top);
     RVRotatedCells::draw(&p, m_text, ctx);
+    RVPageDecor::paintBlocks(p, m_text, ctx.clip);
     if (m_showCheckpoints)
         paintCheckpoints(p, ctx.clip);
-    paintDecorations(p, ctx.clip, -1);
+    paintTableIcons(p, ctx.clip);
     p.restore();
 
     // Where the printed pages end: every end in draft, the forced ones as marks.
@@ -1108,6 +1111,9 @@ void SRichViewEdit::paintPage(QPainter &painter, int page) const
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
     paintHeaderFooter(painter);
+    // The continuous layouts show no notes.
+    if (isPaged())
+        m_pageNotes.paint(painter, m_text, m_flow, page - 1, m_doc.pageSetup(), pageSizePx());
     painter.restore();
     m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_doc.pageSetup().topMargin));
 }

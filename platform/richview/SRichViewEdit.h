@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/RVTextBridge.h"
@@ -298,16 +299,9 @@ private:
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
     // SRichViewEdit_Decor.cpp
-    struct Note {
-        int position;
-        bool endnote;
-        int number;
-        QString text;
-    };
     QColor pageColor() const;
-    void collectNotes();
     QList<std::pair<QRectF, int>> tableIcons() const; // icon in document coordinates, n-th top-level table
-    void paintDecorations(QPainter &p, const QRectF &docClip, int pageIndex);
+    void paintTableIcons(QPainter &p, const QRectF &docClip);
     bool tableIconPress(QMouseEvent *e);
 
     RVDocument m_doc;
@@ -370,8 +364,7 @@ private:
     RVLayoutMode m_layout = RVLayoutMode::Print;
     QList<QToolButton *> m_hButtons;
     QList<QToolButton *> m_vButtons;
-    QList<Note> m_notes;
-    int m_notesRevision = -1;
+    mutable RVPageNotes m_pageNotes;
     bool m_blinkOn = true;
     QBasicTimer m_blink;
     QBasicTimer m_metricsTimer;

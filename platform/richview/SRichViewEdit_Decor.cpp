@@ -1,6 +1,5 @@
-// What the text layout does not draw itself: page colour, header and footer,
-// notes, paragraph borders, thick rules and the table icons.
-#include "platform/richview/RVBodyFormat.h"
+// What the view alone draws over the text: page colour and the table icons
+// (notes, borders and rules are the page's own, in RVPageDecor).
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,26 +14,6 @@ using namespace RVTextBridge;
 
 namespace {
 constexpr double kIconSize = 10;
-
-QString levelText(const QByteArray &items)
-{
-    RVItemList list;
-    RVBodyFormat::loadItems(items, list);
-    QStringList lines;
-    for (const RVItem &it : list) {
-        if (it.newPara || lines.isEmpty())
-            lines.append(QString());
-        lines.last() += it.text;
-    }
-    return lines.join(' ');
-}
-
-QFont noteFont()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    return f;
-}
 } // namespace
 
 QColor SRichViewEdit::pageColor() const
@@ -42,25 +21,6 @@ QColor SRichViewEdit::pageColor() const
     const QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     const QColor c = root.colorProperty(DocBackground);
     return c.isValid() ? c : QColor(Qt::white);
-}
-
-void SRichViewEdit::collectNotes()
-{
-    if (m_notesRevision == m_text->revision())
-        return;
-    m_notesRevision = m_text->revision();
-    m_notes.clear();
-    int numbers[2] = {0, 0};
-    for (QTextBlock b = m_text->begin(); b.isValid(); b = b.next()) {
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
-                continue;
-            const bool endnote = f.boolProperty(NoteEndnote);
-            m_notes.append({it.fragment().position(), endnote, ++numbers[endnote ? 1 : 0],
-                            levelText(f.property(NoteBody).toByteArray())});
-        }
-    }
 }
 
 QList<std::pair<QRectF, int>> SRichViewEdit::tableIcons() const
@@ -75,77 +35,18 @@ QList<std::pair<QRectF, int>> SRichViewEdit::tableIcons() const
     return out;
 }
 
-void SRichViewEdit::paintDecorations(QPainter &p, const QRectF &docClip, int pageIndex)
+void SRichViewEdit::paintTableIcons(QPainter &p, const QRectF &docClip)
 {
-    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
-    const double pageH = pageSizePx().height();
-    const RVPageSetup &setup = m_doc.pageSetup();
-    const double top = pageIndex * pageH, bottom = top + pageH;
-
-    // Paragraph borders and thick rules of the blocks on this page.
-    const int from = std::max(0, layout->hitTest(docClip.topLeft(), Qt::FuzzyHit));
-    const int to = layout->hitTest(docClip.bottomRight(), Qt::FuzzyHit);
-    for (QTextBlock b = m_text->findBlock(from); b.isValid() && (to < 0 || b.position() <= to); b = b.next()) {
-        const QTextBlockFormat bf = b.blockFormat();
-        const int width = bf.intProperty(ParaBorderWidth);
-        if (width > 0) {
-            const double pad = bf.doubleProperty(ParaBorderPadding);
-            const QRectF r = layout->blockBoundingRect(b).adjusted(bf.leftMargin() - pad, bf.topMargin() - pad,
-                                                                   -(bf.rightMargin() - pad), -(bf.bottomMargin() - pad));
-            p.setPen(QPen(bf.colorProperty(ParaBorderColor), width));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
-        }
-        if (bf.boolProperty(IsBreak) && bf.intProperty(BreakWidth) > 1) {
-            const QRectF r = layout->blockBoundingRect(b);
-            const QColor c = bf.hasProperty(BreakColor) ? bf.colorProperty(BreakColor) : QColor(Qt::black);
-            const double w = bf.intProperty(BreakWidth);
-            p.fillRect(QRectF(r.left(), r.center().y() - w / 2, r.width(), w), c);
-        }
-    }
-
-    if (!m_readOnly) {
-        for (const auto &[r, tableNo] : tableIcons()) {
-            if (!docClip.contains(r.topLeft()))
-                continue;
-            p.fillRect(r, QColor(250, 250, 250));
-            p.setPen(QPen(QColor(90, 90, 90), 1));
-            p.drawRect(r);
-            p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-            p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-        }
-    }
-    // The continuous layouts (draft, web) have no page to put the notes on.
-    if (pageIndex < 0)
+    if (m_readOnly)
         return;
-
-    p.setFont(noteFont());
-    p.setPen(Qt::black);
-    const double left = RVUnits::twipsToPixels(setup.leftMargin);
-    const double textWidth = pageSizePx().width() - left - RVUnits::twipsToPixels(setup.rightMargin);
-    const double bottomMargin = RVUnits::twipsToPixels(setup.bottomMargin);
-
-    // Footnotes at the foot of the page of their mark; endnotes after the text.
-    collectNotes();
-    const QFontMetricsF fm(noteFont());
-    double footY = bottom - bottomMargin;
-    bool separator = false;
-    double endY = layout->documentSize().height() + fm.height();
-    for (const Note &n : std::as_const(m_notes)) {
-        const QRectF mark = caretRectDoc(n.position);
-        const QString line = QString::number(n.number) + QStringLiteral(" ") + n.text;
-        if (!n.endnote && mark.top() >= top && mark.top() < bottom) {
-            if (!separator) {
-                p.drawLine(QPointF(left, footY + 2), QPointF(left + 120, footY + 2));
-                separator = true;
-            }
-            p.drawText(QRectF(left, footY + 4, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
-            footY += fm.height();
-        } else if (n.endnote) {
-            if (endY >= top && endY < bottom)
-                p.drawText(QRectF(left, endY, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
-            endY += fm.height();
-        }
+    for (const auto &[r, tableNo] : tableIcons()) {
+        if (!docClip.contains(r.topLeft()))
+            continue;
+        p.fillRect(r, QColor(250, 250, 250));
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.drawRect(r);
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
     }
 }
 

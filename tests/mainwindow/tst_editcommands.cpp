@@ -204,6 +204,10 @@ private Q_SLOTS:
     void find_data();
     void find();
     void replaceAll_countsAndUndoesAsOneStep();
+    void findInLongRun_data();
+    void findInLongRun();
+    void replaceInLongRun_data();
+    void replaceInLongRun();
     void notFound_showsTheEditorsMessage();
     void everyCommand_roundTripsByteForByte();
     void pastedAddress_getsTheHyperlinkStyleAndTag();
@@ -536,6 +540,158 @@ void TestEditCommands::replaceAll_countsAndUndoesAsOneStep()
     trigger("rvActionReplace1");
     QCOMPARE(editor->document().itemText(0), QString("Alpha B gamma."));
     QCOMPARE(infos.size(), 1);
+}
+
+namespace {
+// A run of 5000 characters without a space, mixed case: the layout breaks it
+// every 16 characters. A second paragraph holds zero-width spaces of its own.
+QString longRun()
+{
+    QString run;
+    for (int i = 0; i < 5000; ++i)
+        run += QChar((i % 3 == 0 ? u'A' : u'a') + i % 26);
+    return run;
+}
+const QString kOwnBreaks = QStringLiteral("x\u200By tail\u200B");
+
+RVDocument longRunDocument()
+{
+    RVDocument doc;
+    doc.addText(longRun(), RVStyle::tsNormal, RVStyle::psLeft);
+    doc.addText(kOwnBreaks, RVStyle::tsNormal, RVStyle::psLeft);
+    return doc;
+}
+
+// Where a search in the model text finds what: forward from caret, or the last
+// hit that starts before it. Whole words are never asked for inside the run.
+qsizetype expectedHit(const QString &text, const QString &what, Qt::CaseSensitivity cs, bool up, int caret)
+{
+    return up ? (caret > 0 ? text.lastIndexOf(what, caret - 1, cs) : -1) : text.indexOf(what, caret, cs);
+}
+} // namespace
+
+void TestEditCommands::findInLongRun_data()
+{
+    const QString run = longRun();
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("caret"); // item offset, 0-based
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("found");
+    // Layout breaks follow characters 16, 32, 48, ...
+    QTest::newRow("across a break") << 0 << 0 << run.mid(10, 12) << false << false << false << true;
+    QTest::newRow("across a break, match case") << 0 << 0 << run.mid(10, 12) << true << false << false << true;
+    QTest::newRow("match case misses across a break") << 0 << 0 << run.mid(10, 12).toLower() << true << false << false << false;
+    QTest::newRow("across several breaks") << 0 << 1000 << run.mid(40, 60) << false << false << false << true;
+    QTest::newRow("up across a break") << 0 << 4000 << run.mid(30, 5) << false << false << true << true;
+    QTest::newRow("up, none before the caret") << 0 << 20 << run.mid(30, 5) << true << false << true << false;
+    QTest::newRow("whole word between two breaks") << 0 << 0 << run.mid(16, 16) << false << true << false << false;
+    QTest::newRow("whole word ending at a break") << 0 << 0 << run.left(16) << false << true << false << false;
+    QTest::newRow("the whole run is a whole word") << 0 << 0 << run << false << true << false << true;
+    QTest::newRow("zero-width space of the text") << 1 << 0 << QString("x\u200By") << true << true << false << true;
+    QTest::newRow("zero-width space of the text, up") << 1 << 9 << QString("\u200B") << false << false << true << true;
+}
+
+void TestEditCommands::findInLongRun()
+{
+    QFETCH(int, item);
+    QFETCH(int, caret);
+    QFETCH(QString, text);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, up);
+    QFETCH(bool, found);
+    load(longRunDocument());
+    editor->setSelectionBounds(RVSelection{{}, item, caret + 1, item, caret + 1});
+    rv->dialogs.find = [&](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
+        TEditDialogs::Find f;
+        f.text = text;
+        f.options = {matchCase, wholeWord, up};
+        run(f);
+    };
+    trigger("rvActionFind1");
+    const QString itemText = editor->document().itemText(item);
+    // Inside the run no part is a whole word.
+    const qsizetype at = wholeWord && !found
+        ? -1
+        : expectedHit(itemText, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, up, caret);
+    QCOMPARE(at >= 0, found);
+    if (!found) {
+        QCOMPARE(infos.size(), 1);
+        return;
+    }
+    const RVSelection hit = editor->selectionBounds();
+    QCOMPARE(hit.startItem, item);
+    QCOMPARE(hit.endItem, item);
+    QCOMPARE(hit.startOffs - 1, int(at));
+    QCOMPARE(hit.endOffs - 1, int(at + text.size()));
+    QCOMPARE(editor->selectedText(), itemText.mid(at, text.size()));
+    // Find next goes on after the hit, as a search of the model text does.
+    trigger("rvActionFindNext1");
+    const qsizetype next = expectedHit(itemText, text, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, up,
+                                       int(up ? at : at + text.size()));
+    if (next >= 0 && !wholeWord)
+        QCOMPARE(editor->selectionBounds().startOffs - 1, int(next));
+    QVERIFY(infos.isEmpty() || next < 0 || wholeWord);
+}
+
+void TestEditCommands::replaceInLongRun_data()
+{
+    const QString run = longRun();
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::newRow("across a break") << run.mid(14, 4) << "#" << true;
+    QTest::newRow("across a break, any case") << run.mid(14, 4).toLower() << "#" << false;
+    QTest::newRow("with zero-width spaces of its own") << run.mid(30, 6) << "+\u200B+" << false;
+    QTest::newRow("with a longer text") << run.mid(60, 3) << "0123456789012345678901234567890123456789" << true;
+}
+
+void TestEditCommands::replaceInLongRun()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString run = longRun();
+    int count = 0;
+    for (qsizetype at = run.indexOf(text, 0, cs); at >= 0; at = run.indexOf(text, at + text.size(), cs))
+        ++count;
+    QVERIFY(count > 10);
+    RVDocument expected = longRunDocument();
+    expected.items()[0].text = QString(run).replace(text, with, cs);
+
+    // The dialog's answer: requests times the action.
+    auto answer = [&](TEditDialogs::Find::Action action, int requests) {
+        return [=](bool, const std::function<void(const TEditDialogs::Find &)> &run) {
+            TEditDialogs::Find f;
+            f.text = text;
+            f.replaceWith = with;
+            f.options.matchCase = matchCase;
+            f.action = action;
+            for (int i = 0; i < requests; ++i)
+                run(f);
+        };
+    };
+    // Replace: the first request finds the first hit, the second replaces it.
+    load(longRunDocument());
+    rv->dialogs.find = answer(TEditDialogs::Find::Replace, 2);
+    trigger("rvActionReplace1");
+    QCOMPARE(editor->document().itemText(0), QString(run).replace(run.indexOf(text, 0, cs), text.size(), with));
+
+    // Replace all counts every hit; the saved body is the model's, byte for byte.
+    load(longRunDocument());
+    infos.clear();
+    rv->dialogs.find = answer(TEditDialogs::Find::ReplaceAll, 1);
+    trigger("rvActionReplace1");
+    QCOMPARE(infos, QStringList{QString("%1 replacements made").arg(count)});
+    QCOMPARE(editor->document().items(), expected.items());
+    QCOMPARE(editor->saveBody(), expected.saveBody());
+    SRichViewEdit reloaded;
+    QVERIFY(reloaded.loadBody(editor->saveBody()));
+    QCOMPARE(reloaded.document().items(), expected.items());
 }
 
 void TestEditCommands::notFound_showsTheEditorsMessage()

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -48,6 +49,41 @@ QString pdfText(const QString &file, int page)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The page (from 1) of a PDF whose text holds needle, or 0.
+int pdfPageWith(const QString &file, int pages, const QString &needle)
+{
+    for (int page = 1; page <= pages; ++page)
+        if (pdfText(file, page).contains(needle))
+            return page;
+    return 0;
+}
+
+RVNote noteOf(const QString &text, bool endnote)
+{
+    RVNote note;
+    note.endnote = endnote;
+    note.items.append(RVItem{});
+    note.items.last().text = text;
+    return note;
+}
+
+// Pixels of exactly colour c.
+int inkOf(const QImage &image, QRgb c)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == c;
+    return n;
+}
+
+QImage blankPage(const QSizeF &size)
+{
+    QImage image(size.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 bool havePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(); }
 } // namespace
 
@@ -69,6 +105,10 @@ private Q_SLOTS:
     void pdfExport_pagesAndFirstPageText();
     void printToPdfPrinter_samePageCount_andRange();
     void pdfExport_headerAndFooterOnEveryPage();
+    void pdfExport_notesOnTheirPages_data();
+    void pdfExport_notesOnTheirPages();
+    void printedPage_hasBordersAndRulesLikeTheView_data();
+    void printedPage_hasBordersAndRulesLikeTheView();
 };
 
 void TestRichViewPages::formats_setPaperKeepOrientation_data()
@@ -267,6 +307,91 @@ void TestRichViewPages::pdfExport_headerAndFooterOnEveryPage()
         const QString t = pdfText(file, page);
         QVERIFY2(t.contains(head.text) && t.contains(foot.text), qPrintable(t.right(200)));
     }
+}
+
+void TestRichViewPages::pdfExport_notesOnTheirPages_data()
+{
+    QTest::addColumn<int>("afterParagraph");
+    QTest::addColumn<bool>("endnote");
+    QTest::newRow("footnote on the first page") << 3 << false;
+    QTest::newRow("footnote on a middle page") << 90 << false;
+    QTest::newRow("footnote on the last line") << 150 << false;
+    QTest::newRow("endnote from the first page") << 3 << true;
+}
+
+// A footnote prints at the foot of the page of its mark and nowhere else; an
+// endnote after the text of the last page.
+void TestRichViewPages::pdfExport_notesOnTheirPages()
+{
+    QFETCH(int, afterParagraph);
+    QFETCH(bool, endnote);
+    if (!havePoppler())
+        QSKIP("pdfinfo/pdftotext (poppler-utils) are not installed");
+    RVDocument doc;
+    const QString noteText = QStringLiteral("Zebranote words");
+    for (int i = 1; i <= 150; ++i) {
+        doc.addText(QStringLiteral("Paragraph %1 of a long document with words enough for one line.").arg(i), 0, 0);
+        if (i == afterParagraph)
+            doc.addNote(noteOf(noteText, endnote), 0, -1);
+    }
+    QTemporaryDir dir;
+    const RVPagedText text(doc);
+    const QString file = dir.filePath(QStringLiteral("notes.pdf"));
+    QVERIFY(RVPrinter::exportPdf(text, file, QStringLiteral("Test")));
+    const int pages = pdfPages(file);
+    QCOMPARE(pages, text.pageCount());
+    QVERIFY(pages >= 3);
+    const int markPage = pdfPageWith(file, pages, QStringLiteral("Paragraph %1 ").arg(afterParagraph));
+    QVERIFY(markPage > 0);
+    const int expected = endnote ? pages : markPage;
+    for (int page = 1; page <= pages; ++page)
+        QVERIFY2(pdfText(file, page).contains(noteText) == (page == expected),
+                 qPrintable(QStringLiteral("page %1 of %2, note expected on %3").arg(page).arg(pages).arg(expected)));
+}
+
+void TestRichViewPages::printedPage_hasBordersAndRulesLikeTheView_data()
+{
+    QTest::addColumn<bool>("rule");
+    QTest::newRow("bordered paragraph") << false;
+    QTest::newRow("thick rule") << true;
+}
+
+// The printed page carries the decoration the view draws, at the same pixels.
+void TestRichViewPages::printedPage_hasBordersAndRulesLikeTheView()
+{
+    QFETCH(bool, rule);
+    const QColor ink(200, 0, 0);
+    RVDocument doc;
+    doc.addText(QStringLiteral("Before the decoration."), 0, 0);
+    if (rule) {
+        doc.addBreak(6, ink);
+    } else {
+        RVParaStyle boxed;
+        boxed.name = QStringLiteral("Boxed");
+        boxed.border = {3, ink, 60};
+        doc.addText(QStringLiteral("A paragraph in a box."), 0, doc.style().findOrAddParaStyle(boxed));
+    }
+    doc.addText(QStringLiteral("After the decoration."), 0, 0);
+
+    const RVPagedText printed(doc);
+    QImage paper = blankPage(printed.pageSizePx());
+    {
+        QPainter p(&paper);
+        printed.paintPage(p, 1);
+    }
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.documentForChange() = doc;
+    view.format();
+    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
+    QImage shown = blankPage(view.pageSizePx());
+    {
+        QPainter p(&shown);
+        view.paintPage(p, 1);
+    }
+    const int printedInk = inkOf(paper, ink.rgb());
+    QVERIFY2(printedInk > 100, qPrintable(QString::number(printedInk)));
+    QCOMPARE(printedInk, inkOf(shown, ink.rgb()));
 }
 
 QTEST_MAIN(TestRichViewPages)

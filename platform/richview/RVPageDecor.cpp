@@ -1,0 +1,133 @@
+#include "platform/richview/RVPageDecor.h"
+
+#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVPageFlow.h"
+#include "platform/richview/RVTextBridge.h"
+#include "platform/richview/RVUnits.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using namespace RVTextBridge;
+
+namespace {
+QString levelText(const QByteArray &items)
+{
+    RVItemList list;
+    RVBodyFormat::loadItems(items, list);
+    QStringList lines;
+    for (const RVItem &it : list) {
+        if (it.newPara || lines.isEmpty())
+            lines.append(QString());
+        lines.last() += it.text;
+    }
+    return lines.join(' ');
+}
+
+QFont noteFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    return f;
+}
+
+// Top of the line holding position, in document coordinates.
+double lineTop(QTextDocument *doc, int position)
+{
+    const QTextBlock block = doc->findBlock(position);
+    const double top = doc->documentLayout()->blockBoundingRect(block).top();
+    const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(position - block.position()) : QTextLine();
+    return line.isValid() ? top + line.y() : top;
+}
+} // namespace
+
+void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRectF &clip)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const int from = std::max(0, layout->hitTest(clip.topLeft(), Qt::FuzzyHit));
+    const int to = layout->hitTest(clip.bottomRight(), Qt::FuzzyHit);
+    painter.save();
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && (to < 0 || b.position() <= to); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        const int width = bf.intProperty(ParaBorderWidth);
+        if (width > 0) {
+            const double pad = bf.doubleProperty(ParaBorderPadding);
+            const QRectF r = layout->blockBoundingRect(b).adjusted(bf.leftMargin() - pad, bf.topMargin() - pad,
+                                                                   -(bf.rightMargin() - pad), -(bf.bottomMargin() - pad));
+            painter.setPen(QPen(bf.colorProperty(ParaBorderColor), width));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+        }
+        if (bf.boolProperty(IsBreak) && bf.intProperty(BreakWidth) > 1) {
+            const QRectF r = layout->blockBoundingRect(b);
+            const QColor c = bf.hasProperty(BreakColor) ? bf.colorProperty(BreakColor) : QColor(Qt::black);
+            const double w = bf.intProperty(BreakWidth);
+            painter.fillRect(QRectF(r.left(), r.center().y() - w / 2, r.width(), w), c);
+        }
+    }
+    painter.restore();
+}
+
+void RVPageNotes::collect(QTextDocument *doc)
+{
+    if (m_doc == doc && m_revision == doc->revision())
+        return;
+    m_doc = doc;
+    m_revision = doc->revision();
+    m_notes.clear();
+    int numbers[2] = {0, 0};
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
+                continue;
+            const bool endnote = f.boolProperty(NoteEndnote);
+            m_notes.append({it.fragment().position(), endnote, ++numbers[endnote ? 1 : 0],
+                            levelText(f.property(NoteBody).toByteArray())});
+        }
+    }
+}
+
+void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
+                        const QSizeF &paper)
+{
+    collect(doc);
+    if (m_notes.isEmpty())
+        return;
+    const QFont font = noteFont();
+    const QFontMetricsF fm(font);
+    const double left = RVUnits::twipsToPixels(setup.leftMargin);
+    const double textWidth = paper.width() - left - RVUnits::twipsToPixels(setup.rightMargin);
+    const double top = RVUnits::twipsToPixels(setup.topMargin);
+    // Endnotes only once every page is known, so a view still laying out never
+    // has to find them all.
+    const bool lastPage = flow.isComplete() && page == flow.knownPages() - 1;
+    double footY = paper.height() - RVUnits::twipsToPixels(setup.bottomMargin);
+    double endY = top + doc->documentLayout()->documentSize().height() - flow.pageStart(page) + fm.height();
+    bool separator = false;
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (const Note &n : std::as_const(m_notes)) {
+        const QString line = QString::number(n.number) + QStringLiteral(" ") + n.text;
+        if (n.endnote) {
+            if (lastPage) {
+                painter.drawText(QRectF(left, endY, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
+                endY += fm.height();
+            }
+            continue;
+        }
+        if (flow.pageAt(lineTop(doc, n.position)) != page)
+            continue;
+        if (!separator) {
+            painter.drawLine(QPointF(left, footY + 2), QPointF(left + 120, footY + 2));
+            separator = true;
+        }
+        painter.drawText(QRectF(left, footY + 4, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
+        footY += fm.height();
+    }
+    painter.restore();
+}

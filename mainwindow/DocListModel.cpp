@@ -8,7 +8,6 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <numeric>
 
 TDocListModel::~TDocListModel() = default;
 
@@ -112,12 +111,11 @@ void TDocListModel::SetHeaderIcon(int column, const QIcon &icon)
 
 void TDocListModel::Sort(int column, bool ascending)
 {
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return DocListSort::Before(m_rows[a].Caption, Text(a, column), m_rows[b].Caption, Text(b, column),
-                                   ascending);
-    });
+    QList<DocListSort::Key> keys;
+    keys.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        keys.append(DocListSort::MakeKey(m_rows[row].Caption, Text(row, column)));
+    const std::vector<int> order = DocListSort::Order(keys, ascending);
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(order.size());
     QList<TDocListRow> sorted;

@@ -1,5 +1,8 @@
 #include "mainwindow/DocListSort.h"
 
+#include <algorithm>
+#include <numeric>
+
 bool DocListSort::LeadingNumber(const QString &text, double &value)
 {
     QString number;
@@ -20,17 +23,29 @@ bool DocListSort::LeadingNumber(const QString &text, double &value)
     return true;
 }
 
+DocListSort::Key DocListSort::MakeKey(const QString &caption, const QString &value)
+{
+    Key key;
+    key.Value = value.trimmed();
+    key.HasNumber = LeadingNumber(key.Value, key.Number);
+    key.Caption = caption.toLower();
+    return key;
+}
+
+int DocListSort::CompareValueKeys(const Key &a, const Key &b)
+{
+    if (a.Value.isEmpty() != b.Value.isEmpty())
+        return a.Value.isEmpty() ? -1 : 1;
+    if (a.Value.isEmpty())
+        return 0;
+    if (a.HasNumber && b.HasNumber)
+        return a.Number < b.Number ? -1 : a.Number > b.Number ? 1 : 0;
+    return QString::compare(a.Value, b.Value, Qt::CaseSensitive);
+}
+
 int DocListSort::CompareValues(const QString &a, const QString &b)
 {
-    const QString ta = a.trimmed(), tb = b.trimmed();
-    if (ta.isEmpty() != tb.isEmpty())
-        return ta.isEmpty() ? -1 : 1;
-    if (ta.isEmpty())
-        return 0;
-    double na = 0, nb = 0;
-    if (LeadingNumber(ta, na) && LeadingNumber(tb, nb))
-        return na < nb ? -1 : na > nb ? 1 : 0;
-    return QString::compare(ta, tb, Qt::CaseSensitive);
+    return CompareValueKeys(MakeKey({}, a), MakeKey({}, b));
 }
 
 int DocListSort::CompareCaptions(const QString &a, const QString &b)
@@ -38,11 +53,25 @@ int DocListSort::CompareCaptions(const QString &a, const QString &b)
     return QString::localeAwareCompare(a.toLower(), b.toLower());
 }
 
+bool DocListSort::Before(const Key &a, const Key &b, bool ascending)
+{
+    int c = CompareValueKeys(a, b);
+    if (c == 0)
+        c = QString::localeAwareCompare(a.Caption, b.Caption);
+    return ascending ? c < 0 : c > 0;
+}
+
 bool DocListSort::Before(const QString &captionA, const QString &valueA, const QString &captionB,
                          const QString &valueB, bool ascending)
 {
-    int c = CompareValues(valueA, valueB);
-    if (c == 0)
-        c = CompareCaptions(captionA, captionB);
-    return ascending ? c < 0 : c > 0;
+    return Before(MakeKey(captionA, valueA), MakeKey(captionB, valueB), ascending);
+}
+
+std::vector<int> DocListSort::Order(const QList<Key> &keys, bool ascending)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys, ascending](int a, int b) { return Before(keys[a], keys[b], ascending); });
+    return order;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 // The order of a document list after a click on a column header: the
 // clicked column's values compared as the list always compared them (leading
@@ -8,6 +11,19 @@
 // rows with equal values kept in caption order (case-insensitive, locale).
 class DocListSort {
 public:
+    // What the comparison needs of one row, worked out once per row rather
+    // than once per comparison.
+    struct Key {
+        QString Value; // trimmed
+        bool HasNumber = false;
+        double Number = 0;
+        QString Caption; // lower-cased
+    };
+    static Key MakeKey(const QString &caption, const QString &value);
+    static bool Before(const Key &a, const Key &b, bool ascending);
+    // The rows' new order (indexes into keys) after a stable sort.
+    static std::vector<int> Order(const QList<Key> &keys, bool ascending);
+
     // <0, 0, >0 as a comes before, with, after b in ascending order.
     static int CompareValues(const QString &a, const QString &b);
     static int CompareCaptions(const QString &a, const QString &b);
@@ -16,6 +32,7 @@ public:
                        const QString &valueB, bool ascending);
 
 private:
+    static int CompareValueKeys(const Key &a, const Key &b);
     // The number a text begins with (digits with at most one "." or ","); false when none.
     static bool LeadingNumber(const QString &text, double &value);
 };

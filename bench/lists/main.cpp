@@ -303,6 +303,28 @@ void grepComparison(const DbConnection &connection, const QString &word)
                                        .arg(ms));
 }
 
+// A header click on the whole list: every row read first (the reference),
+// then the sort alone, for each column, ascending and then descending.
+void headerClickSort(TForm1 &form)
+{
+    applyAllDocuments();
+    TDocListModel &rows = form.DocListView->Rows();
+    QElapsedTimer t;
+    t.start();
+    rows.FetchAll();
+    report("list_sort_read_all_rows", QStringLiteral("rows=%1 ms=%2").arg(rows.rowCount()).arg(t.elapsed()));
+    for (int column = 0; column < rows.columnCount(); ++column)
+        for (const bool ascending : {true, false}) {
+            t.restart();
+            rows.Sort(column, ascending);
+            report("list_sort_header_click", QStringLiteral("rows=%1 column=%2 ascending=%3 ms=%4")
+                                                 .arg(rows.rowCount())
+                                                 .arg(column)
+                                                 .arg(int(ascending))
+                                                 .arg(t.elapsed()));
+        }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -384,15 +406,19 @@ int main(int argc, char **argv)
                            .arg(gaps.maxGapMsExact(), 0, 'f', 1));
             }
 
-            applyAllDocuments();
-            searchListed(form, rare, "fulltext_search_rare", docs);
-            searchListed(form, word, "fulltext_search_common", docs);
-            escapeLatency(form, word);
-            searchEngine(form, data.ZConnection1, rare);
-            documentOpens(data.ZConnection1, docs);
-            readAllBodies(data.ZConnection1);
-            streamListedBodies(form, data.ZConnection1);
-            grepComparison(data.ZConnection1, word);
+            headerClickSort(form);
+            // VELMAR_BENCH_SORT_ONLY=1 stops here.
+            if (qEnvironmentVariableIntValue("VELMAR_BENCH_SORT_ONLY") == 0) {
+                applyAllDocuments();
+                searchListed(form, rare, "fulltext_search_rare", docs);
+                searchListed(form, word, "fulltext_search_common", docs);
+                escapeLatency(form, word);
+                searchEngine(form, data.ZConnection1, rare);
+                documentOpens(data.ZConnection1, docs);
+                readAllBodies(data.ZConnection1);
+                streamListedBodies(form, data.ZConnection1);
+                grepComparison(data.ZConnection1, word);
+            }
         }
         form.close();
     }

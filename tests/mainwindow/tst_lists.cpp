@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -446,6 +447,36 @@ private Q_SLOTS:
         QCOMPARE((c > 0) - (c < 0), order);
         const int r = DocListSort::CompareValues(b, a);
         QCOMPARE((r > 0) - (r < 0), -order);
+    }
+
+    // A sort orders whole rows: the value first, equal values by caption
+    // (case-insensitive), rows equal in both keep their list order.
+    void sortOrderOfRows_data()
+    {
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("ascending") << true << QList<int>{3, 2, 5, 4, 0, 1, 8, 9, 7, 6};
+        QTest::newRow("descending") << false << QList<int>{6, 7, 8, 9, 0, 1, 4, 5, 2, 3};
+    }
+    void sortOrderOfRows()
+    {
+        QFETCH(bool, ascending);
+        QFETCH(QList<int>, order);
+        const QList<std::pair<QString, QString>> rows{
+            {"Řád", "12"},        {"řád", "12"},        {"Čas", ""},      {"Abc", "  "},     {"Zákon", "9,5"},
+            {"archiv", " 9.50"}, {"Ústav", "Ústav"}, {"Zákon", "Zákon"}, {"dokument", "100"}, {"Dokument", "100 "}};
+        QList<DocListSort::Key> keys;
+        for (const auto &[caption, value] : rows)
+            keys.append(DocListSort::MakeKey(caption, value));
+        const std::vector<int> sorted = DocListSort::Order(keys, ascending);
+        QCOMPARE(QList<int>(sorted.begin(), sorted.end()), order);
+        // The same order as comparing the rows' texts pair by pair.
+        QList<int> pairwise(rows.size());
+        std::iota(pairwise.begin(), pairwise.end(), 0);
+        std::stable_sort(pairwise.begin(), pairwise.end(), [&](int a, int b) {
+            return DocListSort::Before(rows[a].first, rows[a].second, rows[b].first, rows[b].second, ascending);
+        });
+        QCOMPARE(pairwise, order);
     }
 
     // A list fill reads only its first rows; the rest come as the view

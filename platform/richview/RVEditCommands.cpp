@@ -315,17 +315,11 @@ void selectCells(SRichViewEdit &editor, QTextTable *from, int row, int col, QTex
 void renumberNotes(SRichViewEdit &editor)
 {
     QTextDocument *doc = editor.textDocument();
-    int numbers[2] = {0, 0};
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
-                continue;
-            const int n = ++numbers[f.boolProperty(NoteEndnote) ? 1 : 0];
-            doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
-                             noteMarkImage(n, textFormat(editor.styleSheet(), styleNoOf(f))));
-        }
-    }
+    forEachNoteMark(doc, [&](const QTextFragment &mark, bool, int number) {
+        const QTextCharFormat f = mark.charFormat();
+        doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
+                         noteMarkImage(number, textFormat(editor.styleSheet(), styleNoOf(f))));
+    });
 }
 
 } // namespace

@@ -78,17 +78,9 @@ void RVPageNotes::collect(QTextDocument *doc)
     m_doc = doc;
     m_revision = doc->revision();
     m_notes.clear();
-    int numbers[2] = {0, 0};
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
-                continue;
-            const bool endnote = f.boolProperty(NoteEndnote);
-            m_notes.append({it.fragment().position(), endnote, ++numbers[endnote ? 1 : 0],
-                            levelText(f.property(NoteBody).toByteArray())});
-        }
-    }
+    forEachNoteMark(doc, [this](const QTextFragment &mark, bool endnote, int number) {
+        m_notes.append({mark.position(), endnote, number, levelText(mark.charFormat().property(NoteBody).toByteArray())});
+    });
 }
 
 void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,

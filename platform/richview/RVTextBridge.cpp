@@ -673,6 +673,20 @@ void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &form
     c.insertText(broken, f);
 }
 
+void forEachNoteMark(const QTextDocument *doc,
+                     const std::function<void(const QTextFragment &mark, bool endnote, int number)> &visit)
+{
+    int numbers[2] = {0, 0};
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
+                continue;
+            const bool endnote = f.boolProperty(NoteEndnote);
+            visit(it.fragment(), endnote, ++numbers[endnote ? 1 : 0]);
+        }
+}
+
 bool isLayoutBreak(const QTextDocument *doc, int position)
 {
     if (position < 0 || position >= doc->characterCount() || doc->characterAt(position) != kZeroWidthSpace)

@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <QTextTable>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -142,6 +143,11 @@ bool hasLongUnbreakableRun(const QString &text);
 void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &f);
 // The character at position is such a layout break.
 bool isLayoutBreak(const QTextDocument *doc, int position);
+
+// Every note mark of the laid-out text in document order, with its number:
+// footnotes and endnotes are numbered apart, from 1.
+void forEachNoteMark(const QTextDocument *doc,
+                     const std::function<void(const QTextFragment &mark, bool endnote, int number)> &visit);
 // The position `chars` characters of text after position from, within its
 // paragraph, layout breaks not counted.
 int layoutPosition(const QTextDocument *doc, int from, int chars);

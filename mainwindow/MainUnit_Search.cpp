@@ -40,7 +40,7 @@ public:
 
     void HitsFound(const QList<TSearchHit> &hits) override
     {
-        m_pending += hits;
+        m_form.SearchResults->Keep(hits); // packed at once, shown with the next update
         updateWhenDue();
     }
     void Progress(const QString &label) override
@@ -71,8 +71,7 @@ public:
     // Puts everything found so far on screen.
     void Update()
     {
-        TForm1::AddSearchResult(*m_form.SearchResults, m_pending);
-        m_pending.clear();
+        m_form.SearchResults->ShowKept();
         m_form.SearchLabel->setText(m_label);
         m_sinceUpdate.restart();
     }
@@ -89,7 +88,6 @@ private:
     const TDocListView *m_list;
     const int m_generation;
     TEscapeMonitor m_escape;
-    QList<TSearchHit> m_pending; // in the order found
     QString m_label;
     QElapsedTimer m_sinceUpdate;
     QElapsedTimer m_sinceEvents; // invalid until the first turn

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -91,6 +92,24 @@ double peakRssMb(bool reset = false)
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+// The process's resident memory now, and what the C heap has handed out and
+// holds: where the peak of a search comes from.
+void memoryStage(const char *stage)
+{
+    double rss = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const struct mallinfo2 heap = mallinfo2();
+    report("memory_stage", QStringLiteral("stage=%1 rss_mb=%2 heap_in_use_mb=%3 heap_held_mb=%4")
+                               .arg(QLatin1String(stage))
+                               .arg(rss, 0, 'f', 0)
+                               .arg((heap.uordblks + heap.hblkhd) / 1e6, 0, 'f', 0)
+                               .arg((heap.arena + heap.hblkhd) / 1e6, 0, 'f', 0));
 }
 
 // The statements that open a document, kept prepared on the connection,
@@ -279,6 +298,7 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     t.start();
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
+    memoryStage(name);
     report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
@@ -404,6 +424,7 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "cannot open " << args[1] << " (settings: " << settings << ")\n";
             result = 1;
         } else {
+            memoryStage("started");
             form.ShowDocumentsActionExecute(); // the list on screen, filled once: caches, statement preparation
             QElapsedTimer t;
             // The fill as the user sees it: until the first screen of rows is
@@ -449,23 +470,30 @@ int main(int argc, char **argv)
                            .arg(gaps.maxGapMsExact(), 0, 'f', 1));
             }
 
-            // VELMAR_BENCH_SEARCH_ONLY=1 runs the search lines and their references only.
+            // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window
+            // only; =2 adds the engine alone and the reading and grep references.
             const bool searchOnly = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") != 0;
+            const bool withReferences = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") == 2;
             if (!searchOnly)
                 headerClickSort(form);
             // VELMAR_BENCH_SORT_ONLY=1 stops here.
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_SORT_ONLY") == 0) {
                 applyAllDocuments();
+                memoryStage("list_filled");
+                allRows(form.DocListView);
+                memoryStage("list_read_to_its_end");
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
                 escapeLatency(form, word);
-                searchEngine(form, data.ZConnection1, rare);
-                if (!searchOnly)
-                    documentOpens(data.ZConnection1, docs);
-                readAllBodies(data.ZConnection1);
-                readAllBodiesParallel(data.ZConnection1);
-                streamListedBodies(form, data.ZConnection1);
-                grepComparison(data.ZConnection1, word);
+                if (!searchOnly || withReferences) {
+                    searchEngine(form, data.ZConnection1, rare);
+                    if (!searchOnly)
+                        documentOpens(data.ZConnection1, docs);
+                    readAllBodies(data.ZConnection1);
+                    readAllBodiesParallel(data.ZConnection1);
+                    streamListedBodies(form, data.ZConnection1);
+                    grepComparison(data.ZConnection1, word);
+                }
             }
         }
         form.close();

@@ -50,11 +50,15 @@ public:
     qint64 maxGapMs() const { return m_maxGapNs / 1000000; }
     double maxGapMsExact() const { return m_maxGapNs / 1e6; }
     int turns() const { return m_turns; }
+    // When the longest gap ended, in ms since the meter started.
+    qint64 maxGapEndMs() const { return m_maxGapEndNs / 1000000; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_maxGapNs)
+            m_maxGapEndNs = now;
         m_maxGapNs = std::max(m_maxGapNs, now - m_last);
         m_last = now;
         ++m_turns;
@@ -63,6 +67,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_maxGapNs = 0;
+    qint64 m_maxGapEndNs = 0;
     int m_turns = 0;
 };
 
@@ -257,14 +262,16 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
     memoryStage(name);
-    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
+                                "peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
                      .arg(form.SearchResults->rowCount())
                      .arg(ms)
                      .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                      .arg(gaps.turns())
-                     .arg(peakRssMb(), 0, 'f', 0));
+                     .arg(peakRssMb(), 0, 'f', 0)
+                     .arg(gaps.maxGapEndMs()));
     const int hits = form.SearchResults->rowCount();
     QElapsedTimer clear;
     clear.start();

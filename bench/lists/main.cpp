@@ -28,7 +28,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <malloc.h>
+#include <thread>
 
 namespace {
 
@@ -50,11 +52,15 @@ public:
     qint64 maxGapMs() const { return m_maxGapNs / 1000000; }
     double maxGapMsExact() const { return m_maxGapNs / 1e6; }
     int turns() const { return m_turns; }
+    // When the longest gap ended, in ms since the meter started.
+    qint64 maxGapEndMs() const { return m_maxGapEndNs / 1000000; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_maxGapNs)
+            m_maxGapEndNs = now;
         m_maxGapNs = std::max(m_maxGapNs, now - m_last);
         m_last = now;
         ++m_turns;
@@ -63,6 +69,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_maxGapNs = 0;
+    qint64 m_maxGapEndNs = 0;
     int m_turns = 0;
 };
 
@@ -181,6 +188,45 @@ void readAllBodies(const DbConnection &connection)
                                                 .arg(t.elapsed()));
 }
 
+// Reference: every body read in stored order by several attachments at once,
+// each over its own range of ids; what the engine gives at best.
+void readAllBodiesParallel(const DbConnection &connection)
+{
+    int top = 0;
+    {
+        DbQuery q(connection);
+        q.add("select max(IdDokumenty) as m from Dokumenty");
+        q.open();
+        top = q.asInt("m");
+    }
+    for (int readers : {1, 2, 4, 8}) {
+        std::atomic<qint64> bytes{0};
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::thread> threads;
+        for (int r = 0; r < readers; ++r)
+            threads.emplace_back([&, r] {
+                DbConnection own(QStringLiteral("bench-read-%1").arg(r));
+                TConnectionTarget::Of(connection).ApplyTo(own);
+                own.Connect();
+                DbQuery q(own);
+                q.add("select rtf from Dokumenty where IdDokumenty between :A and :B");
+                q.bind("A", qint64(top) * r / readers + 1);
+                q.bind("B", qint64(top) * (r + 1) / readers);
+                qint64 mine = 0;
+                for (q.open(); !q.eof(); q.next())
+                    mine += q.asBytes("rtf").size();
+                bytes += mine;
+            });
+        for (std::thread &th : threads)
+            th.join();
+        report("read_all_bodies_parallel", QStringLiteral("readers=%1 mb=%2 ms=%3")
+                                               .arg(readers)
+                                               .arg(bytes / 1e6, 0, 'f', 1)
+                                               .arg(t.elapsed()));
+    }
+}
+
 // Every row of a list, read to its end.
 TDocListModel &allRows(TDocListView *list)
 {
@@ -188,7 +234,7 @@ TDocListModel &allRows(TDocListView *list)
     return list->Rows();
 }
 
-// What the search's reading thread does: every listed body in list order.
+// What the search's reading thread does: every listed body, stretch by stretch of the list.
 void streamListedBodies(TForm1 &form, const DbConnection &connection)
 {
     QList<int> ids;
@@ -197,11 +243,12 @@ void streamListedBodies(TForm1 &form, const DbConnection &connection)
         ids.append(rows.DocID(row));
     QElapsedTimer t;
     t.start();
-    TBodyStream stream(connection, ids);
-    TStoredBodyReader::Body body;
+    TStretchReader reader(connection);
     qint64 bytes = 0;
-    while (stream.Next(body))
-        bytes += body.Rtf.size();
+    const int stretch = TSearchPipeline::Limits().Stretch;
+    for (int from = 0; from < ids.size(); from += stretch)
+        reader.Read(ids, from, std::min<int>(from + stretch, ids.size()), [](int) { return true; },
+                    [&](const std::vector<int> &, TStretchReader::Body body) { bytes += body.Rtf.size(); });
     report("body_stream_list_order", QStringLiteral("docs=%1 mb=%2 ms=%3")
                                          .arg(ids.size())
                                          .arg(bytes / 1e6, 0, 'f', 1)
@@ -253,14 +300,16 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
     memoryStage(name);
-    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
+                                "peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
                      .arg(form.SearchResults->rowCount())
                      .arg(ms)
                      .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                      .arg(gaps.turns())
-                     .arg(peakRssMb(), 0, 'f', 0));
+                     .arg(peakRssMb(), 0, 'f', 0)
+                     .arg(gaps.maxGapEndMs()));
     const int hits = form.SearchResults->rowCount();
     QElapsedTimer clear;
     clear.start();
@@ -424,8 +473,10 @@ int main(int argc, char **argv)
                            .arg(gaps.maxGapMsExact(), 0, 'f', 1));
             }
 
-            // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window only.
+            // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window
+            // only; =2 adds the engine alone and the reading and grep references.
             const bool searchOnly = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") != 0;
+            const bool withReferences = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") == 2;
             if (!searchOnly)
                 headerClickSort(form);
             // VELMAR_BENCH_SORT_ONLY=1 stops here.
@@ -437,10 +488,12 @@ int main(int argc, char **argv)
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
                 escapeLatency(form, word);
-                if (!searchOnly) {
+                if (!searchOnly || withReferences) {
                     searchEngine(form, data.ZConnection1, rare);
-                    documentOpens(data.ZConnection1, docs);
+                    if (!searchOnly)
+                        documentOpens(data.ZConnection1, docs);
                     readAllBodies(data.ZConnection1);
+                    readAllBodiesParallel(data.ZConnection1);
                     streamListedBodies(form, data.ZConnection1);
                     grepComparison(data.ZConnection1, word);
                 }

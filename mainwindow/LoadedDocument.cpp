@@ -3,14 +3,18 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "store/Data.h"
 
-LoadedDocument LoadedDocument::Read(const DbConnection &connection, int DocID, bool userDatabase)
+LoadedDocument LoadedDocument::Read(const DbConnection &connection, int DocID, bool userDatabase, int StromId)
 {
-    LoadedDocument d;
-    d.row = ReadDocumentRow(connection, DocID, userDatabase);
-    d.newest = ReadHistoryEdge(connection, DocID, true);
-    d.oldest = ReadHistoryEdge(connection, DocID, false);
-    d.body = ReadDocumentBody(connection, DocID);
-    return d;
+    return DbReadTogether(connection, [&] {
+        DocumentToOpen read = ReadDocumentToOpen(connection, DocID, userDatabase);
+        LoadedDocument d;
+        d.row = std::move(read.row);
+        d.newest = read.newest;
+        d.oldest = read.oldest;
+        d.body = std::move(read.body);
+        d.paths.fIndex = TVelmarData::GetTreePathList(connection, StromId, DocID, &d.paths);
+        return d;
+    });
 }
 
 void LoadedDocument::ApplyTo(TDocInfo_ &info, int DocID, const QString &Database, std::optional<bool> UserDoc) const

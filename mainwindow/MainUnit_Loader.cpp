@@ -68,7 +68,7 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     {
         FlagGuard loading(LoadingDocument);
 
-        const LoadedDocument loaded = LoadedDocument::Read(connection, DocID, TVelmarData::IsUserDatabase(Database));
+        LoadedDocument loaded = LoadedDocument::Read(connection, DocID, TVelmarData::IsUserDatabase(Database), StromId);
         // Only now, with every statement read, does the record change.
         loaded.ApplyTo(*CurrentDocInfo, DocID, Database, UserDoc);
 
@@ -78,7 +78,7 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
         WaitForEditorLoad();
         ShowLinks();
 
-        TreePaths->fIndex = VelmarData->GetTreePathList(connection, StromId, DocID, TreePaths);
+        *TreePaths = std::move(loaded.paths);
         auto *pathBar = static_cast<TPathViewer *>(AdresarkPathViewer);
         pathBar->setButtonVisible(TreePaths->Count() > 1);
         pathBar->setPath(TreePaths->Count() > 0 ? TreePaths->GetActivePath() : QString());

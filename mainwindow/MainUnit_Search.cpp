@@ -33,14 +33,30 @@ constexpr int EventTurnMs = 10;
 // Shows a running search in the result panel and decides when it stops.
 class SearchScreen : public TSearchObserver {
 public:
-    SearchScreen(TForm1 &form, const TDocListView *list) : m_form(form), m_list(list), m_generation(form.ListGeneration(list))
+    SearchScreen(TForm1 &form, const TDocListView *list)
+        : m_form(form), m_list(list), m_generation(form.ListGeneration(list)), m_rows(list->Rows().Packed())
     {
         m_sinceUpdate.start();
     }
 
+    // Every listed document from the last row up: every hit goes on top, so
+    // the result list reads in list order. Their captions stay in the rows.
+    QList<TSearchTarget> Targets() const
+    {
+        QList<TSearchTarget> targets;
+        targets.reserve(m_rows.Size());
+        for (qsizetype row = m_rows.Size() - 1; row >= 0; --row)
+            targets.append({m_rows.DocID(row), QString()});
+        return targets;
+    }
+    QString TargetCaption(const QList<TSearchTarget> &, int index) const override
+    {
+        return m_rows.Text(m_rows.Size() - 1 - index, 0);
+    }
+
     void HitsFound(const QList<TSearchHit> &hits) override
     {
-        m_pending += hits;
+        m_form.SearchResults->Keep(hits); // packed at once, shown with the next update
         updateWhenDue();
     }
     void Progress(const QString &label) override
@@ -71,8 +87,7 @@ public:
     // Puts everything found so far on screen.
     void Update()
     {
-        TForm1::AddSearchResult(*m_form.SearchResults, m_pending);
-        m_pending.clear();
+        m_form.SearchResults->ShowKept();
         m_form.SearchLabel->setText(m_label);
         m_sinceUpdate.restart();
     }
@@ -88,8 +103,8 @@ private:
     TForm1 &m_form;
     const TDocListView *m_list;
     const int m_generation;
+    const TDocListRowStore m_rows; // the rows searched, as they were when the search started
     TEscapeMonitor m_escape;
-    QList<TSearchHit> m_pending; // in the order found
     QString m_label;
     QElapsedTimer m_sinceUpdate;
     QElapsedTimer m_sinceEvents; // invalid until the first turn
@@ -144,13 +159,8 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     SearchResults->Clear();
     SearchLabel->clear();
 
-    // From the last row up: every hit goes on top, so the list reads in list order.
-    TDocListModel &rows = ListView->Rows();
-    QList<TSearchTarget> targets;
-    targets.reserve(rows.rowCount());
-    for (int row = rows.rowCount() - 1; row >= 0; --row)
-        targets.append({rows.DocID(row), rows.Row(row).Caption});
     SearchScreen screen(*this, ListView);
+    const QList<TSearchTarget> targets = screen.Targets();
     TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
     QString status;
     try {

@@ -4,9 +4,11 @@
 #include "platform/richview/RVDocument.h"
 #include "store/IdChunks.h"
 
-#include <QSet>
+#include <QHash>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 // ---------------------------------------------------------------- TConnectionTarget
 
@@ -24,88 +26,89 @@ void TConnectionTarget::ApplyTo(DbConnection &connection) const
     connection.Protocol = Protocol;
 }
 
-// ---------------------------------------------------------------- TBodyStream
+// ---------------------------------------------------------------- TStretchReader
 
 namespace {
 
-// One statement for every chunk: the rows in the order of the ids (a missing
-// row is simply absent).
-QString chunkStatement()
+QString bodiesWhere(const QString &condition)
 {
-    return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where IdDokumenty in (%1) "
-                          "order by decode(IdDokumenty, %2)")
-        .arg(IdChunks::Markers(), IdChunks::Places());
+    return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where ") + condition;
 }
+
+// Ids this close together are read by one statement over their range: a row
+// between them that is not listed costs its record, never its body.
+constexpr qint64 RangeSlack = 4;
 
 } // namespace
 
-TBodyStream::TBodyStream(const DbConnection &connection, QList<int> ids)
-    : m_ids(std::move(ids)), m_query(std::make_unique<DbQuery>(connection))
-{
-    m_query->setSql(chunkStatement());
-}
+TStretchReader::TStretchReader(const DbConnection &connection) : m_connection(connection), m_one(connection) {}
 
-TBodyStream::~TBodyStream() = default;
+TStretchReader::~TStretchReader() = default;
 
-void TBodyStream::openChunk()
+std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end, const Admit &admit,
+                                      const Deliver &deliver)
 {
-    // A chunk never holds an id twice: each of its rows belongs to one place.
-    QSet<int> seen;
-    int end = m_next;
-    while (end < m_ids.size() && end - m_next < IdChunks::Size && !seen.contains(m_ids[end]))
-        seen.insert(m_ids[end++]);
-    m_chunkEnd = IdChunks::Bind(*m_query, m_ids, m_next, end);
-    m_query->open();
-}
-
-void TBodyStream::Start()
-{
-    if (m_next < m_ids.size() && m_next >= m_chunkEnd)
-        openChunk();
-}
-
-bool TBodyStream::Next(TStoredBodyReader::Body &body)
-{
-    if (m_next >= m_ids.size())
-        return false;
-    if (m_next >= m_chunkEnd)
-        openChunk();
-    const int id = m_ids[m_next++];
-    if (!m_query->eof() && m_query->asInt(QStringLiteral("IdDokumenty")) == id) {
-        body.FileName = m_query->asString(QStringLiteral("FileName"));
-        body.Rtf = m_query->asBytes(QStringLiteral("rtf"));
-        m_query->next();
-    } else {
-        body = {};
+    QHash<int, std::vector<int>> places; // of each id, ascending
+    int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+    for (int i = first; i < end; ++i) {
+        places[ids[i]].push_back(i);
+        lo = std::min(lo, ids[i]);
+        hi = std::max(hi, ids[i]);
     }
-    return true;
+    std::vector<int> left;
+    const auto row = [&](const DbQuery &q) {
+        const auto it = places.find(q.asInt(QStringLiteral("IdDokumenty")));
+        if (it == places.end())
+            return;
+        std::vector<int> now;
+        for (int place : *it)
+            (admit(place) ? now : left).push_back(place);
+        places.erase(it);
+        if (!now.empty())
+            deliver(now, {q.asString(QStringLiteral("FileName")), q.asBytes(QStringLiteral("rtf"))});
+    };
+    if (places.isEmpty())
+        return left;
+    if (qint64(hi) - lo < RangeSlack * places.size()) {
+        if (!m_range) {
+            m_range = std::make_unique<DbQuery>(m_connection);
+            m_range->setSql(bodiesWhere(QStringLiteral("IdDokumenty between :LO and :HI")));
+        }
+        m_range->bind(QStringLiteral("LO"), lo).bind(QStringLiteral("HI"), hi);
+        for (m_range->open(); !m_range->eof(); m_range->next())
+            row(*m_range);
+    } else {
+        if (!m_chunk) {
+            m_chunk = std::make_unique<DbQuery>(m_connection);
+            m_chunk->setSql(bodiesWhere(QStringLiteral("IdDokumenty in (%1)").arg(IdChunks::Markers())));
+        }
+        const QList<int> distinct = places.keys();
+        for (int from = 0; from < distinct.size();) {
+            from = IdChunks::Bind(*m_chunk, distinct, from);
+            for (m_chunk->open(); !m_chunk->eof(); m_chunk->next())
+                row(*m_chunk);
+        }
+    }
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        deliver(it.value(), {}); // listed, but no row
+    std::sort(left.begin(), left.end());
+    return left;
 }
 
 // ---------------------------------------------------------------- TSearchPipeline
 
 TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
-                                 int hitsPerDocument, QList<int> ids, int searchThreads)
-    : m_options(options), m_hitsPerDocument(hitsPerDocument),
-      m_window(std::max(WindowBodies, BatchBodies * (2 * std::max(1, searchThreads) + 2))),
-      m_readers(std::clamp(searchThreads / 2, 1, MaxReaders))
+                                 int hitsPerDocument, QList<int> ids, int searchThreads, const Limits &limits)
+    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_limits(limits),
+      m_window(std::max({limits.WindowBodies, limits.Stretch, BatchBodies * (2 * std::max(1, searchThreads) + 2)}))
 {
     // The first stretch is read here, on the caller's connection, before the
     // caller lets any event through: no change made meanwhile reaches the
     // first documents, and no reader's connection has to be waited for.
     const int first = readFirstStretch(connection, ids);
-    // Readers take turns by the other stretches of the list, each on a connection of its own.
-    for (int r = 0; r < m_readers; ++r) {
-        QList<int> mine;
-        std::vector<int> places;
-        for (int from = r * Stretch; from < ids.size(); from += m_readers * Stretch)
-            for (int i = std::max(from, first); i < std::min<int>(from + Stretch, ids.size()); ++i) {
-                mine.append(ids[i]);
-                places.push_back(i);
-            }
-        if (places.empty())
-            ++m_readersDone; // nothing left for it: no connection of its own either
-        else
-            m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), mine, places);
+    if (first < ids.size()) { // no connection of its own for nothing
+        m_readerDone = false;
+        m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), ids, first);
     }
     for (int i = 0; i < std::max(1, searchThreads); ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
@@ -113,23 +116,26 @@ TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOp
 
 int TSearchPipeline::readFirstStretch(const DbConnection &connection, const QList<int> &ids)
 {
-    const int first = std::min<int>(Stretch, int(ids.size()));
-    Job job{0, {}};
+    const int end = std::min<int>(m_limits.FirstStretch, int(ids.size()));
+    Job job;
+    std::vector<char> delivered(end, 0);
     try {
-        TBodyStream stream(connection, ids.mid(0, first));
-        stream.Start();
-        TStoredBodyReader::Body body;
-        while (int(job.bodies.size()) < first && stream.Next(body)) {
-            m_bodyBytes += body.Rtf.size();
-            job.bodies.push_back(std::move(body));
-        }
+        TStretchReader reader(connection);
+        reader.Read(ids, 0, end, [](int) { return true; },
+                    [&](const std::vector<int> &places, TStoredBodyReader::Body body) {
+                        for (int place : places) {
+                            m_bodyBytes += body.Rtf.size();
+                            delivered[place] = 1;
+                            job.bodies.emplace_back(place, body);
+                        }
+                    });
     } catch (...) {
-        m_failedAt = int(job.bodies.size());
+        m_failedAt = int(std::find(delivered.begin(), delivered.end(), 0) - delivered.begin());
         m_error = std::current_exception();
     }
     if (!job.bodies.empty())
         m_jobs.push_back(std::move(job));
-    return first;
+    return end;
 }
 
 void TSearchPipeline::wakeAll()
@@ -160,81 +166,102 @@ void TSearchPipeline::fail(int index, std::exception_ptr error)
     wakeAll();
 }
 
-bool TSearchPipeline::roomForBody(int index) const
-{
-    // Only bodies near the next one taken are read, so no reader can hold the
-    // room that the body everyone waits for needs.
-    return index < m_nextTaken + m_window &&
-           ((m_bodyBytes < MaxBodyBytes && m_heldHits < MaxHeldHits) || index == m_nextTaken);
-}
-
-void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, std::vector<int> places)
+void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
 {
     static std::atomic<int> serial{0};
-    size_t at = 0; // into places: the list index of the next body
-    auto index = [&] { return at < places.size() ? places[at] : -1; };
-    Job batch{index(), {}};
+    Job batch;
     qint64 batchBytes = 0;
     // Bodies go to the searching threads a few at a time: one hand-over per
-    // body would cost more than searching it.
-    auto handOver = [&] {
+    // body would cost more than searching it. With the lock held:
+    const auto handOver = [&] {
         if (!batch.bodies.empty()) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_jobs.push_back(std::move(batch));
-            }
+            m_jobs.push_back(std::move(batch));
             m_jobReady.notify_one();
         }
-        batch = Job{index(), {}};
+        batch = Job{};
         batchBytes = 0;
+    };
+    int stretchFirst = first;
+    std::vector<char> delivered; // the places of the stretch being read
+    const auto deliver = [&](const std::vector<int> &places, TStoredBodyReader::Body body) {
+        const qint64 bytes = body.Rtf.size();
+        std::unique_lock lock(m_mutex);
+        for (int place : places) {
+            m_bodyBytes += bytes;
+            delivered[place - stretchFirst] = 1;
+            batch.bodies.emplace_back(place, body);
+            batchBytes += bytes;
+        }
+        if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes)
+            handOver();
+    };
+    // A body is read now while there is room for it; otherwise the reading
+    // waits for room, as long as the result everyone waits for is on its way
+    // (read before this stretch or earlier in it); else the place is left out
+    // and read by itself once the stretch is read.
+    const auto admit = [&](int place) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_stopping)
+                return false;
+            if (underBounds() || place == m_nextTaken)
+                return true;
+            if (m_nextTaken >= stretchFirst && !delivered[m_nextTaken - stretchFirst])
+                return false;
+            handOver(); // what waits for room must not hold back what would make room
+            m_slotFree.wait(lock);
+        }
     };
     try {
         DbConnection connection(QStringLiteral("fulltext-search-%1").arg(++serial));
         target.ApplyTo(connection);
         connection.Connect();
-        TBodyStream stream(connection, std::move(ids));
-        stream.Start();
-        for (; at < places.size();) {
-            const int i = index();
+        TStretchReader reader(connection);
+        for (; stretchFirst < ids.size(); stretchFirst += m_limits.Stretch) {
+            const int stretchEnd = std::min<int>(stretchFirst + m_limits.Stretch, int(ids.size()));
             {
                 std::unique_lock lock(m_mutex);
-                if (!m_stopping && !roomForBody(i)) {
-                    lock.unlock();
-                    handOver(); // what waits for room must not hold back what would make room
-                    lock.lock();
-                }
-                m_slotFree.wait(lock, [this, i] { return m_stopping || roomForBody(i); });
+                // Everything before the stretch is read: its results make room.
+                const auto room = [&] {
+                    return m_stopping || m_nextTaken >= stretchFirst ||
+                           (stretchEnd <= m_nextTaken + m_window && underBounds());
+                };
+                if (!room())
+                    handOver();
+                m_slotFree.wait(lock, room);
                 if (m_stopping)
                     return;
+                delivered.assign(stretchEnd - stretchFirst, 0);
             }
-            TStoredBodyReader::Body body;
-            stream.Next(body);
-            const qint64 bytes = body.Rtf.size();
-            {
-                const std::lock_guard lock(m_mutex);
-                m_bodyBytes += bytes;
+            for (int place : reader.Read(ids, stretchFirst, stretchEnd, admit, deliver)) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    const auto room = [&] { return m_stopping || underBounds() || place == m_nextTaken; };
+                    if (!room())
+                        handOver();
+                    m_slotFree.wait(lock, room);
+                    if (m_stopping)
+                        return;
+                }
+                deliver({place}, reader.ReadOne(ids[place]));
             }
-            batch.bodies.push_back(std::move(body));
-            batchBytes += bytes;
-            ++at;
-            // A batch holds neighbours in the list only.
-            if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes || index() != i + 1)
-                handOver();
         }
-        handOver();
     } catch (...) {
-        const int failed = index();
-        handOver();
+        int failed = stretchFirst;
         {
             const std::lock_guard lock(m_mutex);
-            ++m_readersDone;
+            while (failed - stretchFirst < int(delivered.size()) && delivered[failed - stretchFirst])
+                ++failed;
+            handOver();
+            m_readerDone = true;
         }
         fail(failed, std::current_exception());
         return;
     }
     {
         const std::lock_guard lock(m_mutex);
-        ++m_readersDone;
+        handOver();
+        m_readerDone = true;
     }
     m_jobReady.notify_all(); // the searching threads end once the queue is empty
 }
@@ -246,7 +273,7 @@ void TSearchPipeline::search()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readersDone == m_readers; });
+            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty() || m_readerDone; });
             if (m_stopping || m_jobs.empty())
                 return;
             job = std::move(m_jobs.front());
@@ -256,8 +283,7 @@ void TSearchPipeline::search()
         qint64 bytes = 0;
         int failedAt = -1;
         std::exception_ptr error;
-        for (size_t i = 0; i < job.bodies.size(); ++i) {
-            TStoredBodyReader::Body &body = job.bodies[i];
+        for (auto &[place, body] : job.bodies) {
             bytes += body.Rtf.size();
             try {
                 document.loadBody(body.Rtf); // a missing or foreign body is an empty document
@@ -269,11 +295,14 @@ void TSearchPipeline::search()
                     result.Hits.resize(m_hitsPerDocument);
                     result.Cut = true;
                 }
-                results.emplace_back(job.first + int(i), std::move(result));
+                results.emplace_back(place, std::move(result));
             } catch (...) {
-                failedAt = job.first + int(i);
-                error = std::current_exception();
-                break;
+                // The others of the job still get their results: only the
+                // first failure in list order counts.
+                if (failedAt < 0 || place < failedAt) {
+                    failedAt = place;
+                    error = std::current_exception();
+                }
             }
         }
         job.bodies.clear();

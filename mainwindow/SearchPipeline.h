@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,37 +33,57 @@ struct TConnectionTarget {
     void ApplyTo(DbConnection &connection) const;
 };
 
-// Document bodies in the order of a list of ids, read in chunks through one
-// prepared statement (one transaction) instead of one statement per document.
-// Only the body being handed out is held.
-class TBodyStream {
+// Reads the bodies of a stretch of listed documents by as few statements as
+// its ids allow: one over the range of ids when they lie close together (as
+// in a list in the order the documents are stored), else chunks of ids. The
+// rows come in the order the database stores them, which reads each page once
+// and needs no sort; the caller puts each body at its places in the list.
+class TStretchReader {
 public:
-    TBodyStream(const DbConnection &connection, QList<int> ids);
-    ~TBodyStream();
-    TBodyStream(const TBodyStream &) = delete;
-    TBodyStream &operator=(const TBodyStream &) = delete;
+    using Body = TStoredBodyReader::Body;
+    // Whether the body of the list place may be read now; otherwise it is left out.
+    using Admit = std::function<bool(int place)>;
+    // A body read for these places (ascending); a listed id without a row gives an empty body.
+    using Deliver = std::function<void(const std::vector<int> &places, Body body)>;
 
-    // Runs the first chunk's statement: what it reads is what the database held then.
-    void Start();
-    // The next listed document's body (empty file name and body when it has no row);
-    // false after the last id.
-    bool Next(TStoredBodyReader::Body &body);
+    explicit TStretchReader(const DbConnection &connection);
+    ~TStretchReader();
+    TStretchReader(const TStretchReader &) = delete;
+    TStretchReader &operator=(const TStretchReader &) = delete;
+
+    // Reads the bodies of ids[first .. end), the list places of the same
+    // numbers. Returns the places left out by admit, ascending. The places of
+    // a listed id without a row are delivered last, with an empty body.
+    std::vector<int> Read(const QList<int> &ids, int first, int end, const Admit &admit, const Deliver &deliver);
+    // One body by id, for a place left out.
+    Body ReadOne(int id) { return m_one.Read(id); }
 
 private:
-    void openChunk();
-
-    QList<int> m_ids;
-    int m_next = 0;       // index into m_ids of the body Next hands out
-    int m_chunkEnd = 0;   // first index after the open chunk
-    std::unique_ptr<DbQuery> m_query;
+    const DbConnection &m_connection;
+    std::unique_ptr<DbQuery> m_range;
+    std::unique_ptr<DbQuery> m_chunk;
+    TStoredBodyReader m_one;
 };
 
-// The search of a list of documents run ahead of the caller: a few threads
-// read the bodies, stretch by stretch of the list, each on a connection of its
-// own; the others load and search them on all cores. Take hands the results
-// out in list order. Nothing is read further than a window ahead of the next
-// result taken, so only a few bodies and results exist at any time, however
-// far the searching gets ahead.
+// How far reading may run ahead of the results taken.
+struct TSearchLimits {
+    // Reading may run this far ahead of the window's thread, which takes
+    // the results in bursts between its screen updates.
+    int WindowBodies = 4096;
+    qint64 BodyBytes = 64 << 20; // read and not yet searched
+    qint64 HeldHits = 50000;     // searched and not yet taken
+    int FirstStretch = 64;       // read on the caller's thread
+    int Stretch = 512;           // list places the reader reads at once
+};
+
+
+// The search of a list of documents run ahead of the caller: one thread reads
+// the bodies, stretch by stretch of the list, on a connection of its own; the
+// others load and search them on all cores. Take hands the results out in
+// list order. Nothing is read further than a window ahead of the next result
+// taken, so only a few bodies and results exist at any time, however far the
+// searching gets ahead. A single reader: attachments of the embedded engine
+// reading at once slow each other down rather than adding up.
 class TSearchPipeline {
 public:
     struct Result {
@@ -71,10 +92,12 @@ public:
         bool Cut = false;       // the document held more hits than that
     };
 
+    using Limits = TSearchLimits;
+
     // Returns once the first stretch is read, so the bodies searched are those
     // stored when the search started, whatever happens while it runs.
     TSearchPipeline(const DbConnection &connection, const TSearchOptions &options, int hitsPerDocument,
-                    QList<int> ids, int searchThreads);
+                    QList<int> ids, int searchThreads, const Limits &limits = {});
     ~TSearchPipeline(); // stops the threads and waits for them
     TSearchPipeline(const TSearchPipeline &) = delete;
     TSearchPipeline &operator=(const TSearchPipeline &) = delete;
@@ -86,33 +109,25 @@ public:
 private:
     static constexpr int BatchBodies = 16;
     static constexpr qint64 BatchBytes = 1 << 20;
-    static constexpr qint64 MaxBodyBytes = 64 << 20; // read and not yet searched
-    // Reading may run this far ahead of the window's thread, which takes the
-    // results in bursts between its screen updates; the hits searched and not
-    // yet taken are bounded too.
-    static constexpr int WindowBodies = 4096;
-    static constexpr qint64 MaxHeldHits = 50000;
 
     struct Job {
-        int first = 0; // list index of the first body
-        std::vector<TStoredBodyReader::Body> bodies;
+        std::vector<std::pair<int, TStoredBodyReader::Body>> bodies; // by list place
     };
-    static constexpr int Stretch = 64; // list places a reader reads in a row
-    static constexpr int MaxReaders = 3;
 
     // Reads the first stretch on the calling thread; the number of places it covers.
     int readFirstStretch(const DbConnection &connection, const QList<int> &ids);
-    bool roomForBody(int index) const; // with the lock held
-    // Reads the bodies of ids, which stand at these places of the list.
-    void read(TConnectionTarget target, QList<int> ids, std::vector<int> places);
+    // Bodies and hits held are under their bounds (with the lock held).
+    bool underBounds() const { return m_bodyBytes < m_limits.BodyBytes && m_heldHits < m_limits.HeldHits; }
+    // Reads the bodies of ids[first ...] on a connection of its own.
+    void read(TConnectionTarget target, QList<int> ids, int first);
     void search();
     void fail(int index, std::exception_ptr error);
     void wakeAll();
 
     const TSearchOptions m_options;
     const int m_hitsPerDocument;
-    const int m_window;  // bodies read at most this far ahead of the next one taken
-    const int m_readers;
+    const Limits m_limits;
+    const int m_window; // bodies read at most this far ahead of the next one taken
 
     std::mutex m_mutex;
     // Each waits for its own event, so no thread wakes for another's.
@@ -120,7 +135,7 @@ private:
     std::condition_variable m_slotFree;    // the reading thread: a result was taken
     std::condition_variable m_resultReady; // Take: the result it waits for is searched
     bool m_stopping = false;
-    int m_readersDone = 0;        // readers that read all their bodies (or failed)
+    bool m_readerDone = true;     // every body read (or reading failed)
     qint64 m_bodyBytes = 0;       // bodies read and not yet searched
     qint64 m_heldHits = 0;        // hits searched and not yet taken
     int m_nextTaken = 0;          // index of the next result Take hands out

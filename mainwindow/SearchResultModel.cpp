@@ -2,42 +2,51 @@
 
 #include <QThreadPool>
 
+#include <malloc.h>
+
 void TSearchResultModel::Clear()
 {
     beginResetModel();
-    // Freeing a long result list takes a while: another thread does it.
-    auto old = std::make_shared<std::vector<TSearchHit>>(std::move(m_found));
-    m_found = {};
+    auto old = std::make_shared<TSearchHitStore>(std::move(m_found));
+    m_found.Clear();
+    m_shown = 0;
     endResetModel();
-    if (old->size() > 10000)
-        QThreadPool::globalInstance()->start([old]() mutable { old.reset(); });
+    // Freeing a long result list takes a while: another thread does it, and
+    // gives the memory back to the system.
+    if (old->Size() > 10000)
+        QThreadPool::globalInstance()->start([old]() mutable {
+            old.reset();
+            malloc_trim(0);
+        });
 }
 
 void TSearchResultModel::AddOnTop(const QList<TSearchHit> &hits)
 {
-    if (hits.isEmpty())
+    Keep(hits);
+    ShowKept();
+}
+
+void TSearchResultModel::ShowKept()
+{
+    if (m_found.Size() == m_shown)
         return;
-    beginInsertRows(QModelIndex(), 0, int(hits.size()) - 1);
-    m_found.insert(m_found.end(), hits.begin(), hits.end());
+    beginInsertRows(QModelIndex(), 0, int(m_found.Size() - m_shown) - 1);
+    m_shown = m_found.Size();
     endInsertRows();
 }
 
-const TSearchHit &TSearchResultModel::Hit(int row) const { return m_found[m_found.size() - 1 - size_t(row)]; }
+TSearchHit TSearchResultModel::Hit(int row) const { return m_found.At(m_shown - 1 - row); }
 
-int TSearchResultModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_found.size());
-}
+int TSearchResultModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_shown); }
 
 QVariant TSearchResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const TSearchHit &hit = Hit(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return hit.Caption();
-    case HitRole: return QVariant::fromValue(hit);
+    case Qt::ToolTipRole: return Hit(index.row()).Caption();
+    case HitRole: return QVariant::fromValue(Hit(index.row()));
     default: return {};
     }
 }

@@ -89,6 +89,8 @@ struct FbFailure {
         throw DbConflictError(DbMessages::Conflict() + '\n' + f.text);
     case Failure::Cancelled:
         throw DbCancelledError(f.text);
+    case Failure::Lost:
+        throw DbConnectionLostError(f.text);
     default:
         throw DatabaseError(f.text);
     }
@@ -280,7 +282,7 @@ void DbConnection::Cancel() const
     fb_cancel_operation(&s, &h, fb_cancel_raise);
 }
 
-void DbConnection::StartTransaction(int lockTimeoutSeconds) const
+void DbConnection::StartTransaction(int lockTimeoutSeconds, bool readOnly) const
 {
     if (d->inTransaction)
         throw DatabaseError(QStringLiteral("A transaction is already running on this connection."));
@@ -290,7 +292,7 @@ void DbConnection::StartTransaction(int lockTimeoutSeconds) const
     for (int attempt = 0;; ++attempt) {
         try {
             isc_db_handle db = d->handle();
-            d->transaction = startTransaction(&db, lockTimeoutSeconds);
+            d->transaction = startTransaction(&db, lockTimeoutSeconds, readOnly);
             break;
         } catch (const FbFailure &f) {
             // Nothing reached the server yet: a lost connection is opened again once.
@@ -311,7 +313,7 @@ void DbConnection::Commit() const
     d->inTransaction = false;
     if (d->transactionGeneration != d->generation) {
         d->transaction = 0;
-        throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
+        throw DbConnectionLostError(QStringLiteral("The connection to the database was lost; nothing was saved."));
     }
     try {
         commitTransaction(&d->transaction);
@@ -337,9 +339,10 @@ bool DbConnection::InTransaction() const { return d->inTransaction; }
 
 // ---------------------------------------------------------------- DbTransaction
 
-DbTransaction::DbTransaction(const DbConnection &connection, int lockTimeoutSeconds) : m_connection(connection)
+DbTransaction::DbTransaction(const DbConnection &connection, int lockTimeoutSeconds, Access access)
+    : m_connection(connection)
 {
-    connection.StartTransaction(lockTimeoutSeconds);
+    connection.StartTransaction(lockTimeoutSeconds, access == ReadOnly);
     m_open = true;
 }
 
@@ -488,7 +491,7 @@ struct DbQuery::Statement {
     {
         if (conn.inTransaction) {
             if (conn.transactionGeneration != conn.generation)
-                throw DatabaseError(QStringLiteral("The connection to the database was lost; nothing was saved."));
+                throw DbConnectionLostError(QStringLiteral("The connection to the database was lost; nothing was saved."));
             return &conn.transaction;
         }
         if (!ownTr) {

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // The date a missing row or a NULL date column reads as (day 0 of the old
@@ -25,6 +26,13 @@ public:
 
 // A statement stopped by DbConnection::Cancel().
 class DbCancelledError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The connection was lost during a statement or transaction: nothing of the
+// transaction was kept; the next statement opens a new connection.
+class DbConnectionLostError : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
 };
@@ -74,7 +82,8 @@ public:
     // it until Commit or Rollback instead of committing one by one. Rows
     // another transaction holds are waited for at most lockTimeoutSeconds.
     // A connection lost on the way is reported by Commit (nothing was kept).
-    void StartTransaction(int lockTimeoutSeconds = LockTimeoutSeconds) const;
+    // A transaction that only reads ends without a trace on the server.
+    void StartTransaction(int lockTimeoutSeconds = LockTimeoutSeconds, bool readOnly = false) const;
     void Commit() const;
     void Rollback() const; // never throws: it runs on failure paths
     bool InTransaction() const;
@@ -100,7 +109,9 @@ private:
 // most lockTimeoutSeconds, then DbConflictError.
 class DbTransaction {
 public:
-    explicit DbTransaction(const DbConnection &connection, int lockTimeoutSeconds = DbConnection::LockTimeoutSeconds);
+    enum Access { ReadWrite, ReadOnly };
+    explicit DbTransaction(const DbConnection &connection, int lockTimeoutSeconds = DbConnection::LockTimeoutSeconds,
+                           Access access = ReadWrite);
     ~DbTransaction();
     DbTransaction(const DbTransaction &) = delete;
     DbTransaction &operator=(const DbTransaction &) = delete;
@@ -111,6 +122,37 @@ private:
     const DbConnection &m_connection;
     bool m_open = false;
 };
+
+// Runs Read, reads that belong together (every statement of opening a
+// document, say), in one transaction that only reads, instead of a
+// transaction per statement: on a busy server each transaction costs its
+// round trips and a write of the database header. A connection lost on the
+// way is opened again and Read runs once more from its start, which a unit
+// that only reads may safely do; Read must therefore build its result afresh.
+// Inside a DbTransaction already running, Read simply runs in it.
+template <typename Read>
+auto DbReadTogether(const DbConnection &connection, Read read) -> decltype(read())
+{
+    if (connection.InTransaction())
+        return read();
+    for (int attempt = 0;; ++attempt) {
+        try {
+            DbTransaction transaction(connection, DbConnection::LockTimeoutSeconds, DbTransaction::ReadOnly);
+            if constexpr (std::is_void_v<decltype(read())>) {
+                read();
+                transaction.commit();
+                return;
+            } else {
+                auto result = read();
+                transaction.commit();
+                return result;
+            }
+        } catch (const DbConnectionLostError &) {
+            if (attempt > 0)
+                throw;
+        }
+    }
+}
 
 // The short-lived statement: add lines, bind values by name, open or execute,
 // read columns by name. A missing row or NULL reads as 0, "" or ZeroDate().

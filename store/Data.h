@@ -80,7 +80,7 @@ public:
     // Tree paths (see TreePaths.cpp).
     QString GetTreeIDPathByTreeID(int TreeID);
     QString GetTreePath(const DbConnection &DataConnection, int DocID);
-    int GetTreePathList(const DbConnection &DataConnection, int TreeID, int DocID, TTaglist *List);
+    static int GetTreePathList(const DbConnection &DataConnection, int TreeID, int DocID, TTaglist *List);
 
     // Ident + ":" + Url in the link tags' code page (Windows-1250).
     QByteArray MakeCodeUrl(QChar Ident, const QString &Url);

@@ -14,14 +14,6 @@ QString Markers()
     return marks.join(QStringLiteral(", "));
 }
 
-QString Places()
-{
-    QStringList places;
-    for (int i = 0; i < Size; ++i)
-        places.append(QStringLiteral(":I%1, %1").arg(i));
-    return places.join(QStringLiteral(", "));
-}
-
 int Bind(DbQuery &query, const QList<int> &ids, int from, int end)
 {
     end = std::min<int>(from + Size, end < 0 ? int(ids.size()) : end);

@@ -13,8 +13,6 @@ constexpr int Size = 64;
 
 // ":I0, :I1, ..." for one chunk.
 QString Markers();
-// ":I0, 0, :I1, 1, ..." to order rows by their id's place in the chunk (decode).
-QString Places();
 // Binds ids[from ...] (at most up to end, when given) to one chunk; places
 // after the last id repeat it, which adds no row. Returns the index after the
 // chunk's last id.

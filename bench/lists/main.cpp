@@ -28,6 +28,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <malloc.h>
+#include <thread>
+
 namespace {
 
 void report(const QString &name, const QString &fields)
@@ -48,11 +52,15 @@ public:
     qint64 maxGapMs() const { return m_maxGapNs / 1000000; }
     double maxGapMsExact() const { return m_maxGapNs / 1e6; }
     int turns() const { return m_turns; }
+    // When the longest gap ended, in ms since the meter started.
+    qint64 maxGapEndMs() const { return m_maxGapEndNs / 1000000; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_maxGapNs)
+            m_maxGapEndNs = now;
         m_maxGapNs = std::max(m_maxGapNs, now - m_last);
         m_last = now;
         ++m_turns;
@@ -61,6 +69,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_maxGapNs = 0;
+    qint64 m_maxGapEndNs = 0;
     int m_turns = 0;
 };
 
@@ -90,8 +99,26 @@ double peakRssMb(bool reset = false)
     return -1;
 }
 
-// The statements that open a document, kept prepared on the connection,
-// against the same four statements made afresh with the id in their text.
+// The process's resident memory now, and what the C heap has handed out and
+// holds: where the peak of a search comes from.
+void memoryStage(const char *stage)
+{
+    double rss = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const struct mallinfo2 heap = mallinfo2();
+    report("memory_stage", QStringLiteral("stage=%1 rss_mb=%2 heap_in_use_mb=%3 heap_held_mb=%4")
+                               .arg(QLatin1String(stage))
+                               .arg(rss, 0, 'f', 0)
+                               .arg((heap.uordblks + heap.hblkhd) / 1e6, 0, 'f', 0)
+                               .arg((heap.arena + heap.hblkhd) / 1e6, 0, 'f', 0));
+}
+
+// The statement that opens a document, kept prepared on the connection,
+// against the four statements it replaced, made afresh with the id in their text.
 void documentOpens(const DbConnection &connection, int docs)
 {
     constexpr int opens = 400;
@@ -118,12 +145,7 @@ void documentOpens(const DbConnection &connection, int docs)
         }
         return bytes;
     };
-    const auto kept = [&connection](int id) {
-        ReadDocumentRow(connection, id, false);
-        ReadHistoryEdge(connection, id, true);
-        ReadHistoryEdge(connection, id, false);
-        return qint64(ReadDocumentBody(connection, id).RTF.size());
-    };
+    const auto kept = [&connection](int id) { return qint64(ReadDocumentToOpen(connection, id, false).body.RTF.size()); };
     // Rounds alternate between the two, the first warms the caches; the
     // fastest round of each counts (the machine is shared).
     const std::pair<QString, std::function<qint64(int)>> ways[] = {{"document_open_prepared_each_time", oneShot},
@@ -141,8 +163,9 @@ void documentOpens(const DbConnection &connection, int docs)
                 best[w] = std::min(best[w], t.elapsed());
         }
     for (int w = 0; w < 2; ++w)
-        report(ways[w].first, QStringLiteral("opens=%1 statements=4 mb=%2 ms=%3 per_open_ms=%4")
+        report(ways[w].first, QStringLiteral("opens=%1 statements=%2 mb=%3 ms=%4 per_open_ms=%5")
                                   .arg(opens)
+                                  .arg(w == 0 ? 4 : 1)
                                   .arg(bytes[w] / 1e6, 0, 'f', 1)
                                   .arg(best[w])
                                   .arg(double(best[w]) / opens, 0, 'f', 2));
@@ -165,6 +188,45 @@ void readAllBodies(const DbConnection &connection)
                                                 .arg(t.elapsed()));
 }
 
+// Reference: every body read in stored order by several attachments at once,
+// each over its own range of ids; what the engine gives at best.
+void readAllBodiesParallel(const DbConnection &connection)
+{
+    int top = 0;
+    {
+        DbQuery q(connection);
+        q.add("select max(IdDokumenty) as m from Dokumenty");
+        q.open();
+        top = q.asInt("m");
+    }
+    for (int readers : {1, 2, 4, 8}) {
+        std::atomic<qint64> bytes{0};
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::thread> threads;
+        for (int r = 0; r < readers; ++r)
+            threads.emplace_back([&, r] {
+                DbConnection own(QStringLiteral("bench-read-%1").arg(r));
+                TConnectionTarget::Of(connection).ApplyTo(own);
+                own.Connect();
+                DbQuery q(own);
+                q.add("select rtf from Dokumenty where IdDokumenty between :A and :B");
+                q.bind("A", qint64(top) * r / readers + 1);
+                q.bind("B", qint64(top) * (r + 1) / readers);
+                qint64 mine = 0;
+                for (q.open(); !q.eof(); q.next())
+                    mine += q.asBytes("rtf").size();
+                bytes += mine;
+            });
+        for (std::thread &th : threads)
+            th.join();
+        report("read_all_bodies_parallel", QStringLiteral("readers=%1 mb=%2 ms=%3")
+                                               .arg(readers)
+                                               .arg(bytes / 1e6, 0, 'f', 1)
+                                               .arg(t.elapsed()));
+    }
+}
+
 // Every row of a list, read to its end.
 TDocListModel &allRows(TDocListView *list)
 {
@@ -172,7 +234,7 @@ TDocListModel &allRows(TDocListView *list)
     return list->Rows();
 }
 
-// What the search's reading thread does: every listed body in list order.
+// What the search's reading thread does: every listed body, stretch by stretch of the list.
 void streamListedBodies(TForm1 &form, const DbConnection &connection)
 {
     QList<int> ids;
@@ -181,11 +243,12 @@ void streamListedBodies(TForm1 &form, const DbConnection &connection)
         ids.append(rows.DocID(row));
     QElapsedTimer t;
     t.start();
-    TBodyStream stream(connection, ids);
-    TStoredBodyReader::Body body;
+    TStretchReader reader(connection);
     qint64 bytes = 0;
-    while (stream.Next(body))
-        bytes += body.Rtf.size();
+    const int stretch = TSearchPipeline::Limits().Stretch;
+    for (int from = 0; from < ids.size(); from += stretch)
+        reader.Read(ids, from, std::min<int>(from + stretch, ids.size()), [](int) { return true; },
+                    [&](const std::vector<int> &, TStretchReader::Body body) { bytes += body.Rtf.size(); });
     report("body_stream_list_order", QStringLiteral("docs=%1 mb=%2 ms=%3")
                                          .arg(ids.size())
                                          .arg(bytes / 1e6, 0, 'f', 1)
@@ -236,14 +299,17 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     t.start();
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
-    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
+    memoryStage(name);
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
+                                "peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
                      .arg(form.SearchResults->rowCount())
                      .arg(ms)
                      .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                      .arg(gaps.turns())
-                     .arg(peakRssMb(), 0, 'f', 0));
+                     .arg(peakRssMb(), 0, 'f', 0)
+                     .arg(gaps.maxGapEndMs()));
     const int hits = form.SearchResults->rowCount();
     QElapsedTimer clear;
     clear.start();
@@ -361,6 +427,7 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "cannot open " << args[1] << " (settings: " << settings << ")\n";
             result = 1;
         } else {
+            memoryStage("started");
             form.ShowDocumentsActionExecute(); // the list on screen, filled once: caches, statement preparation
             QElapsedTimer t;
             // The fill as the user sees it: until the first screen of rows is
@@ -406,18 +473,30 @@ int main(int argc, char **argv)
                            .arg(gaps.maxGapMsExact(), 0, 'f', 1));
             }
 
-            headerClickSort(form);
+            // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window
+            // only; =2 adds the engine alone and the reading and grep references.
+            const bool searchOnly = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") != 0;
+            const bool withReferences = qEnvironmentVariableIntValue("VELMAR_BENCH_SEARCH_ONLY") == 2;
+            if (!searchOnly)
+                headerClickSort(form);
             // VELMAR_BENCH_SORT_ONLY=1 stops here.
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_SORT_ONLY") == 0) {
                 applyAllDocuments();
+                memoryStage("list_filled");
+                allRows(form.DocListView);
+                memoryStage("list_read_to_its_end");
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
                 escapeLatency(form, word);
-                searchEngine(form, data.ZConnection1, rare);
-                documentOpens(data.ZConnection1, docs);
-                readAllBodies(data.ZConnection1);
-                streamListedBodies(form, data.ZConnection1);
-                grepComparison(data.ZConnection1, word);
+                if (!searchOnly || withReferences) {
+                    searchEngine(form, data.ZConnection1, rare);
+                    if (!searchOnly)
+                        documentOpens(data.ZConnection1, docs);
+                    readAllBodies(data.ZConnection1);
+                    readAllBodiesParallel(data.ZConnection1);
+                    streamListedBodies(form, data.ZConnection1);
+                    grepComparison(data.ZConnection1, word);
+                }
             }
         }
         form.close();

@@ -1,12 +1,13 @@
 // Many workstations on one Firebird server:
-//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64]
+//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|save|tree_move]
 // Copies MAINDATA.FDB and USERDATA.FDB of the corpus (tools/create-databases.sh
 // and velmar-corpus --large N) into a temporary folder, starts a Firebird
 // server of its own on a free loopback port over that copy, and for each
 // number of clients starts that many processes of itself. Each runs the
 // program's own store code for S seconds in the mix 70 % opens, 15 % shared
 // list fills, 10 % saves, 5 % tree moves. Prints operations per second and
-// p50/p95/p99 per operation, one line per figure, with the targets.
+// p50/p95/p99 per operation, one line per figure, with the targets. --only
+// runs one operation of the mix instead, to look at it alone.
 #include "filters/FilterUnit.h"
 #include "mainwindow/DocListModel.h"
 #include "mainwindow/DocListRows.h"
@@ -103,11 +104,9 @@ private:
         const int id = anyDocument();
         QElapsedTimer t;
         t.start();
-        const LoadedDocument loaded = LoadedDocument::Read(m_data.ZConnection1, id, false);
+        const LoadedDocument loaded = LoadedDocument::Read(m_data.ZConnection1, id, false, -1);
         TDocInfo_ info;
         loaded.ApplyTo(info, id, QStringLiteral("System"), false);
-        TTaglist paths;
-        m_data.GetTreePathList(m_data.ZConnection1, -1, id, &paths);
         return t.nsecsElapsed() / 1000;
     }
 
@@ -126,7 +125,7 @@ private:
     qint64 save()
     {
         const int id = anyDocument();
-        const LoadedDocument loaded = LoadedDocument::Read(m_data.ZConnection1, id, false);
+        const LoadedDocument loaded = LoadedDocument::Read(m_data.ZConnection1, id, false, -1);
         TDocInfo_ info;
         loaded.ApplyTo(info, id, QStringLiteral("System"), false);
         RVDocument doc;
@@ -170,7 +169,7 @@ private:
 
 // Connects, says "ready", waits for "go", runs the mix for the given time and
 // prints one line per operation: code, microseconds, 1 when it failed.
-int runWorker(const QString &folder, int seconds, quint32 seed)
+int runWorker(const QString &folder, int seconds, quint32 seed, char only)
 {
     Dialogs::setAnswerer([](const Dialogs::Request &r) {
         QTextStream(stderr) << "message: " << r.text << '\n';
@@ -193,7 +192,7 @@ int runWorker(const QString &folder, int seconds, quint32 seed)
     clock.start();
     QStringList lines;
     while (clock.elapsed() < seconds * 1000LL) {
-        const char code = pickOperation(random);
+        const char code = only ? only : pickOperation(random);
         QElapsedTimer t;
         t.start();
         try {
@@ -222,7 +221,7 @@ double percentile(std::vector<qint64> &us, double p)
 }
 
 // Starts the clients, lets them go together and reports what they did.
-bool runClients(const QString &program, const QString &folder, int clients, int seconds)
+bool runClients(const QString &program, const QString &folder, int clients, int seconds, const QString &only)
 {
     std::vector<std::unique_ptr<QProcess>> workers;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -231,8 +230,11 @@ bool runClients(const QString &program, const QString &folder, int clients, int 
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(program, {QStringLiteral("--worker"), folder, QString::number(seconds),
-                           QString::number(1000 + clients * 100 + i)});
+        QStringList args{QStringLiteral("--worker"), folder, QString::number(seconds),
+                         QString::number(1000 + clients * 100 + i)};
+        if (!only.isEmpty())
+            args << only;
+        p->start(program, args);
         workers.push_back(std::move(p));
     }
     for (auto &p : workers) {
@@ -302,8 +304,14 @@ int runCoordinator(const QStringList &args)
     QString corpus;
     int seconds = 10;
     QList<int> clientCounts{1, 8, 32, 64};
+    QString only; // the code of one operation of the mix, to look at it alone
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
+        if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
+            for (const Operation &op : kMix)
+                if (args[i + 1] == QLatin1String(op.name))
+                    only = QChar::fromLatin1(op.code);
+            ++i;
+        } else if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--clients") && i + 1 < args.size()) {
             clientCounts.clear();
@@ -313,7 +321,8 @@ int runCoordinator(const QStringList &args)
             corpus = args[i];
     }
     if (corpus.isEmpty()) {
-        QTextStream(stderr) << "usage: bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64]\n";
+        QTextStream(stderr)
+            << "usage: bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|save|tree_move]\n";
         return 2;
     }
     QTemporaryDir copy;
@@ -337,7 +346,7 @@ int runCoordinator(const QStringList &args)
     }
     out() << "load_server host=" << server.host() << " corpus=" << corpus << " seconds=" << seconds << Qt::endl;
     for (int clients : clientCounts)
-        if (!runClients(QCoreApplication::applicationFilePath(), folder, clients, seconds))
+        if (!runClients(QCoreApplication::applicationFilePath(), folder, clients, seconds, only))
             return 1;
     return 0;
 }
@@ -348,7 +357,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && QByteArray(argv[1]) == "--worker") {
         QGuiApplication app(argc, argv); // the body's plain text needs fonts
-        return runWorker(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toUInt());
+        return runWorker(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toUInt(),
+                         argc >= 6 ? argv[5][0] : 0);
     }
     QCoreApplication app(argc, argv);
     return runCoordinator(app.arguments());

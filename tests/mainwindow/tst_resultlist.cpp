@@ -43,6 +43,20 @@ public:
     }
 };
 
+TSearchHit hitIn(const QString &database, int doc, const QString &name, const QString &before, const QString &match,
+                 const QString &after, RVSelection selection = {{}, 1, 2, 1, 7})
+{
+    TSearchHit hit;
+    hit.Database = database;
+    hit.DocID = doc;
+    hit.FileName = name;
+    hit.Selection = selection;
+    hit.Before = before;
+    hit.Match = match;
+    hit.After = after;
+    return hit;
+}
+
 struct Fixture {
     TUniformListView view;
     TSearchResultModel *model = new TSearchResultModel(&view);
@@ -126,6 +140,43 @@ private Q_SLOTS:
         f.model->Clear();
         QCOMPARE(f.view.verticalScrollBar()->maximum(), 0);
         QVERIFY(!f.view.currentIndex().isValid());
+    }
+
+    // The list keeps hits packed: every row gives back its hit as found, with
+    // its document, database, selection and texts, whatever they hold.
+    void rowsGiveBackTheHitsAsFound()
+    {
+        const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy – ");
+        const QString broken = QStringLiteral("emoji cut in half ") + QChar(0xD83D); // a lone surrogate
+        const RVSelection inCell{{{4, 1, 2}, {0, 0, 1}}, 3, 5, 4, 0};
+        const QList<TSearchHit> found{
+            hitIn("System", 7, "Zákon 7", "before ", "match", " after"),
+            hitIn("System", 7, "Zákon 7", czech, QStringLiteral("zákon"), czech, inCell),
+            hitIn("System", 7, "Zákon 7", QString(), "match", QString(), {{}, 0, 0, 0, 5}),
+            hitIn("User", 7, "Zákon 7", "the same id ", "in the other", " database"),
+            hitIn("User", 7, "Renamed", "the same id, ", "another", " name"),
+            hitIn("System", 8, "Doc 8", broken, "match", QString(QChar(0xDC00)) + " after"),
+            hitIn("System", 9, "Doc 9", "a match ", QString(1500000, QLatin1Char('x')), " longer than a block"),
+            hitIn("System", 9, "Doc 9", "and ", "one", " after it"),
+        };
+        Fixture f;
+        f.model->AddOnTop(found.mid(0, 3));
+        f.model->Keep(found.mid(3));
+        QCOMPARE(f.model->rowCount(), 3); // kept, not yet shown
+        f.model->ShowKept();
+        QCOMPARE(f.model->rowCount(), found.size());
+        for (int i = 0; i < found.size(); ++i) {
+            const int row = int(found.size()) - 1 - i; // the last found on top
+            const TSearchHit hit = f.model->index(row).data(TSearchResultModel::HitRole).value<TSearchHit>();
+            QCOMPARE(hit.Database, found[i].Database);
+            QCOMPARE(hit.DocID, found[i].DocID);
+            QCOMPARE(hit.FileName, found[i].FileName);
+            QCOMPARE(hit.Selection, found[i].Selection);
+            QCOMPARE(hit.Before, found[i].Before);
+            QCOMPARE(hit.Match, found[i].Match);
+            QCOMPARE(hit.After, found[i].After);
+            QCOMPARE(f.model->index(row).data().toString(), found[i].Caption());
+        }
     }
 };
 

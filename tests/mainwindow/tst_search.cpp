@@ -4,6 +4,7 @@
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/EscapeMonitor.h"
 #include "mainwindow/FullTextSearch.h"
+#include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/UniformListView.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -379,6 +380,66 @@ private Q_SLOTS:
         const QStringList one = run(0);
         QCOMPARE(one.size(), 1 + 600 + 3);
         QCOMPARE(run(6), one);
+    }
+
+    // Tight limits make the reader wait for room and leave places out, to be
+    // read by themselves; ids close together are read by their range, ids far
+    // apart by chunks. Every document still gives the result of searching it
+    // alone, in list order.
+    void tightLimitsKeepTheListOrder_data()
+    {
+        QTest::addColumn<int>("heldHits");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<int>("stretch");
+        QTest::newRow("roomy") << 50000 << (64 << 20) << 512;
+        QTest::newRow("one hit held, stretches of 16") << 1 << (64 << 20) << 16;
+        QTest::newRow("one byte of bodies, stretches of 16") << 50000 << 1 << 16;
+        QTest::newRow("both, stretches of 7") << 1 << 1 << 7;
+    }
+    void tightLimitsKeepTheListOrder()
+    {
+        QFETCH(int, heldHits);
+        QFETCH(int, bodyBytes);
+        QFETCH(int, stretch);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        QList<TSearchTarget> targets;
+        for (int n = 1; n <= 150; ++n) {
+            const int id = n <= 120 ? n : 1000 * n; // the last ones far apart
+            ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString(),
+                                         ListsFixture::body(QStringList(n % 4, QString("hit %1").arg(n))));
+            targets.prepend({id, QString()});
+            if (n % 9 == 0)
+                targets.prepend({140000 + n, QString()}); // listed, without a row
+        }
+        targets.insert(3, targets[5]);    // twice in one stretch
+        targets.insert(60, targets[100]); // and in another
+        ScriptedObserver observer;
+        TFullTextSearch search(f.data->ZConnection1, "System", options("hit"));
+        search.SetSearchThreads(0);
+        search.Run(targets, observer);
+        QCOMPARE(observer.found.size(), targets.size());
+
+        QList<int> ids;
+        for (const TSearchTarget &t : targets)
+            ids.append(t.DocID);
+        TSearchPipeline::Limits limits;
+        limits.HeldHits = heldHits;
+        limits.BodyBytes = bodyBytes;
+        limits.Stretch = stretch;
+        limits.FirstStretch = 5;
+        limits.WindowBodies = 2 * stretch;
+        TSearchPipeline pipeline(f.data->ZConnection1, options("hit"), TFullTextSearch::DefaultHitsPerDocument, ids,
+                                 3, limits);
+        for (int i = 0; i < targets.size(); ++i) {
+            std::optional<TSearchPipeline::Result> result;
+            for (int wait = 0; !result && wait < 500; ++wait)
+                result = pipeline.Take(10);
+            QVERIFY2(result, qPrintable(QString("no result for place %1").arg(i)));
+            const QList<TSearchHit> &alone = observer.found[i];
+            QCOMPARE(result->FileName, alone.isEmpty() ? result->FileName : alone[0].FileName);
+            QCOMPARE(matches(result->Hits), matches(alone));
+            QCOMPARE(result->FileName.isEmpty(), targets[i].DocID > 100000 && targets[i].DocID % 1000 != 0);
+        }
     }
 
     // ---- the main window

@@ -1,5 +1,6 @@
 // Statements across a restart of the database server: a private server of
 // the test's own on a free port, stopped and started again by the test.
+#include "mainwindow/LoadedDocument.h"
 #include "platform/Db.h"
 #include "store/Data.h"
 #include "store/DocumentRows.h"
@@ -88,24 +89,104 @@ private Q_SLOTS:
             DbQuery q(c);
             q.setSql("select count(*) as N from mon$statements where mon$attachment_id = current_connection "
                      "and mon$sql_text containing :T")
-                .bindText("T", "Nazev, d.RTF, char_length");
+                .bindText("T", "as RTFINLINE");
             q.open();
             return q.asInt("N");
         };
         for (const QString &expected : {QString("first"), QString("again")}) {
-            QCOMPARE(ReadDocumentBody(c, 1).Nazev, expected);
+            QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, expected);
             QVERIFY(ReadDocumentRow(c, 1, false).found);
             QVERIFY(!ReadDocumentRow(c, 2, false).found);
             QCOMPARE(prepared(), 1);
             saveTitle(c, "again");
         }
         f.restart();
-        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("again"));
+        QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, QString("again"));
         QCOMPARE(prepared(), 1);
         f.restart();
         QVERIFY(ReadDocumentRow(c, 1, false).found);
         saveTitle(c, "third");
-        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("third"));
+        QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, QString("third"));
+    }
+
+    // Reads that belong together share one transaction, which only reads. One
+    // that loses its connection half-way runs again from its start on a new
+    // connection; lost once more, it is reported, never tried a third time.
+    void readsTogetherRunOnceMoreOnANewConnection()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        const auto transaction = [&c] {
+            DbQuery q(c);
+            q.setSql("select mon$transaction_id as ID, mon$read_only as RO from mon$transactions "
+                     "where mon$transaction_id = current_transaction");
+            q.open();
+            return qMakePair(q.asInt64("ID"), q.asInt("RO"));
+        };
+        int runs = 0;
+        const QStringList seen = DbReadTogether(c, [&] {
+            ++runs;
+            const auto first = transaction();
+            QStringList titles{title(c)};
+            if (runs == 1)
+                f.restart();
+            titles << title(c);
+            const auto second = transaction();
+            if (first != second || first.second != 1)
+                titles << "not one transaction that only reads";
+            return titles;
+        });
+        QCOMPARE(runs, 2);
+        QCOMPARE(seen, QStringList({"first", "first"}));
+
+        runs = 0;
+        QVERIFY_THROWS_EXCEPTION(DbConnectionLostError, DbReadTogether(c, [&] {
+                                     ++runs;
+                                     f.restart();
+                                     return title(c);
+                                 }));
+        QCOMPARE(runs, 2);
+        QVERIFY(!c.InTransaction());
+        saveTitle(c, "after");
+        QCOMPARE(title(c), QString("after"));
+    }
+
+    // Opening a document costs one transaction on the server however many
+    // statements it runs (every transaction writes the database header), and
+    // reads what it read before: row, history, body and tree paths.
+    void anOpenIsOneTransaction()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        const DbConnection &c = f.data->ZConnection1;
+        execSql(c, "insert into Historie (IdHistorie, IdDokumenty, DatumZmeny, Aktualizace) values (1, 1, '2024-01-02', 7)");
+        execSql(c, "insert into Historie (IdHistorie, IdDokumenty, DatumZmeny, Aktualizace) values (2, 1, '2023-05-06', 3)");
+        execSql(c, "insert into Strom (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values (10, 0, 1, 0, 'Top')");
+        execSql(c, "insert into Strom (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values (11, 10, 1, 0, 'Middle')");
+        execSql(c, "insert into Strom (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values (12, 11, 1, 1, 'Leaf')");
+        execSql(c, "insert into Strom (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values (13, 10, 2, 1, 'Other')");
+        const auto nextTransaction = [&c] {
+            DbQuery q(c);
+            q.setSql("select mon$next_transaction as N from mon$database");
+            q.open();
+            return q.asInt64("N");
+        };
+        const qint64 before = nextTransaction();
+        const LoadedDocument d = LoadedDocument::Read(c, 1, false, 13);
+        QCOMPARE(nextTransaction() - before, 2); // the open's and this question's own
+        QCOMPARE(d.body.Nazev, QString("first"));
+        QVERIFY(d.row.found);
+        QCOMPARE(d.newest.Aktualizace, 7);
+        QCOMPARE(d.newest.DatumZmeny, QDate(2024, 1, 2));
+        QCOMPARE(d.oldest.Aktualizace, 3);
+        QCOMPARE(d.paths.Count(), 2);
+        QCOMPARE(d.paths.fIndex, 1);
+        QCOMPARE(d.paths.GetPath(0), QString("Top\\Middle\\Leaf"));
+        QCOMPARE(d.paths.Item(0)->fIndexList, QStringList({"0", "10", "11"}));
+        QCOMPARE(d.paths.GetPath(1), QString("Top\\Other"));
     }
 
     // While the server is down a statement fails at once with the engine's

@@ -15,7 +15,8 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
 {
     beginResetModel();
     ++m_fills;
-    m_rows = std::move(first);
+    m_rows = {};
+    m_rows.Append(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
     m_runner = std::move(runner);
     endResetModel();
@@ -36,10 +37,20 @@ bool TDocListModel::append(qsizetype count)
     const QScopedValueRollback<bool> reading(m_reading, true);
     const int fill = m_fills;
     TDocListCursor *cursor = m_cursor.get();
-    QList<TDocListRow> rows;
+    TDocListRowStore rows;
     ReadOutcome outcome = ReadOutcome::Done;
     try {
-        const auto read = [cursor, count, &rows] { rows = cursor->Read(count); };
+        const auto read = [cursor, count, &rows] {
+            TDocListRowStore packed;
+            for (qsizetype left = count; left > 0 && !cursor->AtEnd();) {
+                const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, PackRows));
+                if (some.isEmpty())
+                    break;
+                packed.Append(some);
+                left -= some.size();
+            }
+            rows = std::move(packed); // nothing of a read that failed half-way
+        };
         if (m_runner)
             outcome = m_runner(read);
         else
@@ -59,9 +70,9 @@ bool TDocListModel::append(qsizetype count)
     const bool done = outcome == ReadOutcome::Done;
     if (!done || cursor->AtEnd())
         m_cursor.reset(); // a stopped statement reads no further either
-    if (!rows.isEmpty()) {
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-        m_rows.append(std::move(rows));
+    if (rows.Size() > 0) {
+        beginInsertRows({}, int(m_rows.Size()), int(m_rows.Size() + rows.Size() - 1));
+        m_rows.Append(std::move(rows));
         endInsertRows();
     }
     return done;
@@ -69,19 +80,16 @@ bool TDocListModel::append(qsizetype count)
 
 void TDocListModel::FetchUpTo(int row)
 {
-    if (row >= m_rows.size())
-        append(row + 1 - m_rows.size());
+    if (row >= m_rows.Size())
+        append(row + 1 - m_rows.Size());
 }
 
 bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
 
 QString TDocListModel::Text(int row, int column) const
 {
-    const TDocListRow &r = m_rows[row];
-    if (column == 0)
-        return r.Caption;
-    // The last sub-item, the id, has no column.
-    return column < r.SubItems.size() ? r.SubItems[column - 1] : QString();
+    // Item 0 is the caption; the last sub-item, the id, has no column.
+    return column == 0 || column < m_rows.Items(row) - 1 ? m_rows.Text(row, column) : QString();
 }
 
 void TDocListModel::SetColumns(const QStringList &captions, bool keepPictures)
@@ -112,19 +120,15 @@ void TDocListModel::SetHeaderIcon(int column, const QIcon &icon)
 void TDocListModel::Sort(int column, bool ascending)
 {
     QList<DocListSort::Key> keys;
-    keys.reserve(m_rows.size());
-    for (int row = 0; row < m_rows.size(); ++row)
-        keys.append(DocListSort::MakeKey(m_rows[row].Caption, Text(row, column)));
+    keys.reserve(m_rows.Size());
+    for (int row = 0; row < m_rows.Size(); ++row)
+        keys.append(DocListSort::MakeKey(m_rows.Text(row, 0), Text(row, column)));
     const std::vector<int> order = DocListSort::Order(keys, ascending);
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(order.size());
-    QList<TDocListRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (int i = 0; i < int(order.size()); ++i) {
+    for (int i = 0; i < int(order.size()); ++i)
         newRow[order[i]] = i;
-        sorted.append(std::move(m_rows[order[i]]));
-    }
-    m_rows = std::move(sorted);
+    m_rows.Reorder(order);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -134,7 +138,7 @@ void TDocListModel::Sort(int column, bool ascending)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int TDocListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int TDocListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.Size()); }
 
 int TDocListModel::columnCount(const QModelIndex &parent) const
 {
@@ -143,15 +147,15 @@ int TDocListModel::columnCount(const QModelIndex &parent) const
 
 QVariant TDocListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.Size())
         return {};
     switch (role) {
     case Qt::DisplayRole:
         return Text(index.row(), index.column());
     case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(Glyphs::icon(m_rows[index.row()].ImageIndex)) : QVariant();
+        return index.column() == 0 ? QVariant(Glyphs::icon(m_rows.ImageIndex(index.row()))) : QVariant();
     case DocIdRole:
-        return m_rows[index.row()].DocID;
+        return m_rows.DocID(index.row());
     default:
         return {};
     }

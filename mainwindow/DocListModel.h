@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/DocListRows.h"
+#include "mainwindow/DocListRowStore.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -22,6 +22,9 @@ public:
     static constexpr int DocIdRole = Qt::UserRole;
     // Rows read at a fill and at each further step: a few screens.
     static constexpr int PageRows = 256;
+    // A long read packs its rows this many at a time: the rows as read are
+    // several times their packed size.
+    static constexpr int PackRows = 4096;
 
     // How a further read through the runner went.
     enum class ReadOutcome {
@@ -49,8 +52,10 @@ public:
     bool FetchedAll() const { return !m_cursor; }
 
 
-    const TDocListRow &Row(int row) const { return m_rows[row]; }
-    int DocID(int row) const { return m_rows[row].DocID; }
+    TDocListRow Row(int row) const { return m_rows.Row(row); }
+    // The rows as they are now, for a reader that outlives a refill or a sort.
+    const TDocListRowStore &Packed() const { return m_rows; }
+    int DocID(int row) const { return m_rows.DocID(row); }
     QString Text(int row, int column) const;
 
     // New column captions; the header pictures go unless keepPictures.
@@ -73,7 +78,7 @@ public:
 private:
     bool append(qsizetype count);
 
-    QList<TDocListRow> m_rows;
+    TDocListRowStore m_rows;
     std::unique_ptr<TDocListCursor> m_cursor; // null once every row was read
     Runner m_runner;
     int m_fills = 0;        // a read that finds a newer fill leaves its rows unused

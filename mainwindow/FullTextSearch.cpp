@@ -165,7 +165,7 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
             break;
         }
         status = StatusLine(k, n, rows);
-        observer.Progress(LookingLine(status, target.Caption));
+        observer.Progress(LookingLine(status, observer.TargetCaption(targets, k - 1)));
         if (full)
             break;
     }

@@ -60,6 +60,11 @@ public:
     virtual bool StopRequested() = 0;
     // The next document is still being searched; called every few milliseconds.
     virtual void Waiting() {}
+    // The caption the progress line names for the index-th target.
+    virtual QString TargetCaption(const QList<TSearchTarget> &targets, int index) const
+    {
+        return targets[index].Caption;
+    }
 };
 
 // Document bodies by id through one prepared statement, reused for every read.

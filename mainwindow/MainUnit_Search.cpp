@@ -33,9 +33,25 @@ constexpr int EventTurnMs = 10;
 // Shows a running search in the result panel and decides when it stops.
 class SearchScreen : public TSearchObserver {
 public:
-    SearchScreen(TForm1 &form, const TDocListView *list) : m_form(form), m_list(list), m_generation(form.ListGeneration(list))
+    SearchScreen(TForm1 &form, const TDocListView *list)
+        : m_form(form), m_list(list), m_generation(form.ListGeneration(list)), m_rows(list->Rows().Packed())
     {
         m_sinceUpdate.start();
+    }
+
+    // Every listed document from the last row up: every hit goes on top, so
+    // the result list reads in list order. Their captions stay in the rows.
+    QList<TSearchTarget> Targets() const
+    {
+        QList<TSearchTarget> targets;
+        targets.reserve(m_rows.Size());
+        for (qsizetype row = m_rows.Size() - 1; row >= 0; --row)
+            targets.append({m_rows.DocID(row), QString()});
+        return targets;
+    }
+    QString TargetCaption(const QList<TSearchTarget> &, int index) const override
+    {
+        return m_rows.Text(m_rows.Size() - 1 - index, 0);
     }
 
     void HitsFound(const QList<TSearchHit> &hits) override
@@ -87,6 +103,7 @@ private:
     TForm1 &m_form;
     const TDocListView *m_list;
     const int m_generation;
+    const TDocListRowStore m_rows; // the rows searched, as they were when the search started
     TEscapeMonitor m_escape;
     QString m_label;
     QElapsedTimer m_sinceUpdate;
@@ -142,13 +159,8 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     SearchResults->Clear();
     SearchLabel->clear();
 
-    // From the last row up: every hit goes on top, so the list reads in list order.
-    TDocListModel &rows = ListView->Rows();
-    QList<TSearchTarget> targets;
-    targets.reserve(rows.rowCount());
-    for (int row = rows.rowCount() - 1; row >= 0; --row)
-        targets.append({rows.DocID(row), rows.Row(row).Caption});
     SearchScreen screen(*this, ListView);
+    const QList<TSearchTarget> targets = screen.Targets();
     TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
     QString status;
     try {

@@ -978,11 +978,11 @@ void DbQuery::run(bool select)
                 m_stmt->closeCursor();
             else {
                 m_stmt = std::make_unique<Statement>(conn);
-                m_stmt->readOnly = m_readOnly;
                 m_stmt->prepare(positional);
                 m_stmt->paramNames = names;
             }
             Statement &st = *m_stmt;
+            st.readOnly = m_readOnly;
             if (st.in->sqld != names.size() && !m_binds.empty())
                 throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));
             isc_tr_handle *tr = st.transaction();
@@ -1191,6 +1191,7 @@ DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 DbKeptQuery::~DbKeptQuery()
 {
     m_query->finish();
+    m_query->forgetValues();
     if (m_busy)
         *m_busy = false;
 }

@@ -52,11 +52,15 @@ public:
     qint64 maxGapMs() const { return m_maxGapNs / 1000000; }
     double maxGapMsExact() const { return m_maxGapNs / 1e6; }
     int turns() const { return m_turns; }
+    // When the longest gap ended, in ms since the meter started.
+    qint64 maxGapEndMs() const { return m_maxGapEndNs / 1000000; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_maxGapNs)
+            m_maxGapEndNs = now;
         m_maxGapNs = std::max(m_maxGapNs, now - m_last);
         m_last = now;
         ++m_turns;
@@ -65,6 +69,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_maxGapNs = 0;
+    qint64 m_maxGapEndNs = 0;
     int m_turns = 0;
 };
 
@@ -112,8 +117,8 @@ void memoryStage(const char *stage)
                                .arg((heap.arena + heap.hblkhd) / 1e6, 0, 'f', 0));
 }
 
-// The statements that open a document, kept prepared on the connection,
-// against the same four statements made afresh with the id in their text.
+// The statement that opens a document, kept prepared on the connection,
+// against the four statements it replaced, made afresh with the id in their text.
 void documentOpens(const DbConnection &connection, int docs)
 {
     constexpr int opens = 400;
@@ -140,12 +145,7 @@ void documentOpens(const DbConnection &connection, int docs)
         }
         return bytes;
     };
-    const auto kept = [&connection](int id) {
-        ReadDocumentRow(connection, id, false);
-        ReadHistoryEdge(connection, id, true);
-        ReadHistoryEdge(connection, id, false);
-        return qint64(ReadDocumentBody(connection, id).RTF.size());
-    };
+    const auto kept = [&connection](int id) { return qint64(ReadDocumentToOpen(connection, id, false).body.RTF.size()); };
     // Rounds alternate between the two, the first warms the caches; the
     // fastest round of each counts (the machine is shared).
     const std::pair<QString, std::function<qint64(int)>> ways[] = {{"document_open_prepared_each_time", oneShot},
@@ -163,8 +163,9 @@ void documentOpens(const DbConnection &connection, int docs)
                 best[w] = std::min(best[w], t.elapsed());
         }
     for (int w = 0; w < 2; ++w)
-        report(ways[w].first, QStringLiteral("opens=%1 statements=4 mb=%2 ms=%3 per_open_ms=%4")
+        report(ways[w].first, QStringLiteral("opens=%1 statements=%2 mb=%3 ms=%4 per_open_ms=%5")
                                   .arg(opens)
+                                  .arg(w == 0 ? 4 : 1)
                                   .arg(bytes[w] / 1e6, 0, 'f', 1)
                                   .arg(best[w])
                                   .arg(double(best[w]) / opens, 0, 'f', 2));
@@ -299,14 +300,16 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
     memoryStage(name);
-    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 event_turns=%6 peak_rss_mb=%7")
+    report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
+                                "peak_rss_mb=%7")
                      .arg(docs)
                      .arg(word)
                      .arg(form.SearchResults->rowCount())
                      .arg(ms)
                      .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                      .arg(gaps.turns())
-                     .arg(peakRssMb(), 0, 'f', 0));
+                     .arg(peakRssMb(), 0, 'f', 0)
+                     .arg(gaps.maxGapEndMs()));
     const int hits = form.SearchResults->rowCount();
     QElapsedTimer clear;
     clear.start();

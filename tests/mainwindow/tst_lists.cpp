@@ -624,6 +624,44 @@ private Q_SLOTS:
         f.form->DocListView2ColumnClick(list, 0);
         QCOMPARE(list->Rows().HeaderIcon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
     }
+
+    // A list far longer than a page, read whole and kept packed: every row
+    // comes back as the statement made it, with any number of sub-items and
+    // texts of every kind, across the steps the reading packs it in.
+    void aLongListComesBackWholeAndInOrder()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        constexpr int count = 10000;
+        const auto rowOf = [](int k) {
+            TDocListRow row;
+            row.Caption = QStringLiteral("Řádek %1 ").arg(k) + QString(k % 200, QLatin1Char('x'));
+            if (k % 997 == 0)
+                row.Caption += QChar(0xD800); // half a surrogate pair
+            for (int i = 0; i < k % 5; ++i)
+                row.SubItems << (i == 1 ? QString() : QStringLiteral("žluťoučký %1").arg(k * i));
+            row.DocID = k + 1;
+            row.ImageIndex = k % 3 ? DocListRows::OwnDocumentImage : -1;
+            return row;
+        };
+        TDocListModel &rows = f.form->DocListView->Rows();
+        rows.Fill(std::make_unique<TDocListCursor>(
+            f.data->ZConnection1,
+            QStringList{"with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 99)",
+                        "select a.i * 100 + b.i as k from n a cross join n b order by 1"},
+            [&rowOf](const DbQuery &q) { return rowOf(q.asInt(QStringLiteral("k"))); }));
+        QCOMPARE(rows.rowCount(), TDocListModel::PageRows);
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(rows.rowCount(), count);
+        for (int k = 0; k < count; ++k) {
+            const TDocListRow expected = rowOf(k);
+            const TDocListRow row = rows.Row(k);
+            QCOMPARE(row.Caption, expected.Caption);
+            QCOMPARE(row.SubItems, expected.SubItems);
+            QCOMPARE(row.DocID, expected.DocID);
+            QCOMPARE(row.ImageIndex, expected.ImageIndex);
+            QCOMPARE(rows.Text(k, 1), expected.SubItems.size() > 1 ? expected.SubItems[0] : QString());
+        }
+    }
 };
 
 QTEST_MAIN(TstLists)

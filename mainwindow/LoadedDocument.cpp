@@ -6,11 +6,12 @@
 LoadedDocument LoadedDocument::Read(const DbConnection &connection, int DocID, bool userDatabase, int StromId)
 {
     return DbReadTogether(connection, [&] {
+        DocumentToOpen read = ReadDocumentToOpen(connection, DocID, userDatabase);
         LoadedDocument d;
-        d.row = ReadDocumentRow(connection, DocID, userDatabase);
-        d.newest = ReadHistoryEdge(connection, DocID, true);
-        d.oldest = ReadHistoryEdge(connection, DocID, false);
-        d.body = ReadDocumentBody(connection, DocID);
+        d.row = std::move(read.row);
+        d.newest = read.newest;
+        d.oldest = read.oldest;
+        d.body = std::move(read.body);
         d.paths.fIndex = TVelmarData::GetTreePathList(connection, StromId, DocID, &d.paths);
         return d;
     });

@@ -195,6 +195,8 @@ public:
     // Ends a run but keeps the prepared statement for the next open: the
     // cursor is closed and the statement's own transaction committed.
     void finish();
+    // Lets go of the bound values (a body, say) until the next bind.
+    void forgetValues() { m_binds.clear(); }
     void close();
     // Rows the last executed statement changed (-1 when the engine cannot tell).
     int rowsAffected() const;

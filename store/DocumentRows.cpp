@@ -1,8 +1,57 @@
 #include "store/DocumentRows.h"
 
-// The statements that open a document are prepared once per connection and
-// run with the id bound: an open is several statements, each cheap to run
-// but costly to prepare on a busy server.
+// The statements that open a document and read the tree are prepared once
+// per connection and run with the id bound: each is cheap to run but costly
+// to prepare on a busy server. Outside a transaction of the caller's they run
+// in one of their own that only reads, which costs the server no write.
+
+namespace {
+
+// The row's columns as both statements that read them name them.
+void readRowColumns(const DbQuery &q, bool withPublicFlags, DocumentRow &row)
+{
+    row.FileName = q.asString(QStringLiteral("FILENAME"));
+    row.IdSpravci = q.asInt(QStringLiteral("IDSPRAVCI"));
+    row.IDTypDokumentu = q.asInt(QStringLiteral("IDTYPDOKUMENTU"));
+    row.Smazano = q.asInt(QStringLiteral("SMAZANO")) != 0;
+    row.FromNull = q.isNull(QStringLiteral("PLATNOSTOD"));
+    row.PlatnostOD = q.asDate(QStringLiteral("PLATNOSTOD"));
+    row.ToNull = q.isNull(QStringLiteral("PLATNOSTDO"));
+    row.PlatnostDO = q.asDate(QStringLiteral("PLATNOSTDO"));
+    row.Zmeneno = q.asDateTime(QStringLiteral("ZMENENO"));
+    if (withPublicFlags) {
+        row.HasPublicRow = !q.isNull(QStringLiteral("READONLY"));
+        row.ReadOnly = q.asInt(QStringLiteral("READONLY")) != 0;
+    }
+}
+
+// A body up to this many bytes comes inline with the row (a VARCHAR holds at most 32,765).
+constexpr int kInlineBody = 32000;
+
+QString documentToOpenStatement(bool withPublicFlags)
+{
+    // Each history row is the statement the open ran for it before, as a
+    // derived table (the same plan, so the same row among equal numbers);
+    // RDB$DATABASE keeps them when the document row is missing.
+    const QString edge = QStringLiteral("(Select h.DatumZmeny, h.Aktualizace from Historie as h "
+                                        "where h.IdDokumenty=:ID order by h.aktualizace %1 rows 1)");
+    return QStringLiteral("Select d.IdDokumenty as FOUND, d.Smazano, d.FileName, d.PlatnostOD, d.PlatnostDO, "
+                          "d.IdSpravci, d.IDTypDokumentu, d.Zmeneno, d.Nazev, "
+                          "case when octet_length(d.RTF) <= %1 then cast(d.RTF as varchar(%1) character set octets) "
+                          "end as RTFINLINE, "
+                          "case when octet_length(d.RTF) > %1 then d.RTF end as RTF, "
+                          "n.DatumZmeny as NEWESTDATE, n.Aktualizace as NEWESTNUMBER, "
+                          "o.DatumZmeny as OLDESTDATE, o.Aktualizace as OLDESTNUMBER%2 "
+                          "from RDB$DATABASE "
+                          "left join Dokumenty as d on d.IdDokumenty=:ID%3 "
+                          "left join %4 as n on 1=1 left join %5 as o on 1=1")
+        .arg(kInlineBody)
+        .arg(withPublicFlags ? QStringLiteral(", v.ReadOnly") : QString())
+        .arg(withPublicFlags ? QStringLiteral(" left join Verejne as v on d.IDDokumenty=v.IDDokumenty") : QString())
+        .arg(edge.arg(QStringLiteral("descending")), edge.arg(QStringLiteral("ascending")));
+}
+
+} // namespace
 
 DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool withPublicFlags)
 {
@@ -14,63 +63,50 @@ DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool with
         "d.IDTypDokumentu, d.Zmeneno, v.ReadOnly from Dokumenty as d "
         "Left join Verejne as v on d.IDDokumenty=v.IDDokumenty where d.IdDokumenty=:ID");
     DbKeptQuery q(connection, withPublicFlags ? withPublic : shared);
-    q->bind(QStringLiteral("ID"), DocID).open();
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
     DocumentRow row;
     row.found = !q->eof();
-    row.FileName = q->asString(QStringLiteral("FILENAME"));
-    row.IdSpravci = q->asInt(QStringLiteral("IDSPRAVCI"));
-    row.IDTypDokumentu = q->asInt(QStringLiteral("IDTYPDOKUMENTU"));
-    row.Smazano = q->asInt(QStringLiteral("SMAZANO")) != 0;
-    row.FromNull = q->isNull(QStringLiteral("PLATNOSTOD"));
-    row.PlatnostOD = q->asDate(QStringLiteral("PLATNOSTOD"));
-    row.ToNull = q->isNull(QStringLiteral("PLATNOSTDO"));
-    row.PlatnostDO = q->asDate(QStringLiteral("PLATNOSTDO"));
-    row.Zmeneno = q->asDateTime(QStringLiteral("ZMENENO"));
-    if (withPublicFlags) {
-        row.HasPublicRow = !q->isNull(QStringLiteral("READONLY"));
-        row.ReadOnly = q->asInt(QStringLiteral("READONLY")) != 0;
-    }
+    readRowColumns(*q, withPublicFlags, row);
     return row;
 }
 
-HistoryEdge ReadHistoryEdge(const DbConnection &connection, int DocID, bool newest)
+DocumentToOpen ReadDocumentToOpen(const DbConnection &connection, int DocID, bool withPublicFlags)
 {
-    static const QString text = QStringLiteral(
-        "Select h.DatumZmeny, h.Aktualizace from Historie as h where h.IdDokumenty=:ID order by h.aktualizace %1 rows 1");
-    static const QString newestFirst = text.arg(QStringLiteral("descending"));
-    static const QString oldestFirst = text.arg(QStringLiteral("ascending"));
-    DbKeptQuery q(connection, newest ? newestFirst : oldestFirst);
-    q->bind(QStringLiteral("ID"), DocID).open();
-    return {q->asDate(QStringLiteral("DATUMZMENY")), q->asInt(QStringLiteral("AKTUALIZACE"))};
-}
-
-DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID)
-{
-    DbKeptQuery q(connection, QStringLiteral("Select d.Nazev, d.RTF, char_length(d.rtf) as velikost "
-                                             "from Dokumenty as d where d.IdDokumenty=:ID"));
-    q->bind(QStringLiteral("ID"), DocID).open();
-    return {q->asString(QStringLiteral("NAZEV")), q->asBytes(QStringLiteral("RTF")),
-            q->asInt(QStringLiteral("VELIKOST"))};
+    static const QString shared = documentToOpenStatement(false);
+    static const QString withPublic = documentToOpenStatement(true);
+    DbKeptQuery q(connection, withPublicFlags ? withPublic : shared);
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
+    DocumentToOpen d;
+    d.row.found = !q->isNull(QStringLiteral("FOUND"));
+    readRowColumns(*q, withPublicFlags, d.row);
+    d.newest = {q->asDate(QStringLiteral("NEWESTDATE")), q->asInt(QStringLiteral("NEWESTNUMBER"))};
+    d.oldest = {q->asDate(QStringLiteral("OLDESTDATE")), q->asInt(QStringLiteral("OLDESTNUMBER"))};
+    d.body.Nazev = q->asString(QStringLiteral("NAZEV"));
+    d.body.RTF = q->asBytes(q->isNull(QStringLiteral("RTFINLINE")) ? QStringLiteral("RTF") : QStringLiteral("RTFINLINE"));
+    if (d.body.RTF.isEmpty())
+        d.body.RTF = QByteArray(); // as an empty body read through the blob calls
+    d.body.Velikost = static_cast<int>(d.body.RTF.size());
+    return d;
 }
 
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID)
 {
     DbKeptQuery q(connection, QStringLiteral("Select RTF from Dokumenty where IdDokumenty=:ID"));
-    q->bind(QStringLiteral("ID"), DocID).open();
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
     return q->asBytes(QStringLiteral("RTF"));
 }
 
 namespace {
 QList<TreeChildRow> readChildren(const DbConnection &connection, int ParentID, bool ordered)
 {
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select IDSTROM, NAZEV, IDDokumenty From STROM Where idPredka=%1").arg(ParentID));
-    q.add(ordered ? QStringLiteral(" Order by Poradi;") : QStringLiteral(";"));
-    q.open();
+    static const QString unordered = QStringLiteral("Select IDSTROM, NAZEV, IDDokumenty From STROM Where idPredka=:P");
+    static const QString byPosition = unordered + QStringLiteral(" Order by Poradi");
+    DbKeptQuery q(connection, ordered ? byPosition : unordered);
+    q->setReadOnly().bind(QStringLiteral("P"), ParentID).open();
     QList<TreeChildRow> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
-                     q.asInt(QStringLiteral("IDDOKUMENTY"))});
+    for (; !q->eof(); q->next())
+        rows.append({q->asInt(QStringLiteral("IDSTROM")), q->asString(QStringLiteral("NAZEV")),
+                     q->asInt(QStringLiteral("IDDOKUMENTY"))});
     return rows;
 }
 } // namespace
@@ -87,16 +123,15 @@ QList<TreeChildRow> ReadTreeSiblings(const DbConnection &connection, int ParentI
 
 QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID)
 {
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi,"));
     // Whether a child exists, not how many: counting would visit every grandchild.
-    q.add(QStringLiteral(" iif(exists(Select 1 from STROM c where c.IdPredka = s.IDSTROM), 1, 0) as Pocet"));
-    q.add(QStringLiteral("From STROM s Where s.IDPREDKA=%1;").arg(ParentID));
-    q.open();
+    DbKeptQuery q(connection, QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi, "
+                                             "iif(exists(Select 1 from STROM c where c.IdPredka = s.IDSTROM), 1, 0) "
+                                             "as Pocet From STROM s Where s.IDPREDKA=:P"));
+    q->setReadOnly().bind(QStringLiteral("P"), ParentID).open();
     QList<TreeLevelRow> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
-                     q.asInt(QStringLiteral("IDDOKUMENTY")), q.asInt(QStringLiteral("PORADI")),
-                     q.asInt(QStringLiteral("POCET")) != 0});
+    for (; !q->eof(); q->next())
+        rows.append({q->asInt(QStringLiteral("IDSTROM")), q->asString(QStringLiteral("NAZEV")),
+                     q->asInt(QStringLiteral("IDDOKUMENTY")), q->asInt(QStringLiteral("PORADI")),
+                     q->asInt(QStringLiteral("POCET")) != 0});
     return rows;
 }

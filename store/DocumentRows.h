@@ -52,9 +52,21 @@ struct TreeLevelRow {
 
 // With the VEREJNE join when withPublicFlags (the users' database).
 DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool withPublicFlags);
-// The newest (or oldest) HISTORIE row by update number; zero date and 0 when none.
-HistoryEdge ReadHistoryEdge(const DbConnection &connection, int DocID, bool newest);
-DocumentBodyRow ReadDocumentBody(const DbConnection &connection, int DocID);
+
+// What opening a document reads of it: the row (with the VEREJNE join when
+// withPublicFlags), the newest and the oldest HISTORIE row by update number
+// (zero date and 0 when none, also when the row is missing), and the body
+// with its size, char_length of the binary RTF column: its length in bytes.
+struct DocumentToOpen {
+    DocumentRow row;
+    HistoryEdge newest;
+    HistoryEdge oldest;
+    DocumentBodyRow body;
+};
+// One statement: on a busy server every statement is a round trip and a
+// request of its own, and a small body travels with the row instead of
+// through three blob calls.
+DocumentToOpen ReadDocumentToOpen(const DbConnection &connection, int DocID, bool withPublicFlags);
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID);
 // Every child of a tree node and whether it has children, in one statement
 // (the tree reads a whole level at once instead of two statements per node).

@@ -99,12 +99,13 @@ public:
         for (const auto &[parent, list] : m_children)
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
                 after[list[i]] = {parent, i + 1};
+        // Prepared once for all the rows: the branches stay locked until the change commits.
         DbQuery q(tree());
+        q.setSql(QStringLiteral("update STROM set IDPREDKA = :P, PORADI = :N where IDSTROM = :ID"));
         for (const auto &[id, row] : after) {
             const Row old = m_before.at(id);
             if (old.parent == row.parent && old.poradi == row.poradi)
                 continue;
-            q.setSql(QStringLiteral("update STROM set IDPREDKA = :P, PORADI = :N where IDSTROM = :ID"));
             q.bind(QStringLiteral("P"), row.parent).bind(QStringLiteral("N"), row.poradi).bind(QStringLiteral("ID"), id);
             q.exec();
         }

@@ -117,8 +117,8 @@ void memoryStage(const char *stage)
                                .arg((heap.arena + heap.hblkhd) / 1e6, 0, 'f', 0));
 }
 
-// The statements that open a document, kept prepared on the connection,
-// against the same four statements made afresh with the id in their text.
+// The statement that opens a document, kept prepared on the connection,
+// against the four statements it replaced, made afresh with the id in their text.
 void documentOpens(const DbConnection &connection, int docs)
 {
     constexpr int opens = 400;
@@ -145,12 +145,7 @@ void documentOpens(const DbConnection &connection, int docs)
         }
         return bytes;
     };
-    const auto kept = [&connection](int id) {
-        ReadDocumentRow(connection, id, false);
-        ReadHistoryEdge(connection, id, true);
-        ReadHistoryEdge(connection, id, false);
-        return qint64(ReadDocumentBody(connection, id).RTF.size());
-    };
+    const auto kept = [&connection](int id) { return qint64(ReadDocumentToOpen(connection, id, false).body.RTF.size()); };
     // Rounds alternate between the two, the first warms the caches; the
     // fastest round of each counts (the machine is shared).
     const std::pair<QString, std::function<qint64(int)>> ways[] = {{"document_open_prepared_each_time", oneShot},
@@ -168,8 +163,9 @@ void documentOpens(const DbConnection &connection, int docs)
                 best[w] = std::min(best[w], t.elapsed());
         }
     for (int w = 0; w < 2; ++w)
-        report(ways[w].first, QStringLiteral("opens=%1 statements=4 mb=%2 ms=%3 per_open_ms=%4")
+        report(ways[w].first, QStringLiteral("opens=%1 statements=%2 mb=%3 ms=%4 per_open_ms=%5")
                                   .arg(opens)
+                                  .arg(w == 0 ? 4 : 1)
                                   .arg(bytes[w] / 1e6, 0, 'f', 1)
                                   .arg(best[w])
                                   .arg(double(best[w]) / opens, 0, 'f', 2));

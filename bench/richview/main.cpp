@@ -100,7 +100,7 @@ qint64 typeAt(QWidget *editor, QWidget *viewport, const std::function<void()> &p
 {
     placeCaret();
     QCoreApplication::processEvents();
-    constexpr int kKeys = 40;
+    static const int kKeys = qEnvironmentVariableIntValue("BENCH_TYPING_KEYS") > 0 ? qEnvironmentVariableIntValue("BENCH_TYPING_KEYS") : 40;
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kKeys; ++i) {
@@ -159,6 +159,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int docs = argc > 1 ? QString(argv[1]).toInt() : 10000;
     QRandomGenerator rng(42);
+    // BENCH_ONLY=typing runs only the typing lines; BENCH_TYPING_PAGES picks their sizes.
+    if (qEnvironmentVariable("BENCH_ONLY") == QLatin1String("typing")) {
+        const QStringList sizes = qEnvironmentVariable("BENCH_TYPING_PAGES", "10,100,1000").split(',');
+        for (const QString &pages : sizes)
+            timeTyping(rng, pages.toInt());
+        return 0;
+    }
     const RVSearch search("povinnost", {false, true});
     QElapsedTimer t;
 

@@ -312,15 +312,7 @@ void selectCells(SRichViewEdit &editor, QTextTable *from, int row, int col, QTex
         editor.setCellSpan(anchor, position);
 }
 
-void renumberNotes(SRichViewEdit &editor)
-{
-    QTextDocument *doc = editor.textDocument();
-    forEachNoteMark(doc, [&](const QTextFragment &mark, bool, int number) {
-        const QTextCharFormat f = mark.charFormat();
-        doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
-                         noteMarkImage(number, textFormat(editor.styleSheet(), styleNoOf(f))));
-    });
-}
+void renumberNotes(SRichViewEdit &editor) { renumberNoteMarks(editor.textDocument(), editor.styleSheet()); }
 
 } // namespace
 

@@ -3,9 +3,12 @@
 #include "platform/richview/RVDocument.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <functional>
 
 class QPainter;
 class QTextDocument;
@@ -23,10 +26,19 @@ void paintBlocks(QPainter &painter, QTextDocument *doc, const QRectF &clip);
 
 // Footnotes at the foot of the page of their mark, endnotes after the text of
 // the last page. The notes are read from the laid-out text and kept until it
-// changes.
+// changes; a followed text keeps them up to date edit by edit.
 class RVPageNotes
 {
 public:
+    RVPageNotes() = default;
+    RVPageNotes(const RVPageNotes &) = delete;
+    RVPageNotes &operator=(const RVPageNotes &) = delete;
+    ~RVPageNotes();
+
+    // Reads doc's notes now and after each edit only the part it changed, so a
+    // typed key costs no walk over the whole text; marksChanged is called after
+    // an edit that added or removed marks.
+    void follow(QTextDocument *doc, std::function<void()> marksChanged = {});
     // The painter at the page's origin; page from 0 as the flow counts it.
     void paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
                const QSizeF &paper);
@@ -39,8 +51,12 @@ private:
         QString text;
     };
     void collect(QTextDocument *doc);
+    void changed(int from, int removed, int added);
+    void renumber();
 
-    QList<Note> m_notes;
+    QList<Note> m_notes; // in document order
     const QTextDocument *m_doc = nullptr;
     int m_revision = -1;
+    QMetaObject::Connection m_following;
+    std::function<void()> m_marksChanged;
 };

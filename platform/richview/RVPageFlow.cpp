@@ -17,14 +17,65 @@ namespace {
 // The table in the root frame that holds the block, or nullptr.
 QTextTable *outerTable(QTextDocument *doc, const QTextBlock &block)
 {
-    QTextFrame *frame = QTextCursor(block).currentFrame();
     QTextTable *outer = nullptr;
-    for (; frame && frame != doc->rootFrame(); frame = frame->parentFrame())
+    for (QTextFrame *frame = doc->frameAt(block.position()); frame && frame != doc->rootFrame();
+         frame = frame->parentFrame())
         if (auto *t = qobject_cast<QTextTable *>(frame))
             outer = t;
     return outer;
 }
+
+// Whether the layout has reached the end of the document. While it has not, it
+// is laid out lazily, as far as it is asked for.
+bool laidOutWhole(const QTextDocument *doc)
+{
+    const QTextLayout *last = doc->lastBlock().layout();
+    return last && last->lineCount() > 0;
+}
 } // namespace
+
+double RVPageFlow::elementTop(QTextDocument *doc, const QTextBlock &block)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    // A frame's bounds lay the whole document out: a lazy layout is asked only
+    // for the block's own.
+    if (QTextTable *table = outerTable(doc, block); table && laidOutWhole(doc))
+        return layout->frameBoundingRect(table).top();
+    return layout->blockBoundingRect(block).top();
+}
+
+int RVPageFlow::elementEnd(QTextDocument *doc, const QTextBlock &block)
+{
+    if (QTextTable *table = outerTable(doc, block))
+        return table->lastPosition() + 1;
+    return block.position() + block.length();
+}
+
+QTextBlock RVPageFlow::elementAt(QTextDocument *doc, double y)
+{
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    if (!laidOutWhole(doc)) {
+        // Asking lays the document out this far; a lazy layout has no more.
+        return doc->findBlock(std::max(0, layout->hitTest(QPointF(0, y), Qt::FuzzyHit)));
+    }
+    // Qt's hit test walks every later paragraph when the point lies in no line
+    // (a margin or the space between paragraphs); the tops of the top-level
+    // elements rise with the block number, so they are searched instead.
+    int lo = 0, hi = doc->blockCount() - 1, found = 0;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (elementTop(doc, doc->findBlockByNumber(mid)) <= y) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    const QTextBlock block = doc->findBlockByNumber(found);
+    if (QTextTable *table = outerTable(doc, block))
+        return doc->findBlock(table->firstPosition());
+    return block;
+}
 
 void RVPageFlow::layOutColumn(QTextDocument *doc, double width)
 {
@@ -163,15 +214,14 @@ double RVPageFlow::nextBreak(double start, bool *forced)
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     const double limit = start + m_height;
     // Lays the document out at least this far.
-    const int position = layout->hitTest(QPointF(0, limit), Qt::FuzzyHit);
+    QTextBlock block = elementAt(m_doc, limit);
     if (const double at = forcedBreak(start, limit); at >= 0) {
         *forced = true;
         return at;
     }
     *forced = false;
-    if (limit >= layout->documentSize().height() || position < 0)
+    if (limit >= layout->documentSize().height())
         return -1;
-    QTextBlock block = m_doc->findBlock(position);
     // Walk from the element at the limit to the first one that does not fit.
     while (block.isValid()) {
         double at = -1;
@@ -194,8 +244,7 @@ double RVPageFlow::nextBreak(double start, bool *forced)
 double RVPageFlow::forcedBreak(double start, double limit) const
 {
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    const int position = layout->hitTest(QPointF(0, start), Qt::FuzzyHit);
-    QTextBlock block = m_doc->findBlock(std::max(0, position));
+    QTextBlock block = elementAt(m_doc, start);
     while (block.isValid()) {
         if (QTextTable *table = outerTable(m_doc, block)) {
             if (layout->frameBoundingRect(table).top() >= limit)

@@ -62,6 +62,14 @@ public:
     // paper (a web layout) is shrunk to fit.
     void paintSheet(QPainter &painter, int page, const QSizeF &paper, double top);
 
+    // The first block of the top-level element (a paragraph, or a table of the
+    // root frame) at y: the last one whose top is at or above y.
+    static QTextBlock elementAt(QTextDocument *doc, double y);
+    // The top of the top-level element that holds block.
+    static double elementTop(QTextDocument *doc, const QTextBlock &block);
+    // The position just after the top-level element that holds block.
+    static int elementEnd(QTextDocument *doc, const QTextBlock &block);
+
 private:
     // The break after the page starting at start; < 0 at the end of the document.
     // *forced: the page after it starts at a paragraph that asks for a new page.

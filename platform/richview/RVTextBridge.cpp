@@ -250,7 +250,10 @@ private:
 
     QTextImageFormat imageFormat(const RVItem &it, int serial)
     {
-        return objectFormat(m_doc, m_ctx, it, serial, it.kind == RVItemKind::Note ? ++m_noteNumber : 0);
+        if (it.kind != RVItemKind::Note)
+            return objectFormat(m_doc, m_ctx, it, serial);
+        // Footnotes and endnotes are numbered apart, as renumbering and the page foot number them.
+        return objectFormat(m_doc, m_ctx, it, serial, ++m_noteNumbers[it.note && it.note->endnote ? 1 : 0]);
     }
 
     QTextDocument *m_doc;
@@ -258,7 +261,7 @@ private:
     RVItemMap &m_map;
     QList<QTextCharFormat> m_textFormats;
     QHash<quint64, QTextList *> m_lists;
-    int m_noteNumber = 0;
+    int m_noteNumbers[2] = {0, 0};
 };
 
 // A table of more cells than kChunkFrom is built as consecutive tables of about
@@ -673,6 +676,21 @@ void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &form
     c.insertText(broken, f);
 }
 
+void renumberNoteMarks(QTextDocument *doc, const RVStyle &style)
+{
+    forEachNoteMark(doc, [&](const QTextFragment &mark, bool, int number) {
+        const QTextCharFormat f = mark.charFormat();
+        const int styleNo = f.hasProperty(TextStyleNo) ? f.intProperty(TextStyleNo) : 0;
+        doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
+                         noteMarkImage(number, textFormat(style, styleNo)));
+    });
+}
+
+bool isNoteMark(const QTextCharFormat &f)
+{
+    return f.isImageFormat() && RVItemKind(f.intProperty(ItemKindProp)) == RVItemKind::Note;
+}
+
 void forEachNoteMark(const QTextDocument *doc,
                      const std::function<void(const QTextFragment &mark, bool endnote, int number)> &visit)
 {
@@ -680,7 +698,7 @@ void forEachNoteMark(const QTextDocument *doc,
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (!f.isImageFormat() || RVItemKind(f.intProperty(ItemKindProp)) != RVItemKind::Note)
+            if (!isNoteMark(f))
                 continue;
             const bool endnote = f.boolProperty(NoteEndnote);
             visit(it.fragment(), endnote, ++numbers[endnote ? 1 : 0]);

@@ -144,6 +144,10 @@ void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &f);
 // The character at position is such a layout break.
 bool isLayoutBreak(const QTextDocument *doc, int position);
 
+// Draws every note mark again with its number, after marks came or went.
+void renumberNoteMarks(QTextDocument *doc, const RVStyle &style);
+// Whether a char format is a note's mark.
+bool isNoteMark(const QTextCharFormat &f);
 // Every note mark of the laid-out text in document order, with its number:
 // footnotes and endnotes are numbered apart, from 1.
 void forEachNoteMark(const QTextDocument *doc,

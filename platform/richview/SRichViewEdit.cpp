@@ -244,6 +244,11 @@ void SRichViewEdit::connectText()
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
     connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
+    m_pageNotes.follow(m_text, [this] {
+        // What the build adds is numbered as it is built.
+        if (!m_building)
+            RVTextBridge::renumberNoteMarks(m_text, m_doc.style());
+    });
 }
 
 void SRichViewEdit::layOutWithoutPages()
@@ -1213,9 +1218,6 @@ QToolButton *SRichViewEdit::vMenuButton(int index) const { return m_vButtons.val
 
 void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
 {
-    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
-    const int from = std::max(0, layout->hitTest(docClip.topLeft(), Qt::FuzzyHit));
-    const int to = layout->hitTest(docClip.bottomRight(), Qt::FuzzyHit);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 150, 0));
     auto mark = [&](int position) {
@@ -1224,7 +1226,8 @@ void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
         const QPointF tri[3] = {top, top + QPointF(6, 0), top + QPointF(0, 6)};
         p.drawPolygon(tri, 3);
     };
-    for (QTextBlock b = m_text->findBlock(from); b.isValid() && (to < 0 || b.position() <= to); b = b.next()) {
+    for (QTextBlock b = RVPageFlow::elementAt(m_text, docClip.top());
+         b.isValid() && RVPageFlow::elementTop(m_text, b) <= docClip.bottom(); b = b.next()) {
         bool any = false;
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             any = true;

@@ -89,24 +89,24 @@ private Q_SLOTS:
             DbQuery q(c);
             q.setSql("select count(*) as N from mon$statements where mon$attachment_id = current_connection "
                      "and mon$sql_text containing :T")
-                .bindText("T", "Nazev, d.RTF, char_length");
+                .bindText("T", "as RTFINLINE");
             q.open();
             return q.asInt("N");
         };
         for (const QString &expected : {QString("first"), QString("again")}) {
-            QCOMPARE(ReadDocumentBody(c, 1).Nazev, expected);
+            QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, expected);
             QVERIFY(ReadDocumentRow(c, 1, false).found);
             QVERIFY(!ReadDocumentRow(c, 2, false).found);
             QCOMPARE(prepared(), 1);
             saveTitle(c, "again");
         }
         f.restart();
-        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("again"));
+        QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, QString("again"));
         QCOMPARE(prepared(), 1);
         f.restart();
         QVERIFY(ReadDocumentRow(c, 1, false).found);
         saveTitle(c, "third");
-        QCOMPARE(ReadDocumentBody(c, 1).Nazev, QString("third"));
+        QCOMPARE(ReadDocumentToOpen(c, 1, false).body.Nazev, QString("third"));
     }
 
     // Reads that belong together share one transaction, which only reads. One

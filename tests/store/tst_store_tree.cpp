@@ -278,6 +278,86 @@ private Q_SLOTS:
         QCOMPARE(data->GetTreePath(data->ZConnection1, 50), QStringLiteral("Loop8\\Loop9\\Loop8"));
     }
 
+    // The paths as the path list's statements give them one row and one
+    // step at a time: every row of the document in the database's order,
+    // each climbed to the top, a missing row read as an empty caption, a
+    // loop stopped at the node met before.
+    static QStringList climbedOneStepAtATime(const DbConnection &c, int treeId, int docId, int *index)
+    {
+        DbQuery rows(c);
+        rows.add(QStringLiteral("Select IDPredka, IDStrom, NAZEV From STROM Where IDDokumenty=%1").arg(docId));
+        if (docId == 0)
+            rows.add(QStringLiteral(" And IDStrom=%1").arg(treeId));
+        rows.open();
+        QStringList paths;
+        *index = 0;
+        for (; !rows.eof(); rows.next()) {
+            int node = rows.asInt("IDPredka");
+            QString path = rows.asString("NAZEV");
+            QStringList ids{QString::number(node)};
+            QSet<int> visited;
+            while (node != 0 && !visited.contains(node)) {
+                visited.insert(node);
+                DbQuery step(c);
+                step.add(QStringLiteral("Select IDStrom, NAZEV, IDPredka From STROM Where IDStrom=%1").arg(node));
+                step.open();
+                path = step.asString("NAZEV") + '\\' + path;
+                node = step.asInt("IDPredka");
+                ids.prepend(QString::number(node));
+            }
+            if (rows.asInt("IDStrom") == treeId)
+                *index = int(paths.size());
+            paths << QStringLiteral("%1|%2|%3").arg(rows.asInt("IDStrom")).arg(path, ids.join(','));
+        }
+        return paths;
+    }
+
+    void pathListGivesWhatTheClimbGives_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("rows"); // id, parent, document
+        QTest::addColumn<int>("treeId");
+        QTest::addColumn<int>("docId");
+        const auto chain = [](int from, int length, int top) { // from+length-1 under ... under from, from under top
+            QList<QList<int>> rows;
+            for (int i = 0; i < length; ++i)
+                rows.append({from + i, i == 0 ? top : from + i - 1, 0});
+            return rows;
+        };
+        QTest::newRow("rows of one document out of id order")
+            << QList<QList<int>>{{130, 3, 60}, {110, 2, 60}, {120, 0, 60}, {140, 4, 60}} << 110 << 60;
+        QTest::newRow("deeper than one statement climbs") << chain(1000, 300, 0) + QList<QList<int>>{{1400, 1299, 61}}
+                                                          << 1400 << 61;
+        QTest::newRow("deep chain whose top is missing") << chain(1000, 300, 999) + QList<QList<int>>{{1400, 1299, 61}}
+                                                         << 1400 << 61;
+        QTest::newRow("deep chain ending in a loop") << chain(1000, 300, 1150) + QList<QList<int>>{{1400, 1299, 61}}
+                                                     << 1400 << 61;
+        QTest::newRow("loop through the document's own row")
+            << QList<QList<int>>{{150, 151, 62}, {151, 150, 0}} << 150 << 62;
+        QTest::newRow("the row its own parent") << QList<QList<int>>{{152, 152, 63}} << 152 << 63;
+        QTest::newRow("missing parent of a second row")
+            << QList<QList<int>>{{153, 1, 64}, {154, 888, 64}} << 154 << 64;
+        QTest::newRow("folder row by tree id") << QList<QList<int>>{{155, 4, 0}} << 155 << 0;
+    }
+    void pathListGivesWhatTheClimbGives()
+    {
+        QFETCH(QList<QList<int>>, rows);
+        QFETCH(int, treeId);
+        QFETCH(int, docId);
+        const DbConnection &c = data->ZConnection1;
+        for (const QList<int> &row : rows)
+            addNode(c, row[0], row[1], 1, row[2], QStringLiteral("N%1").arg(row[0]));
+        int expectedIndex = 0;
+        const QStringList expected = climbedOneStepAtATime(c, treeId, docId, &expectedIndex);
+        TTaglist list;
+        const int index = data->GetTreePathList(c, treeId, docId, &list);
+        QStringList got;
+        for (int i = 0; i < list.Count(); ++i)
+            got << QStringLiteral("%1|%2|%3").arg(list.Item(i)->fID).arg(list.Item(i)->fPach,
+                                                                          list.Item(i)->fIndexList.join(','));
+        QCOMPARE(got, expected);
+        QCOMPARE(index, expectedIndex);
+    }
+
     void pathsOfAUserDocumentComeFromTheUsersDatabase()
     {
         addNode(data->ZConnection2, 1, 0, 1, 0, "Mine");

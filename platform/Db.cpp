@@ -751,6 +751,21 @@ struct DbQuery::Statement {
 
     // ---- output
 
+    // A blob's length in bytes, or -1 when the engine does not tell it.
+    static qint64 blobLength(isc_blob_handle *blob)
+    {
+        const char items[] = {isc_info_blob_total_length};
+        char info[32] = {};
+        Status s;
+        isc_blob_info(&s, blob, sizeof items, items, sizeof info, info);
+        if (s.failed() || info[0] != isc_info_blob_total_length)
+            return -1;
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        if (len <= 0 || len > 8)
+            return -1;
+        return isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(info + 3), len);
+    }
+
     QVariant readBlob(isc_tr_handle *tr, ISC_QUAD id, bool text)
     {
         isc_db_handle db = conn.handle();
@@ -758,9 +773,14 @@ struct DbQuery::Statement {
         Status s;
         isc_open_blob2(&s, &db, tr, &blob, &id, 0, nullptr);
         s.check();
+        // Read up to the length the blob gives: asking past its end costs the
+        // engine an exception thrown and caught inside, per blob.
+        const qint64 total = blobLength(&blob);
         QByteArray bytes;
+        if (total > 0)
+            bytes.reserve(total);
         char segment[65535];
-        for (;;) {
+        while (total < 0 || bytes.size() < total) {
             unsigned short len = 0;
             const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
             if (rc == isc_segstr_eof)

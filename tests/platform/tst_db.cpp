@@ -23,6 +23,41 @@ class TstDb : public QObject {
 
 
 private Q_SLOTS:
+    // Blobs read back whole around the sizes where the writing and reading
+    // pieces end; a text blob with two-byte letters cut across them.
+    void blobsReadBackWhole_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("size");
+        for (const bool server : {false, true})
+            for (const int size : {0, 1, 32767, 32768, 65535, 65536, 200001})
+                QTest::addRow("%s, %d bytes", server ? "server" : "embedded", size) << server << size;
+    }
+    void blobsReadBackWhole()
+    {
+        QFETCH(bool, server);
+        QFETCH(int, size);
+        if (server && !TestEnv::serverAvailable())
+            QSKIP("no test server");
+        TestEnv env;
+        auto data = env.connect(server);
+        const DbConnection &sys = data->ZConnection1;
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        const QString text = QString(size / 2, QChar(0x10D)); // "č", two bytes each
+        DbQuery ins(sys);
+        ins.add("insert into Dokumenty (IdDokumenty, FileName, Nazev, IdSpravci, Smazano, RTF, PLAINTEXT)")
+            .add("values (77001, 'b', 'b', 3, 0, :RTF, :TEXT)");
+        ins.bindBlob("RTF", bytes).bindText("TEXT", text);
+        ins.exec();
+        DbQuery sel(sys);
+        sel.add("select RTF, PLAINTEXT from Dokumenty where IdDokumenty = 77001");
+        sel.open();
+        QCOMPARE(sel.asBytes("RTF"), bytes);
+        QCOMPARE(sel.asString("PLAINTEXT"), text);
+    }
+
     void statementForms_data() { TestEnv::addRouteRows(); }
     void statementForms()
     {

@@ -241,7 +241,7 @@ private:
 // after a lost connection it is prepared again on the new one. The run ends
 // with the handle: cursor closed and transaction committed, so nothing stays
 // open between uses. A nested use of a statement already in use runs as a
-// short-lived one.
+// short-lived one. A connection keeps the 64 statements it used last.
 class DbKeptQuery {
 public:
     DbKeptQuery(const DbConnection &connection, const QString &sql);

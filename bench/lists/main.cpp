@@ -323,8 +323,12 @@ void escapeLatency(TForm1 &form, const QString &word)
 {
     DocFilter->fFindText = word;
     DocFilter->fShowResult = true;
+    SearchAborted = false; // as a list fill leaves it
     QElapsedTimer sinceEsc;
-    QTimer::singleShot(500, &form, [&] {
+    QTimer escLater; // goes with this search when it ends first
+    escLater.setSingleShot(true);
+    escLater.start(500);
+    QObject::connect(&escLater, &QTimer::timeout, &form, [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(form.ListView2, &press);

@@ -4,6 +4,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/EscapeMonitor.h"
+#include "mainwindow/FreedMemory.h"
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
@@ -171,6 +172,7 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     }
     screen.SetLabel(status);
     screen.Update();
+    FreedMemory::GiveBack(); // what the search read and searched
     return true;
 }
 

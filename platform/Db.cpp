@@ -179,8 +179,13 @@ struct DbConnection::Impl {
     struct Kept {
         std::unique_ptr<DbQuery> query;
         bool busy = false;
+        quint64 lastUse = 0;
     };
     std::map<QString, Kept> kept;
+    quint64 keptUses = 0;
+    // A list statement carries its filter in its text: the least recently
+    // used of more than this many is let go.
+    static constexpr std::size_t MaxKept = 64;
 
     isc_db_handle handle() const { return db.load(); }
 
@@ -1195,9 +1200,27 @@ QString DbQuery::escapedLiteral(const QString &text)
 
 // ---------------------------------------------------------------- DbKeptQuery
 
+namespace {
+
+void forgetLeastUsed(std::map<QString, DbConnection::Impl::Kept> &kept)
+{
+    auto oldest = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (!it->second.busy && (oldest == kept.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest != kept.end())
+        kept.erase(oldest);
+}
+
+} // namespace
+
 DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 {
-    DbConnection::Impl::Kept &entry = connection.impl().kept[sql];
+    DbConnection::Impl &impl = connection.impl();
+    if (impl.kept.size() >= DbConnection::Impl::MaxKept && impl.kept.find(sql) == impl.kept.end())
+        forgetLeastUsed(impl.kept);
+    DbConnection::Impl::Kept &entry = impl.kept[sql];
+    entry.lastUse = ++impl.keptUses;
     if (entry.busy) {
         m_own = std::make_unique<DbQuery>(connection);
         m_query = m_own.get();

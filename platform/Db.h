@@ -117,6 +117,19 @@ public:
     DbTransaction &operator=(const DbTransaction &) = delete;
     void commit();
     void rollback();
+    // Runs Work inside the transaction, then commits; Work's result, if any.
+    template <typename Work>
+    auto commitAfter(Work work) -> decltype(work())
+    {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            commit();
+        } else {
+            auto result = work();
+            commit();
+            return result;
+        }
+    }
 
 private:
     const DbConnection &m_connection;
@@ -125,8 +138,8 @@ private:
 
 // Runs Read, reads that belong together (every statement of opening a
 // document, say), in one transaction that only reads, instead of a
-// transaction per statement: on a busy server each transaction costs its
-// round trips and a write of the database header. A connection lost on the
+// transaction per statement: each costs round trips, and one that may write
+// a synchronous write of the database header. A connection lost on the
 // way is opened again and Read runs once more from its start, which a unit
 // that only reads may safely do; Read must therefore build its result afresh.
 // Inside a DbTransaction already running, Read simply runs in it.
@@ -138,15 +151,7 @@ auto DbReadTogether(const DbConnection &connection, Read read) -> decltype(read(
     for (int attempt = 0;; ++attempt) {
         try {
             DbTransaction transaction(connection, DbConnection::LockTimeoutSeconds, DbTransaction::ReadOnly);
-            if constexpr (std::is_void_v<decltype(read())>) {
-                read();
-                transaction.commit();
-                return;
-            } else {
-                auto result = read();
-                transaction.commit();
-                return result;
-            }
+            return transaction.commitAfter(read);
         } catch (const DbConnectionLostError &) {
             if (attempt > 0)
                 throw;
@@ -244,7 +249,7 @@ private:
 // after a lost connection it is prepared again on the new one. The run ends
 // with the handle: cursor closed and transaction committed, so nothing stays
 // open between uses. A nested use of a statement already in use runs as a
-// short-lived one.
+// short-lived one. A connection keeps the 64 statements it used last.
 class DbKeptQuery {
 public:
     DbKeptQuery(const DbConnection &connection, const QString &sql);

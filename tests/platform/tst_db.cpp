@@ -218,6 +218,42 @@ private Q_SLOTS:
         QCOMPARE(q.asString("NAZEV"), QString("new"));
     }
 
+    // A connection keeps the statements it used last prepared, never more
+    // than 64 (a list's statement carries its filter, so their texts have no
+    // end), and lets the least recently used go, never one in use.
+    void keptStatementsAreBounded()
+    {
+        TestEnv env;
+        auto data = env.connect();
+        const DbConnection &c = data->ZConnection1;
+        const auto text = [](int i) {
+            return QStringLiteral("select %1 as T from rdb$database union all select 0 from rdb$database /* kept */").arg(i);
+        };
+        const auto prepared = [&c](const QString &containing) {
+            DbQuery q(c);
+            q.setSql("select count(*) as N from mon$statements where mon$attachment_id = current_connection "
+                     "and mon$sql_text containing :T")
+                .bindText("T", containing);
+            q.open();
+            return q.asInt("N");
+        };
+        DbKeptQuery inUse(c, text(0));
+        inUse->open(); // its cursor stays open through the rest
+        for (int i = 1; i <= 80; ++i) {
+            DbKeptQuery q(c, text(i));
+            q->open();
+            QCOMPARE(q->asInt("T"), i);
+        }
+        QCOMPARE(prepared("/* kept */"), 64);
+        QCOMPARE(prepared(text(0)), 1);
+        QCOMPARE(prepared(text(80)), 1);
+        QCOMPARE(prepared(text(1)), 0);
+        QCOMPARE(inUse->asInt("T"), 0);
+        inUse->next();
+        QCOMPARE(inUse->asInt("T"), 0);
+        QVERIFY(!inUse->eof());
+    }
+
     // Texts longer than their column (counted in characters, 4-byte ones
     // included) are refused whole; nothing is stored cut short.
     void textLongerThanItsColumnIsRefused_data()

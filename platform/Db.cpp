@@ -785,21 +785,38 @@ struct DbQuery::Statement {
         // Read up to the length the blob gives: asking past its end costs the
         // engine an exception thrown and caught inside, per blob.
         const qint64 total = blobLength(&blob);
+        const auto failed = [&] {
+            Status ignored;
+            isc_close_blob(&ignored, &blob);
+            s.check();
+        };
         QByteArray bytes;
-        if (total > 0)
-            bytes.reserve(total);
-        char segment[65535];
-        while (total < 0 || bytes.size() < total) {
-            unsigned short len = 0;
-            const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
-            if (rc == isc_segstr_eof)
-                break;
-            if (rc != 0 && rc != isc_segment) {
-                Status ignored;
-                isc_close_blob(&ignored, &blob);
-                s.check();
+        if (total >= 0) {
+            // Straight into place, without a copy through a buffer of our own.
+            bytes.resize(total);
+            qint64 done = 0;
+            while (done < total) {
+                unsigned short len = 0;
+                const auto ask = static_cast<unsigned short>(std::min<qint64>(65535, total - done));
+                const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, ask, bytes.data() + done);
+                if (rc == isc_segstr_eof)
+                    break;
+                if (rc != 0 && rc != isc_segment)
+                    failed();
+                done += len;
             }
-            bytes.append(segment, len);
+            bytes.truncate(done);
+        } else {
+            char segment[65535];
+            for (;;) {
+                unsigned short len = 0;
+                const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
+                if (rc == isc_segstr_eof)
+                    break;
+                if (rc != 0 && rc != isc_segment)
+                    failed();
+                bytes.append(segment, len);
+            }
         }
         isc_close_blob(&s, &blob);
         if (text)

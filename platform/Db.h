@@ -184,6 +184,13 @@ public:
         m_readOnly = true;
         return *this;
     }
+    // Blob columns are read when asked for, not at every fetch: rows whose
+    // blobs are passed over cost no blob reading.
+    DbQuery &setBlobsOnDemand()
+    {
+        m_blobsOnDemand = true;
+        return *this;
+    }
     DbQuery &setSql(const QString &text);  // the whole statement
     QString sql() const;
 
@@ -234,6 +241,7 @@ private:
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
     bool m_readOnly = false;
+    bool m_blobsOnDemand = false;
 };
 
 // A statement kept prepared on its connection for the connection's lifetime,
@@ -241,7 +249,7 @@ private:
 // after a lost connection it is prepared again on the new one. The run ends
 // with the handle: cursor closed and transaction committed, so nothing stays
 // open between uses. A nested use of a statement already in use runs as a
-// short-lived one.
+// short-lived one. A connection keeps the 64 statements it used last.
 class DbKeptQuery {
 public:
     DbKeptQuery(const DbConnection &connection, const QString &sql);

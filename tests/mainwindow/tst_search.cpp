@@ -408,7 +408,8 @@ private Q_SLOTS:
             const int id = n <= 120 ? n : 1000 * n; // the last ones far apart
             ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString(),
                                          ListsFixture::body(QStringList(n % 4, QString("hit %1").arg(n))));
-            targets.prepend({id, QString()});
+            if (n % 5 != 0) // the others are stored, not listed: passed over
+                targets.prepend({id, QString()});
             if (n % 9 == 0)
                 targets.prepend({140000 + n, QString()}); // listed, without a row
         }

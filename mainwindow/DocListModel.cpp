@@ -1,6 +1,7 @@
 #include "mainwindow/DocListModel.h"
 
 #include "mainwindow/DocListSort.h"
+#include "mainwindow/FreedMemory.h"
 #include "mainwindow/Glyphs.h"
 #include "platform/VelmarError.h"
 
@@ -15,6 +16,8 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
 {
     beginResetModel();
     ++m_fills;
+    if (m_rows.Size() > PackRows)
+        FreedMemory::GiveBack([old = std::make_shared<TDocListRowStore>(std::move(m_rows))]() mutable { old.reset(); });
     m_rows = {};
     m_rows.Append(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
@@ -129,6 +132,8 @@ void TDocListModel::Sort(int column, bool ascending)
     for (int i = 0; i < int(order.size()); ++i)
         newRow[order[i]] = i;
     m_rows.Reorder(order);
+    // The keys take more than the packed rows.
+    FreedMemory::GiveBack([keys = std::make_shared<QList<DocListSort::Key>>(std::move(keys))]() mutable { keys.reset(); });
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -27,10 +27,9 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 }
 
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow)
-    : m_query(connection), m_makeRow(std::move(makeRow))
+    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow))
 {
     m_query.setReadOnly();
-    DocListQuery::AddTo(m_query, lines);
     m_query.open();
     if (connection.InTransaction())
         m_read = readFromStatement(std::numeric_limits<qsizetype>::max());
@@ -56,7 +55,7 @@ QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
     for (; rows.size() < count && !m_query.eof(); m_query.next())
         rows.append(m_makeRow(m_query));
     if (m_query.eof())
-        m_query.close(); // the last row read: the transaction ends here
+        m_query.finish(); // the last row read: the transaction ends here
     return rows;
 }
 

@@ -44,7 +44,8 @@ private:
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
     std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
-    DbQuery m_query;
+    DbKeptQuery m_kept; // a fill of the same list again finds it prepared
+    DbQuery &m_query;
     MakeRow m_makeRow;
 };
 

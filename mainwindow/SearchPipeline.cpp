@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <pthread.h>
 #include <atomic>
 #include <limits>
 
@@ -72,7 +73,7 @@ std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end,
     if (qint64(hi) - lo < RangeSlack * places.size()) {
         if (!m_range) {
             m_range = std::make_unique<DbQuery>(m_connection);
-            m_range->setSql(bodiesWhere(QStringLiteral("IdDokumenty between :LO and :HI")));
+            m_range->setBlobsOnDemand().setSql(bodiesWhere(QStringLiteral("IdDokumenty between :LO and :HI")));
         }
         m_range->bind(QStringLiteral("LO"), lo).bind(QStringLiteral("HI"), hi);
         for (m_range->open(); !m_range->eof(); m_range->next())
@@ -80,7 +81,7 @@ std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end,
     } else {
         if (!m_chunk) {
             m_chunk = std::make_unique<DbQuery>(m_connection);
-            m_chunk->setSql(bodiesWhere(QStringLiteral("IdDokumenty in (%1)").arg(IdChunks::Markers())));
+            m_chunk->setBlobsOnDemand().setSql(bodiesWhere(QStringLiteral("IdDokumenty in (%1)").arg(IdChunks::Markers())));
         }
         const QList<int> distinct = places.keys();
         for (int from = 0; from < distinct.size();) {
@@ -169,42 +170,55 @@ void TSearchPipeline::fail(int index, std::exception_ptr error)
 void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
 {
     static std::atomic<int> serial{0};
+    pthread_setname_np(pthread_self(), "search-read"); // for profilers and debuggers
     Job batch;
     qint64 batchBytes = 0;
+    int credit = 0; // bodies that may still be read without asking for room
     // Bodies go to the searching threads a few at a time: one hand-over per
     // body would cost more than searching it. With the lock held:
     const auto handOver = [&] {
         if (!batch.bodies.empty()) {
+            m_bodyBytes += batchBytes;
             m_jobs.push_back(std::move(batch));
             m_jobReady.notify_one();
         }
         batch = Job{};
         batchBytes = 0;
+        credit = 0;
     };
     int stretchFirst = first;
-    std::vector<char> delivered; // the places of the stretch being read
+    std::vector<char> delivered; // the places of the stretch being read; this thread's own
     const auto deliver = [&](const std::vector<int> &places, TStoredBodyReader::Body body) {
         const qint64 bytes = body.Rtf.size();
-        std::unique_lock lock(m_mutex);
         for (int place : places) {
-            m_bodyBytes += bytes;
             delivered[place - stretchFirst] = 1;
             batch.bodies.emplace_back(place, body);
             batchBytes += bytes;
         }
-        if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes)
+        if (int(batch.bodies.size()) >= BatchBodies || batchBytes >= BatchBytes) {
+            const std::lock_guard lock(m_mutex);
             handOver();
+        }
     };
     // A body is read now while there is room for it; otherwise the reading
     // waits for room, as long as the result everyone waits for is on its way
     // (read before this stretch or earlier in it); else the place is left out
-    // and read by itself once the stretch is read.
+    // and read by itself once the stretch is read. Room found is good for the
+    // rest of a batch: the bounds may be passed by a batch at most.
     const auto admit = [&](int place) {
+        if (credit > 0) {
+            --credit;
+            return true;
+        }
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_stopping)
                 return false;
-            if (underBounds() || place == m_nextTaken)
+            if (underBounds()) {
+                credit = BatchBodies - 1 - int(batch.bodies.size());
+                return true;
+            }
+            if (place == m_nextTaken)
                 return true;
             if (m_nextTaken >= stretchFirst && !delivered[m_nextTaken - stretchFirst])
                 return false;
@@ -268,6 +282,7 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
 
 void TSearchPipeline::search()
 {
+    pthread_setname_np(pthread_self(), "search-parse");
     RVDocument document;
     for (;;) {
         Job job;

@@ -1,8 +1,6 @@
 #include "mainwindow/SearchResultModel.h"
 
-#include <QThreadPool>
-
-#include <malloc.h>
+#include "mainwindow/FreedMemory.h"
 
 void TSearchResultModel::Clear()
 {
@@ -11,13 +9,9 @@ void TSearchResultModel::Clear()
     m_found.Clear();
     m_shown = 0;
     endResetModel();
-    // Freeing a long result list takes a while: another thread does it, and
-    // gives the memory back to the system.
+    // Freeing a long result list takes a while: another thread does it.
     if (old->Size() > 10000)
-        QThreadPool::globalInstance()->start([old]() mutable {
-            old.reset();
-            malloc_trim(0);
-        });
+        FreedMemory::GiveBack([old]() mutable { old.reset(); });
 }
 
 void TSearchResultModel::AddOnTop(const QList<TSearchHit> &hits)

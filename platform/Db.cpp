@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <cstring>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
@@ -178,8 +179,13 @@ struct DbConnection::Impl {
     struct Kept {
         std::unique_ptr<DbQuery> query;
         bool busy = false;
+        quint64 lastUse = 0;
     };
     std::map<QString, Kept> kept;
+    quint64 keptUses = 0;
+    // A list statement carries its filter in its text: the least recently
+    // used of more than this many is let go.
+    static constexpr std::size_t MaxKept = 64;
 
     isc_db_handle handle() const { return db.load(); }
 
@@ -477,6 +483,9 @@ struct DbQuery::Statement {
     std::vector<short> outNulls;
     QStringList columns; // upper-cased aliases
     std::vector<QVariant> row;
+    // With blobsOnDemand, the ids of the row's blobs not read yet (non-null ones).
+    bool blobsOnDemand = false;
+    std::vector<std::optional<ISC_QUAD>> pendingBlobs;
     bool cursorOpen = false;
     bool onRow = false;
     int affected = -1;
@@ -751,6 +760,21 @@ struct DbQuery::Statement {
 
     // ---- output
 
+    // A blob's length in bytes, or -1 when the engine does not tell it.
+    static qint64 blobLength(isc_blob_handle *blob)
+    {
+        const char items[] = {isc_info_blob_total_length};
+        char info[32] = {};
+        Status s;
+        isc_blob_info(&s, blob, sizeof items, items, sizeof info, info);
+        if (s.failed() || info[0] != isc_info_blob_total_length)
+            return -1;
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        if (len <= 0 || len > 8)
+            return -1;
+        return isc_portable_integer(reinterpret_cast<const ISC_UCHAR *>(info + 3), len);
+    }
+
     QVariant readBlob(isc_tr_handle *tr, ISC_QUAD id, bool text)
     {
         isc_db_handle db = conn.handle();
@@ -758,9 +782,14 @@ struct DbQuery::Statement {
         Status s;
         isc_open_blob2(&s, &db, tr, &blob, &id, 0, nullptr);
         s.check();
+        // Read up to the length the blob gives: asking past its end costs the
+        // engine an exception thrown and caught inside, per blob.
+        const qint64 total = blobLength(&blob);
         QByteArray bytes;
+        if (total > 0)
+            bytes.reserve(total);
         char segment[65535];
-        for (;;) {
+        while (total < 0 || bytes.size() < total) {
             unsigned short len = 0;
             const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
             if (rc == isc_segstr_eof)
@@ -863,6 +892,10 @@ struct DbQuery::Statement {
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, data, sizeof id);
+            if (blobsOnDemand) {
+                pendingBlobs[i] = id;
+                return QVariant();
+            }
             return readBlob(tr, id, v.sqlsubtype == 1);
         }
         default:
@@ -873,8 +906,20 @@ struct DbQuery::Statement {
     void readRow(isc_tr_handle *tr)
     {
         row.resize(out->sqld);
+        pendingBlobs.assign(out->sqld, std::nullopt);
         for (int i = 0; i < out->sqld; ++i)
             row[i] = column(i, tr);
+    }
+
+    // The column of the current row, its blob read now when it waits for that.
+    const QVariant &at(int i)
+    {
+        if (pendingBlobs[i]) {
+            row[i] = readBlob(conn.inTransaction ? &conn.transaction : &ownTr, *pendingBlobs[i],
+                              out->sqlvar[i].sqlsubtype == 1);
+            pendingBlobs[i].reset();
+        }
+        return row[i];
     }
 
     bool hasCursor() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
@@ -958,11 +1003,12 @@ void DbQuery::run(bool select)
                 m_stmt->closeCursor();
             else {
                 m_stmt = std::make_unique<Statement>(conn);
-                m_stmt->readOnly = m_readOnly;
                 m_stmt->prepare(positional);
                 m_stmt->paramNames = names;
             }
             Statement &st = *m_stmt;
+            st.readOnly = m_readOnly;
+            st.blobsOnDemand = m_blobsOnDemand;
             if (st.in->sqld != names.size() && !m_binds.empty())
                 throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));
             isc_tr_handle *tr = st.transaction();
@@ -1072,7 +1118,11 @@ QVariant DbQuery::value(const QString &column) const
     const int index = m_stmt->columns.indexOf(column.toUpper());
     if (index < 0)
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
-    return m_stmt->row[index];
+    try {
+        return m_stmt->at(index);
+    } catch (const FbFailure &f) {
+        throwError(f);
+    }
 }
 
 bool DbQuery::isNull(const QString &column) const
@@ -1150,9 +1200,27 @@ QString DbQuery::escapedLiteral(const QString &text)
 
 // ---------------------------------------------------------------- DbKeptQuery
 
+namespace {
+
+void forgetLeastUsed(std::map<QString, DbConnection::Impl::Kept> &kept)
+{
+    auto oldest = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (!it->second.busy && (oldest == kept.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest != kept.end())
+        kept.erase(oldest);
+}
+
+} // namespace
+
 DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 {
-    DbConnection::Impl::Kept &entry = connection.impl().kept[sql];
+    DbConnection::Impl &impl = connection.impl();
+    if (impl.kept.size() >= DbConnection::Impl::MaxKept && impl.kept.find(sql) == impl.kept.end())
+        forgetLeastUsed(impl.kept);
+    DbConnection::Impl::Kept &entry = impl.kept[sql];
+    entry.lastUse = ++impl.keptUses;
     if (entry.busy) {
         m_own = std::make_unique<DbQuery>(connection);
         m_query = m_own.get();
@@ -1171,6 +1239,7 @@ DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 DbKeptQuery::~DbKeptQuery()
 {
     m_query->finish();
+    m_query->forgetValues();
     if (m_busy)
         *m_busy = false;
 }

@@ -117,6 +117,19 @@ public:
     DbTransaction &operator=(const DbTransaction &) = delete;
     void commit();
     void rollback();
+    // Runs Work inside the transaction, then commits; Work's result, if any.
+    template <typename Work>
+    auto commitAfter(Work work) -> decltype(work())
+    {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            commit();
+        } else {
+            auto result = work();
+            commit();
+            return result;
+        }
+    }
 
 private:
     const DbConnection &m_connection;
@@ -125,8 +138,8 @@ private:
 
 // Runs Read, reads that belong together (every statement of opening a
 // document, say), in one transaction that only reads, instead of a
-// transaction per statement: on a busy server each transaction costs its
-// round trips and a write of the database header. A connection lost on the
+// transaction per statement: each costs round trips, and one that may write
+// a synchronous write of the database header. A connection lost on the
 // way is opened again and Read runs once more from its start, which a unit
 // that only reads may safely do; Read must therefore build its result afresh.
 // Inside a DbTransaction already running, Read simply runs in it.
@@ -138,15 +151,7 @@ auto DbReadTogether(const DbConnection &connection, Read read) -> decltype(read(
     for (int attempt = 0;; ++attempt) {
         try {
             DbTransaction transaction(connection, DbConnection::LockTimeoutSeconds, DbTransaction::ReadOnly);
-            if constexpr (std::is_void_v<decltype(read())>) {
-                read();
-                transaction.commit();
-                return;
-            } else {
-                auto result = read();
-                transaction.commit();
-                return result;
-            }
+            return transaction.commitAfter(read);
         } catch (const DbConnectionLostError &) {
             if (attempt > 0)
                 throw;
@@ -179,6 +184,13 @@ public:
         m_readOnly = true;
         return *this;
     }
+    // Blob columns are read when asked for, not at every fetch: rows whose
+    // blobs are passed over cost no blob reading.
+    DbQuery &setBlobsOnDemand()
+    {
+        m_blobsOnDemand = true;
+        return *this;
+    }
     DbQuery &setSql(const QString &text);  // the whole statement
     QString sql() const;
 
@@ -195,6 +207,8 @@ public:
     // Ends a run but keeps the prepared statement for the next open: the
     // cursor is closed and the statement's own transaction committed.
     void finish();
+    // Lets go of the bound values (a body, say) until the next bind.
+    void forgetValues() { m_binds.clear(); }
     void close();
     // Rows the last executed statement changed (-1 when the engine cannot tell).
     int rowsAffected() const;
@@ -227,6 +241,7 @@ private:
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
     bool m_readOnly = false;
+    bool m_blobsOnDemand = false;
 };
 
 // A statement kept prepared on its connection for the connection's lifetime,
@@ -234,7 +249,7 @@ private:
 // after a lost connection it is prepared again on the new one. The run ends
 // with the handle: cursor closed and transaction committed, so nothing stays
 // open between uses. A nested use of a statement already in use runs as a
-// short-lived one.
+// short-lived one. A connection keeps the 64 statements it used last.
 class DbKeptQuery {
 public:
     DbKeptQuery(const DbConnection &connection, const QString &sql);

@@ -1,8 +1,9 @@
 #include "store/DocumentRows.h"
 
-// The statements that open a document are prepared once per connection and
-// run with the id bound: an open is several statements, each cheap to run
-// but costly to prepare on a busy server.
+// The statements that open a document and read the tree are prepared once
+// per connection and run with the id bound: each is cheap to run but costly
+// to prepare on a busy server. Outside a transaction of the caller's they run
+// in one of their own that only reads, which costs the server no write.
 
 namespace {
 
@@ -62,7 +63,7 @@ DocumentRow ReadDocumentRow(const DbConnection &connection, int DocID, bool with
         "d.IDTypDokumentu, d.Zmeneno, v.ReadOnly from Dokumenty as d "
         "Left join Verejne as v on d.IDDokumenty=v.IDDokumenty where d.IdDokumenty=:ID");
     DbKeptQuery q(connection, withPublicFlags ? withPublic : shared);
-    q->bind(QStringLiteral("ID"), DocID).open();
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
     DocumentRow row;
     row.found = !q->eof();
     readRowColumns(*q, withPublicFlags, row);
@@ -74,7 +75,7 @@ DocumentToOpen ReadDocumentToOpen(const DbConnection &connection, int DocID, boo
     static const QString shared = documentToOpenStatement(false);
     static const QString withPublic = documentToOpenStatement(true);
     DbKeptQuery q(connection, withPublicFlags ? withPublic : shared);
-    q->bind(QStringLiteral("ID"), DocID).open();
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
     DocumentToOpen d;
     d.row.found = !q->isNull(QStringLiteral("FOUND"));
     readRowColumns(*q, withPublicFlags, d.row);
@@ -91,21 +92,21 @@ DocumentToOpen ReadDocumentToOpen(const DbConnection &connection, int DocID, boo
 QByteArray ReadBodyOnly(const DbConnection &connection, int DocID)
 {
     DbKeptQuery q(connection, QStringLiteral("Select RTF from Dokumenty where IdDokumenty=:ID"));
-    q->bind(QStringLiteral("ID"), DocID).open();
+    q->setReadOnly().bind(QStringLiteral("ID"), DocID).open();
     return q->asBytes(QStringLiteral("RTF"));
 }
 
 namespace {
 QList<TreeChildRow> readChildren(const DbConnection &connection, int ParentID, bool ordered)
 {
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select IDSTROM, NAZEV, IDDokumenty From STROM Where idPredka=%1").arg(ParentID));
-    q.add(ordered ? QStringLiteral(" Order by Poradi;") : QStringLiteral(";"));
-    q.open();
+    static const QString unordered = QStringLiteral("Select IDSTROM, NAZEV, IDDokumenty From STROM Where idPredka=:P");
+    static const QString byPosition = unordered + QStringLiteral(" Order by Poradi");
+    DbKeptQuery q(connection, ordered ? byPosition : unordered);
+    q->setReadOnly().bind(QStringLiteral("P"), ParentID).open();
     QList<TreeChildRow> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
-                     q.asInt(QStringLiteral("IDDOKUMENTY"))});
+    for (; !q->eof(); q->next())
+        rows.append({q->asInt(QStringLiteral("IDSTROM")), q->asString(QStringLiteral("NAZEV")),
+                     q->asInt(QStringLiteral("IDDOKUMENTY"))});
     return rows;
 }
 } // namespace
@@ -122,16 +123,15 @@ QList<TreeChildRow> ReadTreeSiblings(const DbConnection &connection, int ParentI
 
 QList<TreeLevelRow> ReadTreeLevel(const DbConnection &connection, int ParentID)
 {
-    DbQuery q(connection);
-    q.add(QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi,"));
     // Whether a child exists, not how many: counting would visit every grandchild.
-    q.add(QStringLiteral(" iif(exists(Select 1 from STROM c where c.IdPredka = s.IDSTROM), 1, 0) as Pocet"));
-    q.add(QStringLiteral("From STROM s Where s.IDPREDKA=%1;").arg(ParentID));
-    q.open();
+    DbKeptQuery q(connection, QStringLiteral("Select s.IDSTROM, s.NAZEV, s.IDDokumenty, s.Poradi, "
+                                             "iif(exists(Select 1 from STROM c where c.IdPredka = s.IDSTROM), 1, 0) "
+                                             "as Pocet From STROM s Where s.IDPREDKA=:P"));
+    q->setReadOnly().bind(QStringLiteral("P"), ParentID).open();
     QList<TreeLevelRow> rows;
-    for (; !q.eof(); q.next())
-        rows.append({q.asInt(QStringLiteral("IDSTROM")), q.asString(QStringLiteral("NAZEV")),
-                     q.asInt(QStringLiteral("IDDOKUMENTY")), q.asInt(QStringLiteral("PORADI")),
-                     q.asInt(QStringLiteral("POCET")) != 0});
+    for (; !q->eof(); q->next())
+        rows.append({q->asInt(QStringLiteral("IDSTROM")), q->asString(QStringLiteral("NAZEV")),
+                     q->asInt(QStringLiteral("IDDOKUMENTY")), q->asInt(QStringLiteral("PORADI")),
+                     q->asInt(QStringLiteral("POCET")) != 0});
     return rows;
 }

@@ -23,11 +23,10 @@ void requireRowWritten(const DbQuery &query, const QString &what, int id)
 
 QDateTime LockDocumentRow(const DbConnection &connection, int DocID)
 {
-    DbQuery q(connection);
-    q.setSql(QStringLiteral("select ZMENENO from DOKUMENTY where IDDOKUMENTY = :ID with lock"));
-    q.bind(QStringLiteral("ID"), DocID);
-    q.open();
-    return q.asDateTime(QStringLiteral("ZMENENO"));
+    // Prepared once: the lock is held until the save commits, so every round trip in between counts.
+    DbKeptQuery q(connection, QStringLiteral("select ZMENENO from DOKUMENTY where IDDOKUMENTY = :ID with lock"));
+    q->bind(QStringLiteral("ID"), DocID).open();
+    return q->asDateTime(QStringLiteral("ZMENENO"));
 }
 
 int InsertNewDocument(const DbConnection &connection, const QString &FileName, const QString &Nazev, int ManagerID,
@@ -55,14 +54,15 @@ int InsertNewDocument(const DbConnection &connection, const QString &FileName, c
 
 void UpdateDocumentRow(const DbConnection &connection, int DocID, const DocumentContent &Content, bool ClearDeleted)
 {
-    DbQuery q(connection);
-    q.add(QStringLiteral("UPDATE DOKUMENTY SET"));
-    q.add(QStringLiteral("RTF=:ARVF, PLAINTEXT=:ATEXT,"));
-    q.add(QStringLiteral("Nazev=:NAZEV, FileName=:FILENAME, IdSpravci=:SPRAVCE,"));
-    if (ClearDeleted)
-        q.add(QStringLiteral("Smazano=0,"));
-    q.add(QStringLiteral("PlatnostOD=:OD, PlatnostDo=:DO"));
-    q.add(QStringLiteral("WHERE IDDOKUMENTY=:ID"));
+    static const QString update = QStringLiteral("UPDATE DOKUMENTY SET\n"
+                                                 "RTF=:ARVF, PLAINTEXT=:ATEXT,\n"
+                                                 "Nazev=:NAZEV, FileName=:FILENAME, IdSpravci=:SPRAVCE,\n"
+                                                 "%1PlatnostOD=:OD, PlatnostDo=:DO\n"
+                                                 "WHERE IDDOKUMENTY=:ID");
+    static const QString keepDeleted = update.arg(QString());
+    static const QString clearDeleted = update.arg(QStringLiteral("Smazano=0,\n"));
+    DbKeptQuery kept(connection, ClearDeleted ? clearDeleted : keepDeleted); // prepared once, as the row's lock
+    DbQuery &q = *kept;
     q.bindBlob(QStringLiteral("ARVF"), Content.Body)
         .bindText(QStringLiteral("ATEXT"), storedPlainText(Content.PlainText))
         .bindText(QStringLiteral("NAZEV"), Content.Nazev)

@@ -22,7 +22,9 @@ const DbConnection &tree() { return VelmarData->ZConnection1; }
 // (and the parent rows themselves, so that an empty branch is guarded too;
 // the top level has no parent row, so another row that every shared database
 // holds is locked in its place).
-// Changes are made in memory and written row by row in IDSTROM order.
+// Changes are made in memory and written row by row in IDSTROM order. The
+// statements are prepared once per connection: the rows stay locked until
+// the change commits, so every round trip in between counts.
 class LockedBranches {
 public:
     struct Row {
@@ -41,10 +43,10 @@ public:
                 lockTopLevel();
             else
                 lockRow(parent);
-            DbQuery q(tree());
-            q.setSql(QStringLiteral("select IDSTROM, PORADI from STROM where IDPREDKA = :P order by IDSTROM with lock"));
-            q.bind(QStringLiteral("P"), parent);
-            q.open();
+            DbKeptQuery kept(tree(), QStringLiteral("select IDSTROM, PORADI from STROM where IDPREDKA = :P "
+                                                    "order by IDSTROM with lock"));
+            DbQuery &q = *kept;
+            q.bind(QStringLiteral("P"), parent).open();
             std::vector<std::pair<int, int>> children; // (poradi, id)
             for (; !q.eof(); q.next()) {
                 const int id = q.asInt(QStringLiteral("IDSTROM"));
@@ -99,12 +101,12 @@ public:
         for (const auto &[parent, list] : m_children)
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
                 after[list[i]] = {parent, i + 1};
-        DbQuery q(tree());
+        DbKeptQuery kept(tree(), QStringLiteral("update STROM set IDPREDKA = :P, PORADI = :N where IDSTROM = :ID"));
+        DbQuery &q = *kept;
         for (const auto &[id, row] : after) {
             const Row old = m_before.at(id);
             if (old.parent == row.parent && old.poradi == row.poradi)
                 continue;
-            q.setSql(QStringLiteral("update STROM set IDPREDKA = :P, PORADI = :N where IDSTROM = :ID"));
             q.bind(QStringLiteral("P"), row.parent).bind(QStringLiteral("N"), row.poradi).bind(QStringLiteral("ID"), id);
             q.exec();
         }
@@ -113,11 +115,9 @@ public:
 private:
     static void lockRow(int id)
     {
-        DbQuery q(tree());
-        q.setSql(QStringLiteral("select IDSTROM from STROM where IDSTROM = :ID with lock"));
-        q.bind(QStringLiteral("ID"), id);
-        q.open();
-        if (q.eof())
+        DbKeptQuery q(tree(), QStringLiteral("select IDSTROM from STROM where IDSTROM = :ID with lock"));
+        q->bind(QStringLiteral("ID"), id).open();
+        if (q->eof())
             throw TreeChangedError(); // the parent was deleted meanwhile
     }
 
@@ -125,9 +125,8 @@ private:
     // row: two first additions to an empty tree then wait for each other too.
     static void lockTopLevel()
     {
-        DbQuery q(tree());
-        q.setSql(QStringLiteral("select IDDOKUMENTY from DOKUMENTY where IDDOKUMENTY = 0 with lock"));
-        q.open();
+        DbKeptQuery q(tree(), QStringLiteral("select IDDOKUMENTY from DOKUMENTY where IDDOKUMENTY = 0 with lock"));
+        q->open();
     }
 
     std::map<int, Row> m_before;
@@ -136,12 +135,11 @@ private:
 
 int parentOf(int id)
 {
-    DbQuery q(tree());
-    q.setSql(QStringLiteral("select IDPREDKA from STROM where IDSTROM = :ID")).bind(QStringLiteral("ID"), id);
-    q.open();
-    if (q.eof())
+    DbKeptQuery q(tree(), QStringLiteral("select IDPREDKA from STROM where IDSTROM = :ID"));
+    q->bind(QStringLiteral("ID"), id).open();
+    if (q->eof())
         throw TreeChangedError();
-    return q.asInt(QStringLiteral("IDPREDKA"));
+    return q->asInt(QStringLiteral("IDPREDKA"));
 }
 
 // Runs Change in a transaction of its own. A change that met another one
@@ -157,15 +155,7 @@ auto inTreeTransaction(Change change)
         timer.start();
         try {
             DbTransaction transaction(tree());
-            if constexpr (std::is_void_v<decltype(change())>) {
-                change();
-                transaction.commit();
-                return;
-            } else {
-                auto result = change();
-                transaction.commit();
-                return result;
-            }
+            return transaction.commitAfter(change);
         } catch (const DbConflictError &e) {
             if (attempt >= kAttempts || timer.elapsed() >= DbConnection::LockTimeoutSeconds * 1000 / 2)
                 throw;

@@ -52,6 +52,7 @@ public:
         : m_kept(connection, QStringLiteral("Select IDStrom, NAZEV, IDPredka From STROM Where IDStrom=:ID")),
           m_query(*m_kept)
     {
+        m_query.setReadOnly();
     }
 
     // Hands the row of Node, then of each ancestor, to Step. A missing row
@@ -128,7 +129,7 @@ int TVelmarData::GetTreePathList(const DbConnection &DataConnection, int TreeID,
     {
         DbKeptQuery kept(DataConnection, DocID == 0 ? byDocumentAndRow : byDocument);
         DbQuery &q = *kept;
-        q.bind(QStringLiteral("DOC"), DocID);
+        q.setReadOnly().bind(QStringLiteral("DOC"), DocID);
         if (DocID == 0)
             q.bind(QStringLiteral("TREE"), TreeID);
         q.open();

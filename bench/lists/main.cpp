@@ -271,7 +271,7 @@ void searchEngine(TForm1 &form, const DbConnection &connection, const QString &w
         targets.append({rows.DocID(row), QString()});
     TSearchOptions options;
     options.Text = word;
-    for (int threads : {0, 1, 2, QThread::idealThreadCount()}) {
+    for (int threads : {0, 1, 2, TFullTextSearch::DefaultSearchThreads(), QThread::idealThreadCount()}) {
         Quiet quiet;
         TFullTextSearch search(connection, QStringLiteral("System"), options);
         search.SetSearchThreads(threads);
@@ -323,8 +323,12 @@ void escapeLatency(TForm1 &form, const QString &word)
 {
     DocFilter->fFindText = word;
     DocFilter->fShowResult = true;
+    SearchAborted = false; // as a list fill leaves it
     QElapsedTimer sinceEsc;
-    QTimer::singleShot(500, &form, [&] {
+    QTimer escLater; // goes with this search when it ends first
+    escLater.setSingleShot(true);
+    escLater.start(500);
+    QObject::connect(&escLater, &QTimer::timeout, &form, [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(form.ListView2, &press);
@@ -334,10 +338,11 @@ void escapeLatency(TForm1 &form, const QString &word)
     QElapsedTimer t;
     t.start();
     form.DoSearchResult(nullptr);
-    report("fulltext_search_escape", QStringLiteral("stopped_after_ms=%1 esc_to_stop_ms=%2 label=\"%3\"")
+    report("fulltext_search_escape", QStringLiteral("word=%4 stopped_after_ms=%1 esc_to_stop_ms=%2 label=\"%3\"")
                                          .arg(t.elapsed())
                                          .arg(sinceEsc.isValid() ? sinceEsc.elapsed() : -1)
-                                         .arg(form.SearchLabel->text()));
+                                         .arg(form.SearchLabel->text())
+                                         .arg(word));
 }
 
 // The same plain texts as files, searched by grep for comparison.
@@ -488,6 +493,7 @@ int main(int argc, char **argv)
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
                 escapeLatency(form, word);
+                escapeLatency(form, rare); // a search that runs for seconds
                 if (!searchOnly || withReferences) {
                     searchEngine(form, data.ZConnection1, rare);
                     if (!searchOnly)

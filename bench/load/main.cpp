@@ -9,6 +9,7 @@
 // p50/p95/p99 per operation, one line per figure, with the targets. --only
 // runs one operation of the mix instead, to look at it alone.
 #include "filters/FilterUnit.h"
+#include "lang/LangMessages.h"
 #include "mainwindow/DocListModel.h"
 #include "mainwindow/DocListRows.h"
 #include "mainwindow/DocPropertyUnit.h"
@@ -175,6 +176,7 @@ int runWorker(const QString &folder, int seconds, quint32 seed, char only)
         QTextStream(stderr) << "message: " << r.text << '\n';
         return Dialogs::Answer::Ok;
     });
+    Lang_EngUS_Initialization(); // a tree move another workstation got in first says so in words
     TVelmarData data;
     VelmarData = &data;
     if (!data.LoadDataLogin(folder)) {

@@ -23,6 +23,48 @@ class TstDb : public QObject {
 
 
 private Q_SLOTS:
+    // Blobs read back whole around the sizes where the writing and reading
+    // pieces end, at the fetch and when asked for; a text blob with two-byte
+    // letters cut across them; a NULL blob.
+    void blobsReadBackWhole_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("size");
+        for (const bool server : {false, true})
+            for (const int size : {0, 1, 32767, 32768, 65535, 65536, 200001})
+                QTest::addRow("%s, %d bytes", server ? "server" : "embedded", size) << server << size;
+    }
+    void blobsReadBackWhole()
+    {
+        QFETCH(bool, server);
+        QFETCH(int, size);
+        if (server && !TestEnv::serverAvailable())
+            QSKIP("no test server");
+        TestEnv env;
+        auto data = env.connect(server);
+        const DbConnection &sys = data->ZConnection1;
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        const QString text = QString(size / 2, QChar(0x10D)); // "č", two bytes each
+        DbQuery ins(sys);
+        ins.add("insert into Dokumenty (IdDokumenty, FileName, Nazev, IdSpravci, Smazano, RTF, PLAINTEXT)")
+            .add("values (77001, 'b', 'b', 3, 0, :RTF, :TEXT)");
+        ins.bindBlob("RTF", bytes).bindText("TEXT", text);
+        ins.exec();
+        for (const bool onDemand : {false, true}) {
+            DbQuery sel(sys);
+            if (onDemand)
+                sel.setBlobsOnDemand();
+            sel.add("select RTF, PLAINTEXT, cast(null as blob sub_type 0) as NOTHING from Dokumenty where IdDokumenty = 77001");
+            sel.open();
+            QCOMPARE(sel.asBytes("RTF"), bytes);
+            QCOMPARE(sel.asBytes("RTF"), bytes); // asked twice
+            QCOMPARE(sel.asString("PLAINTEXT"), text);
+            QVERIFY(sel.isNull("NOTHING"));
+        }
+    }
+
     void statementForms_data() { TestEnv::addRouteRows(); }
     void statementForms()
     {
@@ -174,6 +216,42 @@ private Q_SLOTS:
         q.bind("ID", 500);
         q.open();
         QCOMPARE(q.asString("NAZEV"), QString("new"));
+    }
+
+    // A connection keeps the statements it used last prepared, never more
+    // than 64 (a list's statement carries its filter, so their texts have no
+    // end), and lets the least recently used go, never one in use.
+    void keptStatementsAreBounded()
+    {
+        TestEnv env;
+        auto data = env.connect();
+        const DbConnection &c = data->ZConnection1;
+        const auto text = [](int i) {
+            return QStringLiteral("select %1 as T from rdb$database union all select 0 from rdb$database /* kept */").arg(i);
+        };
+        const auto prepared = [&c](const QString &containing) {
+            DbQuery q(c);
+            q.setSql("select count(*) as N from mon$statements where mon$attachment_id = current_connection "
+                     "and mon$sql_text containing :T")
+                .bindText("T", containing);
+            q.open();
+            return q.asInt("N");
+        };
+        DbKeptQuery inUse(c, text(0));
+        inUse->open(); // its cursor stays open through the rest
+        for (int i = 1; i <= 80; ++i) {
+            DbKeptQuery q(c, text(i));
+            q->open();
+            QCOMPARE(q->asInt("T"), i);
+        }
+        QCOMPARE(prepared("/* kept */"), 64);
+        QCOMPARE(prepared(text(0)), 1);
+        QCOMPARE(prepared(text(80)), 1);
+        QCOMPARE(prepared(text(1)), 0);
+        QCOMPARE(inUse->asInt("T"), 0);
+        inUse->next();
+        QCOMPARE(inUse->asInt("T"), 0);
+        QVERIFY(!inUse->eof());
     }
 
     // Texts longer than their column (counted in characters, 4-byte ones

@@ -154,8 +154,8 @@ private Q_SLOTS:
     }
 
     // Opening a document costs one transaction on the server however many
-    // statements it runs (every transaction writes the database header), and
-    // reads what it read before: row, history, body and tree paths.
+    // statements it runs, and reads what it read before: row, history, body
+    // and tree paths.
     void anOpenIsOneTransaction()
     {
         Fixture f;

@@ -790,10 +790,11 @@ struct DbQuery::Statement {
             isc_close_blob(&ignored, &blob);
             s.check();
         };
-        QByteArray bytes;
+        QByteArray bytes; // an empty blob reads as a null one, as it always did
         if (total >= 0) {
             // Straight into place, without a copy through a buffer of our own.
-            bytes.resize(total);
+            if (total > 0)
+                bytes.resize(total);
             qint64 done = 0;
             while (done < total) {
                 unsigned short len = 0;

@@ -8,6 +8,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,11 +47,18 @@ TStoredBodyReader::Body TStoredBodyReader::Read(int docId)
 TFullTextSearch::TFullTextSearch(const DbConnection &connection, const QString &database,
                                  const TSearchOptions &options)
     : m_connection(connection), m_database(database), m_options(options), m_bodies(connection),
-      m_searchThreads(QThread::idealThreadCount())
+      m_searchThreads(DefaultSearchThreads())
 {
 }
 
 TFullTextSearch::~TFullTextSearch() = default;
+
+int TFullTextSearch::DefaultSearchThreads()
+{
+    // One reader feeds them, and a few keep up with it; more only take the
+    // cores the reader and the window's thread need.
+    return std::clamp(QThread::idealThreadCount() - 2, 1, 4);
+}
 
 void TFullTextSearch::SetHitLimits(int perDocument, int inAll)
 {

@@ -100,8 +100,9 @@ public:
     ~TFullTextSearch();
 
     // Threads searching at once; 0 reads and searches one document after
-    // another on the calling thread. All cores by default.
+    // another on the calling thread. DefaultSearchThreads() unless set.
     void SetSearchThreads(int threads) { m_searchThreads = threads; }
+    static int DefaultSearchThreads();
     void SetHitLimits(int perDocument, int inAll);
 
     // The words searched for: the whole text, or with IndividualWord every

@@ -9,6 +9,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/SearchTargets.h"
 #include "mainwindow/UniformListView.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
@@ -35,25 +36,13 @@ constexpr int EventTurnMs = 10;
 class SearchScreen : public TSearchObserver {
 public:
     SearchScreen(TForm1 &form, const TDocListView *list)
-        : m_form(form), m_list(list), m_generation(form.ListGeneration(list)), m_rows(list->Rows().Packed())
+        : m_form(form), m_list(list), m_generation(form.ListGeneration(list)), m_targets(list->Rows().Packed())
     {
         m_sinceUpdate.start();
     }
 
-    // Every listed document from the last row up: every hit goes on top, so
-    // the result list reads in list order. Their captions stay in the rows.
-    QList<TSearchTarget> Targets() const
-    {
-        QList<TSearchTarget> targets;
-        targets.reserve(m_rows.Size());
-        for (qsizetype row = m_rows.Size() - 1; row >= 0; --row)
-            targets.append({m_rows.DocID(row), QString()});
-        return targets;
-    }
-    QString TargetCaption(const QList<TSearchTarget> &, int index) const override
-    {
-        return m_rows.Text(m_rows.Size() - 1 - index, 0);
-    }
+    QList<TSearchTarget> Targets() const { return m_targets.List(); }
+    QString TargetCaption(const QList<TSearchTarget> &, int index) const override { return m_targets.Caption(index); }
 
     void HitsFound(const QList<TSearchHit> &hits) override
     {
@@ -104,7 +93,7 @@ private:
     TForm1 &m_form;
     const TDocListView *m_list;
     const int m_generation;
-    const TDocListRowStore m_rows; // the rows searched, as they were when the search started
+    const TSearchTargets m_targets; // the listed documents when the search started
     TEscapeMonitor m_escape;
     QString m_label;
     QElapsedTimer m_sinceUpdate;

@@ -73,7 +73,7 @@ std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end,
     if (qint64(hi) - lo < RangeSlack * places.size()) {
         if (!m_range) {
             m_range = std::make_unique<DbQuery>(m_connection);
-            m_range->setSql(bodiesWhere(QStringLiteral("IdDokumenty between :LO and :HI")));
+            m_range->setBlobsOnDemand().setSql(bodiesWhere(QStringLiteral("IdDokumenty between :LO and :HI")));
         }
         m_range->bind(QStringLiteral("LO"), lo).bind(QStringLiteral("HI"), hi);
         for (m_range->open(); !m_range->eof(); m_range->next())
@@ -81,7 +81,7 @@ std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end,
     } else {
         if (!m_chunk) {
             m_chunk = std::make_unique<DbQuery>(m_connection);
-            m_chunk->setSql(bodiesWhere(QStringLiteral("IdDokumenty in (%1)").arg(IdChunks::Markers())));
+            m_chunk->setBlobsOnDemand().setSql(bodiesWhere(QStringLiteral("IdDokumenty in (%1)").arg(IdChunks::Markers())));
         }
         const QList<int> distinct = places.keys();
         for (int from = 0; from < distinct.size();) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <cstring>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
@@ -485,6 +486,9 @@ struct DbQuery::Statement {
     std::vector<short> outNulls;
     QStringList columns; // upper-cased aliases
     std::vector<QVariant> row;
+    // With blobsOnDemand, the ids of the row's blobs not read yet (non-null ones).
+    bool blobsOnDemand = false;
+    std::vector<std::optional<ISC_QUAD>> pendingBlobs;
     bool cursorOpen = false;
     bool onRow = false;
     int affected = -1;
@@ -891,6 +895,10 @@ struct DbQuery::Statement {
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, data, sizeof id);
+            if (blobsOnDemand) {
+                pendingBlobs[i] = id;
+                return QVariant();
+            }
             return readBlob(tr, id, v.sqlsubtype == 1);
         }
         default:
@@ -901,8 +909,20 @@ struct DbQuery::Statement {
     void readRow(isc_tr_handle *tr)
     {
         row.resize(out->sqld);
+        pendingBlobs.assign(out->sqld, std::nullopt);
         for (int i = 0; i < out->sqld; ++i)
             row[i] = column(i, tr);
+    }
+
+    // The column of the current row, its blob read now when it waits for that.
+    const QVariant &at(int i)
+    {
+        if (pendingBlobs[i]) {
+            row[i] = readBlob(conn.inTransaction ? &conn.transaction : &ownTr, *pendingBlobs[i],
+                              out->sqlvar[i].sqlsubtype == 1);
+            pendingBlobs[i].reset();
+        }
+        return row[i];
     }
 
     bool hasCursor() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
@@ -991,6 +1011,7 @@ void DbQuery::run(bool select)
             }
             Statement &st = *m_stmt;
             st.readOnly = m_readOnly;
+            st.blobsOnDemand = m_blobsOnDemand;
             if (st.in->sqld != names.size() && !m_binds.empty())
                 throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));
             isc_tr_handle *tr = st.transaction();
@@ -1100,7 +1121,11 @@ QVariant DbQuery::value(const QString &column) const
     const int index = m_stmt->columns.indexOf(column.toUpper());
     if (index < 0)
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
-    return m_stmt->row[index];
+    try {
+        return m_stmt->at(index);
+    } catch (const FbFailure &f) {
+        throwError(f);
+    }
 }
 
 bool DbQuery::isNull(const QString &column) const

@@ -185,6 +185,13 @@ public:
         m_readOnly = true;
         return *this;
     }
+    // Blob columns are read when asked for, not at every fetch: rows whose
+    // blobs are passed over cost no blob reading.
+    DbQuery &setBlobsOnDemand()
+    {
+        m_blobsOnDemand = true;
+        return *this;
+    }
     DbQuery &setSql(const QString &text);  // the whole statement
     QString sql() const;
 
@@ -235,6 +242,7 @@ private:
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
     bool m_readOnly = false;
+    bool m_blobsOnDemand = false;
 };
 
 // A statement kept prepared on its connection for the connection's lifetime,

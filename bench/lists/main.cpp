@@ -271,7 +271,7 @@ void searchEngine(TForm1 &form, const DbConnection &connection, const QString &w
         targets.append({rows.DocID(row), QString()});
     TSearchOptions options;
     options.Text = word;
-    for (int threads : {0, 1, 2, QThread::idealThreadCount()}) {
+    for (int threads : {0, 1, 2, TFullTextSearch::DefaultSearchThreads(), QThread::idealThreadCount()}) {
         Quiet quiet;
         TFullTextSearch search(connection, QStringLiteral("System"), options);
         search.SetSearchThreads(threads);

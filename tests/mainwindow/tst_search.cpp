@@ -6,6 +6,7 @@
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
+#include "mainwindow/SearchTargets.h"
 #include "mainwindow/UniformListView.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/ListsFixture.h"
@@ -407,7 +408,8 @@ private Q_SLOTS:
             const int id = n <= 120 ? n : 1000 * n; // the last ones far apart
             ListsFixture::insertDocument(f.data->ZConnection1, id, QString("F%1").arg(id), QString(),
                                          ListsFixture::body(QStringList(n % 4, QString("hit %1").arg(n))));
-            targets.prepend({id, QString()});
+            if (n % 5 != 0) // the others are stored, not listed: passed over
+                targets.prepend({id, QString()});
             if (n % 9 == 0)
                 targets.prepend({140000 + n, QString()}); // listed, without a row
         }
@@ -534,6 +536,37 @@ private Q_SLOTS:
         QVERIFY(!rows.isEmpty());
         QVERIFY(std::all_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first == rows.first().first; }));
         QVERIFY(!f.form->SearchRunning());
+    }
+
+    // The documents searched and the captions the progress line names are
+    // the list's when the search started, whatever the list does meanwhile.
+    void targetsAreTheListAsItWasWhenTheSearchStarted()
+    {
+        SearchFixture f;
+        DocFilter->GetFilterItemByID(4)->GetFilter(nullptr); // all documents
+        TDocListModel &rows = f.form->DocListView->Rows();
+        QVERIFY(rows.FetchAll());
+        const QList<int> ids = f.listed();
+        QStringList captions;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            captions << rows.Text(row, 0);
+        QVERIFY(ids.size() >= 3);
+        const TSearchTargets targets(rows.Packed());
+
+        rows.Sort(0, false);
+        if (f.listed() == ids)
+            rows.Sort(0, true);
+        QVERIFY(f.listed() != ids);
+        execSql(f.data->ZConnection1, "delete from Dokumenty where IdDokumenty = 10");
+        f.form->Fill_DocList(nullptr);
+        QCOMPARE(f.listed().size(), ids.size() - 1);
+
+        const QList<TSearchTarget> list = targets.List();
+        QCOMPARE(list.size(), ids.size());
+        for (int i = 0; i < list.size(); ++i) { // from the last row up
+            QCOMPARE(list[i].DocID, ids[ids.size() - 1 - i]);
+            QCOMPARE(targets.Caption(i), captions[ids.size() - 1 - i]);
+        }
     }
 
     void secondSearchIsRefusedWhileOneRuns()

@@ -24,7 +24,8 @@ class TstDb : public QObject {
 
 private Q_SLOTS:
     // Blobs read back whole around the sizes where the writing and reading
-    // pieces end; a text blob with two-byte letters cut across them.
+    // pieces end, at the fetch and when asked for; a text blob with two-byte
+    // letters cut across them; a NULL blob.
     void blobsReadBackWhole_data()
     {
         QTest::addColumn<bool>("server");
@@ -51,11 +52,17 @@ private Q_SLOTS:
             .add("values (77001, 'b', 'b', 3, 0, :RTF, :TEXT)");
         ins.bindBlob("RTF", bytes).bindText("TEXT", text);
         ins.exec();
-        DbQuery sel(sys);
-        sel.add("select RTF, PLAINTEXT from Dokumenty where IdDokumenty = 77001");
-        sel.open();
-        QCOMPARE(sel.asBytes("RTF"), bytes);
-        QCOMPARE(sel.asString("PLAINTEXT"), text);
+        for (const bool onDemand : {false, true}) {
+            DbQuery sel(sys);
+            if (onDemand)
+                sel.setBlobsOnDemand();
+            sel.add("select RTF, PLAINTEXT, cast(null as blob sub_type 0) as NOTHING from Dokumenty where IdDokumenty = 77001");
+            sel.open();
+            QCOMPARE(sel.asBytes("RTF"), bytes);
+            QCOMPARE(sel.asBytes("RTF"), bytes); // asked twice
+            QCOMPARE(sel.asString("PLAINTEXT"), text);
+            QVERIFY(sel.isNull("NOTHING"));
+        }
     }
 
     void statementForms_data() { TestEnv::addRouteRows(); }

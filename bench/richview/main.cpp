@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTextEdit>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -94,28 +97,63 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body)
     report(name, fields + QStringLiteral(" shown=all pages=%1").arg(view.pageCount()), all);
 }
 
-// Average time of a typed character (the key and the repaint it causes) at a
-// place in the text, in microseconds.
-qint64 typeAt(QWidget *editor, QWidget *viewport, const std::function<void()> &placeCaret)
+// The keys timed: a letter, Enter (a new paragraph), Backspace at a paragraph's
+// start (joining two paragraphs).
+enum class Key { Letter, Enter, Join };
+
+// Average time of a key (the key and the repaint it causes) at a place in the
+// text, in microseconds. cursor gives the editor's caret, moved to the next
+// paragraph's start before each Backspace.
+qint64 typeAt(QWidget *editor, QWidget *viewport, const std::function<void()> &placeCaret, Key kind,
+              const std::function<void()> &nextParagraph = {})
 {
     placeCaret();
     QCoreApplication::processEvents();
     static const int kKeys = qEnvironmentVariableIntValue("BENCH_TYPING_KEYS") > 0 ? qEnvironmentVariableIntValue("BENCH_TYPING_KEYS") : 40;
     QElapsedTimer t;
-    t.start();
+    qint64 ns = 0;
     for (int i = 0; i < kKeys; ++i) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(editor, &key);
+        if (kind == Key::Join)
+            nextParagraph();
+        t.start();
+        if (kind == Key::Letter) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(editor, &key);
+        } else if (kind == Key::Enter) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(editor, &key);
+        } else {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QApplication::sendEvent(editor, &key);
+        }
         viewport->repaint();
+        ns += t.nsecsElapsed();
     }
-    return t.nsecsElapsed() / 1000 / kKeys;
+    return ns / 1000 / kKeys;
 }
 
-void timeTyping(QRandomGenerator &rng, int pages)
+QString msText(qint64 us) { return QString::number(us / 1000.0, 'f', 2); }
+
+// Keys at the start, middle and end of a document of plain paragraphs (or, with
+// a table, a letter in one of its cells: a table in the text makes every step of
+// Qt's layout over the paragraphs dearer).
+void timeTyping(QRandomGenerator &rng, int pages, bool withTable)
 {
     RVDocument doc;
-    for (int i = 0; i < pages * 12; ++i)
+    const int paragraphs = pages * 12;
+    for (int i = 0; i < paragraphs; ++i) {
         doc.addText(paragraph(rng, 60), RVStyle::tsNormal, RVStyle::psLeft);
+        if (withTable && i == paragraphs / 3) { // a small table, for typing in a cell
+            RVTable table(4, 4);
+            for (int r = 0; r < table.rows; ++r)
+                for (int c = 0; c < table.cols; ++c) {
+                    RVItem cell;
+                    cell.text = paragraph(rng, 3);
+                    table.cell(r, c).items = {cell};
+                }
+            doc.addTable(table);
+        }
+    }
     SRichViewEdit view;
     view.resize(1000, 800);
     view.show();
@@ -132,24 +170,83 @@ void timeTyping(QRandomGenerator &rng, int pages)
     rich.resize(1000, 800);
     rich.setPlainText(doc.plainText());
     rich.show();
-    const int lastItem = doc.itemCount() - 1;
-    for (const auto &[where, fraction] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
-        const int item = int(fraction * lastItem);
-        const qint64 us = typeAt(&view, view.viewport(), [&] { view.setSelectionBounds({{}, item, 5, item, 5}); });
-        auto placeIn = [&](auto &editor) {
-            return [&editor, fraction] {
-                QTextCursor c(editor.document());
-                c.setPosition(int(fraction * (editor.document()->characterCount() - 1)));
-                editor.setTextCursor(c);
+    const QString keysWanted = qEnvironmentVariable("BENCH_TYPING_KEY_KINDS", "letter,enter,join,cell");
+    struct Kind {
+        const char *name;
+        const char *word; // in BENCH_TYPING_KEY_KINDS
+        Key key;
+    };
+    for (const auto &[name, word, kind] : {Kind{"typing_key", "letter", Key::Letter}, Kind{"typing_enter", "enter", Key::Enter},
+                                           Kind{"typing_backspace_join", "join", Key::Join}}) {
+        if (withTable || !keysWanted.contains(QLatin1String(word)))
+            continue;
+        for (const auto &[where, fraction] : {std::pair{"start", 0.0}, {"middle", 0.5}, {"end", 1.0}}) {
+            QTextDocument *text = view.textDocument();
+            // Inside a paragraph of the view, at the same fraction of the text.
+            auto placeView = [&, fraction] {
+                const QTextBlock at = text->findBlock(int(fraction * (text->characterCount() - 1)));
+                auto usable = [](const QTextBlock &b) { return b.length() >= 12 && !QTextCursor(b).currentTable(); };
+                QTextBlock b = at;
+                while (b.isValid() && !usable(b))
+                    b = b.next();
+                for (b = b.isValid() ? b : at; b.isValid() && !usable(b);)
+                    b = b.previous();
+                view.textCursor().setPosition(b.position() + 5);
             };
-        };
-        const qint64 plainUs = typeAt(&plain, plain.viewport(), placeIn(plain));
-        const qint64 richUs = typeAt(&rich, rich.viewport(), placeIn(rich));
-        QTextStream(stdout) << "typing_key pages=" << view.pageCount() << " caret=" << where
-                            << " ms=" << QString::number(us / 1000.0, 'f', 2)
-                            << " qplaintextedit_ms=" << QString::number(plainUs / 1000.0, 'f', 2)
-                            << " qtextedit_ms=" << QString::number(richUs / 1000.0, 'f', 2) << Qt::endl;
+            auto nextView = [&] {
+                view.textCursor().movePosition(QTextCursor::NextBlock);
+                if (!view.textCursor().block().next().isValid())
+                    view.textCursor().movePosition(QTextCursor::PreviousBlock, QTextCursor::MoveAnchor, 2);
+            };
+            const qint64 us = typeAt(&view, view.viewport(), placeView, kind, nextView);
+            auto placeIn = [](auto &editor, double at) {
+                return [&editor, at] {
+                    QTextCursor c(editor.document());
+                    c.setPosition(int(at * (editor.document()->characterCount() - 1)));
+                    c.movePosition(QTextCursor::StartOfBlock);
+                    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+                    editor.setTextCursor(c);
+                };
+            };
+            auto nextIn = [](auto &editor) {
+                return [&editor] {
+                    QTextCursor c = editor.textCursor();
+                    c.movePosition(QTextCursor::NextBlock);
+                    if (!c.block().next().isValid())
+                        c.movePosition(QTextCursor::PreviousBlock, QTextCursor::MoveAnchor, 2);
+                    editor.setTextCursor(c);
+                };
+            };
+            const qint64 plainUs = typeAt(&plain, plain.viewport(), placeIn(plain, fraction), kind, nextIn(plain));
+            const qint64 richUs = typeAt(&rich, rich.viewport(), placeIn(rich, fraction), kind, nextIn(rich));
+            QTextStream(stdout) << name << " pages=" << view.pageCount() << " caret=" << where << " ms=" << msText(us)
+                                << " qplaintextedit_ms=" << msText(plainUs) << " qtextedit_ms=" << msText(richUs)
+                                << Qt::endl;
+        }
     }
+    if (!withTable)
+        return;
+    // A letter in a cell of the table a third of the way down; the reference is
+    // a letter in a cell of a table QTextEdit holds at the same place.
+    QTextDocument *text = view.textDocument();
+    QTextTable *table = nullptr;
+    for (QTextBlock b = text->findBlock(text->characterCount() / 3 - 2000); b.isValid() && !table; b = b.next())
+        table = QTextCursor(b).currentTable();
+    if (!table)
+        return;
+    const qint64 us = typeAt(&view, view.viewport(), [&] {
+        view.textCursor().setPosition(table->cellAt(1, 1).firstCursorPosition().position());
+    }, Key::Letter);
+    const qint64 richUs = typeAt(&rich, rich.viewport(), [&] {
+        QTextCursor c(rich.document());
+        c.setPosition(rich.document()->characterCount() / 3);
+        c.movePosition(QTextCursor::StartOfBlock);
+        QTextTable *t = c.insertTable(4, 4);
+        c.setPosition(t->cellAt(1, 1).firstCursorPosition().position());
+        rich.setTextCursor(c);
+    }, Key::Letter);
+    QTextStream(stdout) << "typing_key_table_cell pages=" << view.pageCount() << " caret=third ms=" << msText(us)
+                        << " qtextedit_ms=" << msText(richUs) << Qt::endl;
 }
 
 } // namespace
@@ -163,7 +260,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("BENCH_ONLY") == QLatin1String("typing")) {
         const QStringList sizes = qEnvironmentVariable("BENCH_TYPING_PAGES", "10,100,1000").split(',');
         for (const QString &pages : sizes)
-            timeTyping(rng, pages.toInt());
+            timeTyping(rng, pages.toInt(), false);
+        if (qEnvironmentVariable("BENCH_TYPING_KEY_KINDS", "cell").contains(QStringLiteral("cell")))
+            timeTyping(rng, sizes.last().toInt(), true);
         return 0;
     }
     const RVSearch search("povinnost", {false, true});
@@ -240,6 +339,7 @@ int main(int argc, char **argv)
         timeLoad("load_table", QStringLiteral("rows=1000 cols=100"), tableDoc.saveBody());
 
     for (int pages : {10, 100, 1000})
-        timeTyping(rng, pages);
+        timeTyping(rng, pages, false);
+    timeTyping(rng, 1000, true);
     return 0;
 }

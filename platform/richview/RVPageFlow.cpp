@@ -25,14 +25,13 @@ QTextTable *outerTable(QTextDocument *doc, const QTextBlock &block)
     return outer;
 }
 
-// Whether the layout has reached the end of the document. While it has not, it
-// is laid out lazily, as far as it is asked for.
-bool laidOutWhole(const QTextDocument *doc)
+} // namespace
+
+bool RVPageFlow::laidOutWhole(const QTextDocument *doc)
 {
     const QTextLayout *last = doc->lastBlock().layout();
     return last && last->lineCount() > 0;
 }
-} // namespace
 
 double RVPageFlow::elementTop(QTextDocument *doc, const QTextBlock &block)
 {
@@ -98,14 +97,93 @@ void RVPageFlow::reset(QTextDocument *doc, double height)
     m_starts = {0.0};
     m_forced = {false};
     m_complete = false;
+    m_tops.clear();
+    m_pending.clear();
+}
+
+void RVPageFlow::textChanged(int from, int removed, int added)
+{
+    if (!m_tops.isEmpty())
+        m_pending.append({from, removed, added});
+}
+
+bool RVPageFlow::haveTops()
+{
+    if (!m_doc || !laidOutWhole(m_doc)) {
+        m_tops.clear();
+        return false;
+    }
+    if (!m_pending.isEmpty())
+        applyPending();
+    if (!m_tops.isEmpty())
+        return true;
+    const int count = m_doc->blockCount();
+    m_tops.resize(count);
+    m_breaks.resize(count);
+    int i = 0;
+    for (QTextBlock b = m_doc->begin(); b.isValid() && i < count; b = b.next(), ++i)
+        readTop(b, i);
+    return true;
+}
+
+void RVPageFlow::readTop(const QTextBlock &block, int i)
+{
+    const bool inTable = outerTable(m_doc, block);
+    m_tops[i] = elementTop(m_doc, block);
+    m_breaks[i] = !inTable && (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+void RVPageFlow::applyPending()
+{
+    if (m_pending.isEmpty() || m_tops.isEmpty())
+        return;
+    const QList<Change> pending = std::exchange(m_pending, {});
+    const int count = m_doc->blockCount();
+    if (pending.size() > 1 || !laidOutWhole(m_doc)) {
+        m_tops.clear(); // read again when next needed
+        return;
+    }
+    const Change &c = pending.first();
+    // The changed blocks, widened to whole top-level elements: what follows them
+    // only moved, all by the same distance.
+    QTextBlock head = m_doc->findBlock(c.from);
+    if (QTextTable *table = outerTable(m_doc, head))
+        head = m_doc->findBlock(table->firstPosition());
+    const QTextBlock last = m_doc->findBlock(std::max(c.from, c.from + c.added - 1));
+    const int end = elementEnd(m_doc, last); // the position after the changed elements
+    const int from = head.blockNumber();
+    const QTextBlock after = m_doc->findBlock(end);
+    const int to = after.isValid() && after.position() >= end ? after.blockNumber() : count; // first unchanged block
+    const int grown = count - int(m_tops.size());
+    const int oldTo = to - grown;
+    if (from < 0 || from > oldTo || oldTo > m_tops.size()) {
+        m_tops.clear();
+        return;
+    }
+    const double shift = to < count ? elementTop(m_doc, after) - m_tops[oldTo] : 0;
+    QList<double> tops(count);
+    QList<bool> breaks(count);
+    std::copy(m_tops.cbegin(), m_tops.cbegin() + from, tops.begin());
+    std::copy(m_breaks.cbegin(), m_breaks.cbegin() + from, breaks.begin());
+    for (int i = to; i < count; ++i) {
+        tops[i] = m_tops[i - grown] + shift;
+        breaks[i] = m_breaks[i - grown];
+    }
+    m_tops = std::move(tops);
+    m_breaks = std::move(breaks);
+    int i = from;
+    for (QTextBlock b = head; b.isValid() && i < to; b = b.next(), ++i)
+        readTop(b, i);
 }
 
 void RVPageFlow::changed(double top, double bottom)
 {
     if (!m_doc)
         return;
-    // Pages that start at or before the change stay as they are.
-    const qsizetype keep = std::upper_bound(m_starts.cbegin() + 1, m_starts.cend(), top) - m_starts.cbegin();
+    applyPending();
+    // Pages that start before the change stay as they are; one that starts at it
+    // may have stopped (or started) asking for a new page.
+    const qsizetype keep = std::lower_bound(m_starts.cbegin() + 1, m_starts.cend(), top) - m_starts.cbegin();
     const QList<double> old = m_starts;
     const QList<bool> oldForced = m_forced;
     const bool wasComplete = m_complete;
@@ -120,9 +198,12 @@ void RVPageFlow::changed(double top, double bottom)
         const int i = int(m_starts.size()) - 1;
         if (m_starts[i] <= bottom)
             continue;
-        if (i < old.size() && qFuzzyCompare(m_starts[i], old[i]) && m_forced[i] == oldForced[i]) {
-            m_starts = old;
-            m_forced = oldForced;
+        // The pages before it may have grown or shrunk in number: the old break is
+        // found by where it is.
+        const qsizetype j = std::lower_bound(old.cbegin(), old.cend(), m_starts[i] - 0.5) - old.cbegin();
+        if (j < old.size() && qFuzzyCompare(m_starts[i], old[j]) && m_forced[i] == oldForced[j]) {
+            m_starts.append(old.mid(j + 1));
+            m_forced.append(oldForced.mid(j + 1));
             m_complete = wasComplete;
         }
         return;
@@ -214,7 +295,7 @@ double RVPageFlow::nextBreak(double start, bool *forced)
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     const double limit = start + m_height;
     // Lays the document out at least this far.
-    QTextBlock block = elementAt(m_doc, limit);
+    QTextBlock block = haveTops() ? elementAtTop(limit) : elementAt(m_doc, limit);
     if (const double at = forcedBreak(start, limit); at >= 0) {
         *forced = true;
         return at;
@@ -241,8 +322,15 @@ double RVPageFlow::nextBreak(double start, bool *forced)
 
 // The top of the first paragraph of the top level after start and above limit
 // that asks for a new page; -1 when there is none.
-double RVPageFlow::forcedBreak(double start, double limit) const
+double RVPageFlow::forcedBreak(double start, double limit)
 {
+    if (haveTops()) {
+        const auto at = std::upper_bound(m_tops.cbegin(), m_tops.cend(), start);
+        for (qsizetype i = std::max<qsizetype>(0, at - m_tops.cbegin() - 1); i < m_tops.size() && m_tops[i] < limit; ++i)
+            if (m_breaks[i] && m_tops[i] > start + 0.5)
+                return m_tops[i];
+        return -1;
+    }
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
     QTextBlock block = elementAt(m_doc, start);
     while (block.isValid()) {
@@ -260,6 +348,15 @@ double RVPageFlow::forcedBreak(double start, double limit) const
         block = block.next();
     }
     return -1;
+}
+
+QTextBlock RVPageFlow::elementAtTop(double y) const
+{
+    const int i = std::max<int>(0, int(std::upper_bound(m_tops.cbegin(), m_tops.cend(), y) - m_tops.cbegin()) - 1);
+    const QTextBlock block = m_doc->findBlockByNumber(i);
+    if (QTextTable *table = outerTable(m_doc, block))
+        return m_doc->findBlock(table->firstPosition());
+    return block;
 }
 
 // The top of the block's first line that ends below limit; -1 when all fit.

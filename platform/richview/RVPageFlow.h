@@ -35,6 +35,10 @@ public:
     // kMoved or more says that everything after top may have moved.
     void changed(double top, double bottom);
     static constexpr double kMoved = 1e8;
+    // The text changed (QTextDocument::contentsChange), before the layout says
+    // what moved: the tops of the elements after the change are then moved
+    // instead of read again.
+    void textChanged(int from, int removed, int added);
     double pageHeight() const { return m_height; }
 
     // Pages from 0. Each computes only the breaks it needs.
@@ -62,6 +66,9 @@ public:
     // paper (a web layout) is shrunk to fit.
     void paintSheet(QPainter &painter, int page, const QSizeF &paper, double top);
 
+    // Whether the layout has reached the end of the document. While it has not,
+    // it is laid out lazily, as far as it is asked for.
+    static bool laidOutWhole(const QTextDocument *doc);
     // The first block of the top-level element (a paragraph, or a table of the
     // root frame) at y: the last one whose top is at or above y.
     static QTextBlock elementAt(QTextDocument *doc, double y);
@@ -74,7 +81,13 @@ private:
     // The break after the page starting at start; < 0 at the end of the document.
     // *forced: the page after it starts at a paragraph that asks for a new page.
     double nextBreak(double start, bool *forced);
-    double forcedBreak(double start, double limit) const;
+    double forcedBreak(double start, double limit);
+    // Element tops by block number, kept so that finding a page's elements
+    // costs no walk over the layout: valid while the layout is whole.
+    bool haveTops();
+    void readTop(const QTextBlock &block, int i);
+    void applyPending();
+    QTextBlock elementAtTop(double y) const;
     double breakIn(const QTextBlock &block, double limit) const;
     double breakIn(QTextTable *table, double limit) const;
     bool extend();
@@ -84,4 +97,10 @@ private:
     QList<double> m_starts;
     QList<bool> m_forced; // per page: starts at a paragraph that asks for a new page
     bool m_complete = false;
+    QList<double> m_tops; // by block number: the top of its top-level element
+    QList<bool> m_breaks; // by block number: a top-level paragraph that asks for a new page
+    struct Change {
+        int from, removed, added;
+    };
+    QList<Change> m_pending;
 };

@@ -232,17 +232,28 @@ void SRichViewEdit::rebuildText()
 
 void SRichViewEdit::connectText()
 {
+    m_changedFrom = -1;
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         if (!m_metricsTimer.isActive())
             m_metricsTimer.start(kMetricsMs, this);
     });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
-        m_flow.changed(rect.top(), rect.bottom());
+        // Qt reports some edits (a new paragraph) as a change of everything; no
+        // element above the edited one moves, so its pages stand.
+        double top = rect.top();
+        if (m_changedFrom >= 0 && RVPageFlow::laidOutWhole(m_text))
+            top = std::max(top, RVPageFlow::elementTop(m_text, m_text->findBlock(m_changedFrom)) - 1);
+        m_changedFrom = -1;
+        m_flow.changed(top, rect.bottom());
         viewport()->update();
     });
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
-    connect(m_text, &QTextDocument::contentsChange, this, [this] { m_fitDue = true; });
+    connect(m_text, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        m_fitDue = true;
+        m_flow.textChanged(from, removed, added);
+        m_changedFrom = m_changedFrom < 0 ? from : std::min(m_changedFrom, from);
+    });
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_pageNotes.follow(m_text, [this] {
         // What the build adds is numbered as it is built.
@@ -508,10 +519,7 @@ void SRichViewEdit::setZoomInternal(double zoom, RVZoomMode mode)
 
 bool SRichViewEdit::isLayoutComplete() const
 {
-    if (isLoading())
-        return false;
-    const QTextLayout *l = m_text->lastBlock().layout();
-    return l && l->lineCount() > 0;
+    return !isLoading() && RVPageFlow::laidOutWhole(m_text);
 }
 
 void SRichViewEdit::updatePageMetrics()

@@ -323,6 +323,7 @@ private:
     struct {
         int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
     } m_cellSpan;
+    int m_changedFrom = -1; // where the text changed since the layout last said so
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
     std::optional<RVStyleUndo::Sizes> m_pendingStyles;

@@ -55,10 +55,13 @@ RVDocument longDocument()
     return doc;
 }
 
+// Until the whole text is laid out and the page count is no longer an estimate
+// (a caret move counts the pages at once, without waiting for the view's timer).
 void waitForLayout(SRichViewEdit &view)
 {
     QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
     QCoreApplication::processEvents();
+    view.setSelectionBounds(view.selectionBounds(false));
 }
 
 QImage pageImage(const SRichViewEdit &view, int page)
@@ -110,6 +113,8 @@ void TestRichViewTyping::editedViewShowsWhatAFreshLoadShows_data()
         QTest::newRow(qPrintable(QStringLiteral("%1: typed then undone").arg(name))) << where << "undo";
     }
     QTest::newRow("middle: typing in a table cell") << 0.5 << "cell";
+    QTest::newRow("middle: a new page asked for") << 0.5 << "pagebreak";
+    QTest::newRow("a new page taken back") << 0.0 << "nopagebreak";
     QTest::newRow("start: a note's mark deleted") << 0.0 << "deletenote";
 }
 
@@ -159,6 +164,18 @@ void TestRichViewTyping::editedViewShowsWhatAFreshLoadShows()
         view.textCursor().setPosition(table->cellAt(1, 1).firstCursorPosition().position());
         for (int i = 0; i < 200; ++i)
             key(view, Qt::Key_C, QStringLiteral("c"));
+    } else if (edit == "pagebreak") {
+        RVEditCommands::setPageBreak(view, true);
+        view.viewport()->repaint();
+    } else if (edit == "nopagebreak") {
+        QTextDocument *doc = view.textDocument();
+        QTextBlock b = doc->begin();
+        while (b.isValid() && !(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            b = b.next();
+        QVERIFY(b.isValid());
+        view.textCursor().setPosition(b.position());
+        RVEditCommands::setPageBreak(view, false);
+        view.viewport()->repaint();
     } else if (edit == "deletenote") {
         QTextDocument *doc = view.textDocument();
         const int mark = doc->find(QString(QChar::ObjectReplacementCharacter)).selectionStart();

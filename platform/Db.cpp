@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <cstring>
 
@@ -183,6 +184,8 @@ struct DbConnection::Impl {
     };
     std::map<QString, Kept> kept;
     quint64 keptUses = 0;
+    // A list's statement may be let go on another thread than the one reading.
+    std::mutex keptLock;
     // A list statement carries its filter in its text: the least recently
     // used of more than this many is let go.
     static constexpr std::size_t MaxKept = 64;
@@ -1235,6 +1238,7 @@ void forgetLeastUsed(std::map<QString, DbConnection::Impl::Kept> &kept)
 DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 {
     DbConnection::Impl &impl = connection.impl();
+    const std::lock_guard<std::mutex> lock(impl.keptLock);
     if (impl.kept.size() >= DbConnection::Impl::MaxKept && impl.kept.find(sql) == impl.kept.end())
         forgetLeastUsed(impl.kept);
     DbConnection::Impl::Kept &entry = impl.kept[sql];
@@ -1251,6 +1255,7 @@ DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
     }
     entry.busy = true;
     m_busy = &entry.busy;
+    m_lock = &impl.keptLock;
     m_query = entry.query.get();
 }
 
@@ -1258,6 +1263,8 @@ DbKeptQuery::~DbKeptQuery()
 {
     m_query->finish();
     m_query->forgetValues();
-    if (m_busy)
+    if (m_busy) {
+        const std::lock_guard<std::mutex> lock(*m_lock);
         *m_busy = false;
+    }
 }

@@ -492,6 +492,10 @@ int main(int argc, char **argv)
                 memoryStage("list_read_to_its_end");
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
+                // As a person meets it after a fresh fill: the search first reads
+                // the list to its end (it goes from the last row up).
+                applyAllDocuments();
+                searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", docs);
                 escapeLatency(form, word);
                 escapeLatency(form, rare); // a search that runs for seconds
                 if (!searchOnly || withReferences) {

@@ -57,7 +57,7 @@ int TFullTextSearch::DefaultSearchThreads()
 {
     // One reader feeds them, and a few keep up with it; more only take the
     // cores the reader and the window's thread need.
-    return std::clamp(QThread::idealThreadCount() - 2, 1, 4);
+    return std::clamp(QThread::idealThreadCount() - 2, 1, 3);
 }
 
 void TFullTextSearch::SetHitLimits(int perDocument, int inAll)

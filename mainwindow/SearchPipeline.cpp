@@ -338,17 +338,29 @@ void TSearchPipeline::search()
 
 std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
 {
-    std::unique_lock lock(m_mutex);
-    const bool ready = m_resultReady.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return m_done.count(m_nextTaken) || m_failedAt == m_nextTaken;
-    });
-    if (!ready)
-        return std::nullopt;
-    if (!m_done.count(m_nextTaken))
-        std::rethrow_exception(m_error);
-    auto node = m_done.extract(m_nextTaken++);
-    m_heldHits -= node.mapped().Hits.size();
-    lock.unlock();
-    m_slotFree.notify_all();
-    return std::move(node.mapped());
+    if (m_taken.empty()) {
+        std::unique_lock lock(m_mutex);
+        const bool ready = m_resultReady.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+            return m_done.count(m_nextTaken) || m_failedAt == m_nextTaken;
+        });
+        if (!ready)
+            return std::nullopt;
+        if (!m_done.count(m_nextTaken))
+            std::rethrow_exception(m_error);
+        // Every result ready in a row at once: one lock for many documents,
+        // and a few hits at most held out here.
+        qint64 hits = 0;
+        for (auto it = m_done.find(m_nextTaken); it != m_done.end() && it->first == m_nextTaken &&
+                                                 int(m_taken.size()) < TakenAtOnce && hits < MaxTakenHits;
+             it = m_done.erase(it), ++m_nextTaken) {
+            hits += it->second.Hits.size();
+            m_taken.push_back(std::move(it->second));
+        }
+        m_heldHits -= hits;
+        lock.unlock();
+        m_slotFree.notify_all();
+    }
+    Result result = std::move(m_taken.front());
+    m_taken.pop_front();
+    return result;
 }

@@ -109,6 +109,8 @@ public:
 private:
     static constexpr int BatchBodies = 16;
     static constexpr qint64 BatchBytes = 1 << 20;
+    static constexpr int TakenAtOnce = 256;      // results Take moves out of the shared state at once
+    static constexpr qint64 MaxTakenHits = 1000; // and their hits, a document's own aside
 
     struct Job {
         std::vector<std::pair<int, TStoredBodyReader::Body>> bodies; // by list place
@@ -143,6 +145,7 @@ private:
     std::map<int, Result> m_done; // searched, waiting for their turn
     int m_failedAt = -1;
     std::exception_ptr m_error;
+    std::deque<Result> m_taken; // out of the shared state, not yet handed out: the caller's own
 
     std::vector<std::thread> m_threads;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <cstring>
 
@@ -183,6 +184,8 @@ struct DbConnection::Impl {
     };
     std::map<QString, Kept> kept;
     quint64 keptUses = 0;
+    // A list's statement may be let go on another thread than the one reading.
+    std::mutex keptLock;
     // A list statement carries its filter in its text: the least recently
     // used of more than this many is let go.
     static constexpr std::size_t MaxKept = 64;
@@ -785,21 +788,39 @@ struct DbQuery::Statement {
         // Read up to the length the blob gives: asking past its end costs the
         // engine an exception thrown and caught inside, per blob.
         const qint64 total = blobLength(&blob);
-        QByteArray bytes;
-        if (total > 0)
-            bytes.reserve(total);
-        char segment[65535];
-        while (total < 0 || bytes.size() < total) {
-            unsigned short len = 0;
-            const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
-            if (rc == isc_segstr_eof)
-                break;
-            if (rc != 0 && rc != isc_segment) {
-                Status ignored;
-                isc_close_blob(&ignored, &blob);
-                s.check();
+        const auto failed = [&] {
+            Status ignored;
+            isc_close_blob(&ignored, &blob);
+            s.check();
+        };
+        QByteArray bytes; // an empty blob reads as a null one, as it always did
+        if (total >= 0) {
+            // Straight into place, without a copy through a buffer of our own.
+            if (total > 0)
+                bytes.resize(total);
+            qint64 done = 0;
+            while (done < total) {
+                unsigned short len = 0;
+                const auto ask = static_cast<unsigned short>(std::min<qint64>(65535, total - done));
+                const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, ask, bytes.data() + done);
+                if (rc == isc_segstr_eof)
+                    break;
+                if (rc != 0 && rc != isc_segment)
+                    failed();
+                done += len;
             }
-            bytes.append(segment, len);
+            bytes.truncate(done);
+        } else {
+            char segment[65535];
+            for (;;) {
+                unsigned short len = 0;
+                const ISC_STATUS rc = isc_get_segment(&s, &blob, &len, sizeof segment, segment);
+                if (rc == isc_segstr_eof)
+                    break;
+                if (rc != 0 && rc != isc_segment)
+                    failed();
+                bytes.append(segment, len);
+            }
         }
         isc_close_blob(&s, &blob);
         if (text)
@@ -1217,6 +1238,7 @@ void forgetLeastUsed(std::map<QString, DbConnection::Impl::Kept> &kept)
 DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
 {
     DbConnection::Impl &impl = connection.impl();
+    const std::lock_guard<std::mutex> lock(impl.keptLock);
     if (impl.kept.size() >= DbConnection::Impl::MaxKept && impl.kept.find(sql) == impl.kept.end())
         forgetLeastUsed(impl.kept);
     DbConnection::Impl::Kept &entry = impl.kept[sql];
@@ -1233,6 +1255,7 @@ DbKeptQuery::DbKeptQuery(const DbConnection &connection, const QString &sql)
     }
     entry.busy = true;
     m_busy = &entry.busy;
+    m_lock = &impl.keptLock;
     m_query = entry.query.get();
 }
 
@@ -1240,6 +1263,8 @@ DbKeptQuery::~DbKeptQuery()
 {
     m_query->finish();
     m_query->forgetValues();
-    if (m_busy)
+    if (m_busy) {
+        const std::lock_guard<std::mutex> lock(*m_lock);
         *m_busy = false;
+    }
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -264,4 +265,5 @@ private:
     std::unique_ptr<DbQuery> m_own;
     DbQuery *m_query = nullptr;
     bool *m_busy = nullptr;
+    std::mutex *m_lock = nullptr;
 };

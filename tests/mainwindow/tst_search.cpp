@@ -11,6 +11,7 @@
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/ListsFixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -442,6 +443,20 @@ private Q_SLOTS:
             QCOMPARE(matches(result->Hits), matches(alone));
             QCOMPARE(result->FileName.isEmpty(), targets[i].DocID > 100000 && targets[i].DocID % 1000 != 0);
         }
+        // Stopped after three documents, with the reader waiting for room: it ends at once.
+        QElapsedTimer stopping;
+        {
+            TSearchPipeline stopped(f.data->ZConnection1, options("hit"), TFullTextSearch::DefaultHitsPerDocument,
+                                    ids, 3, limits);
+            for (int i = 0; i < 3; ++i) {
+                std::optional<TSearchPipeline::Result> result;
+                for (int wait = 0; !result && wait < 500; ++wait)
+                    result = stopped.Take(10);
+                QVERIFY(result);
+            }
+            stopping.start();
+        }
+        QVERIFY(stopping.elapsed() < 2000);
     }
 
     // ---- the main window

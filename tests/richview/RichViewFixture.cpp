@@ -140,3 +140,12 @@ RVDocument richFixtureDocument()
     doc.footer().last().text = "Foot";
     return doc;
 }
+
+RVNote fixtureNote(const QString &text, bool endnote)
+{
+    RVNote note;
+    note.endnote = endnote;
+    note.items.append(RVItem{});
+    note.items.last().text = text;
+    return note;
+}

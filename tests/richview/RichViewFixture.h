@@ -36,3 +36,6 @@ QByteArray fixtureJpeg();
 //
 // Background light blue; header "Head", footer "Foot".
 RVDocument richFixtureDocument();
+
+// A footnote (or endnote) of one paragraph of text.
+RVNote fixtureNote(const QString &text, bool endnote);

@@ -58,15 +58,6 @@ int pdfPageWith(const QString &file, int pages, const QString &needle)
     return 0;
 }
 
-RVNote noteOf(const QString &text, bool endnote)
-{
-    RVNote note;
-    note.endnote = endnote;
-    note.items.append(RVItem{});
-    note.items.last().text = text;
-    return note;
-}
-
 // Pixels of exactly colour c.
 int inkOf(const QImage &image, QRgb c)
 {
@@ -332,7 +323,7 @@ void TestRichViewPages::pdfExport_notesOnTheirPages()
     for (int i = 1; i <= 150; ++i) {
         doc.addText(QStringLiteral("Paragraph %1 of a long document with words enough for one line.").arg(i), 0, 0);
         if (i == afterParagraph)
-            doc.addNote(noteOf(noteText, endnote), 0, -1);
+            doc.addNote(fixtureNote(noteText, endnote), 0, -1);
     }
     QTemporaryDir dir;
     const RVPagedText text(doc);

@@ -5,6 +5,7 @@
 // also what the thumbnails draw.
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/SRichViewEdit.h"
+#include "tests/richview/RichViewFixture.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,15 +16,6 @@
 #include <QtTest>
 
 namespace {
-RVNote noteOf(const QString &text, bool endnote)
-{
-    RVNote note;
-    note.endnote = endnote;
-    note.items.append(RVItem{});
-    note.items.last().text = text;
-    return note;
-}
-
 // About twelve pages: paragraphs of one to three lines, footnotes near the
 // start, in the middle and at the end, an endnote, a table and a paragraph that
 // starts a new page.
@@ -38,9 +30,9 @@ RVDocument longDocument()
         if (i == 150)
             doc.items()[item].pageBreakBefore = true;
         if (i == 4 || i == 120 || i == 236)
-            doc.addNote(noteOf(QStringLiteral("Footnote after %1").arg(i), false), 0, -1);
+            doc.addNote(fixtureNote(QStringLiteral("Footnote after %1").arg(i), false), 0, -1);
         if (i == 60)
-            doc.addNote(noteOf(QStringLiteral("Endnote after %1").arg(i), true), 0, -1);
+            doc.addNote(fixtureNote(QStringLiteral("Endnote after %1").arg(i), true), 0, -1);
         if (i == 130) {
             RVTable table(3, 3);
             for (int r = 0; r < 3; ++r)

@@ -9,6 +9,8 @@
 // "searchwin:TEXT": the search tool window finds TEXT; its picture goes to OUT-search.png.
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
+// longdoc:DocID:PAGES stores about PAGES pages of numbered paragraphs and a footnote
+// as the body of a shared document; type:TEXT (after edit) types TEXT key by key.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -146,6 +148,30 @@ int main(int argc, char **argv)
                         .bindBlob("B", doc.saveBody())
                         .bind("ID", p.value(1).toInt())
                         .exec();
+                } else if (p[0] == "longdoc") {
+                    RVDocument doc;
+                    for (int i = 1; i <= p.value(2).toInt() * 12; ++i) {
+                        doc.addText(QStringLiteral("Odstavec %1: ").arg(i)
+                                        + QStringLiteral("slova dlouhého dokumentu ").repeated(20),
+                                    0, 0);
+                        if (i == 2) {
+                            RVNote note;
+                            note.items.append(RVItem{});
+                            note.items.last().text = QStringLiteral("Poznámka pod čarou");
+                            doc.addNote(note, 0, -1);
+                        }
+                    }
+                    DbQuery q(VelmarData->ZConnection1);
+                    q.setSql("update DOKUMENTY set RTF=:B where IDDOKUMENTY=:ID")
+                        .bindBlob("B", doc.saveBody())
+                        .bind("ID", p.value(1).toInt())
+                        .exec();
+                } else if (p[0] == "type") {
+                    for (const QChar ch : step.section(':', 1)) {
+                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                        QCoreApplication::sendEvent(form.SRichViewEdit, &key);
+                        app.processEvents();
+                    }
                 } else if (p[0] == "loading") {
                     QTimer::singleShot(1500, &form, [&] {
                         form.grab().save(out);

@@ -261,6 +261,10 @@ void searchEngine(TForm1 &form, const DbConnection &connection, const QString &w
     struct Quiet : TSearchObserver {
         int hits = 0;
         void HitsFound(const QList<TSearchHit> &found) override { hits += int(found.size()); }
+        void HitsFound(const QString &, int, const QString &, const TPackedHits &found) override
+        {
+            hits += int(found.size()); // as the result list takes them: packed
+        }
         void Progress(const QString &) override {}
         void LetEventsThrough() override {}
         bool StopRequested() override { return false; }

@@ -315,6 +315,12 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
                      .arg(peakRssMb(), 0, 'f', 0)
                      .arg(gaps.maxGapEndMs()));
     const int hits = form.SearchResults->rowCount();
+    // A picture of the window with the common word's results, when asked for.
+    if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_RESULTS_SHOT");
+        !shot.isEmpty() && qstrcmp(name, "fulltext_search_common") == 0) {
+        QCoreApplication::processEvents();
+        form.grab().save(shot);
+    }
     QElapsedTimer clear;
     clear.start();
     form.SearchResults->Clear();
@@ -496,9 +502,6 @@ int main(int argc, char **argv)
                 memoryStage("list_read_to_its_end");
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
-                // A picture of the window with the common word's results, when asked for.
-                if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_RESULTS_SHOT"); !shot.isEmpty())
-                    form.grab().save(shot);
                 // As a person meets it after a fresh fill: the search first reads
                 // the list to its end (it goes from the last row up).
                 applyAllDocuments();

@@ -1,6 +1,7 @@
 #include "mainwindow/FullTextSearch.h"
 
 #include "filters/FilterUnit.h"
+#include "mainwindow/SearchHitStore.h"
 #include "mainwindow/SearchPipeline.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
@@ -115,16 +116,32 @@ QString TFullTextSearch::LimitedLine(const QString &status) const
            GetLangMessage(Lang_HitsLimited).arg(m_hitsPerDocument).arg(m_hitsInAll);
 }
 
+struct TFullTextSearch::Found {
+    QString FileName;
+    TPackedHits Hits;
+    bool Cut = false;
+};
+
+void TSearchObserver::HitsFound(const QString &database, int docId, const QString &fileName, const TPackedHits &hits)
+{
+    QList<TSearchHit> whole = hits;
+    for (TSearchHit &hit : whole) {
+        hit.Database = database;
+        hit.DocID = docId;
+        hit.FileName = fileName;
+    }
+    HitsFound(whole);
+}
+
 TFullTextSearch::Found TFullTextSearch::Hledej(int docId)
 {
     const TStoredBodyReader::Body body = m_bodies.Read(docId);
     m_document.loadBody(body.Rtf); // a missing or foreign body is an empty document
-    Found found{body.FileName, SearchDocument(m_document, m_options, m_hitsPerDocument + 1)};
-    if (found.Hits.size() > m_hitsPerDocument) {
-        found.Hits.resize(m_hitsPerDocument);
-        found.Cut = true;
-    }
-    return found;
+    QList<TSearchHit> hits = SearchDocument(m_document, m_options, m_hitsPerDocument + 1);
+    const bool cut = hits.size() > m_hitsPerDocument;
+    if (cut)
+        hits.resize(m_hitsPerDocument);
+    return {body.FileName, TPackedHits(hits), cut};
 }
 
 QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserver &observer)
@@ -153,18 +170,13 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
             found = Hledej(target.DocID);
         }
         observer.LetEventsThrough(); // as after loading the document
-        QList<TSearchHit> &hits = found.Hits;
+        TPackedHits &hits = found.Hits;
         const bool full = rows + hits.size() > m_hitsInAll;
         if (full)
             hits.resize(m_hitsInAll - rows);
         m_limited = m_limited || found.Cut || full;
-        for (TSearchHit &hit : hits) {
-            hit.Database = m_database;
-            hit.DocID = target.DocID;
-            hit.FileName = found.FileName;
-        }
         rows += int(hits.size());
-        observer.HitsFound(hits);
+        observer.HitsFound(m_database, target.DocID, found.FileName, hits);
         observer.LetEventsThrough();
         if (observer.StopRequested()) {
             m_aborted = true;

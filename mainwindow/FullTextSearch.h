@@ -13,6 +13,7 @@
 class DbConnection;
 class DbQuery;
 class TFilter;
+class TPackedHits;
 
 // What the word filter hands to the full-text search.
 struct TSearchOptions {
@@ -52,6 +53,9 @@ public:
     virtual ~TSearchObserver() = default;
     // One document's hits in the order they were found.
     virtual void HitsFound(const QList<TSearchHit> &hits) = 0;
+    // The same, packed on the searching thread: a result list takes them
+    // as they are. By default unpacked and handed to the form above.
+    virtual void HitsFound(const QString &database, int docId, const QString &fileName, const TPackedHits &hits);
     // The progress line after a document.
     virtual void Progress(const QString &label) = 0;
     // Pending events are handled (after loading and after searching each document).
@@ -129,11 +133,7 @@ public:
     bool Limited() const { return m_limited; } // hits were left out
 
 private:
-    struct Found {
-        QString FileName;
-        QList<TSearchHit> Hits;
-        bool Cut = false;
-    };
+    struct Found;
     // Reads and searches one document on the calling thread.
     Found Hledej(int docId);
 

@@ -49,6 +49,11 @@ public:
         m_form.SearchResults->Keep(hits); // packed at once, shown with the next update
         updateWhenDue();
     }
+    void HitsFound(const QString &database, int docId, const QString &fileName, const TPackedHits &hits) override
+    {
+        m_form.SearchResults->Keep(database, docId, fileName, hits); // packed by the searching thread
+        updateWhenDue();
+    }
     void Progress(const QString &label) override
     {
         m_label = label;

@@ -305,11 +305,12 @@ void TSearchPipeline::search()
                 body.Rtf = QByteArray();
                 Result result;
                 result.FileName = body.FileName;
-                result.Hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
-                if (result.Hits.size() > m_hitsPerDocument) {
-                    result.Hits.resize(m_hitsPerDocument);
+                QList<TSearchHit> hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
+                if (hits.size() > m_hitsPerDocument) {
+                    hits.resize(m_hitsPerDocument);
                     result.Cut = true;
                 }
+                result.Hits = TPackedHits(hits); // packed here, not on the window's thread
                 results.emplace_back(place, std::move(result));
             } catch (...) {
                 // The others of the job still get their results: only the

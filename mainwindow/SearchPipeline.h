@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/FullTextSearch.h"
+#include "mainwindow/SearchHitStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,7 +89,7 @@ class TSearchPipeline {
 public:
     struct Result {
         QString FileName;
-        QList<TSearchHit> Hits; // in the order found, at most the per-document limit
+        TPackedHits Hits; // in the order found, at most the per-document limit
         bool Cut = false;       // the document held more hits than that
     };
 

@@ -20,6 +20,10 @@ public:
     // Keeps hits without showing them yet: a long search packs each document's
     // hits as they come and shows them in batches.
     void Keep(const QList<TSearchHit> &hits) { m_found.Append(hits); }
+    void Keep(const QString &database, int docId, const QString &fileName, const TPackedHits &hits)
+    {
+        m_found.Append(database, docId, fileName, hits);
+    }
     // Puts every kept hit on top.
     void ShowKept();
     TSearchHit Hit(int row) const;

@@ -25,31 +25,46 @@ std::uint64_t getSize(const char *&at)
 
 } // namespace
 
-TTextPool::Place TTextPool::Keep(const QString *texts, qsizetype count)
+void TTextPool::Pack(QByteArray &out, const QString *texts, qsizetype count)
 {
     bool utf16 = false;
     for (qsizetype i = 0; i < count; ++i)
         utf16 = utf16 || !texts[i].isValidUtf16();
     // [utf16][count] then per text [size in bytes][bytes]
-    QByteArray group;
-    group.append(char(utf16));
-    putSize(group, std::uint64_t(count));
+    out.append(char(utf16));
+    putSize(out, std::uint64_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const QByteArray bytes =
             utf16 ? QByteArray(reinterpret_cast<const char *>(texts[i].utf16()), texts[i].size() * 2)
                   : texts[i].toUtf8();
-        putSize(group, std::uint64_t(bytes.size()));
-        group.append(bytes);
+        putSize(out, std::uint64_t(bytes.size()));
+        out.append(bytes);
     }
-    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < group.size()) {
+}
+
+QByteArray &TTextPool::roomFor(qsizetype size)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
         if (!m_blocks.empty())
             m_blocks.back().squeeze();
         m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(BlockBytes, group.size()));
+        m_blocks.back().reserve(std::max(BlockBytes, size));
     }
-    QByteArray &block = m_blocks.back();
+    return m_blocks.back();
+}
+
+TTextPool::Place TTextPool::Keep(const QString *texts, qsizetype count)
+{
+    QByteArray group;
+    Pack(group, texts, count);
+    return KeepPacked(group);
+}
+
+TTextPool::Place TTextPool::KeepPacked(const QByteArray &groups)
+{
+    QByteArray &block = roomFor(groups.size());
     const Place place{std::uint32_t(m_blocks.size() - 1), std::uint32_t(block.size())};
-    block.append(group.constData(), group.size()); // within its capacity: the block is not copied
+    block.append(groups.constData(), groups.size()); // within its capacity: the block is not copied
     return place;
 }
 

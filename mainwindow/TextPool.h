@@ -18,6 +18,12 @@ public:
     };
 
     Place Keep(const QString *texts, qsizetype count);
+    // Puts a group in the form Keep keeps it at the end of out, so another
+    // thread can pack texts that KeepPacked later takes without converting.
+    static void Pack(QByteArray &out, const QString *texts, qsizetype count);
+    // Keeps groups packed one after another by Pack, as they stand: the
+    // group at offset o of groups is then at {place.block, place.offset + o}.
+    Place KeepPacked(const QByteArray &groups);
     // The index-th text of the group at place; empty past its last text.
     QString Text(Place place, qsizetype index) const;
     qsizetype Count(Place place) const;
@@ -27,6 +33,9 @@ public:
     static Place Moved(Place place, std::uint32_t firstBlock) { return {place.block + firstBlock, place.offset}; }
 
 private:
+    // Room for size more bytes in the last block.
+    QByteArray &roomFor(qsizetype size);
+
     static constexpr qsizetype BlockBytes = 1 << 20;
     std::vector<QByteArray> m_blocks; // filled up to their capacity, never grown past it
 };

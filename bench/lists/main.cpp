@@ -261,6 +261,10 @@ void searchEngine(TForm1 &form, const DbConnection &connection, const QString &w
     struct Quiet : TSearchObserver {
         int hits = 0;
         void HitsFound(const QList<TSearchHit> &found) override { hits += int(found.size()); }
+        void HitsFound(const QString &, int, const QString &, const TPackedHits &found) override
+        {
+            hits += int(found.size()); // as the result list takes them: packed
+        }
         void Progress(const QString &) override {}
         void LetEventsThrough() override {}
         bool StopRequested() override { return false; }
@@ -492,6 +496,9 @@ int main(int argc, char **argv)
                 memoryStage("list_read_to_its_end");
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
+                // A picture of the window with the common word's results, when asked for.
+                if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_RESULTS_SHOT"); !shot.isEmpty())
+                    form.grab().save(shot);
                 // As a person meets it after a fresh fill: the search first reads
                 // the list to its end (it goes from the last row up).
                 applyAllDocuments();

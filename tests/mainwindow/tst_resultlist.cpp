@@ -178,6 +178,45 @@ private Q_SLOTS:
             QCOMPARE(f.model->index(row).data().toString(), found[i].Caption());
         }
     }
+    // The search packs a document's hits on its own thread and cuts the last
+    // document short at the limit in all: the list gives back exactly the
+    // hits kept, each with its own selection, whatever was cut after them.
+    void hitsPackedByTheSearchComeBackAsKept_data()
+    {
+        QTest::addColumn<int>("kept");
+        for (int kept : {0, 1, 2, 3, 4})
+            QTest::addRow("%d of 4", kept) << kept;
+    }
+    void hitsPackedByTheSearchComeBackAsKept()
+    {
+        QFETCH(int, kept);
+        const RVSelection inCell{{{4, 1, 2}, {0, 0, 1}}, 3, 5, 4, 0};
+        const RVSelection otherCell{{{9, 0, 0}}, 1, 2, 1, 7};
+        const QList<TSearchHit> cut{
+            hitIn("System", 7, "Zákon 7", "a ", "first", " in a cell", inCell),
+            hitIn("System", 7, "Zákon 7", "b ", "second", " on its own", {{}, 0, 0, 0, 6}),
+            hitIn("System", 7, "Zákon 7", "c ", "third", " in another cell", otherCell),
+            hitIn("System", 7, "Zákon 7", QString(QChar(0xD83D)), "fourth", " broken", {{}, 2, 0, 2, 6}),
+        };
+        const QList<TSearchHit> next{hitIn("User", 8, "Doc 8", "d ", "after", " the cut", otherCell)};
+        TPackedHits packed(cut);
+        packed.resize(kept);
+        QCOMPARE(packed.size(), kept);
+        TSearchResultModel model;
+        model.Keep("System", 7, "Zákon 7", packed);
+        model.Keep("User", 8, "Doc 8", TPackedHits(next));
+        model.ShowKept();
+        const QList<TSearchHit> expected = cut.mid(0, kept) + next;
+        QCOMPARE(model.rowCount(), expected.size());
+        const auto fields = [](const TSearchHit &h) {
+            return QStringList{h.Database, QString::number(h.DocID), h.FileName, h.Before, h.Match, h.After};
+        };
+        for (int i = 0; i < expected.size(); ++i) {
+            const TSearchHit hit = model.Hit(int(expected.size()) - 1 - i);
+            QCOMPARE(fields(hit), fields(expected[i]));
+            QCOMPARE(hit.Selection, expected[i].Selection);
+        }
+    }
 };
 
 QTEST_MAIN(TstResultList)

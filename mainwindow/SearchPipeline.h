@@ -108,7 +108,10 @@ public:
     std::optional<Result> Take(int timeoutMs);
 
 private:
-    static constexpr int BatchBodies = 16;
+    // Bodies handed to a searching thread at once. Each hand-over wakes a
+    // sleeping thread, on the reading thread, which is the slowest of all:
+    // 64 a time made the rare-word search at 250,000 documents about 10 % faster than 16.
+    static constexpr int BatchBodies = 64;
     static constexpr qint64 BatchBytes = 1 << 20;
     static constexpr int TakenAtOnce = 256;      // results Take moves out of the shared state at once
     static constexpr qint64 MaxTakenHits = 1000; // and their hits, a document's own aside

@@ -424,14 +424,18 @@ int main(int argc, char **argv)
         return Dialogs::Answer::Ok;
     });
     // The window starts as the program does: settings beside the executable.
+    // They are written for the folder asked for on every run: settings left
+    // by a run that was killed would otherwise point this one elsewhere.
     const QString settings = TVelmarData::SettingsFileName(ExecutableFolder());
-    const bool ownSettings = !QFile::exists(settings);
-    if (ownSettings) {
+    const QString folder = QDir(args[1]).absolutePath() + '/';
+    QFile::remove(settings);
+    {
         TIniFile ini(settings);
         ini.WriteString("DB", "Server", QString());
-        ini.WriteString("DB", "Database", QDir(args[1]).absolutePath() + '/');
+        ini.WriteString("DB", "Database", folder);
         ini.WriteString("DB", "Login", "SYSDBA");
     }
+    QTextStream(stdout) << "corpus folder=" << folder << Qt::endl;
     int result = 0;
     {
         ProgramSession session;
@@ -521,7 +525,6 @@ int main(int argc, char **argv)
         }
         form.close();
     }
-    if (ownSettings)
-        QFile::remove(settings);
+    QFile::remove(settings);
     return result;
 }

@@ -229,6 +229,22 @@ private Q_SLOTS:
         std::sort(listed.begin(), listed.end());
         std::sort(expected.begin(), expected.end());
         QCOMPARE(listed, expected);
+
+        // Closing the window stops such a read the same way, then closes it.
+        f.form->Fill_DocList(nullptr);
+        QVERIFY(!rows.FetchedAll());
+        bool visibleAfterClose = false;
+        after(300, [&] {
+            f.form->close();
+            visibleAfterClose = f.form->isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!rows.FetchAll());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(visibleAfterClose); // not while the read still ran
+        QVERIFY(!rows.FetchedAll());
+        QTRY_VERIFY(!f.form->isVisible());
     }
 
     void furtherRowsWaitForAFillStillReading()

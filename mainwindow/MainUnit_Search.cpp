@@ -148,11 +148,16 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     if (!Registry.fShowResult || m_searchRunning)
         return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
-    if (!ListView->Rows().FetchAll()) // the search goes through every listed document
-        return false;
+    const bool listRead = ListView->Rows().FetchAll(); // the search goes through every listed document
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
+    if (!listRead) {
+        // Stopped before its first document: the rows and the status of the
+        // search before must not pass for this one's.
+        SearchLabel->setText(TFullTextSearch::AbortedLine(QString()));
+        return true;
+    }
 
     SearchScreen screen(*this, ListView);
     const QList<TSearchTarget> targets = screen.Targets();

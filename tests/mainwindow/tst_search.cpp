@@ -546,6 +546,32 @@ private Q_SLOTS:
         QCOMPARE(resultRows(f.form->SearchResults).first().first, f.listed().last());
     }
 
+    // Esc while the search still reads the list it is to go through: nothing
+    // was searched, and the panel says so instead of showing the rows and the
+    // status of the search before, as if they were this one's.
+    void escWhileTheListIsReadForTheSearch()
+    {
+        SearchFixture f;
+        f.form->show();
+        searchFor(*DocFilter, "hit");
+        QVERIFY(f.form->SearchResults->rowCount() > 0);
+        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin while (i <= 600) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Smazano, PlainText) "
+                                      "values (1000 + :i, 'F', 0, 'hit'); i = i + 1; end end");
+        // The first page comes at once, each row after it takes a few milliseconds.
+        DocFilter->fAndScript += " and (d.IdDokumenty <= 1200 or (select count(*) from rdb$types a, "
+                                 "(select first 20 * from rdb$types) b where a.rdb$type <> d.IdDokumenty) > 0)";
+        f.form->PageControl1->setCurrentIndex(0);
+        QTimer::singleShot(300, f.form.get(), [&f] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QVERIFY(!f.form->DocListView->Rows().FetchedAll()); // stopped while the list was read
+        QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->SearchResults->rowCount(), 0);
+        QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
+        QCOMPARE(f.form->PageControl1->currentIndex(), 1);
+        QVERIFY(!f.form->SearchRunning());
+    }
+
     void refillDuringTheSearchStopsIt()
     {
         SearchFixture f;

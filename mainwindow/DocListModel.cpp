@@ -6,6 +6,7 @@
 #include "platform/VelmarError.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
     Fill(std::move(cursor), std::move(first));
 }
 
-bool TDocListModel::append(qsizetype count)
+bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodies)
 {
     if (!m_cursor)
         return true;
@@ -43,7 +44,9 @@ bool TDocListModel::append(qsizetype count)
     TDocListRowStore rows;
     ReadOutcome outcome = ReadOutcome::Done;
     try {
-        const auto read = [cursor, count, &rows] {
+        const auto read = [cursor, count, &rows, &bodies] {
+            cursor->SetBodySink(bodies);
+            const auto noMoreBodies = qScopeGuard([cursor] { cursor->SetBodySink({}); });
             TDocListRowStore packed;
             for (qsizetype left = count; left > 0 && !cursor->AtEnd();) {
                 const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, PackRows));
@@ -87,7 +90,10 @@ void TDocListModel::FetchUpTo(int row)
         append(row + 1 - m_rows.Size());
 }
 
-bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
+bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
+{
+    return append(std::numeric_limits<qsizetype>::max(), bodies) && !m_cursor;
+}
 
 QString TDocListModel::Text(int row, int column) const
 {

@@ -147,6 +147,8 @@ void TSearchPipeline::FeedFailure(int row, int docId, std::exception_ptr error)
 TDocListCursor::BodySink TSearchPipeline::Feeding()
 {
     return [this](int row, int docId, const QString &fileName, const std::function<QByteArray()> &readBody) {
+        if (m_enoughFed)
+            return;
         try {
             Feed(row, docId, {fileName, readBody()});
         } catch (const DbCancelledError &) {
@@ -177,18 +179,20 @@ void TSearchPipeline::Start(const DbConnection &connection, QList<int> ids)
         const std::lock_guard lock(m_mutex);
         handOverFed();
         const int n = int(ids.size());
-        // Fed rows [first, n): the list read on from the first row fed to its end.
-        bool fedToTheEnd = m_fed.first >= 0 && m_fed.first + int(m_fed.ids.size()) == n;
-        for (int i = 0; fedToTheEnd && i < int(m_fed.ids.size()); ++i)
-            fedToTheEnd = m_fed.ids[i] == ids[n - 1 - (m_fed.first + i)];
+        const int fed = int(m_fed.ids.size());
+        // Rows [first, first + fed) of the list, as listed there.
+        bool listed = m_fed.first >= 0 && m_fed.first + fed <= n;
+        for (int i = 0; listed && i < fed; ++i)
+            listed = m_fed.ids[i] == ids[n - 1 - (m_fed.first + i)];
         m_places = n;
-        m_fedPlaces = fedToTheEnd ? n - m_fed.first : 0;
+        m_fedLo = listed ? n - (m_fed.first + fed) : 0;
+        m_fedHi = listed ? n - m_fed.first : 0;
         m_started = true;
-        if (fedToTheEnd && m_fed.failedRow >= 0) {
+        if (listed && m_fed.failedRow >= 0) {
             m_failedAt = fedRow(m_fed.failedRow);
             m_error = m_fed.error;
         }
-        if (!fedToTheEnd) { // searched in vain: the reader reads them all
+        if (!listed) { // searched in vain: the reader reads them all
             m_fed.results.clear();
             m_fed.hits = 0;
         }
@@ -196,7 +200,7 @@ void TSearchPipeline::Start(const DbConnection &connection, QList<int> ids)
     // The first stretch is read here, on the caller's connection, before the
     // caller lets any event through: no change made meanwhile reaches the
     // first documents, and no reader's connection has to be waited for.
-    const int next = readFirstStretch(connection, ids, m_fedPlaces);
+    const int next = nextRead(readFirstStretch(connection, ids, nextRead(0)));
     const std::lock_guard lock(m_mutex);
     if (next < ids.size()) { // no connection of its own for nothing
         m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), ids, next);
@@ -208,7 +212,7 @@ void TSearchPipeline::Start(const DbConnection &connection, QList<int> ids)
 
 int TSearchPipeline::readFirstStretch(const DbConnection &connection, const QList<int> &ids, int from)
 {
-    const int end = std::min<int>(from + m_limits.FirstStretch, int(ids.size()));
+    const int end = std::min(from + m_limits.FirstStretch, stretchEnd(from));
     Job job;
     qint64 bytes = 0;
     std::vector<char> delivered(end - from, 0);
@@ -334,15 +338,15 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
         target.ApplyTo(connection);
         connection.Connect();
         TStretchReader reader(connection);
-        for (; stretchFirst < ids.size(); stretchFirst += m_limits.Stretch) {
-            const int stretchEnd = std::min<int>(stretchFirst + m_limits.Stretch, int(ids.size()));
+        for (int stretchEnd = stretchFirst; stretchFirst < ids.size(); stretchFirst = nextRead(stretchEnd)) {
+            stretchEnd = std::min(stretchFirst + m_limits.Stretch, this->stretchEnd(stretchFirst));
             {
                 std::unique_lock lock(m_mutex);
                 // Everything before the stretch is read: its results make room.
                 // Fed results wait for their turn without holding bodies.
                 const auto room = [&] {
                     return m_stopping || m_nextTaken >= stretchFirst ||
-                           (stretchEnd <= std::max(m_nextTaken, m_fedPlaces) + m_window && underBounds());
+                           (readPlaces(m_nextTaken, stretchEnd) <= m_window && underBounds());
                 };
                 if (!room())
                     handOver();
@@ -461,6 +465,11 @@ void TSearchPipeline::keepFed(int row, Result &&result)
         return;
     fed.hits += result.Hits.size();
     fed.results.emplace(row, std::move(result));
+    // The rows read on come before these in the search order: they are read
+    // without their bodies, and searched once the list's end is known, only
+    // as far as the limit in all lets the search go.
+    if (fed.hits > m_hitsInAll)
+        m_enoughFed = true;
     // A row that more than the limit in all of later rows' hits come before
     // is never reached: the search stops at the document that passes it.
     // Counting the rows searched so far only, this never lets go too much.
@@ -483,9 +492,9 @@ void TSearchPipeline::failFed(int row, std::exception_ptr error)
         }
         return;
     }
-    if (m_fedPlaces == 0) // the fed rows are read again
-        return;
     const int place = fedRow(row);
+    if (!fedPlace(place)) // the fed rows are read again
+        return;
     if (m_failedAt < 0 || place < m_failedAt) {
         m_failedAt = place;
         m_error = std::move(error);
@@ -493,16 +502,23 @@ void TSearchPipeline::failFed(int row, std::exception_ptr error)
     m_resultReady.notify_all();
 }
 
+int TSearchPipeline::stretchEnd(int from) const { return from < m_fedLo ? m_fedLo : m_places; }
+
+int TSearchPipeline::readPlaces(int from, int end) const
+{
+    return end - from - std::max(0, std::min(end, m_fedHi) - std::max(from, m_fedLo));
+}
+
 bool TSearchPipeline::ready(int place) const
 {
-    if (place < m_fedPlaces)
+    if (fedPlace(place))
         return m_fed.searched[fedRow(place) - m_fed.first] != 0;
     return m_done.count(place) != 0;
 }
 
 TSearchPipeline::Result TSearchPipeline::take(int place)
 {
-    if (place < m_fedPlaces) {
+    if (fedPlace(place)) {
         auto node = m_fed.results.extract(fedRow(place));
         if (node.empty())
             return {};

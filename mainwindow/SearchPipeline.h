@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -89,11 +90,13 @@ struct TSearchLimits {
 //
 // It can also begin before the list's end, and so the search order, is
 // known: the list's own read hands it each further row's body (Feed) while
-// the row's page is at hand, and the rows are searched at once. Start then
-// names the list; only the rows read before the feeding began are read by
-// the pipeline's reader. The results of fed rows wait for the list's end,
-// except those that enough hits of later rows (which come first in the
-// search order) keep from ever being reached under the limit in all.
+// it reads the row, and the rows are searched at once. Start then names the
+// list; only the rows not fed are read by the pipeline's reader: those read
+// before the feeding began, and those after the fed rows once these hold
+// more hits than the limit in all (the search may stop before reaching
+// them). The results of fed rows wait for the list's end, except those that
+// enough hits of later rows (which come first in the search order) keep
+// from ever being reached under the limit in all.
 class TSearchPipeline {
 public:
     struct Result {
@@ -126,9 +129,8 @@ public:
     // the search when it gets there, not the list.
     TDocListCursor::BodySink Feeding();
     // The list's documents in search order, from its last row up: the fed
-    // row r is place ids.size() - 1 - r. Fed rows count only when they run
-    // on to the list's end and hold the ids listed there; the rest is read
-    // here. Returns once the first stretch of it is read, on this
+    // row r is place ids.size() - 1 - r. Fed rows count only when they hold
+    // the ids listed there; the rest is read here. Returns once the first stretch of it is read, on this
     // connection, so those bodies are the ones stored when the search
     // started, whatever happens while it runs.
     void Start(const DbConnection &connection, QList<int> ids);
@@ -180,6 +182,13 @@ private:
     bool ready(int place) const;
     Result take(int place);
     int fedRow(int place) const { return m_places - 1 - place; }
+    // Once started: places fed, the first place from place on the reader
+    // reads, the end of a stretch begun at from, and the places the reader
+    // reads in [from, end).
+    bool fedPlace(int place) const { return place >= m_fedLo && place < m_fedHi; }
+    int nextRead(int place) const { return fedPlace(place) ? m_fedHi : place; }
+    int stretchEnd(int from) const;
+    int readPlaces(int from, int end) const;
     void wakeAll();
 
     const TSearchOptions m_options;
@@ -198,7 +207,8 @@ private:
     bool m_started = false;       // Start named the list
     bool m_readerDone = false;    // every body read (or reading failed), once started
     int m_places = 0;             // the list's length, once started
-    int m_fedPlaces = 0;          // places [0, m_fedPlaces) are fed rows, once started
+    int m_fedLo = 0, m_fedHi = 0; // places [m_fedLo, m_fedHi) are fed rows, once started
+    std::atomic<bool> m_enoughFed{false}; // fed rows hold more hits than the search may list
     qint64 m_bodyBytes = 0;       // bodies read and not yet searched
     qint64 m_heldHits = 0;        // hits searched and not yet taken, fed rows aside
     int m_nextTaken = 0;          // index of the next result Take hands out

@@ -514,6 +514,8 @@ int main(int argc, char **argv)
                 // the list to its end (it goes from the last row up).
                 applyAllDocuments();
                 searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", docs);
+                applyAllDocuments(); // the results held while the list is read stay bounded
+                searchListed(form, word, "fulltext_search_common_after_fresh_fill", docs);
                 escapeLatency(form, word);
                 escapeLatency(form, rare); // a search that runs for seconds
                 if (!searchOnly || withReferences) {

@@ -122,7 +122,8 @@ struct SearchFixture : ListsFixture {
 // A thousand documents, ids 1..1000 in the order they are stored and listed,
 // so a fill reads a screen of them and a search right after it reads the
 // rest: "Doc N" in every one, "Dog" in every fourth, "dog" (three times) in
-// every third, "zebra" in every 97th.
+// every third, "zebra" in every 97th, "cat" (five times) in the 44 after the
+// first screen and in the 900th.
 struct LongListFixture : ListsFixture {
     static constexpr int Documents = 1000;
     LongListFixture() : ListsFixture(TestEnv::Corpus::Empty)
@@ -141,6 +142,8 @@ struct LongListFixture : ListsFixture {
             paragraphs.append("doggy dog dog");
         if (id % 97 == 0)
             paragraphs.append("a zebra and a Dog");
+        if ((id > 256 && id <= 300) || id == 900)
+            paragraphs.append("cat cat cat cat cat");
         return paragraphs;
     }
 };
@@ -538,6 +541,8 @@ private Q_SLOTS:
         QTest::newRow("common word, cut in all early") << options("dog") << 0 << 10000 << 30;
         QTest::newRow("common word, cut per document") << options("dog") << 0 << 1 << 200000;
         QTest::newRow("cut in all in the first screen") << options("zebra") << 0 << 10000 << 9;
+        // Enough hits in the first rows read on: the rest is read once the list's end is known.
+        QTest::newRow("cut in all among the first rows read on") << options("cat") << 0 << 10000 << 30;
         TSearchOptions o = options("Dog");
         o.MatchCase = true;
         o.WholeWord = true;
@@ -825,7 +830,7 @@ private Q_SLOTS:
     void aSearchRightAfterAFillShowsWhatItShowsOverTheWholeList()
     {
         LongListFixture f;
-        searchFor(*DocFilter, "dog"); // lists some 500 of the 1,000
+        searchFor(*DocFilter, "dog");
         const int listed = int(f.form->DocListView->Rows().rowCount());
         QVERIFY(listed > TDocListModel::FirstRows(-1));
         QStringList fused;

@@ -833,17 +833,18 @@ private Q_SLOTS:
         searchFor(*DocFilter, "dog");
         const int listed = int(f.form->DocListView->Rows().rowCount());
         QVERIFY(listed > TDocListModel::FirstRows(-1));
-        QStringList fused;
-        for (int row = 0; row < f.form->SearchResults->rowCount(); ++row)
-            fused.append(f.form->SearchResults->index(row).data().toString() + '@' +
-                         QString::number(f.form->SearchResults->Hit(row).Selection.startItem));
+        const auto shown = [&f] {
+            QStringList rows;
+            for (int row = 0; row < f.form->SearchResults->rowCount(); ++row)
+                rows.append(f.form->SearchResults->index(row).data().toString() + '@' +
+                            QString::number(f.form->SearchResults->Hit(row).Selection.startItem));
+            return rows;
+        };
+        const QStringList fused = shown();
         const QString fusedLabel = f.form->SearchLabel->text();
 
         f.form->DoSearchResult(nullptr); // the list is read by now
-        QStringList whole;
-        for (int row = 0; row < f.form->SearchResults->rowCount(); ++row)
-            whole.append(f.form->SearchResults->index(row).data().toString() + '@' +
-                         QString::number(f.form->SearchResults->Hit(row).Selection.startItem));
+        const QStringList whole = shown();
         QCOMPARE(fused.size(), whole.size());
         QCOMPARE(fused, whole);
         QCOMPARE(fusedLabel, f.form->SearchLabel->text());

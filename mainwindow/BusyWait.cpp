@@ -16,6 +16,8 @@ namespace {
 // A cancel that reaches the engine between two of its calls is not seen: a
 // stop is sent again this often until the job gives up.
 constexpr int CancelRepeatMs = 10;
+// A job asked to stop that has not ended within this is cancelled.
+constexpr int AskedStopGraceMs = 200;
 
 bool isInput(QEvent::Type type)
 {
@@ -56,14 +58,25 @@ TBusyWait::TBusyWait(QWidget *window, Status status) : m_window(window), m_statu
         if (m_worker)
             m_worker->Cancel();
     });
+    m_grace.setSingleShot(true);
+    m_grace.setInterval(AskedStopGraceMs);
+    connect(&m_grace, &QTimer::timeout, this, [this] {
+        if (!m_worker)
+            return;
+        m_worker->Cancel();
+        m_repeat.start();
+    });
 }
 
-TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const QString &text, WhenBusy whenBusy)
+TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const QString &text, WhenBusy whenBusy,
+                                  StopBy stopBy)
 {
     CursorGuard wait(Qt::WaitCursor);
     m_worker = &worker;
+    m_askFirst = stopBy == StopBy::AskingFirst;
     begin(text);
     const auto finish = qScopeGuard([this] {
+        m_grace.stop();
         m_repeat.stop();
         m_worker = nullptr;
         end();
@@ -93,7 +106,7 @@ TBusyWait::Outcome TBusyWait::Run(TDbWorker &worker, TDbWorker::Job job, const Q
             throw;
         return Outcome::Stopped;
     }
-    return Outcome::Done;
+    return m_stopRequested && m_askFirst ? Outcome::Stopped : Outcome::Done;
 }
 
 bool TBusyWait::waitForTheRunningJob(TDbWorker &worker)
@@ -155,6 +168,13 @@ void TBusyWait::stop()
     }
     if (!m_worker)
         return;
+    if (m_askFirst) {
+        // Ended between its steps, the job leaves its statement usable.
+        m_worker->AskToStop();
+        if (!m_grace.isActive() && !m_repeat.isActive())
+            m_grace.start();
+        return;
+    }
     m_worker->Cancel();
     m_repeat.start();
 }

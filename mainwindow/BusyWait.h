@@ -29,12 +29,19 @@ public:
         ReplaceRunning, // the running job is stopped: a newer request stands for it
         AfterRunning,   // it waits for the running job, which keeps its result
     };
+    // How Esc or a close stops the job.
+    enum class StopBy {
+        Cancelling,  // its statement is cancelled at once
+        AskingFirst, // it is asked to end between its steps (TDbWorker::StopAsked), and
+                     // cancelled only when it has not within a moment
+    };
 
     TBusyWait(QWidget *window, Status status);
 
-    // Rethrows what the job threw, unless it was stopped or superseded.
+    // Rethrows what the job threw, unless it was stopped or superseded. A job
+    // asked to stop that ended by itself is Stopped too.
     Outcome Run(TDbWorker &worker, TDbWorker::Job job, const QString &text,
-                WhenBusy whenBusy = WhenBusy::ReplaceRunning);
+                WhenBusy whenBusy = WhenBusy::ReplaceRunning, StopBy stopBy = StopBy::Cancelling);
     // The same for work that goes on in the window's own event loop, a slice
     // at a time: waits until finished() says it is over; stop() asks it to end.
     Outcome Wait(const std::function<bool()> &finished, std::function<void()> stop, const QString &text);
@@ -57,6 +64,8 @@ private:
     TDbWorker *m_worker = nullptr;
     std::function<void()> m_stopWork; // of Wait()
     QTimer m_repeat; // sends a stop again until the job gives up
+    QTimer m_grace;  // a job asked to stop is cancelled when it has not ended by then
+    bool m_askFirst = false;
     bool m_stopRequested = false;
     bool m_closeLater = false;
 };

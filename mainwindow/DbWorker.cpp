@@ -28,6 +28,7 @@ TDbWorker::TicketPtr TDbWorker::Start(Job job, std::function<void()> finished)
         m_current->superseded = true;
     Stop();
     m_cancelled = false;
+    m_stopAsked = false;
     m_current = std::make_shared<Ticket>();
     m_thread = std::thread(&TDbWorker::run, this, std::move(job), m_current, std::move(finished));
     return m_current;

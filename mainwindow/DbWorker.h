@@ -43,6 +43,10 @@ public:
     // Stops the running job: its statement throws DbCancelledError (only the
     // engine call crosses threads). Nothing happens when no job runs.
     void Cancel();
+    // Asks the running job to end by itself: a job that reads step by step
+    // looks at StopAsked() between steps and leaves its statement usable.
+    void AskToStop() { m_stopAsked = true; }
+    bool StopAsked() const { return m_stopAsked.load(); }
     // Cancels the running job until it ends, and waits for it.
     void Stop();
     // Waits for the job to end and rethrows what it threw.
@@ -62,5 +66,6 @@ private:
     std::thread m_thread;
     TicketPtr m_current; // the job started last
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stopAsked{false};
     bool m_lateCancelPossible = false; // the last job was cancelled (worker thread only)
 };

@@ -42,25 +42,27 @@ bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodi
     const int fill = m_fills;
     TDocListCursor *cursor = m_cursor.get();
     TDocListRowStore rows;
+    bool intact = false; // the read ended between rows: the statement can read on
     ReadOutcome outcome = ReadOutcome::Done;
     try {
-        const auto read = [cursor, count, &rows, &bodies] {
+        const Read read = [cursor, count, &rows, &intact, &bodies](const std::function<bool()> &stopAsked) {
             cursor->SetBodySink(bodies);
             const auto noMoreBodies = qScopeGuard([cursor] { cursor->SetBodySink({}); });
             TDocListRowStore packed;
-            for (qsizetype left = count; left > 0 && !cursor->AtEnd();) {
-                const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, PackRows));
+            for (qsizetype left = count; left > 0 && !cursor->AtEnd() && !stopAsked();) {
+                const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, StopCheckRows));
                 if (some.isEmpty())
                     break;
-                packed.Append(some);
+                packed.Append(some); // packed as they come: rows as read take several times more
                 left -= some.size();
             }
             rows = std::move(packed); // nothing of a read that failed half-way
+            intact = true;
         };
         if (m_runner)
             outcome = m_runner(read);
         else
-            read();
+            read([] { return false; });
     } catch (const DbCancelledError &) {
         // A stop meant for another read of the worker reached this one.
         if (fill == m_fills)
@@ -74,8 +76,8 @@ bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodi
     if (fill != m_fills || outcome == ReadOutcome::Later) // refilled meanwhile, or not now
         return false;
     const bool done = outcome == ReadOutcome::Done;
-    if (!done || cursor->AtEnd())
-        m_cursor.reset(); // a stopped statement reads no further either
+    if ((!done && !intact) || cursor->AtEnd())
+        m_cursor.reset(); // a statement cancelled half-way reads no further
     if (rows.Size() > 0) {
         beginInsertRows({}, int(m_rows.Size()), int(m_rows.Size() + rows.Size() - 1));
         m_rows.Append(std::move(rows));

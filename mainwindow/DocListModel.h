@@ -22,17 +22,21 @@ public:
     static constexpr int DocIdRole = Qt::UserRole;
     // Rows read at a fill and at each further step: a few screens.
     static constexpr int PageRows = 256;
-    // A long read packs its rows this many at a time: the rows as read are
-    // several times their packed size.
+    // A list of more rows than this is let go on another thread.
     static constexpr int PackRows = 4096;
+    // A further read looks whether it is asked to stop after this many rows.
+    static constexpr int StopCheckRows = 16;
 
     // How a further read through the runner went.
     enum class ReadOutcome {
         Done,    // read to its end
-        Stopped, // stopped half-way: the statement reads no further
+        Stopped, // stopped half-way
         Later,   // another read is under way: asked again when the view needs rows
     };
-    using Runner = std::function<ReadOutcome(const std::function<void()> &read)>;
+    // Reads further rows; stopAsked is looked at between rows, and a read that
+    // ends there leaves the statement where it can read on.
+    using Read = std::function<void(const std::function<bool()> &stopAsked)>;
+    using Runner = std::function<ReadOutcome(const Read &read)>;
 
     using QAbstractTableModel::QAbstractTableModel;
     ~TDocListModel() override;

@@ -227,6 +227,9 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
+    // A search letting events through stops after its current step, instead
+    // of searching on out of sight and keeping the program from ending.
+    SearchAborted = true;
     event->accept();
 }
 

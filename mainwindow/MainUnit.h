@@ -275,8 +275,10 @@ public:
     // stopped (the status bar says so) or a newer read took its place.
     // AfterRunningRead: a read still running on that connection's worker is
     // waited for (it keeps its result) instead of being stopped.
+    // StopBetweenSteps: Esc asks Read to end between its steps (the worker's
+    // StopAsked()) before its statement is cancelled.
     bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
-                       bool AfterRunningRead = false);
+                       bool AfterRunningRead = false, bool StopBetweenSteps = false);
     // The worker that reads for Connection (made anew when Connection now goes elsewhere).
     TDbWorker &WorkerFor(const DbConnection &Connection);
     // One menu entry per filter offered at the rights level; the word filter's

@@ -18,7 +18,7 @@ TDbWorker &TForm1::WorkerFor(const DbConnection &Connection)
 }
 
 bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
-                           bool AfterRunningRead)
+                           bool AfterRunningRead, bool StopBetweenSteps)
 {
     TDbWorker *worker = &WorkerFor(Connection);
     TBusyWait wait(this, [this](const QString &text) {
@@ -29,7 +29,8 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
         stat1->repaint();
     });
     const auto whenBusy = AfterRunningRead ? TBusyWait::WhenBusy::AfterRunning : TBusyWait::WhenBusy::ReplaceRunning;
-    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase), whenBusy)) {
+    const auto stopBy = StopBetweenSteps ? TBusyWait::StopBy::AskingFirst : TBusyWait::StopBy::Cancelling;
+    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase), whenBusy, stopBy)) {
     case TBusyWait::Outcome::Done:
         return true;
     case TBusyWait::Outcome::Stopped:

@@ -166,14 +166,18 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
         return false;
     // Further rows come from the same worker, which keeps the statement open.
     ListView->Rows().Fill(std::move(cursor), std::move(first),
-                          [this, &Connection](const std::function<void()> &readMore) {
+                          [this, &Connection](const TDocListModel::Read &readMore) {
                               // Never in place of a read still running, nor in a wait inside its
                               // wait (an Esc there would stop the other read): the view asks again.
-                              if (!WorkerFor(Connection).Finished())
+                              TDbWorker &reader = WorkerFor(Connection);
+                              if (!reader.Finished())
                                   return TDocListModel::ReadOutcome::Later;
-                              return ReadOffThread(Connection, [readMore](const DbConnection &) { readMore(); }, true)
-                                         ? TDocListModel::ReadOutcome::Done
-                                         : TDocListModel::ReadOutcome::Stopped;
+                              // Esc stops it between rows, so the statement reads on later.
+                              const auto read = [readMore, &reader](const DbConnection &) {
+                                  readMore([&reader] { return reader.StopAsked(); });
+                              };
+                              return ReadOffThread(Connection, read, true, true) ? TDocListModel::ReadOutcome::Done
+                                                                                 : TDocListModel::ReadOutcome::Stopped;
                           });
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again

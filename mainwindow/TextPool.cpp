@@ -1,5 +1,7 @@
 #include "mainwindow/TextPool.h"
 
+#include "platform/Utf8Text.h"
+
 #include <cstring>
 
 namespace {
@@ -85,7 +87,7 @@ QString TTextPool::Text(Place place, qsizetype index) const
         at += getSize(at);
     const auto size = qsizetype(getSize(at));
     if (!utf16)
-        return QString::fromUtf8(at, size);
+        return Utf8Text::Decode(at, size);
     QString text(size / 2, Qt::Uninitialized);
     std::memcpy(text.data(), at, size_t(size));
     return text;

@@ -1,5 +1,7 @@
 #include "platform/Db.h"
 
+#include "platform/Utf8Text.h"
+
 #include <QFileInfo>
 
 #include <ibase.h>
@@ -691,7 +693,7 @@ struct DbQuery::Statement {
             const QByteArray bytes = isBytes ? value.toByteArray() : value.toString().toUtf8();
             int charset = v.sqlsubtype & 0xff;
             if (described == SQL_TEXT || described == SQL_VARYING) {
-                checkFits(isBytes ? QString::fromUtf8(bytes) : value.toString(), bytes, v.sqllen, charset, name);
+                checkFits(isBytes ? Utf8Text::Decode(bytes) : value.toString(), bytes, v.sqllen, charset, name);
                 if (charset != kCharsetNone && charset != kCharsetOctets)
                     charset = kCharsetUtf8;
             } else {
@@ -824,7 +826,7 @@ struct DbQuery::Statement {
         }
         isc_close_blob(&s, &blob);
         if (text)
-            return QString::fromUtf8(bytes);
+            return Utf8Text::Decode(bytes);
         return bytes;
     }
 
@@ -832,7 +834,7 @@ struct DbQuery::Statement {
     {
         if (charset == kCharsetOctets)
             return QByteArray(data, len);
-        QString text = QString::fromUtf8(data, len);
+        QString text = Utf8Text::Decode(data, len);
         if (fixed) {
             // A CHAR column is padded with spaces up to its byte length: keep its characters only.
             const int maxChars = declaredBytes / bytesPerChar(charset);
@@ -1176,7 +1178,7 @@ QString DbQuery::asString(const QString &column) const
     if (!v.isValid() || v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
+        return Utf8Text::Decode(v.toByteArray());
     return v.toString();
 }
 

@@ -27,8 +27,13 @@ QList<UpdateApplier::Command> UpdateApplier::readCommands() const
     QList<Command> commands;
     DbQuery q(m_update);
     q.setSql("SELECT IDDATAUPDATE, SQLCOMMAND FROM DATAUPDATE ORDER BY IDDATAUPDATE;");
-    for (q.open(); !q.eof(); q.next())
-        commands.append({q.asInt("IDDATAUPDATE"), q.asString("SQLCOMMAND")});
+    for (q.open(); !q.eof(); q.next()) {
+        QString sql = q.asString("SQLCOMMAND");
+        // A script saved with a byte order mark: the mark is no part of the command.
+        if (sql.startsWith(QChar(0xFEFF)))
+            sql.remove(0, 1);
+        commands.append({q.asInt("IDDATAUPDATE"), sql});
+    }
     return commands;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/richview/RVSearch.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
+#include <QAbstractTextDocumentLayout>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -60,9 +61,38 @@ void report(const char *name, const QString &fields, qint64 ms)
 
 QString mb(qsizetype bytes) { return QString::number(bytes / 1e6, 'f', 1); }
 
+// The longest time the window's thread gave no turn to its event loop, while it
+// was watched: a timer that asks for a turn every few milliseconds notes the gaps.
+class GapWatch : public QObject
+{
+public:
+    GapWatch()
+    {
+        m_clock.start();
+        startTimer(2, Qt::PreciseTimer);
+    }
+    qint64 longestMs() const { return m_longest / 1000000; }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
 // Shows a body and reports the time to the first painted page and to the whole
-// layout; the reference is its plain text shown in a QPlainTextEdit.
-void timeLoad(const char *name, const QString &fields, const QByteArray &body)
+// layout, and the window's longest pause while the layout completes; the
+// references are its plain text shown in a QPlainTextEdit and, when given, the
+// same shape built straight into a QTextEdit (qtextedit).
+void timeLoad(const char *name, const QString &fields, const QByteArray &body,
+              const std::function<void(QTextDocument *)> &qtextedit = {})
 {
     SRichViewEdit view;
     view.resize(1000, 800);
@@ -73,10 +103,20 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body)
     view.loadBody(body);
     view.viewport()->grab();
     const qint64 firstPage = t.elapsed();
-    while (!view.isLayoutComplete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    qint64 gap = 0;
+    {
+        GapWatch watch;
+        while (!view.isLayoutComplete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        gap = watch.longestMs();
+    }
     view.pageCount();
     const qint64 all = t.elapsed();
+    // To the end and back, as a reader would: the last page and the first again.
+    t.restart();
+    view.scrollToPage(view.pageCount());
+    view.viewport()->grab();
+    const qint64 toEnd = t.elapsed();
 
     RVDocument doc;
     doc.loadBody(body);
@@ -93,8 +133,95 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body)
     plain.setPlainText(text);
     plain.viewport()->grab();
     const qint64 plainMs = t.elapsed();
+    QString richField;
+    // BENCH_LOAD_REFERENCE=0 leaves the QTextEdit reference out (it is slow on big tables).
+    if (qtextedit && qEnvironmentVariable("BENCH_LOAD_REFERENCE") != QLatin1String("0")) {
+        QTextEdit rich;
+        rich.resize(1000, 800);
+        rich.show();
+        QCoreApplication::processEvents();
+        t.restart();
+        auto *richText = new QTextDocument(&rich);
+        qtextedit(richText);
+        rich.setDocument(richText);
+        rich.viewport()->grab();
+        richText->documentLayout()->documentSize(); // the whole layout
+        richField = QStringLiteral(" qtextedit_all_ms=%1").arg(t.elapsed());
+    }
     report(name, fields + QStringLiteral(" shown=first_page qplaintextedit_ms=%1").arg(plainMs), firstPage);
-    report(name, fields + QStringLiteral(" shown=all pages=%1").arg(view.pageCount()), all);
+    report(name, fields + QStringLiteral(" shown=all pages=%1 longest_pause_ms=%2%3").arg(view.pageCount()).arg(gap).arg(richField), all);
+    report(name, fields + QStringLiteral(" shown=last_page"), toEnd);
+}
+
+// A table item of rows x cols short cells (their numbers); depth > 1 puts a
+// table of the same shape in its first cell, and so on.
+RVTable numberedTable(int rows, int cols, int depth = 1)
+{
+    RVTable table(rows, cols);
+    for (int r = 0; r < table.rows; ++r)
+        for (int c = 0; c < table.cols; ++c) {
+            RVItem cell;
+            cell.text = QString::number(r * table.cols + c);
+            table.cell(r, c).items = {cell};
+        }
+    if (depth > 1) {
+        RVItem inner;
+        inner.kind = RVItemKind::Table;
+        inner.table = std::make_shared<RVTable>(numberedTable(rows, cols, depth - 1));
+        inner.name = QStringLiteral("Table");
+        table.cell(0, 0).items.append(inner);
+    }
+    return table;
+}
+
+// The same shape built with Qt's table API, as a QTextEdit holds it.
+void qtTable(QTextCursor &c, int rows, int cols, int depth = 1)
+{
+    QTextTable *t = c.insertTable(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+            QTextCursor cell = t->cellAt(r, col).firstCursorPosition();
+            cell.insertText(QString::number(r * cols + col));
+            if (depth > 1 && r == 0 && col == 0)
+                qtTable(cell, rows, cols, depth - 1);
+        }
+    c = t->lastCursorPosition();
+    c.movePosition(QTextCursor::NextBlock);
+}
+
+// Hostile bodies: a huge table, a tall narrow one, many small tables one after
+// another, tables nested in a cell. BENCH_LOAD_SHAPES picks them by name.
+void timeHostileLoads()
+{
+    struct Shape {
+        const char *name;
+        int rows, cols, tables, depth;
+    };
+    const QString wanted = qEnvironmentVariable("BENCH_LOAD_SHAPES", "table,tall,many,nested");
+    for (const Shape &s : {Shape{"table", 1000, 100, 1, 1}, Shape{"tall", 10000, 2, 1, 1}, Shape{"many", 10, 5, 2000, 1},
+                           Shape{"nested", 30, 10, 1, 3}}) {
+        if (!wanted.split(',').contains(QLatin1String(s.name)))
+            continue;
+        RVDocument doc;
+        for (int i = 0; i < s.tables; ++i) {
+            if (s.tables > 1)
+                doc.addText(QStringLiteral("Tabulka %1").arg(i + 1), RVStyle::tsNormal, RVStyle::psLeft);
+            doc.addTable(numberedTable(s.rows, s.cols, s.depth));
+        }
+        const QString fields = QStringLiteral("shape=%1 rows=%2 cols=%3 tables=%4 depth=%5 cells=%6")
+                                   .arg(QLatin1String(s.name)).arg(s.rows).arg(s.cols).arg(s.tables).arg(s.depth)
+                                   .arg(qint64(s.rows) * s.cols * s.tables);
+        timeLoad("load_table", fields, doc.saveBody(), [s](QTextDocument *text) {
+            QTextCursor c(text);
+            for (int i = 0; i < s.tables; ++i) {
+                if (s.tables > 1) {
+                    c.insertText(QStringLiteral("Tabulka %1").arg(i + 1));
+                    c.insertBlock();
+                }
+                qtTable(c, s.rows, s.cols, s.depth);
+            }
+        });
+    }
 }
 
 // The keys timed: a letter, Enter (a new paragraph), Backspace at a paragraph's
@@ -256,6 +383,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int docs = argc > 1 ? QString(argv[1]).toInt() : 10000;
     QRandomGenerator rng(42);
+    // BENCH_ONLY=load runs only the hostile load lines (BENCH_LOAD_SHAPES picks them).
+    if (qEnvironmentVariable("BENCH_ONLY") == QLatin1String("load")) {
+        timeHostileLoads();
+        return 0;
+    }
     // BENCH_ONLY=typing runs only the typing lines; BENCH_TYPING_PAGES picks their sizes.
     if (qEnvironmentVariable("BENCH_ONLY") == QLatin1String("typing")) {
         const QStringList sizes = qEnvironmentVariable("BENCH_TYPING_PAGES", "10,100,1000").split(',');
@@ -326,17 +458,8 @@ int main(int argc, char **argv)
     RVDocument longRun;
     longRun.addText(QString(4 * 1000 * 1000, u'x'), RVStyle::tsNormal, RVStyle::psLeft);
     timeLoad("load_long_paragraph", QStringLiteral("mb=4"), longRun.saveBody());
-    RVTable table(1000, 100);
-    for (int r = 0; r < table.rows; ++r)
-        for (int c = 0; c < table.cols; ++c) {
-            RVItem cell;
-            cell.text = QString::number(r * table.cols + c);
-            table.cell(r, c).items = {cell};
-        }
-    RVDocument tableDoc;
-    tableDoc.addTable(table);
     if (!qEnvironmentVariableIsSet("BENCH_SKIP_TABLE"))
-        timeLoad("load_table", QStringLiteral("rows=1000 cols=100"), tableDoc.saveBody());
+        timeHostileLoads();
 
     for (int pages : {10, 100, 1000})
         timeTyping(rng, pages, false);

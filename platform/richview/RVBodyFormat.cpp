@@ -1,6 +1,7 @@
 #include "platform/richview/RVBodyFormat.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/Utf8Text.h"
 
 #include <QtEndian>
 
@@ -136,7 +137,7 @@ public:
     {
         const quint32 len = u32();
         const char *s = span(len);
-        return s ? QString::fromUtf8(s, len) : QString();
+        return s ? Utf8Text::Decode(s, len) : QString();
     }
     QColor color()
     {

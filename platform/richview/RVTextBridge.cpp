@@ -183,9 +183,14 @@ public:
         const QTextCharFormat beforeChar = c.blockCharFormat();
         const int beforeBlock = c.block().blockNumber();
         QTextTable *table = c.insertTable(qMax(1, to - from), qMax(1, t.cols), tf);
+        // Only when the table took them: a block's format is kept on the separator
+        // before it, which after a part of a big table is that part's last
+        // position, so setting it (even unchanged) lays the part out again.
         QTextCursor fix(m_doc->findBlockByNumber(beforeBlock));
-        fix.setBlockFormat(before);
-        fix.setBlockCharFormat(beforeChar);
+        if (fix.blockFormat() != before)
+            fix.setBlockFormat(before);
+        if (fix.blockCharFormat() != beforeChar)
+            fix.setBlockCharFormat(beforeChar);
         const int start = table->firstPosition() - 1;
         // Merged before filling, so no cell content has to move.
         for (int row = from; row < to; ++row)

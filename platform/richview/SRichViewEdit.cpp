@@ -241,12 +241,20 @@ void SRichViewEdit::connectText()
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
         // Qt reports some edits (a new paragraph) as a change of everything; no
         // element above the edited one moves, so its pages stand.
-        double top = rect.top();
-        if (m_changedFrom >= 0 && RVPageFlow::laidOutWhole(m_text))
-            top = std::max(top, RVPageFlow::elementTop(m_text, m_text->findBlock(m_changedFrom)) - 1);
+        double top = rect.top(), shownFrom = top;
+        if (m_changedFrom >= 0) {
+            const QTextBlock changed = m_text->findBlock(m_changedFrom);
+            if (RVPageFlow::laidOutWhole(m_text))
+                top = shownFrom = std::max(top, RVPageFlow::elementTop(m_text, changed) - 1);
+            else if (!QTextCursor(changed).currentTable()) // a lazy layout lays out top down
+                shownFrom = std::max(top, m_text->documentLayout()->blockBoundingRect(changed).top() - 1);
+        }
         m_changedFrom = -1;
         m_flow.changed(top, rect.bottom());
-        viewport()->update();
+        // A load adds below the pages shown; drawing them again for every slice
+        // would cost the window more than the slice.
+        if (shownFrom <= shownLayoutBottom())
+            viewport()->update();
     });
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
     connect(m_text, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
@@ -297,6 +305,23 @@ void SRichViewEdit::updateColumnWidth()
         m_metricsTimer.start(kMetricsMs, this);
 }
 
+int SRichViewEdit::lastShownPage() const
+{
+    return int((viewport()->height() + verticalScrollBar()->value()) / pageStride());
+}
+
+double SRichViewEdit::shownLayoutBottom() const
+{
+    if (!isPaged())
+        return (viewport()->height() + verticalScrollBar()->value() - sheetTop() - kPad) / m_zoom;
+    // The last page shown, unless it may be the last page: where that ends,
+    // and its endnotes, hang on what follows.
+    const int last = lastShownPage();
+    if (last >= m_pageCount - 1)
+        return std::numeric_limits<double>::infinity();
+    return m_flow.pageStart(last) + m_flow.pageHeight();
+}
+
 double SRichViewEdit::sheetTop() const { return m_layout == RVLayoutMode::Draft ? kGap : 0; }
 
 double SRichViewEdit::layoutLeft() const
@@ -334,11 +359,13 @@ void SRichViewEdit::syncModel()
 
 void SRichViewEdit::onContentsChanged()
 {
-    // What the build adds is the model already.
-    if (!m_building)
-        m_synced = false;
     if (!m_metricsTimer.isActive())
         m_metricsTimer.start(kMetricsMs, this);
+    // What the build adds is the model already, and the layout tells what of it
+    // is shown.
+    if (m_building)
+        return Q_EMIT changed();
+    m_synced = false;
     viewport()->update();
     Q_EMIT changed();
 }
@@ -1274,8 +1301,11 @@ void SRichViewEdit::timerEvent(QTimerEvent *event)
     } else if (event->timerId() == m_buildTimer.timerId()) {
         buildSlice();
     } else if (event->timerId() == m_metricsTimer.timerId()) {
+        const int count = m_pageCount;
         updatePageMetrics();
-        viewport()->update();
+        // While the text is built, each slice asks for what it changed.
+        if (!isLoading() || (count != m_pageCount && lastShownPage() >= std::min(count, m_pageCount) - 1))
+            viewport()->update();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

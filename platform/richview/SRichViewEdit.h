@@ -259,6 +259,10 @@ private:
     bool isPaged() const { return m_layout == RVLayoutMode::Print; }
     // Continuous modes: content y of the layout's top, and the viewport x of its left.
     double sheetTop() const;
+    // The index of the last page the window reaches (in the print layout).
+    int lastShownPage() const;
+    // The layout y below which nothing shown changes (infinity when it might).
+    double shownLayoutBottom() const;
     double layoutLeft() const;
     // Layout point under a viewport point, kept inside the text.
     QPointF layoutPointAt(const QPoint &pos) const;

@@ -199,6 +199,54 @@ private Q_SLOTS:
                                            "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1"));
     }
 
+    // Esc while the rest of a list is read (for a sort, say) stops it between
+    // rows: the rows read so far stay, and the list reads on from there when
+    // it needs more, with no document left out or listed twice.
+    void escWhileTheRestIsReadLetsTheListReadOnLater()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        f.form->show();
+        addDocuments(f.data->ZConnection1);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const QList<int> all = ListsFixture::listedIds(f.form->DocListView);
+        // The first page comes at once, each row after it takes a few milliseconds.
+        DocFilter->fAndScript += " and (d.IdDokumenty <= 1200 or (select count(*) from rdb$types a, "
+                                 "(select first 20 * from rdb$types) b where a.rdb$type <> d.IdDokumenty) > 0)";
+        f.form->Fill_DocList(nullptr);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        const int first = rows.rowCount();
+        QVERIFY(!rows.FetchedAll());
+
+        after(300, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        QVERIFY(!rows.FetchAll());
+        QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
+        QVERIFY2(rows.rowCount() > first, qPrintable(QString::number(rows.rowCount())));
+        QVERIFY(!rows.FetchedAll());
+
+        QVERIFY(rows.FetchAll());
+        QList<int> listed = ListsFixture::listedIds(f.form->DocListView);
+        QList<int> expected = all;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(listed, expected);
+
+        // Closing the window stops such a read the same way, then closes it.
+        f.form->Fill_DocList(nullptr);
+        QVERIFY(!rows.FetchedAll());
+        bool visibleAfterClose = false;
+        after(300, [&] {
+            f.form->close();
+            visibleAfterClose = f.form->isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!rows.FetchAll());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(visibleAfterClose); // not while the read still ran
+        QVERIFY(!rows.FetchedAll());
+        QTRY_VERIFY(!f.form->isVisible());
+    }
+
     void furtherRowsWaitForAFillStillReading()
     {
         ListsFixture f(TestEnv::Corpus::Empty);

@@ -637,8 +637,12 @@ private Q_SLOTS:
             row.Caption = QStringLiteral("Řádek %1 ").arg(k) + QString(k % 200, QLatin1Char('x'));
             if (k % 997 == 0)
                 row.Caption += QChar(0xD800); // half a surrogate pair
+            if (k % 991 == 0)
+                row.Caption.prepend(QChar(0xFEFF)); // a character here, not a byte order mark
             for (int i = 0; i < k % 5; ++i)
                 row.SubItems << (i == 1 ? QString() : QStringLiteral("žluťoučký %1").arg(k * i));
+            if (k % 983 == 0)
+                row.SubItems << QString(QChar(0xFEFF));
             row.DocID = k + 1;
             row.ImageIndex = k % 3 ? DocListRows::OwnDocumentImage : -1;
             return row;

@@ -158,6 +158,9 @@ private Q_SLOTS:
             hitIn("System", 8, "Doc 8", broken, "match", QString(QChar(0xDC00)) + " after"),
             hitIn("System", 9, "Doc 9", "a match ", QString(1500000, QLatin1Char('x')), " longer than a block"),
             hitIn("System", 9, "Doc 9", "and ", "one", " after it"),
+            // U+FEFF starting a text is a character of it, not a byte order mark.
+            hitIn("System", 10, "Doc 10", QChar(0xFEFF) + QStringLiteral("before "), QString(QChar(0xFEFF)),
+                  QString(2, QChar(0xFEFF)) + " after"),
         };
         Fixture f;
         f.model->AddOnTop(found.mid(0, 3));

@@ -732,6 +732,19 @@ private Q_SLOTS:
         QCOMPARE(rows.first().first, f.listed().last());
     }
 
+    // Closing the window stops the search after its current document: the
+    // program ends then instead of searching on out of sight.
+    void closingTheWindowStopsTheSearch()
+    {
+        SearchFixture f;
+        f.form->show();
+        onceTheSearchRuns(f.form.get(), [&f] { f.form->close(); });
+        searchFor(*DocFilter, "hit");
+        QVERIFY(!f.form->isVisible());
+        QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
+        QCOMPARE(resultRows(f.form->SearchResults).first().first, f.listed().last());
+    }
+
     void refillDuringTheSearchStopsIt()
     {
         SearchFixture f;

@@ -195,6 +195,50 @@ private Q_SLOTS:
         }
     }
 
+    // A text comes back exactly as it was stored, from a column and from a
+    // text blob: U+FEFF at its start is a character of it (a title pasted
+    // from a file, say), not a byte order mark to drop.
+    void textsComeBackAsStored_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("text");
+        const QString mark(QChar(0xFEFF));
+        const QList<std::pair<const char *, QString>> texts{
+            {"plain", QStringLiteral("Žluťoučký kůň")},
+            {"mark first", mark + QStringLiteral("Zákon")},
+            {"two marks first", mark + mark + QStringLiteral("x")},
+            {"the mark alone", mark},
+            {"mark inside", QStringLiteral("a") + mark + QStringLiteral("b")},
+            {"four-byte letters", QStringLiteral("\U0001F600 \U0001D11E")},
+        };
+        for (const bool server : {false, true})
+            for (const auto &[name, text] : texts)
+                QTest::addRow("%s, %s", server ? "server" : "embedded", name) << server << text;
+    }
+    void textsComeBackAsStored()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, text);
+        if (server && !TestEnv::serverAvailable())
+            QSKIP("no test server");
+        TestEnv env;
+        auto data = env.connect(server);
+        const DbConnection &sys = data->ZConnection1;
+        DbQuery ins(sys);
+        ins.setSql("insert into Dokumenty (IdDokumenty, Nazev, PLAINTEXT, Smazano) values (500, :N, :P, 0)");
+        ins.bindText("N", text).bindText("P", text);
+        ins.exec();
+        QCOMPARE(queryInt(sys, "select char_length(Nazev) as N from Dokumenty where IdDokumenty = 500"),
+                 int(text.toUcs4().size()));
+        DbQuery sel(sys);
+        sel.setSql("select Nazev, PLAINTEXT, cast(Nazev as varchar(200) character set octets) as BYTES "
+                   "from Dokumenty where IdDokumenty = 500");
+        sel.open();
+        QCOMPARE(sel.asString("NAZEV"), text);
+        QCOMPARE(sel.asString("PLAINTEXT"), text);
+        QCOMPARE(sel.asString("BYTES"), text);
+    }
+
     // Read committed, and a statement opened again sees what another
     // connection committed in the meantime.
     void reusedStatementSeesCommittedRows_data() { TestEnv::addRouteRows(); }

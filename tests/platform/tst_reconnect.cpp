@@ -1,6 +1,7 @@
 // Statements across a restart of the database server: a private server of
 // the test's own on a free port, stopped and started again by the test.
 #include "mainwindow/LoadedDocument.h"
+#include "mainwindow/SearchPipeline.h"
 #include "platform/Db.h"
 #include "store/Data.h"
 #include "store/DocumentRows.h"
@@ -151,6 +152,59 @@ private Q_SLOTS:
         QVERIFY(!c.InTransaction());
         saveTitle(c, "after");
         QCOMPARE(title(c), QString("after"));
+    }
+
+    // The server goes away while a full-text search reads ahead: every
+    // document read before comes out in list order with its hits, and the
+    // first one that could not be read reports the failure, which the window
+    // shows; the search then ends at once.
+    void aSearchThatLosesItsServerKeepsWhatItFound()
+    {
+        Fixture f;
+        if (!f.up)
+            QSKIP(qPrintable(f.server.error()));
+        RVDocument body;
+        body.addText("a hit here", 0, 0);
+        DbQuery ins(f.data->ZConnection1);
+        ins.setSql("insert into Dokumenty (IdDokumenty, FileName, Smazano, Rtf) values (:ID, :F, 0, :RTF)");
+        QList<int> ids;
+        {
+            DbTransaction t(f.data->ZConnection1);
+            for (int id = 100; id < 700; ++id) {
+                ins.bind("ID", id).bindText("F", QString("F%1").arg(id)).bindBlob("RTF", body.saveBody());
+                ins.exec();
+                ids.append(id);
+            }
+            t.commit();
+        }
+        TSearchOptions options;
+        options.Text = "hit";
+        TSearchLimits limits;
+        limits.FirstStretch = 4;
+        limits.Stretch = 8;
+        limits.WindowBodies = 16; // at most a few hundred documents ahead of the results taken
+        int taken = 0;
+        QString failure;
+        {
+            TSearchPipeline pipeline(f.data->ZConnection1, options, 100, ids, 1, limits);
+            try {
+                for (; taken < ids.size(); ++taken) {
+                    std::optional<TSearchPipeline::Result> result;
+                    for (int wait = 0; !result && wait < 1000; ++wait)
+                        result = pipeline.Take(10);
+                    QVERIFY2(result, qPrintable(QString("no result for place %1").arg(taken)));
+                    QCOMPARE(result->FileName, QString("F%1").arg(ids[taken]));
+                    QCOMPARE(result->Hits.size(), 1);
+                    if (taken == 50) // the reader has read ahead by now
+                        f.server.stop();
+                }
+            } catch (const DatabaseError &e) {
+                failure = e.message();
+            }
+        }
+        QVERIFY2(taken > 50 && taken < ids.size(), qPrintable(QString::number(taken)));
+        QVERIFY(!failure.isEmpty());
+        qInfo("%d documents in list order before: %s", taken, qPrintable(failure.left(80)));
     }
 
     // Opening a document costs one transaction on the server however many

@@ -4,6 +4,8 @@
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -69,6 +71,34 @@ QList<QTextTable *> topTables(QTextDocument *doc)
     return out;
 }
 
+// Counts the paint events a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// What the window holds on screen for the view's pages, and what drawing them
+// afresh gives.
+QImage onScreen(SRichViewEdit &view)
+{
+    const QPoint at = view.viewport()->mapTo(view.window(), QPoint(0, 0));
+    return view.screen()
+        ->grabWindow(view.window()->winId(), at.x(), at.y(), view.viewport()->width(), view.viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage drawnAfresh(SRichViewEdit &view) { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
 RVDocument manyParagraphs(int count)
 {
     RVDocument doc;
@@ -112,6 +142,8 @@ private Q_SLOTS:
     void tableCommands_workOverAllParts();
     void load_reportsProgressAndStops();
     void load_secondLoadWhileLoadingReplacesTheFirst();
+    void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
+    void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -393,6 +425,53 @@ void TestRichViewBigTable::load_secondLoadWhileLoadingReplacesTheFirst()
     QCOMPARE(view.textDocument()->blockCount(), 700);
     QCOMPARE(view.saveBody(), second);
     QVERIFY(view.loadProblem().isEmpty());
+}
+
+void TestRichViewBigTable::load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<bool>("toTheEnd");
+    QTest::addColumn<bool>("table");
+    QTest::newRow("first page, table") << false << true;
+    QTest::newRow("first page, paragraphs") << false << false;
+    QTest::newRow("last page while it grows, table") << true << true;
+}
+
+// A long body loads a slice at a time while the window shows its pages: what
+// it shows is always what the text holds so far, and pages no slice reaches
+// are not drawn again for every slice.
+void TestRichViewBigTable::load_windowShowsEachSliceAndRedrawsOnlyWhatChanged()
+{
+    QFETCH(bool, toTheEnd);
+    QFETCH(bool, table);
+    QWidget window;
+    window.resize(820, 620);
+    SRichViewEdit view(&window);
+    view.setGeometry(0, 0, 800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setLoadSlice(table ? 1 : 20);
+    QSignalSpy progress(&view, &SRichViewEdit::loadProgress);
+    view.loadBody((table ? bigTableDocument(800, 20) : manyParagraphs(1000)).saveBody());
+    QVERIFY(view.isLoading());
+    PaintCount paints(view.viewport());
+    while (view.isLoading()) {
+        const int before = progress.size();
+        while (progress.size() == before && view.isLoading())
+            QCoreApplication::processEvents();
+        if (toTheEnd)
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        // Twice: a scroll draws at once, and what it draws may lay out more.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(onScreen(view) == drawnAfresh(view), qPrintable(QStringLiteral("slice %1").arg(progress.size())));
+    }
+    const int slices = int(progress.size());
+    QVERIFY2(slices >= 10, qPrintable(QString::number(slices)));
+    if (!toTheEnd)
+        QVERIFY2(paints.count <= slices / 2, qPrintable(QStringLiteral("%1 paints for %2 slices").arg(paints.count).arg(slices)));
+    QTRY_VERIFY(view.isLayoutComplete());
+    QCoreApplication::processEvents();
+    QVERIFY(onScreen(view) == drawnAfresh(view));
 }
 
 QTEST_MAIN(TestRichViewBigTable)

@@ -16,6 +16,7 @@ class TestRichViewModel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void bodyRoundTrip_sameBytesAndModel();
+    void bodyRoundTrip_textsStartingWithU_FEFF();
     void richBody_roundTripsThroughBodyAndView();
     void olderBody_loadsWithDefaults();
     void bodyFromOtherPrograms_loadsEmpty_data();
@@ -56,6 +57,24 @@ void TestRichViewModel::bodyRoundTrip_sameBytesAndModel()
     QCOMPARE(loaded.item(7)->styleNo(), int(rvsTable));
     // Deterministic: saving again gives the same bytes.
     QCOMPARE(doc.saveBody(), body);
+}
+
+// U+FEFF at the start of a text is a character of it (pasted with a text
+// from a file, say), not a byte order mark: it stays through a save and a load.
+void TestRichViewModel::bodyRoundTrip_textsStartingWithU_FEFF()
+{
+    const QString mark(QChar(0xFEFF));
+    RVDocument doc;
+    doc.addText(mark + QStringLiteral("first"), 0, 0, mark + QStringLiteral("tag"));
+    doc.addText(mark, 1);
+    doc.addText(mark + mark + QStringLiteral("third"), 0, 0);
+    RVDocument loaded;
+    QVERIFY(loaded.loadBody(doc.saveBody()));
+    QCOMPARE(loaded.itemText(0), mark + QStringLiteral("first"));
+    QCOMPARE(loaded.itemTag(0), mark + QStringLiteral("tag"));
+    QCOMPARE(loaded.itemText(1), mark);
+    QCOMPARE(loaded.itemText(2), mark + mark + QStringLiteral("third"));
+    QVERIFY(loaded == doc);
 }
 
 void TestRichViewModel::richBody_roundTripsThroughBodyAndView()

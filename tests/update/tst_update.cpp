@@ -124,7 +124,7 @@ const QByteArray Body101 = QByteArray("body\0with\xffnul", 13);
 const QString Text101 = QStringLiteral("Žluťoučký kůň: 'quoted'");
 
 struct Packages {
-    QByteArray one, two, failing, garbage;
+    QByteArray one, two, failing, garbage, marked;
 };
 
 enum class Fault {
@@ -245,6 +245,12 @@ private Q_SLOTS:
             {"insert into UPDATELOG (N) values (3)", {}, {}, {}},
         });
         m_packages.garbage = QByteArray("this is no backup of a database\n").repeated(100);
+        // A command saved with a byte order mark (as some editors save a script),
+        // and a text whose first character is U+FEFF.
+        m_packages.marked = makePackage(dir, "four", {
+            {QChar(0xFEFF) + QStringLiteral("update DOKUMENTY set NAZEV = :DATA1TEXT where IDDOKUMENTY = 101"), {},
+             QChar(0xFEFF) + QStringLiteral("marked"), {}},
+        });
     }
 
     void cleanupTestCase() { finalizeUnits(); }
@@ -305,6 +311,23 @@ private Q_SLOTS:
         QVERIFY(rig.leftovers().isEmpty());
         QVERIFY(!rig.form.isVisible());
         QVERIFY(TestEnv::shownMessages().isEmpty());
+    }
+
+    // A package's texts arrive as they were packed, U+FEFF at the start
+    // included; a command's own leading byte order mark is no part of it.
+    void textsArriveWhole()
+    {
+        Rig rig(*this);
+        rig.https.setRoute("/p2.fbk", {200, m_packages.marked});
+        rig.setDescriptor(rig.section(1, "p1.fbk") + rig.section(2, "p2.fbk"));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 2);
+        DbConnection c("read");
+        openOn(c, rig.env.databaseFolder() + "MAINDATA.FDB");
+        DbQuery q(c);
+        q.setSql("select NAZEV from DOKUMENTY where IDDOKUMENTY = 101");
+        q.open();
+        QCOMPARE(q.asString("NAZEV"), QChar(0xFEFF) + QStringLiteral("marked"));
     }
 
     void skipsPackagesAlreadyApplied()

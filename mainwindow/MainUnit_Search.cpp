@@ -153,11 +153,16 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     // The search goes from the last row up, so the list is read to its end
     // first; the rows read now are searched as they are read.
     std::unique_ptr<TSearchPipeline> ahead = ListView->Rows().FetchedAll() ? nullptr : search.SearchAhead();
-    if (!ListView->Rows().FetchAll(ahead ? ahead->Feeding() : TDocListCursor::BodySink()))
-        return false;
+    const bool listRead = ListView->Rows().FetchAll(ahead ? ahead->Feeding() : TDocListCursor::BodySink());
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
+    if (!listRead) {
+        // Stopped before its first document: the rows and the status of the
+        // search before must not pass for this one's.
+        SearchLabel->setText(TFullTextSearch::AbortedLine(QString()));
+        return true;
+    }
 
     SearchScreen screen(*this, ListView);
     const QList<TSearchTarget> targets = screen.Targets();

@@ -153,10 +153,6 @@ struct SearchOutcome {
     QString status;
     bool aborted = false;
     QStringList hits, labels;
-    bool operator==(const SearchOutcome &o) const
-    {
-        return status == o.status && aborted == o.aborted && hits == o.hits && labels == o.labels;
-    }
 };
 
 SearchOutcome runSearch(TFullTextSearch &search, const QList<TSearchTarget> &targets, int stopAfter,
@@ -745,6 +741,32 @@ private Q_SLOTS:
         QCOMPARE(resultRows(f.form->SearchResults).first().first, f.listed().last());
     }
 
+    // Esc while the search still reads the list it is to go through: nothing
+    // was searched, and the panel says so instead of showing the rows and the
+    // status of the search before, as if they were this one's.
+    void escWhileTheListIsReadForTheSearch()
+    {
+        SearchFixture f;
+        f.form->show();
+        searchFor(*DocFilter, "hit");
+        QVERIFY(f.form->SearchResults->rowCount() > 0);
+        execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin while (i <= 600) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Smazano, PlainText) "
+                                      "values (1000 + :i, 'F', 0, 'hit'); i = i + 1; end end");
+        // The first page comes at once, each row after it takes a few milliseconds.
+        DocFilter->fAndScript += " and (d.IdDokumenty <= 1200 or (select count(*) from rdb$types a, "
+                                 "(select first 20 * from rdb$types) b where a.rdb$type <> d.IdDokumenty) > 0)";
+        f.form->PageControl1->setCurrentIndex(0);
+        QTimer::singleShot(300, f.form.get(), [&f] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        f.form->Fill_DocList(nullptr);
+        QVERIFY(!f.form->DocListView->Rows().FetchedAll()); // stopped while the list was read
+        QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
+        QCOMPARE(f.form->SearchResults->rowCount(), 0);
+        QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));
+        QCOMPARE(f.form->PageControl1->currentIndex(), 1);
+        QVERIFY(!f.form->SearchRunning());
+    }
+
     void refillDuringTheSearchStopsIt()
     {
         SearchFixture f;
@@ -864,9 +886,9 @@ private Q_SLOTS:
         QCOMPARE(fusedLabel, QString("[100 % ] - Records found [%1]").arg(whole.size()));
     }
 
-    // A refill while the search reads the list to its end, or a failure of
-    // that read, ends the search before its first document, as when the list
-    // was read first: the results of the search before stay.
+    // A refill while the search reads the list to its end ends the search
+    // before its first document, as when the list was read first; a failure
+    // of that read leaves the results of the search before.
     void aRefillOrAFailureWhileTheListIsReadEndsTheSearch_data()
     {
         QTest::addColumn<bool>("refill");
@@ -902,8 +924,8 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() < 5000);
         QCOMPARE(refills, refill ? 1 : 0);
         QVERIFY(!f.form->SearchRunning());
-        QCOMPARE(resultRows(f.form->SearchResults), before);
-        QCOMPARE(f.form->SearchLabel->text(), label);
+        QCOMPARE(resultRows(f.form->SearchResults), refill ? decltype(before)() : before);
+        QCOMPARE(f.form->SearchLabel->text(), refill ? QString("Aborted: ") : label);
         if (refill)
             QCOMPARE(f.form->DocListView->Rows().rowCount(), 100);
 

@@ -8,6 +8,7 @@
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
+#include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/SearchTargets.h"
 #include "mainwindow/UniformListView.h"
@@ -148,18 +149,26 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     if (!Registry.fShowResult || m_searchRunning)
         return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
-    if (!ListView->Rows().FetchAll()) // the search goes through every listed document
-        return false;
+    TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
+    // The search goes from the last row up, so the list is read to its end
+    // first; the rows read now are searched as they are read.
+    std::unique_ptr<TSearchPipeline> ahead = ListView->Rows().FetchedAll() ? nullptr : search.SearchAhead();
+    const bool listRead = ListView->Rows().FetchAll(ahead ? ahead->Feeding() : TDocListCursor::BodySink());
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
+    if (!listRead) {
+        // Stopped before its first document: the rows and the status of the
+        // search before must not pass for this one's.
+        SearchLabel->setText(TFullTextSearch::AbortedLine(QString()));
+        return true;
+    }
 
     SearchScreen screen(*this, ListView);
     const QList<TSearchTarget> targets = screen.Targets();
-    TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
     QString status;
     try {
-        status = search.Run(targets, screen);
+        status = search.Run(targets, screen, std::move(ahead));
     } catch (...) {
         screen.Update(); // the rows found so far stay
         throw;

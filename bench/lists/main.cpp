@@ -31,6 +31,7 @@
 #include <atomic>
 #include <malloc.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -40,11 +41,15 @@ void report(const QString &name, const QString &fields)
 }
 
 // Records the longest time the event loop did not turn while it is alive.
+// It asks for a turn every millisecond: a timer of no interval would keep the
+// window's thread spinning wherever it waits for events, taking a core from
+// the threads the search waits for.
 class LoopGapMeter : public QObject {
 public:
     LoopGapMeter()
     {
-        m_timer.setInterval(0);
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
         m_clock.start();
@@ -97,6 +102,18 @@ double peakRssMb(bool reset = false)
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+// VELMAR_BENCH_COLD=1: the first search and grep again, each right after the
+// system's file cache was emptied, as after a reboot. Needs root; without it
+// the cold lines say so and nothing else changes.
+bool coldRunsAsked() { return qEnvironmentVariableIntValue("VELMAR_BENCH_COLD") != 0; }
+
+bool emptyFileCache()
+{
+    ::sync();
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("1") == 1;
 }
 
 // The process's resident memory now, and what the C heap has handed out and
@@ -369,19 +386,28 @@ void grepComparison(const DbConnection &connection, const QString &word)
             bytes += f.write(q.asString("PlainText").toUtf8());
         }
     }
-    QElapsedTimer t;
-    t.start();
-    QProcess grep;
-    grep.setWorkingDirectory(dir.path());
-    grep.start("grep", {"-r", "-c", "-i", word, "."});
-    grep.waitForFinished(60000);
-    const qint64 ms = t.elapsed();
-    const QStringList lines = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    report("grep_plaintext_files", QStringLiteral("files=%1 mb=%2 word=%3 ms=%4")
-                                       .arg(lines.size())
-                                       .arg(bytes / 1e6, 0, 'f', 1)
-                                       .arg(word)
-                                       .arg(ms));
+    const auto timeGrep = [&](const char *name) {
+        QElapsedTimer t;
+        t.start();
+        QProcess grep;
+        grep.setWorkingDirectory(dir.path());
+        grep.start("grep", {"-r", "-c", "-i", word, "."});
+        grep.waitForFinished(60000);
+        const qint64 ms = t.elapsed();
+        const QStringList lines = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        report(name, QStringLiteral("files=%1 mb=%2 word=%3 ms=%4")
+                         .arg(lines.size())
+                         .arg(bytes / 1e6, 0, 'f', 1)
+                         .arg(word)
+                         .arg(ms));
+    };
+    timeGrep("grep_plaintext_files");
+    if (coldRunsAsked()) {
+        if (emptyFileCache())
+            timeGrep("grep_plaintext_files_cold_cache");
+        else
+            report("grep_plaintext_files_cold_cache", QStringLiteral("skipped=the file cache cannot be emptied (needs root)"));
+    }
 }
 
 // A header click on the whole list: every row read first (the reference),
@@ -504,12 +530,21 @@ int main(int argc, char **argv)
                 memoryStage("list_filled");
                 allRows(form.DocListView);
                 memoryStage("list_read_to_its_end");
+                if (coldRunsAsked()) {
+                    if (emptyFileCache())
+                        searchListed(form, rare, "fulltext_search_rare_cold_cache", docs);
+                    else
+                        report("fulltext_search_rare_cold_cache",
+                               QStringLiteral("skipped=the file cache cannot be emptied (needs root)"));
+                }
                 searchListed(form, rare, "fulltext_search_rare", docs);
                 searchListed(form, word, "fulltext_search_common", docs);
                 // As a person meets it after a fresh fill: the search first reads
                 // the list to its end (it goes from the last row up).
                 applyAllDocuments();
                 searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", docs);
+                applyAllDocuments(); // the results held while the list is read stay bounded
+                searchListed(form, word, "fulltext_search_common_after_fresh_fill", docs);
                 escapeLatency(form, word);
                 escapeLatency(form, rare); // a search that runs for seconds
                 if (!searchOnly || withReferences) {

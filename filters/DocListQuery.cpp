@@ -5,10 +5,21 @@
 
 QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searchText, const QString &size)
 {
+    return sharedList(filter, searchText, size, QString());
+}
+
+QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size)
+{
+    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn());
+}
+
+QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
+                                     const QString &more)
+{
     QStringList lines{
         QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
-                       "d.idDokumenty, %1 as velikost From Dokumenty as d ")
-            .arg(size),
+                       "d.idDokumenty, %1 as velikost%2 From Dokumenty as d ")
+            .arg(size, more),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };

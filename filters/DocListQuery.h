@@ -18,6 +18,10 @@ public:
     // expression giving the size column (the same numbers as BodySize).
     static QStringList SharedList(const TFilter &filter, const QString &searchText,
                                   const QString &size = BodySize());
+    // The same with the body as a further column, BodyColumn(): read only
+    // where asked for, it costs the statement nothing else.
+    static QStringList SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size);
+    static QString BodyColumn() { return QStringLiteral("ListedBody"); }
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
     // The third list (no caller in the program): file names with the
@@ -27,5 +31,8 @@ public:
     static void AddTo(DbQuery &query, const QStringList &lines);
 
 private:
+    // more: further columns, each with its leading comma.
+    static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
+                                  const QString &more);
     static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText);
 };

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <pthread.h>
 
 namespace {
 std::atomic<int> connectionSerial{0};
@@ -70,6 +71,7 @@ void TDbWorker::join()
 
 void TDbWorker::run(Job job, TicketPtr ticket, std::function<void()> finished)
 {
+    pthread_setname_np(pthread_self(), "db-worker"); // for profilers and debuggers
     try {
         if (!m_connection) {
             auto connection =

@@ -6,6 +6,7 @@
 #include "platform/VelmarError.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
     Fill(std::move(cursor), std::move(first));
 }
 
-bool TDocListModel::append(qsizetype count)
+bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodies)
 {
     if (!m_cursor)
         return true;
@@ -44,7 +45,9 @@ bool TDocListModel::append(qsizetype count)
     bool intact = false; // the read ended between rows: the statement can read on
     ReadOutcome outcome = ReadOutcome::Done;
     try {
-        const Read read = [cursor, count, &rows, &intact](const std::function<bool()> &stopAsked) {
+        const Read read = [cursor, count, &rows, &intact, &bodies](const std::function<bool()> &stopAsked) {
+            cursor->SetBodySink(bodies);
+            const auto noMoreBodies = qScopeGuard([cursor] { cursor->SetBodySink({}); });
             TDocListRowStore packed;
             for (qsizetype left = count; left > 0 && !cursor->AtEnd() && !stopAsked();) {
                 const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, StopCheckRows));
@@ -89,7 +92,10 @@ void TDocListModel::FetchUpTo(int row)
         append(row + 1 - m_rows.Size());
 }
 
-bool TDocListModel::FetchAll() { return append(std::numeric_limits<qsizetype>::max()) && !m_cursor; }
+bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
+{
+    return append(std::numeric_limits<qsizetype>::max(), bodies) && !m_cursor;
+}
 
 QString TDocListModel::Text(int row, int column) const
 {

@@ -52,7 +52,9 @@ public:
     // Reads rows until row exists or the statement has no more.
     void FetchUpTo(int row);
     // Every row; false when the reading was stopped (the rows read stay).
-    bool FetchAll();
+    // bodies: offered the body of each row read now, where the list's
+    // statement gives them, on the thread that reads.
+    bool FetchAll(const TDocListCursor::BodySink &bodies = {});
     bool FetchedAll() const { return !m_cursor; }
 
 
@@ -80,7 +82,7 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    bool append(qsizetype count);
+    bool append(qsizetype count, const TDocListCursor::BodySink &bodies = {});
 
     TDocListRowStore m_rows;
     std::unique_ptr<TDocListCursor> m_cursor; // null once every row was read

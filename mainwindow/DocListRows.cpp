@@ -26,10 +26,11 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
     return name;
 }
 
-TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow)
-    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow))
+TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
+                               const QString &bodyColumn)
+    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn)
 {
-    m_query.setReadOnly();
+    m_query.setReadOnly().setBlobsOnDemand();
     m_query.open();
     if (connection.InTransaction())
         m_read = readFromStatement(std::numeric_limits<qsizetype>::max());
@@ -52,8 +53,12 @@ QList<TDocListRow> TDocListCursor::Read(qsizetype count)
 QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
 {
     QList<TDocListRow> rows;
-    for (; rows.size() < count && !m_query.eof(); m_query.next())
+    for (; rows.size() < count && !m_query.eof(); m_query.next(), ++m_made) {
         rows.append(m_makeRow(m_query));
+        if (m_bodySink && GivesBodies())
+            m_bodySink(m_made, rows.last().DocID, m_query.asString(QStringLiteral("FileName")),
+                       [this] { return m_query.asBytes(m_bodyColumn); });
+    }
     if (m_query.eof())
         m_query.finish(); // the last row read: the transaction ends here
     return rows;
@@ -65,7 +70,7 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
                                                         const QString &searchText, int rightsLevel)
 {
     return std::make_unique<TDocListCursor>(
-        connection, DocListQuery::SharedList(filter, searchText, TSizeColumn::Expression(connection)),
+        connection, DocListQuery::SharedListWithBodies(filter, searchText, TSizeColumn::Expression(connection)),
         [rightsLevel](const DbQuery &q) {
             TDocListRow row;
             row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
@@ -78,7 +83,8 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.SubItems << q.asString("velikost") << QString::number(row.DocID);
             row.ImageIndex = OwnDocumentImage;
             return row;
-        });
+        },
+        DocListQuery::BodyColumn());
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,

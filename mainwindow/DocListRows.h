@@ -30,12 +30,25 @@ struct TDocListRow {
 class TDocListCursor {
 public:
     using MakeRow = std::function<TDocListRow(const DbQuery &)>;
+    // A row's body, offered as the statement reads the row, while its page is
+    // at hand: the row's place in the list (0 for the statement's first row),
+    // the document id and file name, and a call that reads the body.
+    using BodySink = std::function<void(int place, int docId, const QString &fileName,
+                                        const std::function<QByteArray()> &readBody)>;
     // Opens the statement (a failure throws and leaves nothing open).
-    TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow);
+    // bodyColumn: the statement's body column, read only for a sink; the
+    // statement then has a FileName column too.
+    TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
+                   const QString &bodyColumn = QString());
     // Up to count rows in the order the database gives them; fewer at the end.
     QList<TDocListRow> Read(qsizetype count);
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
+    // Whether the rows can offer their bodies.
+    bool GivesBodies() const { return !m_bodyColumn.isEmpty(); }
+    // Offers the body of every row read from the statement from now on, until
+    // set to nothing. On the thread that reads.
+    void SetBodySink(BodySink sink) { m_bodySink = std::move(sink); }
     // Keeps the statement's connection alive as long as the statement.
     void KeepConnection(std::shared_ptr<const DbConnection> connection) { m_connection = std::move(connection); }
 
@@ -47,6 +60,9 @@ private:
     DbKeptQuery m_kept; // a fill of the same list again finds it prepared
     DbQuery &m_query;
     MakeRow m_makeRow;
+    const QString m_bodyColumn;
+    BodySink m_bodySink;
+    int m_made = 0; // rows read from the statement
 };
 
 // The statements of the two document lists, built from the registry's

@@ -144,7 +144,15 @@ TFullTextSearch::Found TFullTextSearch::Hledej(int docId)
     return {body.FileName, TPackedHits(hits), cut};
 }
 
-QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserver &observer)
+std::unique_ptr<TSearchPipeline> TFullTextSearch::SearchAhead() const
+{
+    if (m_searchThreads <= 0)
+        return nullptr;
+    return std::make_unique<TSearchPipeline>(m_options, m_hitsPerDocument, m_hitsInAll, m_searchThreads);
+}
+
+QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserver &observer,
+                             std::unique_ptr<TSearchPipeline> ahead)
 {
     m_aborted = false;
     m_limited = false;
@@ -153,8 +161,10 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
         QList<int> ids;
         for (const TSearchTarget &target : targets)
             ids.append(target.DocID);
-        pipeline = std::make_unique<TSearchPipeline>(m_connection, m_options, m_hitsPerDocument, ids, m_searchThreads);
+        pipeline = ahead ? std::move(ahead) : SearchAhead();
+        pipeline->Start(m_connection, ids);
     }
+    ahead.reset(); // nothing to search: its threads end here
     QString status;
     int rows = 0;
     const int n = int(targets.size());

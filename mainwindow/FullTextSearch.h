@@ -14,6 +14,7 @@ class DbConnection;
 class DbQuery;
 class TFilter;
 class TPackedHits;
+class TSearchPipeline;
 
 // What the word filter hands to the full-text search.
 struct TSearchOptions {
@@ -124,11 +125,17 @@ public:
     // The status line followed by the note that hits were left out.
     QString LimitedLine(const QString &status) const;
 
+    // A search begun before its targets are known, for the list's own read
+    // to feed (see TSearchPipeline); nothing without worker threads.
+    std::unique_ptr<TSearchPipeline> SearchAhead() const;
+
     // Searches the targets in the given order and returns the last status line
     // (the aborted form when a stop was requested). A document's hits reach
     // the observer once it is searched; the search stops after the document
-    // that brings the hits past the limit in all.
-    QString Run(const QList<TSearchTarget> &targets, TSearchObserver &observer);
+    // that brings the hits past the limit in all. ahead: what SearchAhead
+    // gave, fed meanwhile.
+    QString Run(const QList<TSearchTarget> &targets, TSearchObserver &observer,
+                std::unique_ptr<TSearchPipeline> ahead = nullptr);
     bool Aborted() const { return m_aborted; }
     bool Limited() const { return m_limited; } // hits were left out
 

@@ -8,6 +8,7 @@
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchHitDelegate.h"
+#include "mainwindow/SearchPipeline.h"
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/SearchTargets.h"
 #include "mainwindow/UniformListView.h"
@@ -148,7 +149,11 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
     if (!Registry.fShowResult || m_searchRunning)
         return false;
     const QScopedValueRollback<bool> running(m_searchRunning, true);
-    const bool listRead = ListView->Rows().FetchAll(); // the search goes through every listed document
+    TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
+    // The search goes from the last row up, so the list is read to its end
+    // first; the rows read now are searched as they are read.
+    std::unique_ptr<TSearchPipeline> ahead = ListView->Rows().FetchedAll() ? nullptr : search.SearchAhead();
+    const bool listRead = ListView->Rows().FetchAll(ahead ? ahead->Feeding() : TDocListCursor::BodySink());
     ShowSearchpanel(true);
     SearchResults->Clear();
     SearchLabel->clear();
@@ -161,10 +166,9 @@ bool TForm1::runFullTextSearch(TFilter &Registry, const DbConnection &Connection
 
     SearchScreen screen(*this, ListView);
     const QList<TSearchTarget> targets = screen.Targets();
-    TFullTextSearch search(Connection, Database, TSearchOptions::FromFilter(Registry));
     QString status;
     try {
-        status = search.Run(targets, screen);
+        status = search.Run(targets, screen, std::move(ahead));
     } catch (...) {
         screen.Update(); // the rows found so far stay
         throw;

@@ -1,6 +1,7 @@
 #include "mainwindow/SearchPipeline.h"
 
 #include "platform/Db.h"
+#include "platform/VelmarError.h"
 #include "platform/richview/RVDocument.h"
 #include "store/IdChunks.h"
 
@@ -98,44 +99,150 @@ std::vector<int> TStretchReader::Read(const QList<int> &ids, int first, int end,
 
 // ---------------------------------------------------------------- TSearchPipeline
 
-TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
-                                 int hitsPerDocument, QList<int> ids, int searchThreads, const Limits &limits)
-    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_limits(limits),
-      m_window(std::max({limits.WindowBodies, limits.Stretch, BatchBodies * (2 * std::max(1, searchThreads) + 2)}))
+TSearchPipeline::TSearchPipeline(const TSearchOptions &options, int hitsPerDocument, int hitsInAll,
+                                 int searchThreads, const Limits &limits)
+    : m_options(options), m_hitsPerDocument(hitsPerDocument), m_hitsInAll(hitsInAll), m_limits(limits),
+      m_searchThreads(std::max(1, searchThreads)),
+      m_window(std::max({limits.WindowBodies, limits.Stretch, BatchBodies * (2 * m_searchThreads + 2)}))
 {
-    // The first stretch is read here, on the caller's connection, before the
-    // caller lets any event through: no change made meanwhile reaches the
-    // first documents, and no reader's connection has to be waited for.
-    const int first = readFirstStretch(connection, ids);
-    if (first < ids.size()) { // no connection of its own for nothing
-        m_readerDone = false;
-        m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), ids, first);
-    }
-    for (int i = 0; i < std::max(1, searchThreads); ++i)
+    for (int i = 0; i < m_searchThreads; ++i)
         m_threads.emplace_back(&TSearchPipeline::search, this);
 }
 
-int TSearchPipeline::readFirstStretch(const DbConnection &connection, const QList<int> &ids)
+TSearchPipeline::TSearchPipeline(const DbConnection &connection, const TSearchOptions &options,
+                                 int hitsPerDocument, QList<int> ids, int searchThreads, const Limits &limits)
+    : TSearchPipeline(options, hitsPerDocument, std::numeric_limits<int>::max(), searchThreads, limits)
 {
-    const int end = std::min<int>(m_limits.FirstStretch, int(ids.size()));
+    Start(connection, std::move(ids));
+}
+
+void TSearchPipeline::Feed(int row, int docId, Body body)
+{
+    Fed &fed = m_fed;
+    if (fed.first < 0)
+        fed.first = row;
+    fed.ids.push_back(docId);
+    fed.batchBytes += body.Rtf.size();
+    fed.batch.bodies.emplace_back(row, std::move(body));
+    if (int(fed.batch.bodies.size()) < BatchBodies && fed.batchBytes < BatchBytes)
+        return;
+    std::unique_lock lock(m_mutex);
+    // The searching threads make the room, whatever the window's thread does.
+    m_slotFree.wait(lock, [this] {
+        return m_stopping || (m_bodyBytes < m_limits.BodyBytes && int(m_jobs.size()) * BatchBodies < m_window);
+    });
+    handOverFed();
+}
+
+void TSearchPipeline::FeedFailure(int row, int docId, std::exception_ptr error)
+{
+    if (m_fed.first < 0)
+        m_fed.first = row;
+    m_fed.ids.push_back(docId);
+    const std::lock_guard lock(m_mutex);
+    m_fed.searched.resize(m_fed.ids.size(), 0);
+    failFed(row, std::move(error));
+}
+
+TDocListCursor::BodySink TSearchPipeline::Feeding()
+{
+    return [this](int row, int docId, const QString &fileName, const std::function<QByteArray()> &readBody) {
+        if (m_enoughFed)
+            return;
+        try {
+            Feed(row, docId, {fileName, readBody()});
+        } catch (const DbCancelledError &) {
+            throw; // the list's read is being stopped
+        } catch (const DatabaseError &) {
+            FeedFailure(row, docId, std::current_exception());
+        }
+    };
+}
+
+void TSearchPipeline::handOverFed()
+{
+    Fed &fed = m_fed;
+    fed.searched.resize(fed.ids.size(), 0);
+    if (!fed.batch.bodies.empty() && !m_stopping) {
+        fed.batch.fed = true;
+        m_bodyBytes += fed.batchBytes;
+        m_jobs.push_back(std::move(fed.batch));
+        m_jobReady.notify_one();
+    }
+    fed.batch = Job{};
+    fed.batchBytes = 0;
+}
+
+void TSearchPipeline::Start(const DbConnection &connection, QList<int> ids)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        handOverFed();
+        const int n = int(ids.size());
+        const int fed = int(m_fed.ids.size());
+        // Rows [first, first + fed) of the list, as listed there.
+        bool listed = m_fed.first >= 0 && m_fed.first + fed <= n;
+        for (int i = 0; listed && i < fed; ++i)
+            listed = m_fed.ids[i] == ids[n - 1 - (m_fed.first + i)];
+        m_places = n;
+        m_fedLo = listed ? n - (m_fed.first + fed) : 0;
+        m_fedHi = listed ? n - m_fed.first : 0;
+        m_started = true;
+        if (listed && m_fed.failedRow >= 0) {
+            m_failedAt = fedRow(m_fed.failedRow);
+            m_error = m_fed.error;
+        }
+        if (!listed) { // searched in vain: the reader reads them all
+            m_fed.results.clear();
+            m_fed.hits = 0;
+        }
+    }
+    // The first stretch is read here, on the caller's connection, before the
+    // caller lets any event through: no change made meanwhile reaches the
+    // first documents, and no reader's connection has to be waited for.
+    const int next = nextRead(readFirstStretch(connection, ids, nextRead(0)));
+    const std::lock_guard lock(m_mutex);
+    if (next < ids.size()) { // no connection of its own for nothing
+        m_threads.emplace_back(&TSearchPipeline::read, this, TConnectionTarget::Of(connection), ids, next);
+    } else {
+        m_readerDone = true;
+        m_jobReady.notify_all(); // the searching threads end once the queue is empty
+    }
+}
+
+int TSearchPipeline::readFirstStretch(const DbConnection &connection, const QList<int> &ids, int from)
+{
+    const int end = std::min(from + m_limits.FirstStretch, stretchEnd(from));
     Job job;
-    std::vector<char> delivered(end, 0);
+    qint64 bytes = 0;
+    std::vector<char> delivered(end - from, 0);
+    int failedAt = -1;
+    std::exception_ptr error;
     try {
         TStretchReader reader(connection);
-        reader.Read(ids, 0, end, [](int) { return true; },
+        reader.Read(ids, from, end, [](int) { return true; },
                     [&](const std::vector<int> &places, TStoredBodyReader::Body body) {
                         for (int place : places) {
-                            m_bodyBytes += body.Rtf.size();
-                            delivered[place] = 1;
+                            bytes += body.Rtf.size();
+                            delivered[place - from] = 1;
                             job.bodies.emplace_back(place, body);
                         }
                     });
     } catch (...) {
-        m_failedAt = int(std::find(delivered.begin(), delivered.end(), 0) - delivered.begin());
-        m_error = std::current_exception();
+        failedAt = from + int(std::find(delivered.begin(), delivered.end(), 0) - delivered.begin());
+        error = std::current_exception();
     }
-    if (!job.bodies.empty())
+    const std::lock_guard lock(m_mutex);
+    if (!job.bodies.empty()) {
+        m_bodyBytes += bytes;
         m_jobs.push_back(std::move(job));
+        m_jobReady.notify_one();
+    }
+    if (error && (m_failedAt < 0 || failedAt < m_failedAt)) {
+        m_failedAt = failedAt;
+        m_error = error;
+        m_resultReady.notify_all();
+    }
     return end;
 }
 
@@ -231,14 +338,15 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
         target.ApplyTo(connection);
         connection.Connect();
         TStretchReader reader(connection);
-        for (; stretchFirst < ids.size(); stretchFirst += m_limits.Stretch) {
-            const int stretchEnd = std::min<int>(stretchFirst + m_limits.Stretch, int(ids.size()));
+        for (int stretchEnd = stretchFirst; stretchFirst < ids.size(); stretchFirst = nextRead(stretchEnd)) {
+            stretchEnd = std::min(stretchFirst + m_limits.Stretch, this->stretchEnd(stretchFirst));
             {
                 std::unique_lock lock(m_mutex);
                 // Everything before the stretch is read: its results make room.
+                // Fed results wait for their turn without holding bodies.
                 const auto room = [&] {
                     return m_stopping || m_nextTaken >= stretchFirst ||
-                           (stretchEnd <= m_nextTaken + m_window && underBounds());
+                           (readPlaces(m_nextTaken, stretchEnd) <= m_window && underBounds());
                 };
                 if (!room())
                     handOver();
@@ -304,18 +412,19 @@ void TSearchPipeline::search()
                 document.loadBody(body.Rtf); // a missing or foreign body is an empty document
                 body.Rtf = QByteArray();
                 Result result;
-                result.FileName = body.FileName;
                 QList<TSearchHit> hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
                 if (hits.size() > m_hitsPerDocument) {
                     hits.resize(m_hitsPerDocument);
                     result.Cut = true;
                 }
+                if (!job.fed || !hits.isEmpty()) // a fed row without hits is only marked searched
+                    result.FileName = body.FileName;
                 result.Hits = TPackedHits(hits); // packed here, not on the window's thread
                 results.emplace_back(place, std::move(result));
             } catch (...) {
                 // The others of the job still get their results: only the
-                // first failure in list order counts.
-                if (failedAt < 0 || place < failedAt) {
+                // first failure in search order counts.
+                if (failedAt < 0 || (job.fed ? place > failedAt : place < failedAt)) {
                     failedAt = place;
                     error = std::current_exception();
                 }
@@ -324,17 +433,101 @@ void TSearchPipeline::search()
         job.bodies.clear();
         {
             const std::lock_guard lock(m_mutex);
-            for (auto &[index, result] : results) {
-                m_heldHits += result.Hits.size();
-                m_done.emplace(index, std::move(result));
-            }
+            keep(job.fed, results);
             m_bodyBytes -= bytes;
+            if (failedAt >= 0 && job.fed)
+                failFed(failedAt, error);
         }
-        if (failedAt >= 0)
+        if (failedAt >= 0 && !job.fed)
             fail(failedAt, error);
         m_resultReady.notify_one();
         m_slotFree.notify_one();
     }
+}
+
+void TSearchPipeline::keep(bool fed, std::vector<std::pair<int, Result>> &results)
+{
+    for (auto &[place, result] : results) {
+        if (fed) {
+            keepFed(place, std::move(result));
+        } else {
+            m_heldHits += result.Hits.size();
+            m_done.emplace(place, std::move(result));
+        }
+    }
+}
+
+void TSearchPipeline::keepFed(int row, Result &&result)
+{
+    Fed &fed = m_fed;
+    fed.searched[row - fed.first] = 1;
+    if (result.Hits.isEmpty())
+        return;
+    fed.hits += result.Hits.size();
+    fed.results.emplace(row, std::move(result));
+    // The rows read on come before these in the search order: they are read
+    // without their bodies, and searched once the list's end is known, only
+    // as far as the limit in all lets the search go.
+    if (fed.hits > m_hitsInAll)
+        m_enoughFed = true;
+    // A row that more than the limit in all of later rows' hits come before
+    // is never reached: the search stops at the document that passes it.
+    // Counting the rows searched so far only, this never lets go too much.
+    while (!fed.results.empty()) {
+        const auto lowest = fed.results.begin();
+        const qint64 own = lowest->second.Hits.size();
+        if (fed.hits - own <= m_hitsInAll)
+            break;
+        fed.hits -= own;
+        fed.results.erase(lowest);
+    }
+}
+
+void TSearchPipeline::failFed(int row, std::exception_ptr error)
+{
+    if (!m_started) {
+        if (row > m_fed.failedRow) {
+            m_fed.failedRow = row;
+            m_fed.error = std::move(error);
+        }
+        return;
+    }
+    const int place = fedRow(row);
+    if (!fedPlace(place)) // the fed rows are read again
+        return;
+    if (m_failedAt < 0 || place < m_failedAt) {
+        m_failedAt = place;
+        m_error = std::move(error);
+    }
+    m_resultReady.notify_all();
+}
+
+int TSearchPipeline::stretchEnd(int from) const { return from < m_fedLo ? m_fedLo : m_places; }
+
+int TSearchPipeline::readPlaces(int from, int end) const
+{
+    return end - from - std::max(0, std::min(end, m_fedHi) - std::max(from, m_fedLo));
+}
+
+bool TSearchPipeline::ready(int place) const
+{
+    if (fedPlace(place))
+        return m_fed.searched[fedRow(place) - m_fed.first] != 0;
+    return m_done.count(place) != 0;
+}
+
+TSearchPipeline::Result TSearchPipeline::take(int place)
+{
+    if (fedPlace(place)) {
+        auto node = m_fed.results.extract(fedRow(place));
+        if (node.empty())
+            return {};
+        m_fed.hits -= node.mapped().Hits.size();
+        return std::move(node.mapped());
+    }
+    auto node = m_done.extract(place);
+    m_heldHits -= node.mapped().Hits.size();
+    return std::move(node.mapped());
 }
 
 std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
@@ -342,22 +535,21 @@ std::optional<TSearchPipeline::Result> TSearchPipeline::Take(int timeoutMs)
     if (m_taken.empty()) {
         std::unique_lock lock(m_mutex);
         const bool ready = m_resultReady.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-            return m_done.count(m_nextTaken) || m_failedAt == m_nextTaken;
+            return this->ready(m_nextTaken) || m_failedAt == m_nextTaken;
         });
         if (!ready)
             return std::nullopt;
-        if (!m_done.count(m_nextTaken))
+        if (!this->ready(m_nextTaken))
             std::rethrow_exception(m_error);
         // Every result ready in a row at once: one lock for many documents,
         // and a few hits at most held out here.
         qint64 hits = 0;
-        for (auto it = m_done.find(m_nextTaken); it != m_done.end() && it->first == m_nextTaken &&
-                                                 int(m_taken.size()) < TakenAtOnce && hits < MaxTakenHits;
-             it = m_done.erase(it), ++m_nextTaken) {
-            hits += it->second.Hits.size();
-            m_taken.push_back(std::move(it->second));
+        for (; m_nextTaken < m_places && this->ready(m_nextTaken) && int(m_taken.size()) < TakenAtOnce &&
+               hits < MaxTakenHits;
+             ++m_nextTaken) {
+            m_taken.push_back(take(m_nextTaken));
+            hits += m_taken.back().Hits.size();
         }
-        m_heldHits -= hits;
         lock.unlock();
         m_slotFree.notify_all();
     }

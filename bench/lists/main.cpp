@@ -41,11 +41,15 @@ void report(const QString &name, const QString &fields)
 }
 
 // Records the longest time the event loop did not turn while it is alive.
+// It asks for a turn every millisecond: a timer of no interval would keep the
+// window's thread spinning wherever it waits for events, taking a core from
+// the threads the search waits for.
 class LoopGapMeter : public QObject {
 public:
     LoopGapMeter()
     {
-        m_timer.setInterval(0);
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
         m_clock.start();
@@ -539,6 +543,8 @@ int main(int argc, char **argv)
                 // the list to its end (it goes from the last row up).
                 applyAllDocuments();
                 searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", docs);
+                applyAllDocuments(); // the results held while the list is read stay bounded
+                searchListed(form, word, "fulltext_search_common_after_fresh_fill", docs);
                 escapeLatency(form, word);
                 escapeLatency(form, rare); // a search that runs for seconds
                 if (!searchOnly || withReferences) {

@@ -1,5 +1,6 @@
 // Body parsing, search and paged-view load times:
 //   bench-richview [docs]     (run with QT_QPA_PLATFORM=offscreen without a display)
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVSearch.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -18,6 +19,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -97,6 +99,15 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body,
     SRichViewEdit view;
     view.resize(1000, 800);
     view.show();
+    // BENCH_LOAD_THUMBNAILS=1: the page thumbnails shown beside the view, as in
+    // the main window's thumbnail tab.
+    std::unique_ptr<RVPageScroll> thumbs;
+    if (qEnvironmentVariableIntValue("BENCH_LOAD_THUMBNAILS") == 1) {
+        thumbs = std::make_unique<RVPageScroll>();
+        thumbs->resize(200, 800);
+        thumbs->setEditor(&view);
+        thumbs->show();
+    }
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
@@ -149,7 +160,7 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body,
         richField = QStringLiteral(" qtextedit_all_ms=%1").arg(t.elapsed());
     }
     report(name, fields + QStringLiteral(" shown=first_page qplaintextedit_ms=%1").arg(plainMs), firstPage);
-    report(name, fields + QStringLiteral(" shown=all pages=%1 longest_pause_ms=%2%3").arg(view.pageCount()).arg(gap).arg(richField), all);
+    report(name, fields + QStringLiteral(" shown=all pages=%1 longest_pause_ms=%2%3%4").arg(view.pageCount()).arg(gap).arg(richField, thumbs ? QStringLiteral(" thumbnails=shown") : QString()), all);
     report(name, fields + QStringLiteral(" shown=last_page"), toEnd);
 }
 

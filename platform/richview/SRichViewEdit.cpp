@@ -252,6 +252,7 @@ void SRichViewEdit::connectText()
         }
         m_changedFrom = -1;
         m_flow.changed(top, rect.bottom());
+        Q_EMIT pagesChanged(top <= 0 ? 1 : m_flow.pageAt(top) + 1);
         // A load adds below the pages shown; drawing them again for every slice
         // would cost the window more than the slice.
         if (shownFrom <= shownLayoutBottom())

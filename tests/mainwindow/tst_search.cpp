@@ -1,6 +1,8 @@
 // The full-text search: the engine on document models and stored bodies, and
 // the main window's result panel driven through the word filter's real fill.
 #include "app/Units.h"
+#include "mainwindow/DocListModel.h"
+#include "mainwindow/DocListRows.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/EscapeMonitor.h"
 #include "mainwindow/FullTextSearch.h"
@@ -116,6 +118,66 @@ struct SearchFixture : ListsFixture {
         return rows;
     }
 };
+
+// A thousand documents, ids 1..1000 in the order they are stored and listed,
+// so a fill reads a screen of them and a search right after it reads the
+// rest: "Doc N" in every one, "Dog" in every fourth, "dog" (three times) in
+// every third, "zebra" in every 97th, "cat" (five times) in the 44 after the
+// first screen and in the 900th.
+struct LongListFixture : ListsFixture {
+    static constexpr int Documents = 1000;
+    LongListFixture() : ListsFixture(TestEnv::Corpus::Empty)
+    {
+        DbTransaction t(data->ZConnection1);
+        for (int id = 1; id <= Documents; ++id)
+            insertDocument(data->ZConnection1, id, QString("F%1").arg(id), QString("Doc %1").arg(id), body(texts(id)));
+        t.commit();
+    }
+    static QStringList texts(int id)
+    {
+        QStringList paragraphs{QString("Doc %1 alpha").arg(id)};
+        if (id % 4 == 0)
+            paragraphs.append("the lazy Dog jumps");
+        if (id % 3 == 0)
+            paragraphs.append("doggy dog dog");
+        if (id % 97 == 0)
+            paragraphs.append("a zebra and a Dog");
+        if ((id > 256 && id <= 300) || id == 900)
+            paragraphs.append("cat cat cat cat cat");
+        return paragraphs;
+    }
+};
+
+// What a search gave: status, whether stopped, every hit in full, every progress line.
+struct SearchOutcome {
+    QString status;
+    bool aborted = false;
+    QStringList hits, labels;
+};
+
+SearchOutcome runSearch(TFullTextSearch &search, const QList<TSearchTarget> &targets, int stopAfter,
+                        std::unique_ptr<TSearchPipeline> ahead = nullptr)
+{
+    ScriptedObserver observer;
+    int documents = 0;
+    observer.stop = [&] { return stopAfter > 0 && ++documents == stopAfter; };
+    SearchOutcome out{search.Run(targets, observer, std::move(ahead)), search.Aborted(), {}, observer.labels};
+    for (const QList<TSearchHit> &document : observer.found)
+        for (const TSearchHit &h : document)
+            out.hits.append(QStringLiteral("%1 %2 %3 %4:%5-%6:%7 %8").arg(h.Database).arg(h.DocID).arg(h.Caption())
+                                .arg(h.Selection.startItem).arg(h.Selection.startOffs).arg(h.Selection.endItem)
+                                .arg(h.Selection.endOffs).arg(h.Match));
+    return out;
+}
+
+// The shared list over every document, filled as a fill fills it: its first screen read.
+std::unique_ptr<TDocListModel> freshList(const DbConnection &connection)
+{
+    const TFilter everything;
+    auto rows = std::make_unique<TDocListModel>();
+    rows->Fill(DocListRows::ReadShared(connection, everything, QString(), 0));
+    return rows;
+}
 
 } // namespace
 
@@ -459,6 +521,139 @@ private Q_SLOTS:
         QVERIFY(stopping.elapsed() < 2000);
     }
 
+    // ---- searched while the list is read
+
+    // A search right after a fill searches the rows the list reads on as it
+    // reads them: the same hits, order, progress lines and status as the
+    // search one after another over the whole list, the limits and a stop
+    // landing among the rows read that way or among the first screen's.
+    void searchedAsTheListIsReadMatchesOneAfterAnother_data()
+    {
+        QTest::addColumn<TSearchOptions>("opts");
+        QTest::addColumn<int>("stopAfter"); // 0: no stop
+        QTest::addColumn<int>("perDocument");
+        QTest::addColumn<int>("inAll");
+        QTest::newRow("rare word") << options("zebra") << 0 << 10000 << 200000;
+        QTest::newRow("common word, cut in all early") << options("dog") << 0 << 10000 << 30;
+        QTest::newRow("common word, cut per document") << options("dog") << 0 << 1 << 200000;
+        QTest::newRow("cut in all in the first screen") << options("zebra") << 0 << 10000 << 9;
+        // Enough hits in the first rows read on: the rest is read once the list's end is known.
+        QTest::newRow("cut in all among the first rows read on") << options("cat") << 0 << 10000 << 30;
+        TSearchOptions o = options("Dog");
+        o.MatchCase = true;
+        o.WholeWord = true;
+        QTest::newRow("case and whole word") << o << 0 << 10000 << 200000;
+        QTest::newRow("two words, first hit only") << options("zebra dog", true, true) << 0 << 10000 << 200000;
+        QTest::newRow("stop after document 3") << options("dog") << 3 << 10000 << 200000;
+    }
+    void searchedAsTheListIsReadMatchesOneAfterAnother()
+    {
+        QFETCH(TSearchOptions, opts);
+        QFETCH(int, stopAfter);
+        QFETCH(int, perDocument);
+        QFETCH(int, inAll);
+        LongListFixture f;
+        const DbConnection &db = f.data->ZConnection1;
+        const std::unique_ptr<TDocListModel> rows = freshList(db);
+        const int firstScreen = rows->rowCount();
+        QVERIFY(firstScreen < LongListFixture::Documents);
+
+        TFullTextSearch fused(db, "System", opts);
+        fused.SetSearchThreads(3);
+        fused.SetHitLimits(perDocument, inAll);
+        std::unique_ptr<TSearchPipeline> ahead = fused.SearchAhead();
+        const TDocListCursor::BodySink feed = ahead->Feeding();
+        int fed = 0;
+        QVERIFY(rows->FetchAll([&](int place, int id, const QString &name, const std::function<QByteArray()> &body) {
+            QCOMPARE(place, firstScreen + fed++);
+            feed(place, id, name, body);
+        }));
+        QCOMPARE(fed, rows->rowCount() - firstScreen);
+        const QList<TSearchTarget> targets = TSearchTargets(rows->Packed()).List();
+        const SearchOutcome got = runSearch(fused, targets, stopAfter, std::move(ahead));
+
+        TFullTextSearch alone(db, "System", opts);
+        alone.SetSearchThreads(0);
+        alone.SetHitLimits(perDocument, inAll);
+        const SearchOutcome expected = runSearch(alone, targets, stopAfter);
+        QVERIFY(!expected.hits.isEmpty());
+        QCOMPARE(got.hits, expected.hits);
+        QCOMPARE(got.labels, expected.labels);
+        QCOMPARE(got.status, expected.status);
+        QCOMPARE(got.aborted, expected.aborted);
+    }
+
+    // The rows the list reads on are searched as the list read them; the
+    // first screen's, read when the search starts, as stored then.
+    void bodiesAreTheOnesTheListRead()
+    {
+        LongListFixture f;
+        const DbConnection &db = f.data->ZConnection1;
+        const std::unique_ptr<TDocListModel> rows = freshList(db);
+        TFullTextSearch search(db, "System", options("zebra"));
+        std::unique_ptr<TSearchPipeline> ahead = search.SearchAhead();
+        QVERIFY(rows->FetchAll(ahead->Feeding()));
+        for (int id : {5, 900}) { // one in the first screen, one read on
+            DbQuery q(db);
+            q.add("update Dokumenty set Rtf = :RTF where IdDokumenty = :ID");
+            q.bind("ID", id).bindBlob("RTF", ListsFixture::body({"zebra"}).saveBody());
+            q.exec();
+        }
+        ScriptedObserver observer;
+        search.Run(TSearchTargets(rows->Packed()).List(), observer, std::move(ahead));
+        QList<int> found;
+        for (const QList<TSearchHit> &document : observer.found)
+            for (const TSearchHit &h : document)
+                found.prepend(h.DocID);
+        QCOMPARE(found, (QList<int>{5, 97, 194, 291, 388, 485, 582, 679, 776, 873, 970}));
+    }
+
+    // A body the list's read could not read fails the search when it gets
+    // there; fed rows that turn out not to be the list's are read again.
+    void fedRowsFailInTheirTurnOrAreReadAgain()
+    {
+        LongListFixture f;
+        const DbConnection &db = f.data->ZConnection1;
+        QList<int> ids; // search order: list rows 9 .. 0 hold documents 10 .. 1
+        for (int id = 10; id >= 1; --id)
+            ids.append(id);
+        const auto feedRows = [](TSearchPipeline &pipeline, int failing) {
+            for (int row = 2; row < 10; ++row) {
+                if (row == failing)
+                    pipeline.FeedFailure(row, row + 1, std::make_exception_ptr(DatabaseError("unreadable body")));
+                else
+                    pipeline.Feed(row, row + 1, {QString("F%1").arg(row + 1), ListsFixture::body({"dog"}).saveBody()});
+            }
+        };
+        {
+            TSearchPipeline pipeline(options("dog"), 10000, 200000, 2);
+            feedRows(pipeline, 5);
+            pipeline.Start(db, ids);
+            for (int place = 0; place < 4; ++place) { // rows 9 .. 6
+                std::optional<TSearchPipeline::Result> result;
+                for (int wait = 0; !result && wait < 500; ++wait)
+                    result = pipeline.Take(10);
+                QVERIFY(result);
+                QCOMPARE(result->Hits.size(), 1);
+            }
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, pipeline.Take(5000));
+        }
+        {
+            TSearchPipeline pipeline(options("dog"), 10000, 200000, 2);
+            feedRows(pipeline, 5);
+            ids.swapItemsAt(0, 1); // not the rows fed: all read as stored
+            pipeline.Start(db, ids);
+            for (int place = 0; place < ids.size(); ++place) {
+                std::optional<TSearchPipeline::Result> result;
+                for (int wait = 0; !result && wait < 500; ++wait)
+                    result = pipeline.Take(10);
+                QVERIFY(result);
+                QCOMPARE(result->FileName, QString("F%1").arg(ids[place]));
+                QCOMPARE(result->Hits.size(), LongListFixture::texts(ids[place]).join(' ').count("dog", Qt::CaseInsensitive));
+            }
+        }
+    }
+
     // ---- the main window
 
     void resultsReadInListOrderWithinADocumentReversed()
@@ -663,6 +858,84 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 7);
         QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
         QVERIFY(CurrentDocInfo->UserDoc);
+    }
+
+    // The window's search right after a fill, the list read on as the
+    // search needs it, shows what the same search shows once the list is read.
+    void aSearchRightAfterAFillShowsWhatItShowsOverTheWholeList()
+    {
+        LongListFixture f;
+        searchFor(*DocFilter, "dog");
+        const int listed = int(f.form->DocListView->Rows().rowCount());
+        QVERIFY(listed > TDocListModel::FirstRows(-1));
+        const auto shown = [&f] {
+            QStringList rows;
+            for (int row = 0; row < f.form->SearchResults->rowCount(); ++row)
+                rows.append(f.form->SearchResults->index(row).data().toString() + '@' +
+                            QString::number(f.form->SearchResults->Hit(row).Selection.startItem));
+            return rows;
+        };
+        const QStringList fused = shown();
+        const QString fusedLabel = f.form->SearchLabel->text();
+
+        f.form->DoSearchResult(nullptr); // the list is read by now
+        const QStringList whole = shown();
+        QCOMPARE(fused.size(), whole.size());
+        QCOMPARE(fused, whole);
+        QCOMPARE(fusedLabel, f.form->SearchLabel->text());
+        QCOMPARE(fusedLabel, QString("[100 % ] - Records found [%1]").arg(whole.size()));
+    }
+
+    // A refill while the search reads the list to its end ends the search
+    // before its first document, as when the list was read first; a failure
+    // of that read leaves the results of the search before.
+    void aRefillOrAFailureWhileTheListIsReadEndsTheSearch_data()
+    {
+        QTest::addColumn<bool>("refill");
+        QTest::newRow("refill") << true;
+        QTest::newRow("database error") << false;
+    }
+    void aRefillOrAFailureWhileTheListIsReadEndsTheSearch()
+    {
+        QFETCH(bool, refill);
+        LongListFixture f;
+        searchFor(*DocFilter, "zebra");
+        const QList<QPair<int, int>> before = resultRows(f.form->SearchResults);
+        QCOMPARE(before.size(), 10);
+        const QString label = f.form->SearchLabel->text();
+
+        // Past the first screen every row takes a while (or fails at the 700th).
+        DocFilter->fAndScript = refill ? "(d.IdDokumenty <= 300 or (select count(*) from rdb$types a, rdb$types b) > 0)"
+                                       : "(1 / (d.IdDokumenty - 700) is not null)";
+        DocFilter->fFindText = "dog";
+        int refills = 0;
+        if (refill)
+            onceTheSearchRuns(f.form.get(), [&] {
+                DocFilter->fAndScript = "d.IdDokumenty between 1 and 100";
+                f.form->Fill_DocList(nullptr);
+                ++refills;
+            });
+        QElapsedTimer t;
+        t.start();
+        if (refill)
+            f.form->Fill_DocList(nullptr);
+        else
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->Fill_DocList(nullptr));
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(refills, refill ? 1 : 0);
+        QVERIFY(!f.form->SearchRunning());
+        QCOMPARE(resultRows(f.form->SearchResults), refill ? decltype(before)() : before);
+        QCOMPARE(f.form->SearchLabel->text(), refill ? QString("Aborted: ") : label);
+        if (refill)
+            QCOMPARE(f.form->DocListView->Rows().rowCount(), 100);
+
+        DocFilter->fAndScript = "d.IdDokumenty > 500";
+        DocFilter->fFindText = "zebra";
+        f.form->Fill_DocList(nullptr); // the next search runs as ever
+        QList<QPair<int, int>> expected;
+        for (int id : {582, 679, 776, 873, 970})
+            expected.append({id, int(LongListFixture::texts(id).indexOf("a zebra and a Dog"))});
+        QCOMPARE(resultRows(f.form->SearchResults), expected);
     }
 
     void panelClosesAndShowsAgainWithItsRows()

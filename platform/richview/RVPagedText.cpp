@@ -22,6 +22,8 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     // big table by hit tests that miss them, and ended the pages early.
     m_text->documentLayout()->documentSize();
     m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
+    m_notes.collect(m_text.get());
+    m_flow.setNotes(&m_notes);
     m_header = RVHeaderFooter::layOut(doc.style(), RVBodyFormat::saveItems(doc.header()), m_page, bulletImages,
                                       m_headerPictures);
     m_footer = RVHeaderFooter::layOut(doc.style(), RVBodyFormat::saveItems(doc.footer()), m_page, bulletImages,

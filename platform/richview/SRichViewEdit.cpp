@@ -57,6 +57,7 @@ SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     m_ctx.pictures = &m_pictures;
+    m_flow.setNotes(&m_pageNotes);
     buildButtonBars();
     rebuildText();
 }

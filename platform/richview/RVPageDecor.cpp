@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 
 using namespace RVTextBridge;
@@ -34,13 +35,23 @@ QFont noteFont()
     return f;
 }
 
-// Top of the line holding position, in document coordinates.
-double lineTop(QTextDocument *doc, int position)
+// Top and bottom of the line holding position, in document coordinates.
+std::pair<double, double> lineAt(const QTextDocument *doc, int position)
 {
     const QTextBlock block = doc->findBlock(position);
     const double top = doc->documentLayout()->blockBoundingRect(block).top();
     const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(position - block.position()) : QTextLine();
-    return line.isValid() ? top + line.y() : top;
+    return line.isValid() ? std::pair(top + line.y(), top + line.y() + line.height()) : std::pair(top, top);
+}
+
+// A note's number stands in a column of its own, so that its text wraps the
+// same whatever the number.
+double numberWidth(const QFontMetricsF &fm) { return fm.horizontalAdvance(QStringLiteral("000")) + 4; }
+
+double textWidth(const QTextDocument *doc)
+{
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    return doc->pageSize().width() - root.leftMargin() - root.rightMargin();
 }
 } // namespace
 
@@ -132,6 +143,57 @@ void RVPageNotes::renumber()
         n.number = ++numbers[n.endnote ? 1 : 0];
 }
 
+QList<RVPageNotes::Note>::iterator RVPageNotes::firstAt(int position)
+{
+    return std::lower_bound(m_notes.begin(), m_notes.end(), position,
+                            [](const Note &n, int p) { return n.position < p; });
+}
+
+double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
+{
+    const QFontMetricsF fm(noteFont());
+    const double width = std::max(1.0, textWidth(doc) - numberWidth(fm));
+    if (note.layout && note.width == width)
+        return std::max(fm.height(), note.layout->boundingRect().height());
+    note.layout = std::make_shared<QTextLayout>(note.text, noteFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    note.layout->setTextOption(option);
+    note.layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = note.layout->createLine(); line.isValid(); line = note.layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    note.layout->endLayout();
+    note.width = width;
+    return std::max(fm.height(), note.layout->boundingRect().height());
+}
+
+QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, int from, int to)
+{
+    collect(doc);
+    QList<Footnote> found;
+    for (auto it = firstAt(from); it != m_notes.end() && it->position < to; ++it)
+        if (!it->endnote) {
+            const auto [top, bottom] = lineAt(doc, it->position);
+            found.append({top, bottom, layOut(*it, doc)});
+        }
+    return found;
+}
+
+double RVPageNotes::endnotesHeight(QTextDocument *doc)
+{
+    collect(doc);
+    double height = 0;
+    for (Note &n : m_notes)
+        if (n.endnote)
+            height += layOut(n, doc);
+    // A line's space between the text and the first endnote.
+    return height > 0 ? height + QFontMetricsF(noteFont()).height() : 0;
+}
+
 void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
                         const QSizeF &paper)
 {
@@ -141,38 +203,51 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const QFont font = noteFont();
     const QFontMetricsF fm(font);
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
-    const double textWidth = paper.width() - left - RVUnits::twipsToPixels(setup.rightMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
     // Only the marks between the page's first and last elements can be on it.
     // Finding where the page ends also finds whether another page follows.
-    const int pageFrom = RVPageFlow::elementAt(doc, flow.pageStart(page)).position();
-    const int pageTo = RVPageFlow::elementEnd(doc, RVPageFlow::elementAt(doc, flow.pageEnd(page)));
-    // Endnotes only once every page is known, so a view still laying out never
-    // has to find them all.
-    const bool lastPage = flow.isComplete() && page == flow.knownPages() - 1;
-    double footY = paper.height() - RVUnits::twipsToPixels(setup.bottomMargin);
-    double endY = top + doc->documentLayout()->documentSize().height() - flow.pageStart(page) + fm.height();
-    bool separator = false;
+    const double start = flow.pageStart(page);
+    const double end = flow.pageEnd(page);
+    const int pageFrom = RVPageFlow::elementAt(doc, start).position();
+    const int pageTo = RVPageFlow::elementEnd(doc, RVPageFlow::elementAt(doc, end));
+    QList<Note *> feet;
+    double room = 0;
+    for (auto it = firstAt(pageFrom); it != m_notes.end() && it->position <= pageTo; ++it)
+        if (!it->endnote && flow.pageAt(lineAt(doc, it->position).first) == page) {
+            feet.append(&*it);
+            room += layOut(*it, doc);
+        }
+    // The flow left the footnotes their room below the text; a note too tall for
+    // any page is cut at the page's foot rather than drawn over the text.
+    const double textBottom = top + flow.pageHeight();
+    const double footTop = feet.isEmpty() ? textBottom
+                                          : top + std::max(flow.pageHeight() - room - Notes::kSeparator, end - start);
+    auto draw = [&](Note &n, double y) {
+        painter.drawText(QRectF(left, y, numberWidth(fm), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                         QString::number(n.number));
+        n.layout->draw(&painter, QPointF(left + numberWidth(fm), y));
+        return y + layOut(n, doc);
+    };
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
-    for (const Note &n : std::as_const(m_notes)) {
-        const QString line = QString::number(n.number) + QStringLiteral(" ") + n.text;
-        if (n.endnote) {
-            if (lastPage) {
-                painter.drawText(QRectF(left, endY, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
-                endY += fm.height();
-            }
-            continue;
-        }
-        if (n.position < pageFrom || n.position > pageTo || flow.pageAt(lineTop(doc, n.position)) != page)
-            continue;
-        if (!separator) {
-            painter.drawLine(QPointF(left, footY + 2), QPointF(left + 120, footY + 2));
-            separator = true;
-        }
-        painter.drawText(QRectF(left, footY + 4, textWidth, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
-        footY += fm.height();
+    if (!feet.isEmpty()) {
+        painter.save();
+        painter.setClipRect(QRectF(0, footTop, paper.width(), textBottom - footTop), Qt::IntersectClip);
+        painter.drawLine(QPointF(left, footTop + Notes::kSeparator / 2), QPointF(left + 120, footTop + Notes::kSeparator / 2));
+        double y = footTop + Notes::kSeparator;
+        for (Note *n : std::as_const(feet))
+            y = draw(*n, y);
+        painter.restore();
+    }
+    // Endnotes only once every page is known, so a view still laying out never
+    // has to find them all.
+    if (flow.isComplete() && page == flow.knownPages() - 1) {
+        painter.setClipRect(QRectF(0, 0, paper.width(), footTop), Qt::IntersectClip);
+        double y = top + doc->documentLayout()->documentSize().height() - start + fm.height();
+        for (Note &n : m_notes)
+            if (n.endnote)
+                y = draw(n, y);
     }
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageFlow.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -10,9 +11,11 @@
 
 #include <functional>
 
+#include <memory>
+
 class QPainter;
 class QTextDocument;
-class RVPageFlow;
+class QTextLayout;
 
 // What a page shows beyond the text layout's own drawing, painted the same way
 // by the view, its thumbnails, print, preview and PDF.
@@ -25,9 +28,10 @@ void paintBlocks(QPainter &painter, QTextDocument *doc, const QRectF &clip);
 } // namespace RVPageDecor
 
 // Footnotes at the foot of the page of their mark, endnotes after the text of
-// the last page. The notes are read from the laid-out text and kept until it
-// changes; a followed text keeps them up to date edit by edit.
-class RVPageNotes
+// the last page, in the room the page flow leaves them. The notes are read from
+// the laid-out text and kept until it changes; a followed text keeps them up to
+// date edit by edit.
+class RVPageNotes : public RVPageFlow::Notes
 {
 public:
     RVPageNotes() = default;
@@ -39,9 +43,14 @@ public:
     // typed key costs no walk over the whole text; marksChanged is called after
     // an edit that added or removed marks.
     void follow(QTextDocument *doc, std::function<void()> marksChanged = {});
+    // Reads doc's notes unless they are known for its revision.
+    void collect(QTextDocument *doc);
     // The painter at the page's origin; page from 0 as the flow counts it.
     void paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
                const QSizeF &paper);
+
+    QList<Footnote> footnotes(QTextDocument *doc, int from, int to) override;
+    double endnotesHeight(QTextDocument *doc) override;
 
 private:
     struct Note {
@@ -49,8 +58,13 @@ private:
         bool endnote;
         int number;
         QString text;
+        // Laid out at the width of the page's text when first asked for.
+        std::shared_ptr<QTextLayout> layout;
+        double width = -1;
     };
-    void collect(QTextDocument *doc);
+    // The note laid out in the width of doc's text; its height.
+    double layOut(Note &note, const QTextDocument *doc);
+    QList<Note>::iterator firstAt(int position);
     void changed(int from, int removed, int added);
     void renumber();
 

@@ -99,6 +99,7 @@ void RVPageFlow::reset(QTextDocument *doc, double height)
     m_complete = false;
     m_tops.clear();
     m_pending.clear();
+    m_endnotes = 0;
 }
 
 void RVPageFlow::textChanged(int from, int removed, int added)
@@ -205,9 +206,23 @@ void RVPageFlow::changed(double top, double bottom)
             m_starts.append(old.mid(j + 1));
             m_forced.append(oldForced.mid(j + 1));
             m_complete = wasComplete;
+            if (m_complete && m_notes && m_notes->endnotesHeight(m_doc) != m_endnotes)
+                findEndAgain();
         }
         return;
     }
+}
+
+// The endnotes changed: whether they fit below the last page's text is found
+// again, from that page.
+void RVPageFlow::findEndAgain()
+{
+    const double end = m_doc->documentLayout()->documentSize().height();
+    if (m_starts.size() > 1 && m_starts.last() >= end - 0.5) { // a page of endnotes only
+        m_starts.removeLast();
+        m_forced.removeLast();
+    }
+    m_complete = false;
 }
 
 bool RVPageFlow::extend()
@@ -264,6 +279,8 @@ bool RVPageFlow::startsAtBreak(int page)
 void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx)
 {
     ctx.clip = pageClip(page);
+    if (ctx.clip.height() <= 0) // a page of endnotes only; an empty clip would draw everything
+        return;
     painter.translate(0, top - ctx.clip.top());
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
     RVRotatedCells::draw(&painter, m_doc, ctx);
@@ -290,10 +307,92 @@ QRectF RVPageFlow::pageClip(int page)
     return QRectF(0, start, width, pageEnd(page) - start);
 }
 
+double RVPageFlow::Notes::room(const QList<Footnote> &notes, qsizetype count)
+{
+    count = std::min(count, notes.size());
+    double room = count > 0 ? kSeparator : 0;
+    for (qsizetype i = 0; i < count; ++i)
+        room += notes[i].height;
+    return room;
+}
+
 double RVPageFlow::nextBreak(double start, bool *forced)
 {
+    bool cut = false;
+    const double plain = breakBefore(start, start + m_height, forced, &cut);
+    if (!m_notes)
+        return plain;
+    const QList<Notes::Footnote> notes = footnotesIn(start, plain);
+    const double at = notes.isEmpty() ? plain : breakAboveNotes(start, notes, plain, forced);
+    if (at >= 0)
+        return at;
+    // The last page of text. Its endnotes follow the text, on a page of their own
+    // when they do not fit between it and the page's footnotes.
+    m_endnotes = m_notes->endnotesHeight(m_doc);
+    const double end = m_doc->documentLayout()->documentSize().height();
+    if (m_endnotes > 0 && end > start + 0.5 && end - start + Notes::room(notes, notes.size()) + m_endnotes > m_height) {
+        *forced = false;
+        return end;
+    }
+    return -1;
+}
+
+QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double end)
+{
+    const bool tops = haveTops();
+    auto element = [&](double y) { return tops ? elementAtTop(y) : elementAt(m_doc, y); };
+    const int from = element(start).position();
+    const int to = end < 0 ? m_doc->characterCount() : elementEnd(m_doc, element(end));
+    QList<Notes::Footnote> notes = m_notes->footnotes(m_doc, from, to);
+    // On the page as pageAt counts it.
+    notes.removeIf([&](const Notes::Footnote &n) { return n.markTop < start || (end >= 0 && n.markTop >= end); });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Notes::Footnote &a, const Notes::Footnote &b) { return a.markTop < b.markTop; });
+    return notes;
+}
+
+// The longest page whose text and the notes of its marks fit. A page that holds
+// the first j marks ends above the room of their notes and no lower than the
+// line of mark j + 1; the longest of these pages is the page.
+double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced)
+{
+    double best = start;
+    for (qsizetype j = 0; j <= notes.size(); ++j) {
+        const double room = start + m_height - Notes::room(notes, j);
+        // More marks only leave less room once the room ends above mark j's line.
+        if (j > 0 && room <= notes[j - 1].markTop)
+            break;
+        const double limit = j < notes.size() ? std::min(room, notes[j].markTop) : room;
+        bool atForced = false, cut = false;
+        const double at = breakBefore(start, limit, &atForced, &cut);
+        if (cut)
+            continue;
+        if (at < 0) { // the rest of the text and all its notes fit
+            *forced = atForced;
+            return at;
+        }
+        if (at > best) {
+            best = at;
+            *forced = atForced;
+        }
+    }
+    if (best > start)
+        return best;
+    // The first mark's line and its note do not fit on one page: the page ends
+    // after that line, and the notes are cut at the page's foot.
+    bool atForced = false, cut = false;
+    const double at = breakBefore(start, notes.first().markBottom, &atForced, &cut);
+    if (!cut && (at < 0 || at > notes.first().markTop)) {
+        *forced = atForced;
+        return at;
+    }
+    return plain;
+}
+
+double RVPageFlow::breakBefore(double start, double limit, bool *forced, bool *cut)
+{
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    const double limit = start + m_height;
+    *cut = false;
     // Lays the document out at least this far.
     QTextBlock block = haveTops() ? elementAtTop(limit) : elementAt(m_doc, limit);
     if (const double at = forcedBreak(start, limit); at >= 0) {
@@ -314,8 +413,12 @@ double RVPageFlow::nextBreak(double start, bool *forced)
             at = breakIn(block, limit);
             block = block.next();
         }
-        if (at >= 0)
-            return at > start ? at : limit;
+        if (at >= 0) {
+            if (at > start)
+                return at;
+            *cut = true;
+            return limit;
+        }
     }
     return -1;
 }

@@ -20,10 +20,32 @@ class QTextTable;
 //
 // A page ends before the first line (or table row) that does not fit whole, or
 // before a paragraph that asks for a new page; a line or row taller than a page
-// is cut at the page's height.
+// is cut at the page's height. The footnotes of the marks on a page take room
+// at its foot, the endnotes after the text of the last page.
 class RVPageFlow
 {
 public:
+    // The notes the pages make room for.
+    class Notes
+    {
+    public:
+        virtual ~Notes() = default;
+        struct Footnote {
+            double markTop;    // the top of the line that holds the mark
+            double markBottom; // and its bottom
+            double height;     // the note as drawn at the page's foot
+        };
+        // The footnotes of doc whose marks lie at positions [from, to).
+        virtual QList<Footnote> footnotes(QTextDocument *doc, int from, int to) = 0;
+        // The room doc's endnotes take after the text, 0 when there are none.
+        virtual double endnotesHeight(QTextDocument *doc) = 0;
+        // Between the text and the first footnote: the separator rule.
+        static constexpr double kSeparator = 8;
+        static double room(const QList<Footnote> &notes, qsizetype count);
+    };
+    // notes must outlive the flow's use of it; nullptr: no room for notes.
+    void setNotes(Notes *notes) { m_notes = notes; }
+
     // Makes doc one continuous column of the given width (document pixels),
     // with no margin above or below, as the flow expects it.
     static void layOutColumn(QTextDocument *doc, double width);
@@ -81,6 +103,13 @@ private:
     // The break after the page starting at start; < 0 at the end of the document.
     // *forced: the page after it starts at a paragraph that asks for a new page.
     double nextBreak(double start, bool *forced);
+    // The break after start with the page's text ending above limit; *cut: no
+    // whole line fits, the break cuts one at limit.
+    double breakBefore(double start, double limit, bool *forced, bool *cut);
+    // The footnotes whose marks lie on the lines between start and end (< 0: the
+    // end of the document), by their marks' tops.
+    QList<Notes::Footnote> footnotesIn(double start, double end);
+    double breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced);
     double forcedBreak(double start, double limit);
     // Element tops by block number, kept so that finding a page's elements
     // costs no walk over the layout: valid while the layout is whole.
@@ -91,6 +120,7 @@ private:
     double breakIn(const QTextBlock &block, double limit) const;
     double breakIn(QTextTable *table, double limit) const;
     bool extend();
+    void findEndAgain();
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;
@@ -103,4 +133,6 @@ private:
         int from, removed, added;
     };
     QList<Change> m_pending;
+    Notes *m_notes = nullptr;
+    double m_endnotes = 0; // the endnotes' room when the last page was found
 };

@@ -30,12 +30,16 @@ void RVPageScroll::setEditor(SRichViewEdit *editor)
     if (!editor)
         return;
     connect(editor, &SRichViewEdit::pageCountChanged, this, &RVPageScroll::updateMetrics);
-    connect(editor, &SRichViewEdit::changed, this, &RVPageScroll::documentChanged);
+    connect(editor, &SRichViewEdit::pagesChanged, this, &RVPageScroll::documentChanged);
     connect(editor, &SRichViewEdit::pageScrolled, this, &RVPageScroll::markPage);
     connect(editor, &SRichViewEdit::zoomChanged, this, [this] { markPage(m_editor->scrolledPage()); });
     connect(this, &RVPageScroll::pageClicked, editor, &SRichViewEdit::scrollToPage);
-    // A new document (load, format) starts with a new text document.
-    connect(editor, &SRichViewEdit::modifiedChanged, this, [this] { documentChanged(); });
+    // A new document (load, format) starts with a new, unmodified text document;
+    // edits say what pages they change.
+    connect(editor, &SRichViewEdit::modifiedChanged, this, [this](bool modified) {
+        if (!modified)
+            documentChanged(1);
+    });
     updateMetrics();
     markPage(editor->scrolledPage());
 }
@@ -75,9 +79,9 @@ void RVPageScroll::updateMetrics()
 {
     const int count = m_editor ? m_editor->pageCount() : 0;
     if (count != m_pageCount) {
+        // The last page may have been cut anew, and pages past the count are gone.
+        dropFrom(std::min(count, m_pageCount));
         m_pageCount = count;
-        // Pages after a change of count are laid out anew.
-        m_cache.clear();
     }
     QScrollBar *v = verticalScrollBar();
     v->setPageStep(viewport()->height());
@@ -85,11 +89,18 @@ void RVPageScroll::updateMetrics()
     viewport()->update();
 }
 
-void RVPageScroll::documentChanged()
+void RVPageScroll::documentChanged(int fromPage)
 {
+    m_refreshFrom = m_refresh.isActive() ? std::min(m_refreshFrom, fromPage) : fromPage;
     // Typing changes many times a second: draw again once it pauses.
     if (!m_refresh.isActive())
         m_refresh.start(kRefreshMs, this);
+}
+
+void RVPageScroll::dropFrom(int page)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end();)
+        it = it.key() >= page ? m_cache.erase(it) : std::next(it);
 }
 
 void RVPageScroll::timerEvent(QTimerEvent *event)
@@ -97,7 +108,7 @@ void RVPageScroll::timerEvent(QTimerEvent *event)
     if (event->timerId() != m_refresh.timerId())
         return QAbstractScrollArea::timerEvent(event);
     m_refresh.stop();
-    m_cache.clear();
+    dropFrom(m_refreshFrom);
     updateMetrics();
 }
 
@@ -115,6 +126,7 @@ void RVPageScroll::markPage(int page)
 
 QImage RVPageScroll::render(int page, const QSize &size)
 {
+    ++m_renders;
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -133,20 +145,32 @@ void RVPageScroll::paintEvent(QPaintEvent *)
     if (!m_editor || m_pageCount == 0)
         return;
     const int first = std::max(1, int(verticalScrollBar()->value() / rowHeight()) + 1);
+    // A page of a big table takes long to draw: one thumbnail per turn of the
+    // event loop, the others blank until their turn.
+    bool rendered = false, missing = false;
     for (int page = first; page <= m_pageCount; ++page) {
         const QRect r = thumbRect(page);
         if (r.top() > viewport()->height())
             break;
         auto it = m_cache.find(page);
-        if (it == m_cache.end() || it->size() != r.size())
+        if ((it == m_cache.end() || it->size() != r.size()) && !rendered) {
             it = m_cache.insert(page, render(page, r.size()));
+            rendered = true;
+        }
         if (page == m_marked)
             p.fillRect(r.adjusted(-4, -4, 4, 4), palette().color(QPalette::Highlight));
         p.fillRect(r.translated(2, 2), QColor(60, 60, 60));
-        p.drawImage(r.topLeft(), *it);
+        if (it == m_cache.end() || it->size() != r.size()) {
+            p.fillRect(r, Qt::white);
+            missing = true;
+        } else {
+            p.drawImage(r.topLeft(), *it);
+        }
         p.setPen(page == m_marked ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
         p.drawText(QRect(r.left(), r.bottom() + 2, r.width(), kLabel), Qt::AlignCenter, QString::number(page));
     }
+    if (missing)
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void RVPageScroll::resizeEvent(QResizeEvent *event)

@@ -27,6 +27,8 @@ public:
     QRect thumbRect(int page) const; // viewport coordinates
     // Thumbnails drawn since the last change (tests, benchmarks).
     int renderedCount() const { return int(m_cache.size()); }
+    // Thumbnails drawn in all (tests, benchmarks).
+    int renders() const { return m_renders; }
 
 Q_SIGNALS:
     void pageClicked(int page);
@@ -41,7 +43,9 @@ private:
     QSizeF thumbSize() const;
     double rowHeight() const;
     void updateMetrics();
-    void documentChanged();
+    // Thumbnails from page fromPage on are drawn again once the changes pause.
+    void documentChanged(int fromPage = 1);
+    void dropFrom(int page); // forgets the thumbnails from page on
     void markPage(int page);
     QImage render(int page, const QSize &size);
 
@@ -50,4 +54,6 @@ private:
     int m_marked = 0;
     QHash<int, QImage> m_cache;
     QBasicTimer m_refresh;
+    int m_refreshFrom = 0; // the first page to draw again when m_refresh runs
+    int m_renders = 0;
 };

@@ -57,6 +57,7 @@ SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     m_ctx.pictures = &m_pictures;
+    m_flow.setNotes(&m_pageNotes);
     buildButtonBars();
     rebuildText();
 }
@@ -251,6 +252,7 @@ void SRichViewEdit::connectText()
         }
         m_changedFrom = -1;
         m_flow.changed(top, rect.bottom());
+        Q_EMIT pagesChanged(top <= 0 ? 1 : m_flow.pageAt(top) + 1);
         // A load adds below the pages shown; drawing them again for every slice
         // would cost the window more than the slice.
         if (shownFrom <= shownLayoutBottom())

@@ -213,6 +213,9 @@ Q_SIGNALS:
     // Connect directly: the handler may change *hint (preset: the item's tag).
     void itemHint(const RVItemRef &item, QString *hint);
     void changed();
+    // What pages from fromPage (1-based) on show may have changed; those before
+    // it stand (a change of the whole text says 1).
+    void pagesChanged(int fromPage);
     void modifiedChanged(bool modified);
     void zoomChanged();
     void pageCountChanged(int count);

@@ -1,6 +1,7 @@
 // Big tables show as consecutive row parts and long loads build a slice at a
 // time: the model, the body bytes and edits stay exact all the same.
 #include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void load_secondLoadWhileLoadingReplacesTheFirst();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged();
+    void thumbnails_drawnAgainFromTheChangedPageOn();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -472,6 +474,36 @@ void TestRichViewBigTable::load_windowShowsEachSliceAndRedrawsOnlyWhatChanged()
     QTRY_VERIFY(view.isLayoutComplete());
     QCoreApplication::processEvents();
     QVERIFY(onScreen(view) == drawnAfresh(view));
+}
+
+// Drawing the thumbnail of a page of a big table takes as long as drawing the
+// page: after an edit only the pages from the edited one on are drawn again.
+void TestRichViewBigTable::thumbnails_drawnAgainFromTheChangedPageOn()
+{
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.loadBody(manyParagraphs(600).saveBody());
+    view.finishLoading();
+    RVPageScroll thumbs;
+    thumbs.resize(200, 1600);
+    thumbs.setEditor(&view);
+    view.show();
+    thumbs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&thumbs));
+    int shown = 0;
+    while (thumbs.thumbRect(shown + 1).top() < thumbs.viewport()->height())
+        ++shown;
+    QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
+    QTRY_COMPARE(thumbs.renders(), shown);
+
+    view.setEditMode(true);
+    view.textCursor().setPosition(view.textDocument()->findBlockByNumber(view.textDocument()->blockCount() / 4).position());
+    const int edited = view.currentPage();
+    QVERIFY2(edited >= 3 && edited < shown, qPrintable(QString::number(edited)));
+    view.insertText(QStringLiteral("x"));
+    QTRY_COMPARE(thumbs.renders(), shown + shown - edited + 1);
+    QTest::qWait(600); // the refresh and its turns are over
+    QCOMPARE(thumbs.renders(), shown + shown - edited + 1);
 }
 
 QTEST_MAIN(TestRichViewBigTable)

@@ -1,12 +1,15 @@
 // Body parsing, search and paged-view load times:
 //   bench-richview [docs]     (run with QT_QPA_PLATFORM=offscreen without a display)
 #include "platform/richview/RVPageScroll.h"
+#include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVSearch.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 #include <QAbstractTextDocumentLayout>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -63,6 +66,8 @@ void report(const char *name, const QString &fields, qint64 ms)
 
 QString mb(qsizetype bytes) { return QString::number(bytes / 1e6, 'f', 1); }
 
+QString msText(qint64 us) { return QString::number(us / 1000.0, 'f', 2); }
+
 // The longest time the window's thread gave no turn to its event loop, while it
 // was watched: a timer that asks for a turn every few milliseconds notes the gaps.
 class GapWatch : public QObject
@@ -94,7 +99,8 @@ private:
 // references are its plain text shown in a QPlainTextEdit and, when given, the
 // same shape built straight into a QTextEdit (qtextedit).
 void timeLoad(const char *name, const QString &fields, const QByteArray &body,
-              const std::function<void(QTextDocument *)> &qtextedit = {})
+              const std::function<void(QTextDocument *)> &qtextedit = {},
+              const std::function<void(SRichViewEdit &)> &afterLoad = {})
 {
     SRichViewEdit view;
     view.resize(1000, 800);
@@ -162,6 +168,46 @@ void timeLoad(const char *name, const QString &fields, const QByteArray &body,
     report(name, fields + QStringLiteral(" shown=first_page qplaintextedit_ms=%1").arg(plainMs), firstPage);
     report(name, fields + QStringLiteral(" shown=all pages=%1 longest_pause_ms=%2%3%4").arg(view.pageCount()).arg(gap).arg(richField, thumbs ? QStringLiteral(" thumbnails=shown") : QString()), all);
     report(name, fields + QStringLiteral(" shown=last_page"), toEnd);
+    if (afterLoad)
+        afterLoad(view);
+}
+
+// A letter typed in a cell of the table item itemNo, at row `row` (the key and
+// its repaint), then the body saved from the edited text and written as a PDF
+// (BENCH_LOAD_PDF=1).
+void timeTableEdit(const char *name, const QString &fields, SRichViewEdit &view, int itemNo, int row)
+{
+    view.setEditMode(true);
+    view.setFocus();
+    view.setSelectionBounds({{{itemNo, row, 1}}, 0, 1, 0, 1});
+    view.scrollToPage(view.currentPage());
+    QCoreApplication::processEvents();
+    constexpr int kKeys = 10;
+    QElapsedTimer t;
+    qint64 worst = 0, sum = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        t.start();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&view, &key);
+        view.viewport()->repaint();
+        QCoreApplication::processEvents();
+        const qint64 ns = t.nsecsElapsed();
+        worst = std::max(worst, ns);
+        sum += ns;
+    }
+    QTextStream(stdout) << name << ' ' << fields << " typing_key_in_cell row=" << row << " ms=" << msText(sum / 1000 / kKeys)
+                        << " worst_ms=" << msText(worst / 1000) << Qt::endl;
+    t.restart();
+    const QByteArray saved = view.saveBody();
+    report(name, fields + QStringLiteral(" save_after_edit bytes=%1").arg(saved.size()), t.elapsed());
+    if (qEnvironmentVariableIntValue("BENCH_LOAD_PDF") != 1)
+        return;
+    t.restart();
+    RVPagedText paged(view.document());
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    const bool ok = RVPrinter::writePdf(paged, pdf, QStringLiteral("bench"));
+    report(name, fields + QStringLiteral(" pdf ok=%1 pages=%2 bytes=%3").arg(ok).arg(paged.pageCount()).arg(pdf.size()), t.elapsed());
 }
 
 // A table item of rows x cols short cells (their numbers); depth > 1 puts a
@@ -222,6 +268,7 @@ void timeHostileLoads()
         const QString fields = QStringLiteral("shape=%1 rows=%2 cols=%3 tables=%4 depth=%5 cells=%6")
                                    .arg(QLatin1String(s.name)).arg(s.rows).arg(s.cols).arg(s.tables).arg(s.depth)
                                    .arg(qint64(s.rows) * s.cols * s.tables);
+        const int itemNo = s.tables > 1 ? 2 * (s.tables / 2) + 1 : 0;
         timeLoad("load_table", fields, doc.saveBody(), [s](QTextDocument *text) {
             QTextCursor c(text);
             for (int i = 0; i < s.tables; ++i) {
@@ -231,7 +278,7 @@ void timeHostileLoads()
                 }
                 qtTable(c, s.rows, s.cols, s.depth);
             }
-        });
+        }, [&](SRichViewEdit &view) { timeTableEdit("load_table", fields, view, itemNo, s.rows / 2); });
     }
 }
 
@@ -269,8 +316,6 @@ qint64 typeAt(QWidget *editor, QWidget *viewport, const std::function<void()> &p
     }
     return ns / 1000 / kKeys;
 }
-
-QString msText(qint64 us) { return QString::number(us / 1000.0, 'f', 2); }
 
 // Keys at the start, middle and end of a document of plain paragraphs (or, with
 // a table, a letter in one of its cells: a table in the text makes every step of

@@ -5,6 +5,7 @@
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVUnits.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImages)
@@ -17,6 +18,9 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     RVTextBridge::build(doc, m_text.get(), ctx, map);
     RVPageFlow::layOutColumn(m_text.get(), RVUnits::twipsToPixels(m_page.width));
     RVRotatedCells::fitRows(m_text.get());
+    // Laid out whole before it is cut: cutting a lazy layout finds the rows of a
+    // big table by hit tests that miss them, and ended the pages early.
+    m_text->documentLayout()->documentSize();
     m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
     m_notes.collect(m_text.get());
     m_flow.setNotes(&m_notes);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void defaults_marginsInTheChosenUnits_data();
     void defaults_marginsInTheChosenUnits();
     void bodyKeepsHeaderAndFooterDistances();
+    void viewAndPagedTextAgreePageForPage_data();
     void viewAndPagedTextAgreePageForPage();
     void pdfExport_pagesAndFirstPageText();
     void printToPdfPrinter_samePageCount_andRange();
@@ -227,15 +228,35 @@ void TestRichViewPages::bodyKeepsHeaderAndFooterDistances()
     QCOMPARE(back.pageSetup(), doc.pageSetup());
 }
 
+void TestRichViewPages::viewAndPagedTextAgreePageForPage_data()
+{
+    QTest::addColumn<int>("tableRows");
+    QTest::newRow("paragraphs") << 0;
+    QTest::newRow("a big table, shown in parts") << 400;
+}
+
 void TestRichViewPages::viewAndPagedTextAgreePageForPage()
 {
+    QFETCH(int, tableRows);
     SRichViewEdit view;
     view.resize(800, 600);
-    view.documentForChange() = longDocument(150);
+    view.documentForChange() = tableRows > 0 ? RVDocument() : longDocument(150);
+    if (tableRows > 0) {
+        RVTable table(tableRows, 30);
+        for (int r = 0; r < table.rows; ++r)
+            for (int c = 0; c < table.cols; ++c) {
+                RVItem cell;
+                cell.text = QStringLiteral("%1.%2").arg(r).arg(c);
+                table.cell(r, c).items = {cell};
+            }
+        view.documentForChange().addTable(table);
+    }
     RVPageFormats::apply(view.documentForChange().pageSetup(), 1);
     view.format();
     QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
     QTRY_COMPARE(view.pageCount(), RVPagedText(view.document()).pageCount());
+    if (tableRows > 0) // the table's last row is on the last printed page
+        QVERIFY(view.pageCount() > 10);
 }
 
 void TestRichViewPages::pdfExport_pagesAndFirstPageText()

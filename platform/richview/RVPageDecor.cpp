@@ -53,10 +53,22 @@ struct NoteMetrics {
 const NoteMetrics &noteMetrics()
 {
     static const NoteMetrics metrics = [] {
-        const QFontMetricsF fm(noteFont());
-        return NoteMetrics{fm.height(), fm.horizontalAdvance(QStringLiteral("000")) + 4};
+        // A line as a note's layout makes it.
+        QTextLayout layout(QStringLiteral("0"), noteFont());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100);
+        layout.endLayout();
+        return NoteMetrics{line.height(), QFontMetricsF(noteFont()).horizontalAdvance(QStringLiteral("000")) + 4};
     }();
     return metrics;
+}
+
+// The foot of the last whole line of notes drawn from top that ends above bottom:
+// notes that do not fit are cut between lines.
+double wholeLines(double top, double bottom)
+{
+    return top + std::max(0.0, std::floor((bottom - top) / noteMetrics().line + 1e-6)) * noteMetrics().line;
 }
 
 double textWidth(const QTextDocument *doc)
@@ -243,7 +255,8 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     painter.setPen(Qt::black);
     if (!feet.isEmpty()) {
         painter.save();
-        painter.setClipRect(QRectF(0, footTop, paper.width(), textBottom - footTop), Qt::IntersectClip);
+        painter.setClipRect(QRectF(0, footTop, paper.width(), wholeLines(footTop + Notes::kSeparator, textBottom) - footTop),
+                            Qt::IntersectClip);
         painter.drawLine(QPointF(left, footTop + Notes::kSeparator / 2), QPointF(left + 120, footTop + Notes::kSeparator / 2));
         double y = footTop + Notes::kSeparator;
         for (Note *n : std::as_const(feet))
@@ -253,8 +266,8 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     // Endnotes only once every page is known, so a view still laying out never
     // has to find them all.
     if (flow.isComplete() && page == flow.knownPages() - 1) {
-        painter.setClipRect(QRectF(0, 0, paper.width(), footTop), Qt::IntersectClip);
         double y = top + doc->documentLayout()->documentSize().height() - start + metrics.line;
+        painter.setClipRect(QRectF(0, 0, paper.width(), wholeLines(y, footTop)), Qt::IntersectClip);
         for (Note &n : m_notes)
             if (n.endnote)
                 y = draw(n, y);

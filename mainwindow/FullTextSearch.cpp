@@ -165,16 +165,27 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
         pipeline->Start(m_connection, ids);
     }
     ahead.reset(); // nothing to search: its threads end here
-    QString status;
     int rows = 0;
     const int n = int(targets.size());
+    // The status line after the last document finished, and its progress
+    // line, made only when wanted: thousands of documents may come at once.
+    int finished = 0, rowsThen = 0;
+    bool progressOwed = false;
+    const auto status = [&] { return finished == 0 ? QString() : StatusLine(finished, n, rowsThen); };
+    const auto progress = [&] {
+        observer.Progress(LookingLine(status(), observer.TargetCaption(targets, finished - 1)));
+        progressOwed = false;
+    };
     for (int k = 1; k <= n; ++k) {
         const TSearchTarget &target = targets[k - 1];
         Found found;
         if (pipeline) {
             std::optional<TSearchPipeline::Result> result;
-            while (!(result = pipeline->Take(WaitSliceMs)))
+            while (!(result = pipeline->Take(WaitSliceMs))) {
+                if (progressOwed)
+                    progress();
                 observer.Waiting();
+            }
             found = {result->FileName, std::move(result->Hits), result->Cut};
         } else {
             found = Hledej(target.DocID);
@@ -190,14 +201,18 @@ QString TFullTextSearch::Run(const QList<TSearchTarget> &targets, TSearchObserve
         observer.LetEventsThrough();
         if (observer.StopRequested()) {
             m_aborted = true;
-            status = AbortedLine(status);
             observer.LetEventsThrough();
             break;
         }
-        status = StatusLine(k, n, rows);
-        observer.Progress(LookingLine(status, observer.TargetCaption(targets, k - 1)));
+        finished = k;
+        rowsThen = rows;
+        if (observer.ProgressDue())
+            progress();
+        else
+            progressOwed = true;
         if (full)
             break;
     }
-    return m_limited ? LimitedLine(status) : status;
+    const QString last = m_aborted ? AbortedLine(status()) : status();
+    return m_limited ? LimitedLine(last) : last;
 }

@@ -59,6 +59,10 @@ public:
     virtual void HitsFound(const QString &database, int docId, const QString &fileName, const TPackedHits &hits);
     // The progress line after a document.
     virtual void Progress(const QString &label) = 0;
+    // Whether the progress line after this document is wanted now; one not
+    // wanted is handed over before the search next waits, if it is still
+    // the last.
+    virtual bool ProgressDue() const { return true; }
     // Pending events are handled (after loading and after searching each document).
     virtual void LetEventsThrough() = 0;
     // Polled after each document: Esc, the stop flag, a refilled list.

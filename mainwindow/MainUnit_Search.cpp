@@ -45,21 +45,21 @@ public:
     QList<TSearchTarget> Targets() const { return m_targets.List(); }
     QString TargetCaption(const QList<TSearchTarget> &, int index) const override { return m_targets.Caption(index); }
 
+    // Hits are shown with the progress line that follows them.
     void HitsFound(const QList<TSearchHit> &hits) override
     {
         m_form.SearchResults->Keep(hits); // packed at once, shown with the next update
-        updateWhenDue();
     }
     void HitsFound(const QString &database, int docId, const QString &fileName, const TPackedHits &hits) override
     {
         m_form.SearchResults->Keep(database, docId, fileName, hits); // packed by the searching thread
-        updateWhenDue();
     }
     void Progress(const QString &label) override
     {
         m_label = label;
         updateWhenDue();
     }
+    bool ProgressDue() const override { return m_sinceUpdate.elapsed() >= ScreenUpdateMs; }
     void LetEventsThrough() override
     {
         if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < EventTurnMs)

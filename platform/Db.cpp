@@ -1138,8 +1138,12 @@ QVariant DbQuery::value(const QString &column) const
 {
     if (!m_stmt || !m_stmt->onRow)
         return QVariant();
-    const int index = m_stmt->columns.indexOf(column.toUpper());
-    if (index < 0)
+    // Read for every column of every row: no upper-cased copy of the name.
+    const QStringList &columns = m_stmt->columns;
+    int index = 0;
+    while (index < columns.size() && columns[index].compare(column, Qt::CaseInsensitive) != 0)
+        ++index;
+    if (index == columns.size())
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
     try {
         return m_stmt->at(index);

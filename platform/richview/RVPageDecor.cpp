@@ -44,9 +44,20 @@ std::pair<double, double> lineAt(const QTextDocument *doc, int position)
     return line.isValid() ? std::pair(top + line.y(), top + line.y() + line.height()) : std::pair(top, top);
 }
 
-// A note's number stands in a column of its own, so that its text wraps the
-// same whatever the number.
-double numberWidth(const QFontMetricsF &fm) { return fm.horizontalAdvance(QStringLiteral("000")) + 4; }
+struct NoteMetrics {
+    double line;   // a line's height
+    double number; // the column of a note's number: its text then wraps the same whatever the number
+};
+
+// Measured once: the flow asks for notes' heights page by page.
+const NoteMetrics &noteMetrics()
+{
+    static const NoteMetrics metrics = [] {
+        const QFontMetricsF fm(noteFont());
+        return NoteMetrics{fm.height(), fm.horizontalAdvance(QStringLiteral("000")) + 4};
+    }();
+    return metrics;
+}
 
 double textWidth(const QTextDocument *doc)
 {
@@ -150,10 +161,9 @@ QList<RVPageNotes::Note>::iterator RVPageNotes::firstAt(int position)
 
 double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
 {
-    const QFontMetricsF fm(noteFont());
-    const double width = std::max(1.0, textWidth(doc) - numberWidth(fm));
+    const double width = std::max(1.0, textWidth(doc) - noteMetrics().number);
     if (note.layout && note.width == width)
-        return std::max(fm.height(), note.layout->boundingRect().height());
+        return note.height;
     note.layout = std::make_shared<QTextLayout>(note.text, noteFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -167,7 +177,8 @@ double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
     }
     note.layout->endLayout();
     note.width = width;
-    return std::max(fm.height(), note.layout->boundingRect().height());
+    note.height = std::max(noteMetrics().line, y);
+    return note.height;
 }
 
 QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, int from, int to)
@@ -190,7 +201,7 @@ double RVPageNotes::endnotesHeight(QTextDocument *doc)
         if (n.endnote)
             height += layOut(n, doc);
     // A line's space between the text and the first endnote.
-    return height > 0 ? height + QFontMetricsF(noteFont()).height() : 0;
+    return height > 0 ? height + noteMetrics().line : 0;
 }
 
 void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
@@ -199,8 +210,7 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     collect(doc);
     if (m_notes.isEmpty())
         return;
-    const QFont font = noteFont();
-    const QFontMetricsF fm(font);
+    const NoteMetrics &metrics = noteMetrics();
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
     // Only the marks between the page's first and last elements can be on it.
@@ -222,13 +232,13 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const double footTop = feet.isEmpty() ? textBottom
                                           : top + std::max(flow.pageHeight() - room - Notes::kSeparator, end - start);
     auto draw = [&](Note &n, double y) {
-        painter.drawText(QRectF(left, y, numberWidth(fm), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+        painter.drawText(QRectF(left, y, metrics.number, metrics.line), Qt::AlignLeft | Qt::TextSingleLine,
                          QString::number(n.number));
-        n.layout->draw(&painter, QPointF(left + numberWidth(fm), y));
+        n.layout->draw(&painter, QPointF(left + metrics.number, y));
         return y + layOut(n, doc);
     };
     painter.save();
-    painter.setFont(font);
+    painter.setFont(noteFont());
     painter.setPen(Qt::black);
     if (!feet.isEmpty()) {
         painter.save();
@@ -243,7 +253,7 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     // has to find them all.
     if (flow.isComplete() && page == flow.knownPages() - 1) {
         painter.setClipRect(QRectF(0, 0, paper.width(), footTop), Qt::IntersectClip);
-        double y = top + doc->documentLayout()->documentSize().height() - start + fm.height();
+        double y = top + doc->documentLayout()->documentSize().height() - start + metrics.line;
         for (Note &n : m_notes)
             if (n.endnote)
                 y = draw(n, y);

@@ -304,7 +304,11 @@ void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTex
             return;
     }
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
-    RVRotatedCells::draw(&painter, m_doc, ctx);
+    // Qt also draws the lines that only touch the clip: the painter's clip hides
+    // them, but a PDF would keep their text, found twice by a search.
+    QAbstractTextDocumentLayout::PaintContext inside = ctx;
+    inside.clip.adjust(0, 0.25, 0, -0.25);
+    RVRotatedCells::draw(&painter, m_doc, inside);
     RVPageDecor::paintBlocks(painter, m_doc, ctx.clip);
 }
 
@@ -374,14 +378,16 @@ QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double 
 
 // The longest page whose text and the notes of its marks fit. A page that holds
 // the first j marks ends above the room of their notes and no lower than the
-// line of mark j + 1; the longest of these pages is the page.
+// line of mark j + 1; the longest of these pages is the page. Tried from the
+// most marks down, so a page that holds its marks costs one more break.
 double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced)
 {
     double best = start;
-    for (qsizetype j = 0; j <= notes.size(); ++j) {
+    for (qsizetype j = notes.size(); j >= 0; --j) {
         const double room = start + m_height - Notes::room(notes, j);
-        // More marks only leave less room once the room ends above mark j's line.
-        if (j > 0 && room <= notes[j - 1].markTop)
+        if (j > 0 && room <= notes[j - 1].markTop) // it would hold fewer marks: fewer do better
+            continue;
+        if (j < notes.size() && notes[j].markTop <= best) // it ends above the best, and so do fewer
             break;
         const double limit = j < notes.size() ? std::min(room, notes[j].markTop) : room;
         bool atForced = false, cut = false;

@@ -2,6 +2,7 @@
 // the text of the last page: no line of text runs into them, every line lies
 // whole on one page, a note prints on its mark's page, and every route that cuts
 // pages (the view and its thumbnails, print, preview and PDF) cuts the same ones.
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVPagedText.h"
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 // The body's text in red, the notes in black, so that a page's picture tells
@@ -105,6 +108,14 @@ Ink inkOf(const QImage &image)
     return ink;
 }
 
+// Until the whole text is laid out and the page count is no longer an estimate.
+void waitForLayout(SRichViewEdit &view)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
+    QCoreApplication::processEvents();
+    view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
+}
+
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
@@ -122,12 +133,21 @@ QString pdfText(const QString &file, int page)
 
 Q_DECLARE_METATYPE(Shape)
 
+namespace {
+QImage viewPage(const SRichViewEdit &view, int page)
+{
+    return pageImage([&](QPainter &p) { view.paintPage(p, page); }, view.pageSizePx());
+}
+} // namespace
+
 class TestRichViewFootnotes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void notesHaveRoomOnTheirPage_data();
     void notesHaveRoomOnTheirPage();
+    void notesEditedInTheViewShowWhatAFreshLoadShows_data();
+    void notesEditedInTheViewShowWhatAFreshLoadShows();
 };
 
 void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
@@ -196,9 +216,7 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
     SRichViewEdit view;
     view.resize(900, 700);
     view.loadBody(doc.saveBody());
-    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
-    QCoreApplication::processEvents();
-    view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
+    waitForLayout(view);
     QCOMPARE(view.pageCount(), pages);
 
     const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
@@ -242,10 +260,75 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
         QVERIFY2(markPage > 0 && (notePage == markPage || (noteCut && notePage == 0)),
                  qPrintable(QStringLiteral("note %1: mark on page %2, note on page %3").arg(n).arg(markPage).arg(notePage)));
     }
+    // Every paragraph's line prints once, on one page.
+    for (int i = 1; i <= shape.paragraphs; ++i) {
+        const QString line = QStringLiteral("Paragraph %1 of").arg(i);
+        const qsizetype count = std::accumulate(texts.cbegin(), texts.cend(), qsizetype(0),
+                                                [&](qsizetype n, const QString &t) { return n + t.count(line); });
+        QVERIFY2(count == 1, qPrintable(QStringLiteral("%1 prints %2 times").arg(line).arg(count)));
+    }
     if (shape.endnotes)
         QVERIFY(texts.last().contains(QStringLiteral("Endnote%1 ").arg(shape.endnotes)));
 }
 
+
+void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
+{
+    QTest::addColumn<bool>("endnote");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
+    QTest::newRow("endnotes added until they need a page of their own") << true << 8 << false;
+    QTest::newRow("endnotes added, then undone") << true << 8 << true;
+}
+
+// A view brought up to date note by note (the pages from the edited one on,
+// the end found again when the endnotes change) shows what a fresh load shows.
+void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
+{
+    QFETCH(bool, endnote);
+    QFETCH(int, count);
+    QFETCH(bool, undone);
+    Shape shape;
+    shape.paragraphs = 120;
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.show();
+    view.loadBody(body(shape).saveBody());
+    waitForLayout(view);
+    view.setEditMode(true);
+    for (int page = 1; page <= view.pageCount(); ++page) // drawn once, as the thumbnails do
+        viewPage(view, page);
+    const int pagesBefore = view.pageCount();
+    QTextDocument *text = view.textDocument();
+    // In the middle of the text: paragraph 45 is near the first page's foot.
+    const QTextCursor at = text->find(QStringLiteral("Paragraph 45 of"));
+    QVERIFY(!at.isNull());
+    for (int i = 0; i < count; ++i) {
+        view.textCursor().setPosition(at.block().position() + 12);
+        RVEditCommands::insertNote(view, endnote, noteText(100 + i, endnote ? 2 : 30));
+        view.viewport()->repaint();
+    }
+    while (undone && view.canUndo())
+        view.undo();
+    waitForLayout(view);
+    QVERIFY(undone ? view.pageCount() == pagesBefore : view.pageCount() > pagesBefore);
+
+    SRichViewEdit fresh;
+    fresh.resize(800, 600);
+    fresh.show();
+    fresh.loadBody(view.saveBody());
+    waitForLayout(fresh);
+    QCOMPARE(view.pageCount(), fresh.pageCount());
+    for (int page = 1; page <= fresh.pageCount(); ++page) {
+        const QImage edited = viewPage(view, page), loaded = viewPage(fresh, page);
+        if (edited != loaded && qEnvironmentVariableIsSet("FOOT_DEBUG")) {
+            edited.save(QStringLiteral("/tmp/ep-edited-%1.png").arg(page));
+            loaded.save(QStringLiteral("/tmp/ep-loaded-%1.png").arg(page));
+        }
+        QVERIFY2(edited == loaded, qPrintable(QStringLiteral("page %1").arg(page)));
+    }
+}
 
 QTEST_MAIN(TestRichViewFootnotes)
 #include "tst_richview_footnotes.moc"

@@ -82,8 +82,7 @@ void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRect
 {
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     painter.save();
-    for (QTextBlock b = RVPageFlow::elementAt(doc, clip.top());
-         b.isValid() && RVPageFlow::elementTop(doc, b) <= clip.bottom(); b = b.next()) {
+    RVPageFlow::forEachBlock(doc, clip.top(), clip.bottom(), [&](const QTextBlock &b) {
         const QTextBlockFormat bf = b.blockFormat();
         const int width = bf.intProperty(ParaBorderWidth);
         if (width > 0) {
@@ -100,7 +99,7 @@ void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRect
             const double w = bf.intProperty(BreakWidth);
             painter.fillRect(QRectF(r.left(), r.center().y() - w / 2, r.width(), w), c);
         }
-    }
+    });
     painter.restore();
 }
 

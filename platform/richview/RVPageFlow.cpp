@@ -50,6 +50,18 @@ int RVPageFlow::elementEnd(QTextDocument *doc, const QTextBlock &block)
     return block.position() + block.length();
 }
 
+void RVPageFlow::forEachBlock(QTextDocument *doc, double top, double bottom,
+                              const std::function<void(const QTextBlock &)> &visit)
+{
+    // An element's top once per element: a part of a big table holds a
+    // thousand blocks.
+    for (QTextBlock b = elementAt(doc, top); b.isValid() && elementTop(doc, b) <= bottom;) {
+        const int end = elementEnd(doc, b);
+        for (; b.isValid() && b.position() < end; b = b.next())
+            visit(b);
+    }
+}
+
 QTextBlock RVPageFlow::elementAt(QTextDocument *doc, double y)
 {
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
@@ -276,12 +288,21 @@ bool RVPageFlow::startsAtBreak(int page)
     return page >= 0 && page < m_forced.size() && m_forced[page];
 }
 
-void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx)
+void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx,
+                           const QRect &dirty)
 {
     ctx.clip = pageClip(page);
     if (ctx.clip.height() <= 0) // a page of endnotes only; an empty clip would draw everything
         return;
     painter.translate(0, top - ctx.clip.top());
+    if (!dirty.isEmpty()) {
+        // Qt walks every cell of the rows in the clip, seen or not: a caret's
+        // blink draws one line again, not the page.
+        const QRectF shown = painter.worldTransform().inverted().mapRect(QRectF(dirty)).adjusted(-2, -2, 2, 2);
+        ctx.clip = ctx.clip.intersected(shown);
+        if (ctx.clip.isEmpty())
+            return;
+    }
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
     // Qt also draws the lines that only touch the clip: the painter's clip hides
     // them, but a PDF would keep their text, found twice by a search.

@@ -2,12 +2,13 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
-//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID]
+//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID] [loaded] [page:N]
 // busy: the picture is taken while the word filter's list is still being read;
 // stop: Esc is pressed while it is read.
 // "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
 // "searchwin:TEXT": the search tool window finds TEXT; its picture goes to OUT-search.png.
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
+// loaded: waits until the opened body is laid out whole; page:N scrolls the editor to page N;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
 // longdoc:DocID:PAGES[:PARA] stores about PAGES pages of numbered paragraphs and a
 // footnote after paragraph PARA (2) as the body of a shared document; type:TEXT
@@ -181,6 +182,15 @@ int main(int argc, char **argv)
                         QCoreApplication::sendEvent(form.SRichViewEdit, &key);
                         app.processEvents();
                     }
+                } else if (p[0] == "loaded") {
+                    // Waits until the opened body is built and laid out whole.
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (!form.SRichViewEdit->isLayoutComplete() && clock.elapsed() < 120000)
+                        app.processEvents(QEventLoop::AllEvents, 50);
+                    qInfo("laid out in %lld ms, %d pages", clock.elapsed(), form.SRichViewEdit->pageCount());
+                } else if (p[0] == "page") {
+                    form.SRichViewEdit->scrollToPage(p.value(1).toInt());
                 } else if (p[0] == "loading") {
                     QTimer::singleShot(1500, &form, [&] {
                         form.grab().save(out);

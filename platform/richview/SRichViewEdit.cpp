@@ -267,8 +267,12 @@ void SRichViewEdit::connectText()
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_pageNotes.follow(m_text, [this] {
         // What the build adds is numbered as it is built.
-        if (!m_building)
-            RVTextBridge::renumberNoteMarks(m_text, m_doc.style());
+        if (m_building)
+            return;
+        // A mark laid out again for a wider or narrower number: the flow reads
+        // its element's top again rather than move it with the edit.
+        for (int position : RVTextBridge::renumberNoteMarks(m_text, m_doc.style()))
+            m_flow.textChanged(position, 1, 1);
     });
 }
 

@@ -278,8 +278,9 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("undone");
     QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
-    QTest::newRow("endnotes added until they need a page of their own") << true << 8 << false;
-    QTest::newRow("endnotes added, then undone") << true << 8 << true;
+    // Twelve: the marks renumbered from 9 to 10 and on grow a digit.
+    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false;
+    QTest::newRow("endnotes added, then undone") << true << 12 << true;
 }
 
 // A view brought up to date note by note (the pages from the edited one on,

@@ -31,7 +31,8 @@ struct Shape {
     int paragraphs = 150;
     QList<int> footnotesAfter; // paragraph numbers
     int noteWords = 3;
-    int tableAfter = 0;        // a 3 x 3 table after this paragraph, a note in each cell
+    int tableAfter = 0;        // a table of 3 columns after this paragraph, a note in each cell
+    int tableRows = 3;
     int endnotes = 0;          // after the last paragraph
 };
 
@@ -53,9 +54,9 @@ RVDocument body(const Shape &shape)
         if (marked)
             doc.addNote(fixtureNote(noteText(++note, shape.noteWords), false), kRed, -1);
         if (i == shape.tableAfter) {
-            RVTable table(3, 3);
+            RVTable table(shape.tableRows, 3);
             table.borderColor = Qt::red; // the body's
-            for (int r = 0; r < 3; ++r)
+            for (int r = 0; r < table.rows; ++r)
                 for (int c = 0; c < 3; ++c) {
                     RVItem cell;
                     cell.text = QStringLiteral("Cell Mark%1 ").arg(++note);
@@ -172,6 +173,8 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
     s = {};
     s.tableAfter = 40;
     QTest::newRow("notes in the cells of a table at a page's foot") << s << false;
+    s.tableRows = 30;
+    QTest::newRow("a table across pages, a note in each cell") << s << false;
     s = {};
     s.paragraphs = 49;
     s.footnotesAfter = {48};
@@ -245,7 +248,8 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
     QStringList texts;
     for (int page = 1; page <= pages; ++page)
         texts.append(pdfText(file, page));
-    const int footnotes = int(shape.footnotesAfter.size()) + (shape.tableAfter ? 9 : 0);
+    const int cells = shape.tableAfter ? shape.tableRows * 3 : 0;
+    const int footnotes = int(shape.footnotesAfter.size()) + cells;
     for (int n = 1; n <= footnotes; ++n) {
         const QTextCursor mark = text->find(QStringLiteral("Mark%1 ").arg(n));
         QVERIFY(!mark.isNull());
@@ -260,9 +264,13 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
         QVERIFY2(markPage > 0 && (notePage == markPage || (noteCut && notePage == 0)),
                  qPrintable(QStringLiteral("note %1: mark on page %2, note on page %3").arg(n).arg(markPage).arg(notePage)));
     }
-    // Every paragraph's line prints once, on one page.
-    for (int i = 1; i <= shape.paragraphs; ++i) {
-        const QString line = QStringLiteral("Paragraph %1 of").arg(i);
+    // Every paragraph's line, and every cell's, prints once, on one page.
+    QStringList lines;
+    for (int i = 1; i <= shape.paragraphs; ++i)
+        lines.append(QStringLiteral("Paragraph %1 of").arg(i));
+    for (int n = footnotes - cells + 1; n <= footnotes; ++n)
+        lines.append(QStringLiteral("Cell Mark%1 ").arg(n));
+    for (const QString &line : std::as_const(lines)) {
         const qsizetype count = std::accumulate(texts.cbegin(), texts.cend(), qsizetype(0),
                                                 [&](qsizetype n, const QString &t) { return n + t.count(line); });
         QVERIFY2(count == 1, qPrintable(QStringLiteral("%1 prints %2 times").arg(line).arg(count)));

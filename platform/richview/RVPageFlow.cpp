@@ -502,7 +502,9 @@ double RVPageFlow::breakIn(const QTextBlock &block, double limit) const
     return rect.bottom() > limit && rect.top() >= limit ? rect.top() : -1;
 }
 
-// The top of the table's first row that ends below limit; -1 when all fit.
+// The top of the table's first row that ends below limit; -1 when all fit. A
+// row taller than a page would be cut on any page: it is broken inside, above
+// the first line (or inner row) of its cells that ends below limit.
 double RVPageFlow::breakIn(QTextTable *table, double limit) const
 {
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
@@ -533,5 +535,33 @@ double RVPageFlow::breakIn(QTextTable *table, double limit) const
     }
     // Rows start where their cells' text starts; the break goes above the padding.
     const double padding = table->format().cellPadding() + table->format().border();
-    return found == 0 ? frame.top() : std::max(frame.top(), rowTop(found) - padding);
+    const double top = found == 0 ? frame.top() : std::max(frame.top(), rowTop(found) - padding);
+    const double bottom = found + 1 < table->rows() ? rowTop(found + 1) - padding : frame.bottom();
+    if (bottom - top <= m_height)
+        return top;
+    double at = -1;
+    for (int col = 0; col < table->columns(); ++col) {
+        const QTextTableCell cell = table->cellAt(found, col);
+        if (cell.column() != col) // spanned: counted at its first column
+            continue;
+        if (const double inCell = breakIn(cell, limit); inCell >= 0)
+            at = at < 0 ? inCell : std::min(at, inCell);
+    }
+    return at < 0 ? limit : at; // only its padding crosses the limit
+}
+
+// The top of the first line (or inner row) of the cell that ends below limit;
+// -1 when all fit.
+double RVPageFlow::breakIn(const QTextTableCell &cell, double limit) const
+{
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        double at = -1;
+        if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame()))
+            at = breakIn(inner, limit);
+        else if (it.currentBlock().isValid())
+            at = breakIn(it.currentBlock(), limit);
+        if (at >= 0)
+            return at;
+    }
+    return -1;
 }

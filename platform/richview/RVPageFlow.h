@@ -10,6 +10,7 @@ class QPainter;
 class QTextBlock;
 class QTextDocument;
 class QTextTable;
+class QTextTableCell;
 
 // Cuts the continuous layout of a QTextDocument laid out without pages (a text
 // width and no page height) into pages of a given text height.
@@ -128,6 +129,7 @@ private:
     QTextBlock elementAtTop(double y) const;
     double breakIn(const QTextBlock &block, double limit) const;
     double breakIn(QTextTable *table, double limit) const;
+    double breakIn(const QTextTableCell &cell, double limit) const;
     bool extend();
     void findEndAgain();
 

@@ -66,8 +66,15 @@ QTextBlock RVPageFlow::elementAt(QTextDocument *doc, double y)
 {
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     if (!laidOutWhole(doc)) {
-        // Asking lays the document out this far; a lazy layout has no more.
-        return doc->findBlock(std::max(0, layout->hitTest(QPointF(0, y), Qt::FuzzyHit)));
+        // Asking lays the document out this far; a lazy layout has no more. A
+        // point in the margin beside a table hits the paragraph after it.
+        QTextBlock block = doc->findBlock(std::max(0, layout->hitTest(QPointF(0, y), Qt::FuzzyHit)));
+        while (block.blockNumber() > 0 && layout->blockBoundingRect(block).top() > y) {
+            block = block.previous();
+            if (QTextTable *table = outerTable(doc, block))
+                block = doc->findBlock(table->firstPosition());
+        }
+        return block;
     }
     // Qt's hit test walks every later paragraph when the point lies in no line
     // (a margin or the space between paragraphs); the tops of the top-level

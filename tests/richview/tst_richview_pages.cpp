@@ -297,7 +297,12 @@ void TestRichViewPages::viewAndPagedTextAgreePageForPage()
     if (tableRows > 0)
         view.documentForChange().addTable(numberedTable(tableRows, tableCols, nestedAt, depth));
     RVPageFormats::apply(view.documentForChange().pageSetup(), 1);
-    view.format();
+    if (nestedAt.x() >= 0) { // opened as a stored body, its layout still lazy as the pages are found
+        view.show();
+        view.loadBody(view.document().saveBody());
+    } else {
+        view.format();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
     const RVPagedText print(view.document());
     QTRY_COMPARE(view.pageCount(), print.pageCount());

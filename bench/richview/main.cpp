@@ -324,8 +324,17 @@ void timeTyping(QRandomGenerator &rng, int pages, bool withTable)
 {
     RVDocument doc;
     const int paragraphs = pages * 12;
+    // BENCH_TYPING_NOTES=N: a footnote after every N-th paragraph, so that pages
+    // make room for notes.
+    const int notesEvery = qEnvironmentVariableIntValue("BENCH_TYPING_NOTES");
     for (int i = 0; i < paragraphs; ++i) {
         doc.addText(paragraph(rng, 60), RVStyle::tsNormal, RVStyle::psLeft);
+        if (notesEvery > 0 && i % notesEvery == notesEvery - 1) {
+            RVNote note;
+            note.items.append(RVItem{});
+            note.items.last().text = paragraph(rng, 12);
+            doc.addNote(note, RVStyle::tsNormal, -1);
+        }
         if (withTable && i == paragraphs / 3) { // a small table, for typing in a cell
             RVTable table(4, 4);
             for (int r = 0; r < table.rows; ++r)
@@ -402,7 +411,7 @@ void timeTyping(QRandomGenerator &rng, int pages, bool withTable)
             };
             const qint64 plainUs = typeAt(&plain, plain.viewport(), placeIn(plain, fraction), kind, nextIn(plain));
             const qint64 richUs = typeAt(&rich, rich.viewport(), placeIn(rich, fraction), kind, nextIn(rich));
-            QTextStream(stdout) << name << " pages=" << view.pageCount() << " caret=" << where << " ms=" << msText(us)
+            QTextStream(stdout) << name << " pages=" << view.pageCount() << (notesEvery > 0 ? QStringLiteral(" footnote_every=%1").arg(notesEvery) : QString()) << " caret=" << where << " ms=" << msText(us)
                                 << " qplaintextedit_ms=" << msText(plainUs) << " qtextedit_ms=" << msText(richUs)
                                 << Qt::endl;
         }

@@ -312,8 +312,6 @@ void selectCells(SRichViewEdit &editor, QTextTable *from, int row, int col, QTex
         editor.setCellSpan(anchor, position);
 }
 
-void renumberNotes(SRichViewEdit &editor) { renumberNoteMarks(editor.textDocument(), editor.styleSheet()); }
-
 } // namespace
 
 int currentTextStyle(SRichViewEdit &editor)
@@ -639,8 +637,7 @@ void insertDocument(SRichViewEdit &editor, const RVDocument &piece)
                 const QUrl name(f.toImageFormat().name());
                 doc->addResource(QTextDocument::ImageResource, name, built.resource(QTextDocument::ImageResource, name));
             }
-    editor.textCursor().insertFragment(QTextDocumentFragment(&built));
-    renumberNotes(editor);
+    editor.textCursor().insertFragment(QTextDocumentFragment(&built)); // the view numbers the new marks
 }
 
 bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format)
@@ -734,8 +731,7 @@ void insertNote(SRichViewEdit &editor, bool endnote, const QString &text)
     it.note = std::move(note);
     Context &ctx = editor.bridgeContext();
     EditBlock block(editor);
-    editor.textCursor().insertImage(objectFormat(editor.textDocument(), ctx, it, ctx.nextSerial++, 1));
-    renumberNotes(editor);
+    editor.textCursor().insertImage(objectFormat(editor.textDocument(), ctx, it, ctx.nextSerial++, 1)); // numbered by the view
 }
 
 void setPageBreak(SRichViewEdit &editor, bool on)

@@ -44,9 +44,32 @@ std::pair<double, double> lineAt(const QTextDocument *doc, int position)
     return line.isValid() ? std::pair(top + line.y(), top + line.y() + line.height()) : std::pair(top, top);
 }
 
-// A note's number stands in a column of its own, so that its text wraps the
-// same whatever the number.
-double numberWidth(const QFontMetricsF &fm) { return fm.horizontalAdvance(QStringLiteral("000")) + 4; }
+struct NoteMetrics {
+    double line;   // a line's height
+    double number; // the column of a note's number: its text then wraps the same whatever the number
+};
+
+// Measured once: the flow asks for notes' heights page by page.
+const NoteMetrics &noteMetrics()
+{
+    static const NoteMetrics metrics = [] {
+        // A line as a note's layout makes it.
+        QTextLayout layout(QStringLiteral("0"), noteFont());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100);
+        layout.endLayout();
+        return NoteMetrics{line.height(), QFontMetricsF(noteFont()).horizontalAdvance(QStringLiteral("000")) + 4};
+    }();
+    return metrics;
+}
+
+// The foot of the last whole line of notes drawn from top that ends above bottom:
+// notes that do not fit are cut between lines.
+double wholeLines(double top, double bottom)
+{
+    return top + std::max(0.0, std::floor((bottom - top) / noteMetrics().line + 1e-6)) * noteMetrics().line;
+}
 
 double textWidth(const QTextDocument *doc)
 {
@@ -59,8 +82,7 @@ void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRect
 {
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     painter.save();
-    for (QTextBlock b = RVPageFlow::elementAt(doc, clip.top());
-         b.isValid() && RVPageFlow::elementTop(doc, b) <= clip.bottom(); b = b.next()) {
+    RVPageFlow::forEachBlock(doc, clip.top(), clip.bottom(), [&](const QTextBlock &b) {
         const QTextBlockFormat bf = b.blockFormat();
         const int width = bf.intProperty(ParaBorderWidth);
         if (width > 0) {
@@ -77,7 +99,7 @@ void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRect
             const double w = bf.intProperty(BreakWidth);
             painter.fillRect(QRectF(r.left(), r.center().y() - w / 2, r.width(), w), c);
         }
-    }
+    });
     painter.restore();
 }
 
@@ -151,10 +173,9 @@ QList<RVPageNotes::Note>::iterator RVPageNotes::firstAt(int position)
 
 double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
 {
-    const QFontMetricsF fm(noteFont());
-    const double width = std::max(1.0, textWidth(doc) - numberWidth(fm));
+    const double width = std::max(1.0, textWidth(doc) - noteMetrics().number);
     if (note.layout && note.width == width)
-        return std::max(fm.height(), note.layout->boundingRect().height());
+        return note.height;
     note.layout = std::make_shared<QTextLayout>(note.text, noteFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -168,7 +189,8 @@ double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
     }
     note.layout->endLayout();
     note.width = width;
-    return std::max(fm.height(), note.layout->boundingRect().height());
+    note.height = std::max(noteMetrics().line, y);
+    return note.height;
 }
 
 QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, int from, int to)
@@ -191,7 +213,7 @@ double RVPageNotes::endnotesHeight(QTextDocument *doc)
         if (n.endnote)
             height += layOut(n, doc);
     // A line's space between the text and the first endnote.
-    return height > 0 ? height + QFontMetricsF(noteFont()).height() : 0;
+    return height > 0 ? height + noteMetrics().line : 0;
 }
 
 void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
@@ -200,8 +222,7 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     collect(doc);
     if (m_notes.isEmpty())
         return;
-    const QFont font = noteFont();
-    const QFontMetricsF fm(font);
+    const NoteMetrics &metrics = noteMetrics();
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
     // Only the marks between the page's first and last elements can be on it.
@@ -223,17 +244,18 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const double footTop = feet.isEmpty() ? textBottom
                                           : top + std::max(flow.pageHeight() - room - Notes::kSeparator, end - start);
     auto draw = [&](Note &n, double y) {
-        painter.drawText(QRectF(left, y, numberWidth(fm), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+        painter.drawText(QRectF(left, y, metrics.number, metrics.line), Qt::AlignLeft | Qt::TextSingleLine,
                          QString::number(n.number));
-        n.layout->draw(&painter, QPointF(left + numberWidth(fm), y));
+        n.layout->draw(&painter, QPointF(left + metrics.number, y));
         return y + layOut(n, doc);
     };
     painter.save();
-    painter.setFont(font);
+    painter.setFont(noteFont());
     painter.setPen(Qt::black);
     if (!feet.isEmpty()) {
         painter.save();
-        painter.setClipRect(QRectF(0, footTop, paper.width(), textBottom - footTop), Qt::IntersectClip);
+        painter.setClipRect(QRectF(0, footTop, paper.width(), wholeLines(footTop + Notes::kSeparator, textBottom) - footTop),
+                            Qt::IntersectClip);
         painter.drawLine(QPointF(left, footTop + Notes::kSeparator / 2), QPointF(left + 120, footTop + Notes::kSeparator / 2));
         double y = footTop + Notes::kSeparator;
         for (Note *n : std::as_const(feet))
@@ -243,8 +265,8 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     // Endnotes only once every page is known, so a view still laying out never
     // has to find them all.
     if (flow.isComplete() && page == flow.knownPages() - 1) {
-        painter.setClipRect(QRectF(0, 0, paper.width(), footTop), Qt::IntersectClip);
-        double y = top + doc->documentLayout()->documentSize().height() - start + fm.height();
+        double y = top + doc->documentLayout()->documentSize().height() - start + metrics.line;
+        painter.setClipRect(QRectF(0, 0, paper.width(), wholeLines(y, footTop)), Qt::IntersectClip);
         for (Note &n : m_notes)
             if (n.endnote)
                 y = draw(n, y);

@@ -61,6 +61,7 @@ private:
         // Laid out at the width of the page's text when first asked for.
         std::shared_ptr<QTextLayout> layout;
         double width = -1;
+        double height = 0;
     };
     // The note laid out in the width of doc's text; its height.
     double layOut(Note &note, const QTextDocument *doc);

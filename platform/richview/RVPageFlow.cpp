@@ -50,6 +50,18 @@ int RVPageFlow::elementEnd(QTextDocument *doc, const QTextBlock &block)
     return block.position() + block.length();
 }
 
+void RVPageFlow::forEachBlock(QTextDocument *doc, double top, double bottom,
+                              const std::function<void(const QTextBlock &)> &visit)
+{
+    // An element's top once per element: a part of a big table holds a
+    // thousand blocks.
+    for (QTextBlock b = elementAt(doc, top); b.isValid() && elementTop(doc, b) <= bottom;) {
+        const int end = elementEnd(doc, b);
+        for (; b.isValid() && b.position() < end; b = b.next())
+            visit(b);
+    }
+}
+
 QTextBlock RVPageFlow::elementAt(QTextDocument *doc, double y)
 {
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
@@ -276,14 +288,27 @@ bool RVPageFlow::startsAtBreak(int page)
     return page >= 0 && page < m_forced.size() && m_forced[page];
 }
 
-void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx)
+void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx,
+                           const QRect &dirty)
 {
     ctx.clip = pageClip(page);
     if (ctx.clip.height() <= 0) // a page of endnotes only; an empty clip would draw everything
         return;
     painter.translate(0, top - ctx.clip.top());
+    if (!dirty.isEmpty()) {
+        // Qt walks every cell of the rows in the clip, seen or not: a caret's
+        // blink draws one line again, not the page.
+        const QRectF shown = painter.worldTransform().inverted().mapRect(QRectF(dirty)).adjusted(-2, -2, 2, 2);
+        ctx.clip = ctx.clip.intersected(shown);
+        if (ctx.clip.isEmpty())
+            return;
+    }
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
-    RVRotatedCells::draw(&painter, m_doc, ctx);
+    // Qt also draws the lines that only touch the clip: the painter's clip hides
+    // them, but a PDF would keep their text, found twice by a search.
+    QAbstractTextDocumentLayout::PaintContext inside = ctx;
+    inside.clip.adjust(0, 0.25, 0, -0.25);
+    RVRotatedCells::draw(&painter, m_doc, inside);
     RVPageDecor::paintBlocks(painter, m_doc, ctx.clip);
 }
 
@@ -353,14 +378,16 @@ QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double 
 
 // The longest page whose text and the notes of its marks fit. A page that holds
 // the first j marks ends above the room of their notes and no lower than the
-// line of mark j + 1; the longest of these pages is the page.
+// line of mark j + 1; the longest of these pages is the page. Tried from the
+// most marks down, so a page that holds its marks costs one more break.
 double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced)
 {
     double best = start;
-    for (qsizetype j = 0; j <= notes.size(); ++j) {
+    for (qsizetype j = notes.size(); j >= 0; --j) {
         const double room = start + m_height - Notes::room(notes, j);
-        // More marks only leave less room once the room ends above mark j's line.
-        if (j > 0 && room <= notes[j - 1].markTop)
+        if (j > 0 && room <= notes[j - 1].markTop) // it would hold fewer marks: fewer do better
+            continue;
+        if (j < notes.size() && notes[j].markTop <= best) // it ends above the best, and so do fewer
             break;
         const double limit = j < notes.size() ? std::min(room, notes[j].markTop) : room;
         bool atForced = false, cut = false;
@@ -475,7 +502,9 @@ double RVPageFlow::breakIn(const QTextBlock &block, double limit) const
     return rect.bottom() > limit && rect.top() >= limit ? rect.top() : -1;
 }
 
-// The top of the table's first row that ends below limit; -1 when all fit.
+// The top of the table's first row that ends below limit; -1 when all fit. A
+// row taller than a page would be cut on any page: it is broken inside, above
+// the first line (or inner row) of its cells that ends below limit.
 double RVPageFlow::breakIn(QTextTable *table, double limit) const
 {
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
@@ -506,5 +535,33 @@ double RVPageFlow::breakIn(QTextTable *table, double limit) const
     }
     // Rows start where their cells' text starts; the break goes above the padding.
     const double padding = table->format().cellPadding() + table->format().border();
-    return found == 0 ? frame.top() : std::max(frame.top(), rowTop(found) - padding);
+    const double top = found == 0 ? frame.top() : std::max(frame.top(), rowTop(found) - padding);
+    const double bottom = found + 1 < table->rows() ? rowTop(found + 1) - padding : frame.bottom();
+    if (bottom - top <= m_height)
+        return top;
+    double at = -1;
+    for (int col = 0; col < table->columns(); ++col) {
+        const QTextTableCell cell = table->cellAt(found, col);
+        if (cell.column() != col) // spanned: counted at its first column
+            continue;
+        if (const double inCell = breakIn(cell, limit); inCell >= 0)
+            at = at < 0 ? inCell : std::min(at, inCell);
+    }
+    return at < 0 ? limit : at; // only its padding crosses the limit
+}
+
+// The top of the first line (or inner row) of the cell that ends below limit;
+// -1 when all fit.
+double RVPageFlow::breakIn(const QTextTableCell &cell, double limit) const
+{
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        double at = -1;
+        if (auto *inner = qobject_cast<QTextTable *>(it.currentFrame()))
+            at = breakIn(inner, limit);
+        else if (it.currentBlock().isValid())
+            at = breakIn(it.currentBlock(), limit);
+        if (at >= 0)
+            return at;
+    }
+    return -1;
 }

@@ -4,10 +4,13 @@
 #include <QList>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 class QTextBlock;
 class QTextDocument;
 class QTextTable;
+class QTextTableCell;
 
 // Cuts the continuous layout of a QTextDocument laid out without pages (a text
 // width and no page height) into pages of a given text height.
@@ -81,8 +84,11 @@ public:
     // The text of page, drawn with its first line at the painter's origin.
     QRectF pageClip(int page);
     // Draws page's text with its first line `top` pixels below the painter's
-    // origin, clipped to the page's text; ctx.clip is set to pageClip(page).
-    void paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx);
+    // origin, clipped to the page's text; ctx.clip is set to pageClip(page), or
+    // to its part inside dirty (device coordinates) when that is given: empty
+    // when nothing of the text is there, and then nothing is drawn.
+    void paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx,
+                   const QRect &dirty = {});
     // Page (from 0) as printed: its text on a sheet of the paper's size at the
     // painter's origin, below a top margin of `top`; a column wider than the
     // paper (a web layout) is shrunk to fit.
@@ -94,6 +100,10 @@ public:
     // The first block of the top-level element (a paragraph, or a table of the
     // root frame) at y: the last one whose top is at or above y.
     static QTextBlock elementAt(QTextDocument *doc, double y);
+    // Calls visit for each block of the top-level elements from the one at top
+    // to the last one that starts at or above bottom.
+    static void forEachBlock(QTextDocument *doc, double top, double bottom,
+                             const std::function<void(const QTextBlock &)> &visit);
     // The top of the top-level element that holds block.
     static double elementTop(QTextDocument *doc, const QTextBlock &block);
     // The position just after the top-level element that holds block.
@@ -119,6 +129,7 @@ private:
     QTextBlock elementAtTop(double y) const;
     double breakIn(const QTextBlock &block, double limit) const;
     double breakIn(QTextTable *table, double limit) const;
+    double breakIn(const QTextTableCell &cell, double limit) const;
     bool extend();
     void findEndAgain();
 

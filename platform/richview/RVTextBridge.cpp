@@ -681,14 +681,24 @@ void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &form
     c.insertText(broken, f);
 }
 
-void renumberNoteMarks(QTextDocument *doc, const RVStyle &style)
+QList<int> renumberNoteMarks(QTextDocument *doc, const RVStyle &style)
 {
+    QList<int> resized;
     forEachNoteMark(doc, [&](const QTextFragment &mark, bool, int number) {
         const QTextCharFormat f = mark.charFormat();
         const int styleNo = f.hasProperty(TextStyleNo) ? f.intProperty(TextStyleNo) : 0;
-        doc->addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()),
-                         noteMarkImage(number, textFormat(style, styleNo)));
+        const QUrl name(f.toImageFormat().name());
+        const QImage image = noteMarkImage(number, textFormat(style, styleNo));
+        const QSize old = doc->resource(QTextDocument::ImageResource, name).value<QImage>().size();
+        doc->addResource(QTextDocument::ImageResource, name, image);
+        if (image.size() != old)
+            resized.append(mark.position());
     });
+    // Outside an edit block this would lay the marks out at once and swallow the
+    // change the block reports; inside a reported change it joins that change.
+    for (int position : std::as_const(resized))
+        doc->markContentsDirty(position, 1);
+    return resized;
 }
 
 bool isNoteMark(const QTextCharFormat &f)
@@ -879,10 +889,9 @@ QTextImageFormat objectFormat(QTextDocument *doc, Context &ctx, const RVItem &it
         f.setHeight(16);
     } else if (it.kind == RVItemKind::Note) {
         name = noteMarkName(serial);
-        const QImage img = noteMarkImage(noteNumber, textFormat(*ctx.style, it.textStyle));
-        doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
-        f.setWidth(img.width() / img.devicePixelRatio());
-        f.setHeight(img.height() / img.devicePixelRatio());
+        // No size of its own: the mark takes its image's, which renumbering changes.
+        doc->addResource(QTextDocument::ImageResource, QUrl(name),
+                         noteMarkImage(noteNumber, textFormat(*ctx.style, it.textStyle)));
         f.setProperty(TextStyleNo, it.textStyle);
     } else {
         name = QStringLiteral("rvpic:%1").arg(serial);

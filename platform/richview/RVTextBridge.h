@@ -144,8 +144,11 @@ void insertText(QTextCursor &c, const QString &text, const QTextCharFormat &f);
 // The character at position is such a layout break.
 bool isLayoutBreak(const QTextDocument *doc, int position);
 
-// Draws every note mark again with its number, after marks came or went.
-void renumberNoteMarks(QTextDocument *doc, const RVStyle &style);
+// Draws every note mark again with its number, after marks came or went. A mark
+// whose number grew or lost a digit is laid out again (no edit), which is only
+// sound while the document reports a change (QTextDocument::contentsChange), not
+// inside an edit block; the positions of those marks are returned.
+QList<int> renumberNoteMarks(QTextDocument *doc, const RVStyle &style);
 // Whether a char format is a note's mark.
 bool isNoteMark(const QTextCharFormat &f);
 // Every note mark of the laid-out text in document order, with its number:

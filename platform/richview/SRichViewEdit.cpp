@@ -267,8 +267,12 @@ void SRichViewEdit::connectText()
     connect(m_text, &QTextDocument::modificationChanged, this, &SRichViewEdit::modifiedChanged);
     m_pageNotes.follow(m_text, [this] {
         // What the build adds is numbered as it is built.
-        if (!m_building)
-            RVTextBridge::renumberNoteMarks(m_text, m_doc.style());
+        if (m_building)
+            return;
+        // A mark laid out again for a wider or narrower number: the flow reads
+        // its element's top again rather than move it with the edit.
+        for (int position : RVTextBridge::renumberNoteMarks(m_text, m_doc.style()))
+            m_flow.textChanged(position, 1, 1);
     });
 }
 
@@ -682,6 +686,14 @@ int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) cons
     return m_text->documentLayout()->hitTest(layoutPointAt(pos), accuracy);
 }
 
+QRect SRichViewEdit::caretViewportRect() const
+{
+    const QRectF r = caretRectDoc(m_cursor.position());
+    const QPoint at = viewportPointOf(r.topLeft());
+    return QRect(at, QSize(int(std::ceil(r.width() * m_zoom)), int(std::ceil(r.height() * m_zoom))))
+        .adjusted(-3, -3, 3, 3);
+}
+
 QRectF SRichViewEdit::caretRectDoc(int position) const
 {
     const QTextBlock block = m_text->findBlock(position);
@@ -1035,7 +1047,7 @@ void SRichViewEdit::pasteMime(const QMimeData *mime)
 
 // ---- painting ----------------------------------------------------------------------
 
-void SRichViewEdit::paintEvent(QPaintEvent *)
+void SRichViewEdit::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), kDesk);
@@ -1080,10 +1092,12 @@ void SRichViewEdit::paintEvent(QPaintEvent *)
         p.setClipRect(QRectF(QPointF(0, 0), page));
         paintHeaderFooter(p);
         m_pageNotes.paint(p, m_text, m_flow, i, setup, page);
-        m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx);
-        if (m_showCheckpoints)
-            paintCheckpoints(p, ctx.clip);
-        paintTableIcons(p, ctx.clip);
+        m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx, event->rect());
+        if (!ctx.clip.isEmpty()) {
+            if (m_showCheckpoints)
+                paintCheckpoints(p, ctx.clip);
+            paintTableIcons(p, ctx.clip);
+        }
         p.restore();
         if (breakMarks && m_flow.startsAtBreak(i)) {
             // Just above the page's first line, in its top margin.
@@ -1263,8 +1277,7 @@ void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
         const QPointF tri[3] = {top, top + QPointF(6, 0), top + QPointF(0, 6)};
         p.drawPolygon(tri, 3);
     };
-    for (QTextBlock b = RVPageFlow::elementAt(m_text, docClip.top());
-         b.isValid() && RVPageFlow::elementTop(m_text, b) <= docClip.bottom(); b = b.next()) {
+    RVPageFlow::forEachBlock(m_text, docClip.top(), docClip.bottom(), [&](const QTextBlock &b) {
         bool any = false;
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             any = true;
@@ -1273,7 +1286,7 @@ void SRichViewEdit::paintCheckpoints(QPainter &p, const QRectF &docClip)
         }
         if (!any && b.charFormat().boolProperty(RVTextBridge::HasCheckpoint))
             mark(b.position());
-    }
+    });
 }
 
 // ---- events ------------------------------------------------------------------------
@@ -1299,7 +1312,7 @@ void SRichViewEdit::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blink.timerId()) {
         m_blinkOn = !m_blinkOn;
-        viewport()->update();
+        viewport()->update(caretViewportRect());
     } else if (event->timerId() == m_buildTimer.timerId()) {
         buildSlice();
     } else if (event->timerId() == m_metricsTimer.timerId()) {

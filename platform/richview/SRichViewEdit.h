@@ -298,6 +298,9 @@ private:
     // Document position at a viewport point; -1 when none.
     int hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const;
     QRectF caretRectDoc(int position) const;
+    // Where the caret is drawn in the viewport, with a little room around it.
+    QRect caretViewportRect() const;
+
     int positionOf(const RVDataPath &path, int itemNo, int offset);
     // Level, item and offset of a document position; preferLater picks the item
     // that starts at a boundary rather than the one that ends there.

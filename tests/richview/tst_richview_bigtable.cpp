@@ -72,17 +72,21 @@ QList<QTextTable *> topTables(QTextDocument *doc)
     return out;
 }
 
-// Counts the paint events a widget gets.
+// Counts the paint events a widget gets, and the tallest area they draw.
 class PaintCount : public QObject
 {
 public:
     explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
     int count = 0;
+    int tallest = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        count += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            tallest = std::max(tallest, static_cast<QPaintEvent *>(event)->rect().height());
+        }
         return false;
     }
 };
@@ -146,6 +150,7 @@ private Q_SLOTS:
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged();
     void thumbnails_drawnAgainFromTheChangedPageOn();
+    void caretBlink_drawsTheCaretOnly();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -504,6 +509,33 @@ void TestRichViewBigTable::thumbnails_drawnAgainFromTheChangedPageOn()
     QTRY_COMPARE(thumbs.renders(), shown + shown - edited + 1);
     QTest::qWait(600); // the refresh and its turns are over
     QCOMPARE(thumbs.renders(), shown + shown - edited + 1);
+}
+
+// Drawing a page of a big table takes long: the caret's blink draws the caret's
+// line again, not the pages, and the window shows what a fresh drawing shows.
+void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
+{
+    QWidget window;
+    window.resize(820, 620);
+    SRichViewEdit view(&window);
+    view.setGeometry(0, 0, 800, 600);
+    view.loadBody(bigTableDocument(300, 20).saveBody());
+    view.setEditMode(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    placeCaret(view, 12, 3);
+    QTest::qWait(50);
+    PaintCount paints(view.viewport());
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count >= 3, 3000); // blinks
+    QVERIFY2(paints.tallest < 60, qPrintable(QString::number(paints.tallest)));
+    // Just after a blink was drawn: the window shows what drawing it all shows.
+    const int count = paints.count;
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count > count, 2000);
+    const QImage blinked = onScreen(view);
+    view.viewport()->repaint();
+    QVERIFY(blinked == onScreen(view));
 }
 
 QTEST_MAIN(TestRichViewBigTable)

@@ -2,6 +2,7 @@
 // the text of the last page: no line of text runs into them, every line lies
 // whole on one page, a note prints on its mark's page, and every route that cuts
 // pages (the view and its thumbnails, print, preview and PDF) cuts the same ones.
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVPagedText.h"
@@ -19,6 +20,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <numeric>
+
 namespace {
 // The body's text in red, the notes in black, so that a page's picture tells
 // them apart.
@@ -28,7 +31,8 @@ struct Shape {
     int paragraphs = 150;
     QList<int> footnotesAfter; // paragraph numbers
     int noteWords = 3;
-    int tableAfter = 0;        // a 3 x 3 table after this paragraph, a note in each cell
+    int tableAfter = 0;        // a table of 3 columns after this paragraph, a note in each cell
+    int tableRows = 3;
     int endnotes = 0;          // after the last paragraph
 };
 
@@ -50,9 +54,9 @@ RVDocument body(const Shape &shape)
         if (marked)
             doc.addNote(fixtureNote(noteText(++note, shape.noteWords), false), kRed, -1);
         if (i == shape.tableAfter) {
-            RVTable table(3, 3);
+            RVTable table(shape.tableRows, 3);
             table.borderColor = Qt::red; // the body's
-            for (int r = 0; r < 3; ++r)
+            for (int r = 0; r < table.rows; ++r)
                 for (int c = 0; c < 3; ++c) {
                     RVItem cell;
                     cell.text = QStringLiteral("Cell Mark%1 ").arg(++note);
@@ -105,6 +109,14 @@ Ink inkOf(const QImage &image)
     return ink;
 }
 
+// Until the whole text is laid out and the page count is no longer an estimate.
+void waitForLayout(SRichViewEdit &view)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
+    QCoreApplication::processEvents();
+    view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
+}
+
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
@@ -122,12 +134,21 @@ QString pdfText(const QString &file, int page)
 
 Q_DECLARE_METATYPE(Shape)
 
+namespace {
+QImage viewPage(const SRichViewEdit &view, int page)
+{
+    return pageImage([&](QPainter &p) { view.paintPage(p, page); }, view.pageSizePx());
+}
+} // namespace
+
 class TestRichViewFootnotes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void notesHaveRoomOnTheirPage_data();
     void notesHaveRoomOnTheirPage();
+    void notesEditedInTheViewShowWhatAFreshLoadShows_data();
+    void notesEditedInTheViewShowWhatAFreshLoadShows();
 };
 
 void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
@@ -152,6 +173,8 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
     s = {};
     s.tableAfter = 40;
     QTest::newRow("notes in the cells of a table at a page's foot") << s << false;
+    s.tableRows = 30;
+    QTest::newRow("a table across pages, a note in each cell") << s << false;
     s = {};
     s.paragraphs = 49;
     s.footnotesAfter = {48};
@@ -196,9 +219,7 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
     SRichViewEdit view;
     view.resize(900, 700);
     view.loadBody(doc.saveBody());
-    QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
-    QCoreApplication::processEvents();
-    view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
+    waitForLayout(view);
     QCOMPARE(view.pageCount(), pages);
 
     const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
@@ -227,7 +248,8 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
     QStringList texts;
     for (int page = 1; page <= pages; ++page)
         texts.append(pdfText(file, page));
-    const int footnotes = int(shape.footnotesAfter.size()) + (shape.tableAfter ? 9 : 0);
+    const int cells = shape.tableAfter ? shape.tableRows * 3 : 0;
+    const int footnotes = int(shape.footnotesAfter.size()) + cells;
     for (int n = 1; n <= footnotes; ++n) {
         const QTextCursor mark = text->find(QStringLiteral("Mark%1 ").arg(n));
         QVERIFY(!mark.isNull());
@@ -242,10 +264,80 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
         QVERIFY2(markPage > 0 && (notePage == markPage || (noteCut && notePage == 0)),
                  qPrintable(QStringLiteral("note %1: mark on page %2, note on page %3").arg(n).arg(markPage).arg(notePage)));
     }
+    // Every paragraph's line, and every cell's, prints once, on one page.
+    QStringList lines;
+    for (int i = 1; i <= shape.paragraphs; ++i)
+        lines.append(QStringLiteral("Paragraph %1 of").arg(i));
+    for (int n = footnotes - cells + 1; n <= footnotes; ++n)
+        lines.append(QStringLiteral("Cell Mark%1 ").arg(n));
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype count = std::accumulate(texts.cbegin(), texts.cend(), qsizetype(0),
+                                                [&](qsizetype n, const QString &t) { return n + t.count(line); });
+        QVERIFY2(count == 1, qPrintable(QStringLiteral("%1 prints %2 times").arg(line).arg(count)));
+    }
     if (shape.endnotes)
         QVERIFY(texts.last().contains(QStringLiteral("Endnote%1 ").arg(shape.endnotes)));
 }
 
+
+void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
+{
+    QTest::addColumn<bool>("endnote");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
+    // Twelve: the marks renumbered from 9 to 10 and on grow a digit.
+    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false;
+    QTest::newRow("endnotes added, then undone") << true << 12 << true;
+}
+
+// A view brought up to date note by note (the pages from the edited one on,
+// the end found again when the endnotes change) shows what a fresh load shows.
+void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
+{
+    QFETCH(bool, endnote);
+    QFETCH(int, count);
+    QFETCH(bool, undone);
+    Shape shape;
+    shape.paragraphs = 120;
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.show();
+    view.loadBody(body(shape).saveBody());
+    waitForLayout(view);
+    view.setEditMode(true);
+    for (int page = 1; page <= view.pageCount(); ++page) // drawn once, as the thumbnails do
+        viewPage(view, page);
+    const int pagesBefore = view.pageCount();
+    QTextDocument *text = view.textDocument();
+    // In the middle of the text: paragraph 45 is near the first page's foot.
+    const QTextCursor at = text->find(QStringLiteral("Paragraph 45 of"));
+    QVERIFY(!at.isNull());
+    for (int i = 0; i < count; ++i) {
+        view.textCursor().setPosition(at.block().position() + 12);
+        RVEditCommands::insertNote(view, endnote, noteText(100 + i, endnote ? 2 : 30));
+        view.viewport()->repaint();
+    }
+    while (undone && view.canUndo())
+        view.undo();
+    waitForLayout(view);
+    QVERIFY(undone ? view.pageCount() == pagesBefore : view.pageCount() > pagesBefore);
+
+    SRichViewEdit fresh;
+    fresh.resize(800, 600);
+    fresh.show();
+    fresh.loadBody(view.saveBody());
+    waitForLayout(fresh);
+    QCOMPARE(view.pageCount(), fresh.pageCount());
+    for (int page = 1; page <= fresh.pageCount(); ++page) {
+        const QImage edited = viewPage(view, page), loaded = viewPage(fresh, page);
+        if (edited != loaded && qEnvironmentVariableIsSet("FOOT_DEBUG")) {
+            edited.save(QStringLiteral("/tmp/ep-edited-%1.png").arg(page));
+            loaded.save(QStringLiteral("/tmp/ep-loaded-%1.png").arg(page));
+        }
+        QVERIFY2(edited == loaded, qPrintable(QStringLiteral("page %1").arg(page)));
+    }
+}
 
 QTEST_MAIN(TestRichViewFootnotes)
 #include "tst_richview_footnotes.moc"

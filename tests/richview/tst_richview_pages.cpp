@@ -76,6 +76,47 @@ QImage blankPage(const QSizeF &size)
 }
 
 bool havePoppler() { return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(); }
+
+// A table of numbered cells, with a table of the same shape in cell `at`
+// (column, row), depth levels deep.
+RVTable numberedTable(int rows, int cols, const QPoint &at, int depth)
+{
+    RVTable table(rows, cols);
+    for (int r = 0; r < table.rows; ++r)
+        for (int c = 0; c < table.cols; ++c) {
+            RVItem cell;
+            cell.text = QStringLiteral("%1.%2").arg(r).arg(c);
+            table.cell(r, c).items = {cell};
+        }
+    if (depth > 1 && at.x() >= 0) {
+        RVItem inner;
+        inner.kind = RVItemKind::Table;
+        inner.name = QStringLiteral("Table");
+        inner.table = std::make_shared<RVTable>(numberedTable(rows, cols, at, depth - 1));
+        table.cell(at.y(), at.x()).items.append(inner);
+    }
+    return table;
+}
+
+template <typename Pages>
+QImage pageImage(const Pages &pages, int page)
+{
+    QImage image(pages.pageSizePx().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    pages.paintPage(p, page);
+    return image;
+}
+
+// The lowest row of the image that holds anything but white, -1 when none.
+int lowestInk(const QImage &image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return y;
+    return -1;
+}
 } // namespace
 
 class TestRichViewPages : public QObject
@@ -230,33 +271,47 @@ void TestRichViewPages::bodyKeepsHeaderAndFooterDistances()
 
 void TestRichViewPages::viewAndPagedTextAgreePageForPage_data()
 {
+    QTest::addColumn<int>("leadParagraphs");
     QTest::addColumn<int>("tableRows");
-    QTest::newRow("paragraphs") << 0;
-    QTest::newRow("a big table, shown in parts") << 400;
+    QTest::addColumn<int>("tableCols");
+    QTest::addColumn<QPoint>("nestedAt"); // the cell (column, row) that holds a table; (-1, -1): none
+    QTest::addColumn<int>("depth");       // tables nested in each other
+    QTest::newRow("paragraphs") << 150 << 0 << 0 << QPoint(-1, -1) << 1;
+    QTest::newRow("a big table, shown in parts") << 0 << 400 << 30 << QPoint(-1, -1) << 1;
+    QTest::newRow("nested at the start, first row taller than a page") << 0 << 30 << 10 << QPoint(0, 0) << 3;
+    QTest::newRow("nested in a middle cell") << 0 << 30 << 10 << QPoint(4, 12) << 3;
+    QTest::newRow("nested, row taller than a page after text") << 25 << 30 << 10 << QPoint(3, 1) << 2;
+    QTest::newRow("nested, crossing a page") << 25 << 8 << 10 << QPoint(3, 1) << 2;
 }
 
 void TestRichViewPages::viewAndPagedTextAgreePageForPage()
 {
+    QFETCH(int, leadParagraphs);
     QFETCH(int, tableRows);
+    QFETCH(int, tableCols);
+    QFETCH(QPoint, nestedAt);
+    QFETCH(int, depth);
     SRichViewEdit view;
     view.resize(800, 600);
-    view.documentForChange() = tableRows > 0 ? RVDocument() : longDocument(150);
-    if (tableRows > 0) {
-        RVTable table(tableRows, 30);
-        for (int r = 0; r < table.rows; ++r)
-            for (int c = 0; c < table.cols; ++c) {
-                RVItem cell;
-                cell.text = QStringLiteral("%1.%2").arg(r).arg(c);
-                table.cell(r, c).items = {cell};
-            }
-        view.documentForChange().addTable(table);
-    }
+    view.documentForChange() = longDocument(leadParagraphs);
+    if (tableRows > 0)
+        view.documentForChange().addTable(numberedTable(tableRows, tableCols, nestedAt, depth));
     RVPageFormats::apply(view.documentForChange().pageSetup(), 1);
     view.format();
     QTRY_VERIFY_WITH_TIMEOUT(view.isLayoutComplete(), 20000);
-    QTRY_COMPARE(view.pageCount(), RVPagedText(view.document()).pageCount());
-    if (tableRows > 0) // the table's last row is on the last printed page
+    const RVPagedText print(view.document());
+    QTRY_COMPARE(view.pageCount(), print.pageCount());
+    if (tableRows > 100) // the table's last row is on the last printed page
         QVERIFY(view.pageCount() > 10);
+    if (nestedAt.x() < 0)
+        return;
+    // The same text on each page; none cut just below its top.
+    for (int page = 1; page <= view.pageCount(); ++page) {
+        const QImage shown = pageImage(view, page);
+        QVERIFY2(shown == pageImage(print, page), qPrintable(QStringLiteral("page %1").arg(page)));
+        if (page < view.pageCount())
+            QVERIFY2(lowestInk(shown) > shown.height() / 2, qPrintable(QStringLiteral("page %1").arg(page)));
+    }
 }
 
 void TestRichViewPages::pdfExport_pagesAndFirstPageText()

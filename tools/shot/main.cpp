@@ -2,15 +2,17 @@
 // user steps and saves a picture of the window.
 //   velmar-shot OUT.png [tree] [open:DocID] [heart] [folder:StromID:Caption] [user:DocID]
 //                       [search:WORDS] [hit:ROW] [overview] [list] [save] [edit:TEXT] [new] [tabs]
-//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID]
+//                       [busy:WORDS] [stop:WORDS] [bigtable:DocID] [loading:DocID] [loaded] [page:N]
 // busy: the picture is taken while the word filter's list is still being read;
 // stop: Esc is pressed while it is read.
 // "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
 // "searchwin:TEXT": the search tool window finds TEXT; its picture goes to OUT-search.png.
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
+// loaded: waits until the opened body is laid out whole; page:N scrolls the editor to page N;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
-// longdoc:DocID:PAGES stores about PAGES pages of numbered paragraphs and a footnote
-// as the body of a shared document; type:TEXT (after edit) types TEXT key by key.
+// longdoc:DocID:PAGES[:PARA] stores about PAGES pages of numbered paragraphs and a
+// footnote after paragraph PARA (2) as the body of a shared document; type:TEXT
+// (after edit) types TEXT key by key; foot:N scrolls the editor to page N's foot.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -154,10 +157,11 @@ int main(int argc, char **argv)
                         doc.addText(QStringLiteral("Odstavec %1: ").arg(i)
                                         + QStringLiteral("slova dlouhého dokumentu ").repeated(20),
                                     0, 0);
-                        if (i == 2) {
+                        if (i == (p.size() > 3 ? p[3].toInt() : 2)) {
                             RVNote note;
                             note.items.append(RVItem{});
-                            note.items.last().text = QStringLiteral("Poznámka pod čarou");
+                            note.items.last().text = QStringLiteral("Poznámka pod čarou, ")
+                                + QStringLiteral("dost dlouhá na dva řádky ").repeated(5);
                             doc.addNote(note, 0, -1);
                         }
                     }
@@ -166,12 +170,27 @@ int main(int argc, char **argv)
                         .bindBlob("B", doc.saveBody())
                         .bind("ID", p.value(1).toInt())
                         .exec();
+                } else if (p[0] == "foot") {
+                    SRichViewEdit *view = form.SRichViewEdit;
+                    view->scrollToPage(p.value(1).toInt() + 1);
+                    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value()
+                                                        - view->viewport()->height() * 3 / 4);
+                    app.processEvents();
                 } else if (p[0] == "type") {
                     for (const QChar ch : step.section(':', 1)) {
                         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
                         QCoreApplication::sendEvent(form.SRichViewEdit, &key);
                         app.processEvents();
                     }
+                } else if (p[0] == "loaded") {
+                    // Waits until the opened body is built and laid out whole.
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (!form.SRichViewEdit->isLayoutComplete() && clock.elapsed() < 120000)
+                        app.processEvents(QEventLoop::AllEvents, 50);
+                    qInfo("laid out in %lld ms, %d pages", clock.elapsed(), form.SRichViewEdit->pageCount());
+                } else if (p[0] == "page") {
+                    form.SRichViewEdit->scrollToPage(p.value(1).toInt());
                 } else if (p[0] == "loading") {
                     QTimer::singleShot(1500, &form, [&] {
                         form.grab().save(out);

@@ -346,7 +346,7 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
 }
 
 // Presses Esc half a second into a search and measures until the search returns.
-void escapeLatency(TForm1 &form, const QString &word)
+void escapeLatency(TForm1 &form, const QString &word, const char *name = "fulltext_search_escape")
 {
     DocFilter->fFindText = word;
     DocFilter->fShowResult = true;
@@ -365,7 +365,7 @@ void escapeLatency(TForm1 &form, const QString &word)
     QElapsedTimer t;
     t.start();
     form.DoSearchResult(nullptr);
-    report("fulltext_search_escape", QStringLiteral("word=%4 stopped_after_ms=%1 esc_to_stop_ms=%2 label=\"%3\"")
+    report(name, QStringLiteral("word=%4 stopped_after_ms=%1 esc_to_stop_ms=%2 label=\"%3\"")
                                          .arg(t.elapsed())
                                          .arg(sinceEsc.isValid() ? sinceEsc.elapsed() : -1)
                                          .arg(form.SearchLabel->text())
@@ -547,6 +547,8 @@ int main(int argc, char **argv)
                 searchListed(form, word, "fulltext_search_common_after_fresh_fill", docs);
                 escapeLatency(form, word);
                 escapeLatency(form, rare); // a search that runs for seconds
+                applyAllDocuments(); // Esc while the search still reads the list (and searches what it reads)
+                escapeLatency(form, rare, "fulltext_search_escape_while_list_is_read");
                 if (!searchOnly || withReferences) {
                     searchEngine(form, data.ZConnection1, rare);
                     if (!searchOnly)

@@ -2,6 +2,9 @@
 
 #include "platform/richview/RVDocument.h"
 
+#include <QImage>
+#include <QPainter>
+
 // A document with every kind of item:
 //
 //   0  "Title"                         text 2, para 2          checkpoint "Top"
@@ -39,3 +42,14 @@ RVDocument richFixtureDocument();
 
 // A footnote (or endnote) of one paragraph of text.
 RVNote fixtureNote(const QString &text, bool endnote);
+
+// Page `page` (from 1) of a view or of a printed text, on white.
+template <typename Pages>
+QImage pageImage(const Pages &pages, int page)
+{
+    QImage image(pages.pageSizePx().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    pages.paintPage(p, page);
+    return image;
+}

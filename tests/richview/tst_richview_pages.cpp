@@ -98,16 +98,6 @@ RVTable numberedTable(int rows, int cols, const QPoint &at, int depth)
     return table;
 }
 
-template <typename Pages>
-QImage pageImage(const Pages &pages, int page)
-{
-    QImage image(pages.pageSizePx().toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    pages.paintPage(p, page);
-    return image;
-}
-
 // The lowest row of the image that holds anything but white, -1 when none.
 int lowestInk(const QImage &image)
 {

@@ -56,15 +56,6 @@ void waitForLayout(SRichViewEdit &view)
     view.setSelectionBounds(view.selectionBounds(false));
 }
 
-QImage pageImage(const SRichViewEdit &view, int page)
-{
-    QImage image(view.pageSizePx().toSize(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    view.paintPage(p, page);
-    return image;
-}
-
 void key(SRichViewEdit &view, int k, const QString &text = {})
 {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);

@@ -6,4 +6,5 @@ launcher=()
 # A compiler cache, when the machine has one, keeps rebuilds of several checkouts short.
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)"
+# VELMAR_JOBS caps the parallel compiles when several checkouts build at once.
+cmake --build build -j"${VELMAR_JOBS:-$(nproc)}"

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -362,6 +364,45 @@ private Q_SLOTS:
         QVERIFY(all != deleted && !all.isEmpty());
         QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)->ReadAll()));
         QVERIFY(f.form->stat1->currentMessage().isEmpty());
+    }
+
+    // A word filter leaves a handful of rows; filling all documents again lets
+    // the view ask for more rows while it lays out and paints. Those rows are
+    // read after the paint, never inside it (a wait there paints again), and
+    // every row still arrives.
+    void rowsAskedForDuringAPaintArriveAfterIt()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1);
+        execSql(f.data->ZConnection1, "update Dokumenty set PlainText = 'slovo' where IdDokumenty <= 1005");
+        static QStringList paintWarnings;
+        paintWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains("Recursive repaint") || text.contains("Paint device returned engine"))
+                paintWarnings.append(text);
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        f.form->resize(900, 700);
+        f.form->show();
+        f.form->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        TDocListModel &rows = f.form->DocListView->Rows();
+        const int all = queryInt(f.data->ZConnection1,
+                                 "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1");
+        QVERIFY(all > TDocListModel::PageRows);
+        for (int round = 0; round < 4; ++round) {
+            static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID))->Apply("slovo", {}, nullptr);
+            QVERIFY(rows.rowCount() <= 11);
+            ListsFixture::applyFilter(*DocFilter, 4);
+            for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
+                f.form->DocListView->scrollToBottom();
+                f.form->DocListView->repaint();
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(!rows.canFetchMore({}));
+            QCOMPARE(rows.rowCount(), all);
+        }
+        QVERIFY2(paintWarnings.isEmpty(), qPrintable(paintWarnings.join('\n')));
     }
 
     void closingTheWindowStopsTheReadFirst()

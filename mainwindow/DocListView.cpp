@@ -31,3 +31,22 @@ void TDocListView::SetCurrentRow(int row)
 {
     setCurrentIndex(m_rows->index(row, 0));
 }
+
+void TDocListView::FollowDocument(int DocID)
+{
+    const int selected = SelectedRow();
+    if (DocID > 0 && selected >= 0 && m_rows->DocID(selected) == DocID)
+        return;
+    int row = -1;
+    for (int r = 0; DocID > 0 && r < m_rows->rowCount(); ++r)
+        if (m_rows->DocID(r) == DocID) {
+            row = r;
+            break;
+        }
+    if (row >= 0) {
+        SetCurrentRow(row);
+        return;
+    }
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -378,10 +379,14 @@ private Q_SLOTS:
         static QStringList paintWarnings;
         paintWarnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            if (text.contains("Recursive repaint") || text.contains("Paint device returned engine"))
+            if (text.contains("Recursive repaint") || text.contains("Paint device returned engine") ||
+                text.contains("painted by one painter"))
                 paintWarnings.append(text);
         });
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            TForm1::BeforeEachRead = nullptr;
+        });
         f.form->resize(900, 700);
         f.form->show();
         f.form->PageControl1->setCurrentIndex(1);
@@ -394,10 +399,18 @@ private Q_SLOTS:
             static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID))->Apply("slovo", {}, nullptr);
             QVERIFY(rows.rowCount() <= 11);
             ListsFixture::applyFilter(*DocFilter, 4);
+            // The first paint after the fill lays the rows out, which asks for
+            // more; meanwhile the list is to be painted again (a slow read
+            // lets that request come while a wait would still run).
+            QWidget *viewport = f.form->DocListView->viewport();
+            TForm1::BeforeEachRead = [](const DbConnection &) { QThread::msleep(100); };
+            QTimer::singleShot(0, viewport, [viewport] { viewport->repaint(); });
+            viewport->repaint();
+            TForm1::BeforeEachRead = nullptr;
             for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
-                f.form->DocListView->scrollToBottom();
-                f.form->DocListView->repaint();
                 QCoreApplication::processEvents();
+                f.form->DocListView->scrollToBottom();
+                f.form->DocListView->viewport()->repaint();
             }
             QVERIFY(!rows.canFetchMore({}));
             QCOMPARE(rows.rowCount(), all);

@@ -90,6 +90,9 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // A stop's message runs over several lines (the engine's text among them).
+    Label1->setWordWrap(true);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setFixedWidth(402);
@@ -105,7 +108,8 @@ TUpdateForm::TUpdateForm(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
-    setFixedSize(418, 100);
+    setFixedWidth(418);
+    setMinimumHeight(100);
     if (!UpdateForm)
         UpdateForm = this;
 }
@@ -119,13 +123,14 @@ TUpdateForm::~TUpdateForm()
 void TUpdateForm::showStep(const QString &text)
 {
     Label1->setText(text);
+    adjustSize(); // as tall as the text needs
     QCoreApplication::processEvents();
 }
 
 // From the database thread: the text is shown once the window's thread gets to it.
 void TUpdateForm::showStepLater(const QString &text)
 {
-    QMetaObject::invokeMethod(Label1, [label = Label1, text] { label->setText(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, text] { showStep(text); }, Qt::QueuedConnection);
 }
 
 void TUpdateForm::pause(int ms)

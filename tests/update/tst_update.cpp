@@ -790,6 +790,9 @@ private Q_SLOTS:
         const QString stopped = GetLangMessage(Lang_AktualizaceStopped).arg(1).arg(4).arg(7);
         QVERIFY2(rig.form.Label1->text().startsWith(stopped), qPrintable(rig.form.Label1->text()));
         QVERIFY2(rig.form.Label1->text().contains("MISSING27"), qPrintable(rig.form.Label1->text()));
+        const QString shot = qEnvironmentVariable("VELMAR_UPDATE_STOPPED_SHOT");
+        if (!shot.isEmpty())
+            rig.form.grab().save(shot);
         QCOMPARE(TestEnv::shownMessages().size(), 1);
         QCOMPARE(rig.version(), 0);
         QCOMPARE(rig.query("select count(*) as N from T27"), 1); // the step with row 2 was rolled back
@@ -903,6 +906,40 @@ private Q_SLOTS:
         QVERIFY(took.elapsed() < 60000);
         QCOMPARE(rig.form.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
         QCOMPARE(rig.version(), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A restored package the database server will not drop (another
+    // attachment holds it) is reported with its name, not left silently.
+    void failedDrop_isReportedAndNamed()
+    {
+        if (!TestEnv::serverAvailable())
+            QSKIP("the embedded engine's file is removed by the program itself");
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "looping.fbk"));
+        DbConnection holder("holder");
+        holder.NoDbTriggers = true;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.form, [&] {
+            if (holder.Connected() || rig.form.Label1->text() != GetLangMessage(Lang_AplikujDataAktualizace))
+                return;
+            const QStringList files = rig.leftovers();
+            if (files.size() != 1)
+                return;
+            watch.stop();
+            openOn(holder, rig.env.databaseFolder() + files.first());
+            rig.form.Cancel();
+        });
+        watch.start(20);
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QVERIFY(holder.Connected());
+        const QStringList files = rig.leftovers();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        const QString shown = TestEnv::shownMessages().first();
+        QVERIFY2(shown.startsWith(GetLangMessage(Lang_AktualizaceDropFailed).section('%', 0, 0)), qPrintable(shown));
+        QVERIFY2(shown.contains(files.first()), qPrintable(shown));
+        holder.DropDatabase();
         QVERIFY(rig.leftovers().isEmpty());
     }
 

@@ -23,6 +23,10 @@ QString textCss(const RVTextStyle &t)
         css += QLatin1String("background-color:") + cssColor(t.backColor) + ';';
     if (t.hidden)
         css += QLatin1String("display:none;");
+    if (t.smallCaps)
+        css += QLatin1String("font-variant:small-caps;");
+    if (t.underline && t.doubleUnderline)
+        css += QLatin1String("text-decoration-style:double;");
     return css;
 }
 
@@ -83,6 +87,12 @@ QString paraCss(const RVParaStyle &p)
                            pt(p.firstIndent));
     if (p.backColor.isValid())
         css += QLatin1String("background-color:") + cssColor(p.backColor) + ';';
+    if (p.lineRule == RVParaStyle::Exactly && p.lineTwips > 0)
+        css += QLatin1String("line-height:") + pt(p.lineTwips) + ';';
+    else if (p.lineRule == RVParaStyle::AtLeast && p.lineTwips > 0) // CSS knows no least height of a line
+        css += QLatin1String("line-height:") + pt(p.lineTwips) + ';';
+    else if (p.lineSpacing != 100)
+        css += QStringLiteral("line-height:%1%;").arg(p.lineSpacing);
     return css;
 }
 
@@ -223,6 +233,8 @@ private:
                     out += QStringLiteral(" width=\"%1\"").arg(cell.bestWidth);
                 if (cell.color.isValid())
                     out += QStringLiteral(" bgcolor=\"%1\"").arg(cssColor(cell.color));
+                if (cell.borders != rvcsAll || cell.borderWidth >= 0 || cell.borderColor.isValid())
+                    out += QStringLiteral(" style=\"%1\"").arg(cellBorderCss(t, cell));
                 out += '>';
                 Writer inner(m_doc, m_o, m_save);
                 inner.m_footnotes.swap(m_footnotes);
@@ -235,6 +247,19 @@ private:
             out += QLatin1String("</tr>\n");
         }
         out += QLatin1String("</table>\n");
+    }
+
+    // A cell's own border lines, side by side.
+    static QString cellBorderCss(const RVTable &t, const RVTableCell &cell)
+    {
+        const int width = cell.borderWidth >= 0 ? cell.borderWidth : t.borderWidth;
+        const QString line = QStringLiteral("%1px solid %2").arg(width).arg(cssColor(cell.borderColor.isValid() ? cell.borderColor : t.borderColor));
+        QString css;
+        static const std::pair<RVCellSide, const char *> sides[] = {
+            {rvcsTop, "top"}, {rvcsRight, "right"}, {rvcsBottom, "bottom"}, {rvcsLeft, "left"}};
+        for (const auto &[side, name] : sides)
+            css += QStringLiteral("border-%1:%2;").arg(QLatin1String(name), cell.borders & side && width > 0 ? line : QStringLiteral("none"));
+        return css;
     }
 
     // Lists open around their paragraphs, one ul or ol per level.

@@ -23,6 +23,7 @@ struct CharFmt {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    bool doubleUnderline = false, smallCaps = false;
     int sub = 0; // 1 sub, 2 super
     int color = 0, back = 0;
     bool operator==(const CharFmt &) const = default;
@@ -56,6 +57,8 @@ struct CellDef {
     bool hmergeFirst = false, hmerge = false;
     int back = 0;
     Qt::Alignment vAlign = Qt::AlignTop;
+    quint8 declared = 0, sides = 0; // RVCellSide: sides the file speaks of, and those with a line
+    int borderTwips = 0, borderColor = 0;
 };
 
 struct Row {
@@ -74,6 +77,7 @@ struct Build {
     bool run = false;
     int runStyle = 0;
     QString runTag, runText;
+    RVField runField = RVField::None;
     bool paraOpen = false, paraHasContent = false, pageBreakNext = false;
     QList<CellDef> cellDefs;
     CellDef nextDef;
@@ -364,8 +368,14 @@ private:
         if (w == "fs") { ch.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 24; return; }
         if (w == "b") { ch.bold = on; return; }
         if (w == "i") { ch.italic = on; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") { ch.underline = on; return; }
-        if (w == "ulnone") { ch.underline = false; return; }
+        if (w == "ul" || w == "uld" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+            ch.underline = on;
+            ch.doubleUnderline = false;
+            return;
+        }
+        if (w == "uldb") { ch.underline = ch.doubleUnderline = on; return; }
+        if (w == "ulnone") { ch.underline = ch.doubleUnderline = false; return; }
+        if (w == "scaps") { ch.smallCaps = on; return; }
         if (w == "strike" || w == "striked") { ch.strike = on; return; }
         if (w == "v") { ch.hidden = on; return; }
         if (w == "sub") { ch.sub = 1; return; }
@@ -391,7 +401,7 @@ private:
         if (w == "ilvl") { pf.ilvl = std::clamp(param, 0, 8); return; }
         if (w == "chftn") return; // a note's number: the note item is its mark
         if (w == "ftnalt") { m_b.endnote = m_b.kind == Level::Footnote; return; }
-        if (w == "sl") { pf.sl = param; return; }
+        if (w == "sl") { pf.sl = twipsValue(param); return; }
         if (w == "slmult") { pf.slMult = param == 1; return; }
         if (w == "keep") { pf.keep = true; return; }
         if (w == "tqc") { pf.tabAlign = RVTabStop::Center; return; }
@@ -410,7 +420,19 @@ private:
         if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { m_borderTarget = 0; return; }
         if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = param; return; }
         if (w == "brdrcf" && m_borderTarget == 1) { pf.borderColor = param; return; }
-        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") { m_borderTarget = 0; return; }
+        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+            m_borderTarget = 2;
+            m_cellSide = w == "clbrdrt" ? rvcsTop : w == "clbrdrl" ? rvcsLeft : w == "clbrdrb" ? rvcsBottom : rvcsRight;
+            m_b.nextDef.declared |= m_cellSide;
+            m_b.nextDef.sides |= m_cellSide;
+            return;
+        }
+        if (m_borderTarget == 2) {
+            CellDef &d = m_b.nextDef;
+            if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") { d.sides &= ~m_cellSide; return; }
+            if (w == "brdrw") { d.borderTwips = std::max(d.borderTwips, std::clamp(param, 0, 1440)); return; }
+            if (w == "brdrcf") { d.borderColor = param; return; }
+        }
         if (w == "par") { paragraphEnd(); return; }
         if (w == "line") { text(QChar(0x2028)); return; }
         if (w == "tab") { text(QChar('\t')); return; }
@@ -523,13 +545,19 @@ private:
         s.para = ParaFmt();
     }
 
-    void closeLevel()
+    // Ends the open run, paragraph and table of the level being built.
+    void endLevel()
     {
         flushRun();
         if (m_b.paraOpen)
             paragraphEnd();
         if (m_b.inRowCells || !m_b.rows.isEmpty())
             closeTable();
+    }
+
+    void closeLevel()
+    {
+        endLevel();
         Build inner = std::move(m_b);
         m_b = m_outer.takeLast();
         switch (inner.kind) {
@@ -622,11 +650,14 @@ private:
         if (t.isEmpty())
             return;
         const bool link = s.dest == Dest::FieldResult && !m_fieldTarget.isEmpty();
+        const RVField field = s.dest == Dest::FieldResult ? m_field : RVField::None;
+        m_fieldShown |= field != RVField::None;
         const int style = textStyle(s.ch, link);
-        if (!m_b.run || m_b.runStyle != style || m_b.runTag != (link ? m_fieldTarget : QString())) {
+        if (!m_b.run || m_b.runStyle != style || m_b.runTag != (link ? m_fieldTarget : QString()) || m_b.runField != field) {
             flushRun();
             m_b.runStyle = style;
             m_b.runTag = link ? m_fieldTarget : QString();
+            m_b.runField = field;
             m_b.run = true;
         }
         m_b.runText += t;
@@ -645,6 +676,8 @@ private:
         t.bold = ch.bold;
         t.italic = ch.italic;
         t.underline = ch.underline;
+        t.doubleUnderline = ch.doubleUnderline;
+        t.smallCaps = ch.smallCaps;
         t.strikeOut = ch.strike;
         t.hidden = ch.hidden;
         t.vAlign = ch.sub == 1 ? RVTextStyle::Subscript : ch.sub == 2 ? RVTextStyle::Superscript : RVTextStyle::Normal;
@@ -673,8 +706,13 @@ private:
         p.firstIndent = pf.fi;
         p.spaceBefore = pf.sb;
         p.spaceAfter = pf.sa;
-        if (pf.sl > 0 && pf.slMult)
+        if (pf.sl > 0 && pf.slMult) {
             p.lineSpacing = int(std::clamp<qint64>(qint64(pf.sl) * 100 / 240, 50, 500));
+        } else if (pf.sl != 0 && !pf.slMult) {
+            // Without \slmult the height is in twips: at least sl, or exactly -sl.
+            p.lineRule = pf.sl < 0 ? RVParaStyle::Exactly : RVParaStyle::AtLeast;
+            p.lineTwips = std::clamp(std::abs(pf.sl), 1, kMaxTwips);
+        }
         p.keepTogether = pf.keep;
         p.tabs = RVTabStop::tidy(pf.tabs);
         const int list = listStyle(pf.ls, pf.ilvl);
@@ -762,6 +800,7 @@ private:
         it.kind = RVItemKind::Text;
         it.textStyle = m_b.runStyle;
         it.tag = m_b.runTag;
+        it.field = m_b.runField;
         // Line breaks inside a paragraph stay in the text as the editor keeps them.
         it.text = m_b.runText;
         m_b.runText.clear();
@@ -845,6 +884,7 @@ private:
         std::sort(edges.begin(), edges.end());
         const int cols = std::max(1, int(edges.size()));
         RVTable table(int(m_b.rows.size()), cols);
+        bool tableBorderSet = false;
         table.cellPadding = std::clamp(int(std::lround(RVUnits::twipsToPixels(m_b.padding))), 0, kMaxRule);
         for (int r = 0; r < m_b.rows.size(); ++r) {
             const Row &row = m_b.rows[r];
@@ -856,6 +896,21 @@ private:
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
+                if (def.declared) {
+                    // Borders of their own: the table's are those of its first bordered cell.
+                    cell.borders = def.sides;
+                    const int width = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.borderTwips))), def.borderTwips > 0 ? 1 : 0, kMaxRule);
+                    const QColor lineColor = color(def.borderColor, QColor(Qt::black));
+                    if (!tableBorderSet && def.sides) {
+                        table.borderWidth = width;
+                        table.borderColor = lineColor;
+                        tableBorderSet = true;
+                    }
+                    if (width != table.borderWidth)
+                        cell.borderWidth = width;
+                    if (lineColor != table.borderColor)
+                        cell.borderColor = lineColor;
+                }
                 cell.colSpan = last - col + 1;
                 if (def.vmerge && r > 0) {
                     // Covered by the cell above: find its origin.
@@ -914,13 +969,21 @@ private:
                 addPicture();
             break;
         case Dest::FieldInst:
-            if (st().dest != Dest::FieldInst)
+            if (st().dest != Dest::FieldInst) {
                 m_fieldTarget = hyperlinkTarget(m_fieldInst);
+                // Page numbers are kept as fields where they change with the page.
+                m_field = m_b.kind == Level::Header || m_b.kind == Level::Footer ? pageField(m_fieldInst) : RVField::None;
+            }
             break;
         case Dest::FieldResult:
             if (st().dest != Dest::FieldResult) {
                 flushRun();
+                if (m_field != RVField::None && !m_fieldShown)
+                    text(QStringLiteral("1")); // a field without its last result
+                flushRun();
                 m_fieldTarget.clear();
+                m_field = RVField::None;
+                m_fieldShown = false;
             }
             break;
         case Dest::BookmarkStart:
@@ -937,6 +1000,16 @@ private:
                 flushRun();
         if (!m_decoderName.isEmpty())
             setDecoder(st().ch.font);
+    }
+
+    static RVField pageField(const QString &inst)
+    {
+        const QString name = inst.trimmed().section(' ', 0, 0).toUpper();
+        if (name == QLatin1String("PAGE"))
+            return RVField::Page;
+        if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+            return RVField::PageCount;
+        return RVField::None;
     }
 
     static QString hyperlinkTarget(const QString &inst)
@@ -1018,11 +1091,7 @@ private:
 
     void finish()
     {
-        flushRun();
-        if (m_b.paraOpen)
-            paragraphEnd();
-        if (m_b.inRowCells || !m_b.rows.isEmpty())
-            closeTable();
+        endLevel();
         m_doc.items() = std::move(m_b.items);
         fitPage(m_doc.pageSetup());
         fitToLimits(m_doc);
@@ -1087,10 +1156,13 @@ private:
     bool m_colorSet = false;
     QString m_decoderName;
     std::unique_ptr<QStringDecoder> m_decoder;
-    int m_borderTarget = 0;
+    int m_borderTarget = 0; // 1 a paragraph's bottom border, 2 a cell's side
+    quint8 m_cellSide = 0;
     Pict m_pict;
     QByteArray m_ownBody;
     QString m_fieldInst, m_fieldTarget, m_bookmark;
+    RVField m_field = RVField::None; // of the field whose result is being read
+    bool m_fieldShown = false;
     Build m_b;
     QList<Build> m_outer; // the levels a header, footer or note interrupted
     QList<ListDef> m_listDefs;

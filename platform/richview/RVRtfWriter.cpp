@@ -189,7 +189,9 @@ private:
         f += "\\li" + QByteArray::number(leftIndent) + "\\ri" + QByteArray::number(ps.rightIndent) + "\\fi"
             + QByteArray::number(firstIndent) + "\\sb" + QByteArray::number(ps.spaceBefore) + "\\sa"
             + QByteArray::number(ps.spaceAfter);
-        if (ps.lineSpacing != 100)
+        if (ps.lineRule != RVParaStyle::Multiple && ps.lineTwips > 0)
+            f += "\\sl" + QByteArray::number(ps.lineRule == RVParaStyle::Exactly ? -ps.lineTwips : ps.lineTwips) + "\\slmult0";
+        else if (ps.lineSpacing != 100)
             f += "\\sl" + QByteArray::number(240 * ps.lineSpacing / 100) + "\\slmult1";
         if (ps.keepTogether)
             f += "\\keep";
@@ -218,7 +220,9 @@ private:
         if (t.italic)
             f += "\\i";
         if (t.underline)
-            f += "\\ul";
+            f += t.doubleUnderline ? "\\uldb" : "\\ul";
+        if (t.smallCaps)
+            f += "\\scaps";
         if (t.strikeOut)
             f += "\\strike";
         if (t.vAlign == RVTextStyle::Subscript)
@@ -284,7 +288,9 @@ private:
         switch (it.kind) {
         case RVItemKind::Text: {
             const QByteArray run = "{" + charFormat(it.textStyle) + escape(it.text) + "}";
-            if (m_doc.style().isJump(it.textStyle) && !it.tag.isEmpty())
+            if (it.field != RVField::None)
+                out += QByteArray("{\\field{\\*\\fldinst ") + (it.field == RVField::Page ? "PAGE" : "NUMPAGES") + "}{\\fldrslt" + run + "}}";
+            else if (m_doc.style().isJump(it.textStyle) && !it.tag.isEmpty())
                 out += "{\\field{\\*\\fldinst{HYPERLINK \"" + fieldTarget(it.tag) + "\"}}{\\fldrslt" + run + "}}";
             else
                 out += run;
@@ -351,10 +357,11 @@ private:
                     out += "\\clvertalc";
                 else if (cell.vAlign & Qt::AlignBottom)
                     out += "\\clvertalb";
-                if (t.borderWidth > 0) {
-                    const QByteArray b = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(t.borderWidth))) + "\\brdrcf"
-                        + QByteArray::number(color(t.borderColor));
-                    const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
+                const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
+                const int width = src.borderWidth >= 0 ? src.borderWidth : t.borderWidth;
+                if (width > 0) {
+                    const QByteArray b = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(width))) + "\\brdrcf"
+                        + QByteArray::number(color(src.borderColor.isValid() ? src.borderColor : t.borderColor));
                     if (src.borders & rvcsTop) out += "\\clbrdrt" + b;
                     if (src.borders & rvcsLeft) out += "\\clbrdrl" + b;
                     if (src.borders & rvcsBottom) out += "\\clbrdrb" + b;

@@ -15,6 +15,7 @@
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRtfWriter.h"
+#include "tests/richview/RichViewFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,6 @@
 namespace {
 QString interopFile(const QString &name) { return QStringLiteral(VELMAR_INTEROP_DIR "/") + name; }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 struct Check {
     QString kind;
@@ -47,7 +38,7 @@ struct Check {
 QList<Check> checklist(const QString &lang)
 {
     QList<Check> out;
-    const QStringList lines = QString::fromUtf8(readAll(interopFile(lang + QStringLiteral(".checklist")))).split('\n');
+    const QStringList lines = QString::fromUtf8(readFile(interopFile(lang + QStringLiteral(".checklist")))).split('\n');
     for (const QString &line : lines) {
         if (line.trimmed().isEmpty() || line.startsWith('#'))
             continue;
@@ -122,14 +113,6 @@ const RVTableCell *cellWith(const RVDocument &doc, const QString &text)
     return nullptr;
 }
 
-// What the model cannot hold yet: these checks are expected to fail.
-bool notInModel(const QString &kind)
-{
-    static const QStringList kinds = {"doubleunderline", "smallcaps", "cellborder", "pagefields", "exactspacing",
-                                      "atleastspacing"};
-    return kinds.contains(kind);
-}
-
 RVListStyle::Kind listKind(const QString &name)
 {
     static const QStringList names = {"bullet", "decimal", "loweralpha", "upperalpha", "lowerroman", "upperroman"};
@@ -164,8 +147,10 @@ bool holds(const RVDocument &doc, const Check &c, QString *why)
         return textItem([](const RVTextStyle &t) { return t.bold; });
     if (c.kind == QLatin1String("italic"))
         return textItem([](const RVTextStyle &t) { return t.italic; });
-    if (notInModel(c.kind))
-        return *why = QStringLiteral("the model has no place for it yet"), false;
+    if (c.kind == QLatin1String("doubleunderline"))
+        return textItem([](const RVTextStyle &t) { return t.underline && t.doubleUnderline; });
+    if (c.kind == QLatin1String("smallcaps"))
+        return textItem([](const RVTextStyle &t) { return t.smallCaps; });
     if (c.kind == QLatin1String("superscript") || c.kind == QLatin1String("subscript")) {
         const auto want = c.kind == QLatin1String("superscript") ? RVTextStyle::Superscript : RVTextStyle::Subscript;
         for (const RVItem *it : allItems(doc))
@@ -229,7 +214,8 @@ bool holds(const RVDocument &doc, const Check &c, QString *why)
                     || (*why = QStringLiteral("%1 x %2").arg(it->table->rows).arg(it->table->cols), false);
         return *why = QStringLiteral("no table"), false;
     }
-    if (c.kind == QLatin1String("colspan") || c.kind == QLatin1String("rowspan") || c.kind == QLatin1String("cell")) {
+    if (c.kind == QLatin1String("colspan") || c.kind == QLatin1String("rowspan") || c.kind == QLatin1String("cell")
+        || c.kind == QLatin1String("cellborder")) {
         const RVTableCell *cell = cellWith(doc, a0);
         if (!cell)
             return *why = QStringLiteral("no such cell"), false;
@@ -237,6 +223,16 @@ bool holds(const RVDocument &doc, const Check &c, QString *why)
             return cell->colSpan == c.args.value(1).toInt() || (*why = QString::number(cell->colSpan), false);
         if (c.kind == QLatin1String("rowspan"))
             return cell->rowSpan == c.args.value(1).toInt() || (*why = QString::number(cell->rowSpan), false);
+        if (c.kind == QLatin1String("cellborder")) {
+            const RVTable *table = nullptr;
+            for (const RVItem *it : allItems(doc))
+                if (it->table && !table)
+                    table = it->table.get();
+            const int twips = 15 * (cell->borderWidth >= 0 ? cell->borderWidth : table->borderWidth);
+            const QColor color = cell->borderColor.isValid() ? cell->borderColor : table->borderColor;
+            return (cell->borders == rvcsAll && std::abs(twips - c.args.value(1).toInt()) <= 15 && color == QColor(c.args.value(2)))
+                || (*why = QStringLiteral("sides %1, %2 twips, %3").arg(cell->borders).arg(twips).arg(color.name()), false);
+        }
         return true;
     }
     if (c.kind == QLatin1String("picture")) { // the n-th picture, of this size, that can be shown
@@ -260,6 +256,25 @@ bool holds(const RVDocument &doc, const Check &c, QString *why)
     }
     if (c.kind == QLatin1String("header"))
         return levelText(doc.header()).contains(a0) || (*why = levelText(doc.header()), false);
+    if (c.kind == QLatin1String("pagefields")) {
+        bool page = false, count = false;
+        for (const RVItem &it : doc.footer()) {
+            page |= it.field == RVField::Page;
+            count |= it.field == RVField::PageCount;
+        }
+        return (levelText(doc.footer()).contains(a0) && page && count)
+            || (*why = QStringLiteral("%1, fields %2 %3").arg(levelText(doc.footer())).arg(page).arg(count), false);
+    }
+    if (c.kind == QLatin1String("exactspacing") || c.kind == QLatin1String("atleastspacing")) {
+        for (const Para &p : paras)
+            if (p.text.startsWith(a0)) {
+                const RVParaStyle &ps = style.paraStyle(p.items.first()->paraNo);
+                const auto want = c.kind == QLatin1String("exactspacing") ? RVParaStyle::Exactly : RVParaStyle::AtLeast;
+                return (ps.lineRule == want && std::abs(ps.lineTwips - c.args.value(1).toInt()) <= 5)
+                    || (*why = QStringLiteral("rule %1, %2 twips").arg(int(ps.lineRule)).arg(ps.lineTwips), false);
+            }
+        return *why = QStringLiteral("no such paragraph"), false;
+    }
     if (c.kind == QLatin1String("pagebreak")) {
         const Para *p = paragraph(paras, a0);
         return (p && p->items.first()->pageBreakBefore) || (*why = QStringLiteral("no page break"), false);
@@ -276,9 +291,12 @@ bool holds(const RVDocument &doc, const Check &c, QString *why)
 }
 
 // What HTML carries at all: no page, no header; notes become a notes section.
+// LibreOffice's HTML import reads a CSS line height as a least height and a
+// double underline as a single one, so those do not come back either.
 bool htmlCarries(const QString &kind)
 {
-    static const QStringList kinds = {"header", "pagefields", "pagebreak", "paper", "margins"};
+    static const QStringList kinds = {"header", "pagefields", "pagebreak", "paper", "margins", "exactspacing",
+                                      "doubleunderline"};
     return !kinds.contains(kind);
 }
 
@@ -317,7 +335,7 @@ bool soffice(const QStringList &files, const QString &outDir, const QString &pro
 RVDocument readRtf(const QString &path, QString *error)
 {
     RVDocument doc;
-    if (!RVRtfReader::read(readAll(path), doc, error))
+    if (!RVRtfReader::read(readFile(path), doc, error))
         doc.clear();
     return doc;
 }
@@ -338,6 +356,11 @@ private Q_SLOTS:
     void read();
     void throughLibreOffice_data();
     void throughLibreOffice();
+    void html_data();
+    void html();
+    void pdf_data();
+    void pdf();
+    void pdf_textLayerHoldsEachLineOnce();
     void cleanupTestCase();
 };
 
@@ -357,7 +380,7 @@ void TestRichViewInterop::initTestCase()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QByteArray ours = RVRtfWriter::write(doc);
         rtfs << m_dir.filePath(QStringLiteral("rtf-%1.rtf").arg(lang));
-        QVERIFY(writeAll(rtfs.last(), ours));
+        QVERIFY(writeFile(rtfs.last(), ours));
         rtfs << m_dir.filePath(QStringLiteral("lo-%1.rtf").arg(lang));
         QVERIFY(QFile::copy(interopFile(lang + QStringLiteral("-lo.rtf")), rtfs.last()));
         htmls << m_dir.filePath(QStringLiteral("html-%1.html").arg(lang));
@@ -403,8 +426,6 @@ void TestRichViewInterop::read()
     Score &s = scores()[QStringLiteral("read ") + file.section('-', 1)];
     ++s.total;
     s.passed += ok;
-    if (notInModel(c.kind))
-        QEXPECT_FAIL("", "the model has no place for it yet", Continue);
     QVERIFY2(ok, qPrintable(why));
 }
 
@@ -441,9 +462,159 @@ void TestRichViewInterop::throughLibreOffice()
     Score &s = scores()[direction + QStringLiteral(" through LibreOffice")];
     ++s.total;
     s.passed += ok;
-    if (notInModel(c.kind)) // our reader, the measure of every direction, cannot see it either
-        QEXPECT_FAIL("", "the model has no place for it yet", Continue);
     QVERIFY2(ok, qPrintable(why));
+}
+
+void TestRichViewInterop::html_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("title") << "<title>Zpráva 7</title>";
+    QTest::newRow("heading 1") << "<h1 style=\"[^\"]*\">Příliš žluťoučký kůň</h1>";
+    QTest::newRow("heading 2") << "<h2 style=\"[^\"]*\">Seznamy</h2>";
+    QTest::newRow("bold") << "<b><span[^>]*>tučným slovem</span></b>";
+    QTest::newRow("italic") << "<i><span[^>]*>kurzívou</span></i>";
+    QTest::newRow("superscript") << "m</span><sup><span[^>]*>2</span></sup>";
+    QTest::newRow("subscript") << "H</span><sub><span[^>]*>2</span></sub>";
+    QTest::newRow("nested bullets") << "<ul>\\s*<li><span[^>]*>První odrážka</span>\\s*<ul>\\s*<li><span[^>]*>Vnořená odrážka";
+    QTest::newRow("numbered, lettered inside") << "<ol type=\"1\">\\s*<li><span[^>]*>První bod</span>\\s*<ol type=\"a\">";
+    QTest::newRow("merged cells") << "<td colspan=\"2\"[^>]*>.*Sloučeno vodorovně.*<td rowspan=\"2\"";
+    QTest::newRow("note mark links to its note") << "<sup><a href=\"#footnote1\" id=\"footnote1-ref\">1</a></sup>";
+    QTest::newRow("note links back to its mark") << "<div id=\"footnote1\"><a href=\"#footnote1-ref\">1</a>.*Poznámka pod čarou.";
+    QTest::newRow("endnote apart") << "<section class=\"endnotes\">.*<div id=\"endnote1\">.*Vysvětlivka na konci.";
+    QTest::newRow("internal link") << "<a href=\"#kotva\">";
+    QTest::newRow("its anchor") << "Text před záložkou</span><a name=\"kotva\"></a>";
+}
+
+// Our HTML of what we read from LibreOffice's RTF says what each part is.
+void TestRichViewInterop::html()
+{
+    QFETCH(QString, markup);
+    QString error;
+    const RVDocument doc = readRtf(interopFile(QStringLiteral("cs-lo.rtf")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString path = m_dir.filePath(QStringLiteral("Zpráva 7.html"));
+    QVERIFY2(RVHtmlExport::exportFile(doc, path, {}, &error), qPrintable(error));
+    const QString html = QString::fromUtf8(readFile(path));
+    const QRegularExpression re(markup, QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(re.match(html).hasMatch(), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("•\t")) && !html.contains(QStringLiteral("&#9;")));
+}
+
+// The PDF's text as pdftotext extracts it, page by page.
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QString writePdf(const RVDocument &doc, const QString &path, int *pageCount = nullptr)
+{
+    const RVPagedText text(doc);
+    if (pageCount)
+        *pageCount = text.pageCount();
+    QString error;
+    return RVPrinter::exportPdf(text, path, QStringLiteral("Test"), &error) ? QString() : error;
+}
+
+void TestRichViewInterop::pdf_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("check");
+    for (const QString &lang : kLangs) {
+        const QList<Check> checks = checklist(lang);
+        for (int i = 0; i < checks.size(); ++i)
+            if (QStringList{"heading", "bold", "italic", "text", "list", "cell", "colspan", "rowspan", "footnote",
+                            "endnote", "header", "pagefields", "link"}
+                    .contains(checks[i].kind))
+                QTest::addRow("%s: %s", qPrintable(lang), qPrintable(checks[i].line)) << lang << i;
+        QTest::addRow("%s: fonts embedded", qPrintable(lang)) << lang << -1;
+    }
+}
+
+// Our PDF of what we read from LibreOffice's RTF: its text can be found and copied.
+void TestRichViewInterop::pdf()
+{
+    if (!haveTool("pdftotext") || !haveTool("pdffonts"))
+        QSKIP("poppler-utils (pdftotext, pdffonts) are not installed");
+    QFETCH(QString, lang);
+    QFETCH(int, check);
+    QString error;
+    const RVDocument doc = readRtf(interopFile(lang + QStringLiteral("-lo.rtf")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString path = m_dir.filePath(lang + QStringLiteral(".pdf"));
+    if (!QFile::exists(path))
+        QCOMPARE(writePdf(doc, path), QString());
+    bool ok = false;
+    QString why;
+    if (check < 0) {
+        QProcess p;
+        p.start(QStringLiteral("pdffonts"), {path});
+        p.waitForFinished(60000);
+        const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+        ok = !rows.isEmpty();
+        for (const QString &row : rows) // name type encoding emb sub uni ...
+            ok &= row.contains(QStringLiteral(" yes "));
+        why = rows.join('\n');
+    } else {
+        const Check c = checklist(lang)[check];
+        const QStringList text = pdfPages(path);
+        const QString all = text.join('\n');
+        if (c.kind == QLatin1String("pagefields")) {
+            // Each page's footer counts its own page of all of them.
+            ok = !text.isEmpty();
+            for (int i = 0; i < text.size(); ++i)
+                ok &= text[i].contains(QStringLiteral("%1 %2 z %3").arg(c.args.value(0)).arg(i + 1).arg(text.size()));
+        } else {
+            ok = QString(all).remove('\n').remove(' ').contains(QString(c.args.value(0)).remove(' ').remove(QChar(0xAD)));
+        }
+        why = all;
+    }
+    Score &s = scores()[QStringLiteral("pdf")];
+    ++s.total;
+    s.passed += ok;
+    QVERIFY2(ok, qPrintable(why));
+}
+
+// Lines around page breaks once only, so a search finds each once.
+void TestRichViewInterop::pdf_textLayerHoldsEachLineOnce()
+{
+    if (!haveTool("pdftotext"))
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    RVDocument doc;
+    RVTextStyle big = doc.style().textStyle(0);
+    big.sizePt = 13.5;
+    const int bigStyle = doc.style().findOrAddTextStyle(big);
+    RVParaStyle spaced = doc.style().paraStyle(0);
+    spaced.spaceBefore = spaced.spaceAfter = 120;
+    spaced.lineSpacing = 115;
+    const int spacedPara = doc.style().findOrAddParaStyle(spaced);
+    // Paragraphs of one to several lines, every word its own.
+    for (int i = 1; i <= 300; ++i) {
+        QString text = QStringLiteral("Řádek%1:").arg(i);
+        for (int k = 0; k < 4 + i % 37; ++k)
+            text += QStringLiteral(" s%1k%2").arg(i).arg(k);
+        doc.addText(text, i % 3 ? 0 : bigStyle, i % 2 ? 0 : spacedPara);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("lines.pdf"));
+    int pages = 0;
+    QCOMPARE(writePdf(doc, path, &pages), QString());
+    QVERIFY(pages > 10);
+    const QStringList text = pdfPages(path);
+    QCOMPARE(text.size(), pages);
+    QStringList words = text.join(' ').split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList lines = text.join('\n').split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines[i] != lines[i - 1], qPrintable(QStringLiteral("twice: ") + lines[i]));
+    int expected = 0;
+    for (int i = 1; i <= 300; ++i)
+        expected += 1 + 4 + i % 37;
+    QCOMPARE(words.size(), expected);
 }
 
 void TestRichViewInterop::cleanupTestCase()

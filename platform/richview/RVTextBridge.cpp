@@ -1034,6 +1034,9 @@ void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVT
         for (auto side : {&QTextTableCellFormat::setLeftBorderBrush, &QTextTableCellFormat::setTopBorderBrush,
                           &QTextTableCellFormat::setRightBorderBrush, &QTextTableCellFormat::setBottomBorderBrush})
             (f.*side)(brush);
+        for (auto side : {&QTextTableCellFormat::setLeftBorderStyle, &QTextTableCellFormat::setTopBorderStyle,
+                          &QTextTableCellFormat::setRightBorderStyle, &QTextTableCellFormat::setBottomBorderStyle})
+            (f.*side)(QTextFrameFormat::BorderStyle_Solid);
     } else {
         f.clearProperty(CellBorders);
     }

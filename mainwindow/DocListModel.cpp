@@ -189,20 +189,36 @@ bool TDocListModel::canFetchMore(const QModelIndex &parent) const { return !pare
 
 void TDocListModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_fetchQueued)
+    if (parent.isValid())
         return;
-    // The view asks while it lays out its rows, which may be inside a paint: a
-    // read there would wait in an event loop that paints again. The rows are
-    // read once the view is done, from the event loop, and arrive then. A
-    // database error is shown by the program's error dialog from there, and
-    // the list keeps the rows read so far.
+    // The view asks from its own event handling: a database error is shown
+    // by the program's error dialog from the event loop, and the list keeps
+    // the rows read so far.
+    const auto readPage = [this] {
+        try {
+            append(PageRows);
+        } catch (const DatabaseError &e) {
+            const QString message = e.message();
+            QMetaObject::invokeMethod(
+                this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
+        }
+    };
+    if (!m_paintGoingOn) {
+        readPage();
+        return;
+    }
+    // Asked while the view paints (its layout runs there): a read would wait
+    // in an event loop that paints again. The rows are read once the paint
+    // is over, from the event loop, and arrive then.
+    if (m_fetchQueued)
+        return;
     m_fetchQueued = true;
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, readPage] {
             m_fetchQueued = false;
             if (canFetchMore({}))
-                append(PageRows);
+                readPage();
         },
         Qt::QueuedConnection);
 }

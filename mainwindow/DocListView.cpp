@@ -1,6 +1,7 @@
 #include "mainwindow/DocListView.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 
 TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDocListModel(this))
 {
@@ -15,6 +16,14 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     setSortingEnabled(false); // the lists sort by their own rule on a header click
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(true);
+}
+
+void TDocListView::paintEvent(QPaintEvent *event)
+{
+    // The layout a paint runs may ask for rows: they are read after it.
+    m_rows->SetPaintGoingOn(true);
+    const auto over = qScopeGuard([this] { m_rows->SetPaintGoingOn(false); });
+    QTreeView::paintEvent(event);
 }
 
 int TDocListView::SelectedRow() const

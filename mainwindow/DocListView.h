@@ -20,6 +20,9 @@ public:
     // is not listed (DocID <= 0: nothing listed is open).
     void FollowDocument(int DocID);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     TDocListModel *m_rows;
 };

@@ -13,6 +13,11 @@ QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QStr
     return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn());
 }
 
+QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+{
+    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn());
+}
+
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
                                      const QString &more)
 {
@@ -30,9 +35,23 @@ QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searc
 
 QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchText, const QString &size)
 {
+    return userList(filter, searchText, size, QString());
+}
+
+QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+{
+    // A blob cannot be grouped by: it is fetched for the grouped document.
+    return userList(filter, searchText, size,
+                    QStringLiteral(", (select t.plaintext from Dokumenty t where t.idDokumenty=d.idDokumenty) as ") +
+                        TextColumn());
+}
+
+QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
+                                   const QString &more)
+{
     QStringList lines{
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
-        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly From Dokumenty as d ").arg(size),
+        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly%2 From Dokumenty as d ").arg(size, more),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
@@ -67,8 +86,8 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
 void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText)
 {
     lines.append(QStringLiteral("where (d.iddokumenty<>-1)"));
-    if (!filter.fAndScript.isEmpty())
-        lines.append(QStringLiteral("and (") + filter.fAndScript + ')');
+    if (const QString andScript = filter.EngineAndScript(); !andScript.isEmpty())
+        lines.append(QStringLiteral("and (") + andScript + ')');
     if (!searchText.isEmpty()) {
         // Quotes doubled; "%" and "_" stay wildcards of the prefix match.
         const QString text = DbQuery::escapedLiteral(searchText);

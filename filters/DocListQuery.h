@@ -38,10 +38,12 @@ public:
     static void AddTo(DbQuery &query, const QStringList &lines);
 
 private:
-    // more: further columns, each with its leading comma.
+    // more: further columns, each with its leading comma; withTexts: they
+    // hold the plain text for the filter's text test.
     static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                  const QString &more);
+                                  const QString &more, bool withTexts);
     static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
-                                const QString &more);
-    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText);
+                                const QString &more, bool withTexts);
+    // withTexts: the filter's text test is left to the program.
+    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts);
 };

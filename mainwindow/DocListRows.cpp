@@ -63,10 +63,7 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
         // Reading goes on while the threads test what was read before.
         while (!m_query.eof() && m_textFilter->Room()) {
             for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
-                std::optional<QByteArray> text;
-                if (!m_query.isNull(m_textColumn))
-                    text = m_query.asBytes(m_textColumn);
-                m_textFilter->Add(m_makeRow(m_query), std::move(text));
+                m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
             }
             if (m_query.eof()) {
                 m_textFilter->Flush();

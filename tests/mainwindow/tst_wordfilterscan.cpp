@@ -41,6 +41,7 @@ const QList<Text> &texts()
         {111, QStringLiteral("Straße, STRASSE, ǅ, ǆ, İ, ı, µ, ÿ")},
         {112, QStringLiteral("kůň") + QString(70000, QChar('x')) + QStringLiteral(" ódy na konci")},
         {113, QStringLiteral("KŮŇ\npřes řádek\tkůň")},
+        {114, QStringLiteral("set empty below")}, // empty, not NULL: "%%" matches it
     };
     return t;
 }
@@ -52,7 +53,7 @@ void insertDocument(const DbConnection &connection, int id, const std::optional<
              "VALUES (:ID, :F, :N, 1, :S, :R, :P)");
     q.bind("ID", id).bind("F", QStringLiteral("F%1").arg(id)).bind("N", QStringLiteral("Dokument %1").arg(id));
     q.bind("S", deleted ? 1 : 0).bind("R", QByteArray("body"));
-    q.bind("P", text ? QVariant(*text) : QVariant(QMetaType::fromType<QString>()));
+    q.bind("P", text ? QVariant(text->toUtf8()) : QVariant(QMetaType::fromType<QByteArray>()));
     q.exec();
 }
 
@@ -67,6 +68,7 @@ void fill(const DbConnection &connection, bool users)
     execSql(connection, "delete from Dokumenty where IdDokumenty > 0");
     for (const Text &t : texts())
         insertDocument(connection, t.id, t.text, t.deleted);
+    execSql(connection, "update Dokumenty set PlainText = '' where IdDokumenty = 114");
     for (int i = 0; i < 300; ++i)
         insertDocument(connection, 1000 + i,
                        QStringLiteral("Výplň %1 %2").arg(i).arg(i % 7 == 0 ? QStringLiteral("KŮŇ") : QStringLiteral("vůz")),

@@ -66,7 +66,8 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
 
 void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText)
 {
-    lines.append(QStringLiteral("where (d.iddokumenty<>-1)"));
+    // Ids below 1 are the program's own pages (folder-page template, favourites and history pages).
+    lines.append(QStringLiteral("where (d.iddokumenty>0)"));
     if (!filter.fAndScript.isEmpty())
         lines.append(QStringLiteral("and (") + filter.fAndScript + ')');
     if (!searchText.isEmpty()) {

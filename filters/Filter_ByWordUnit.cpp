@@ -51,7 +51,7 @@ void TFilterByWord::GetFilter(QObject *Owner)
 
 void TFilterByWord::Apply(const QString &text, const TWordSearchOptions &options, QObject *Owner)
 {
-    RequireValidSearchText(text);
+    RequireValidSearchText(text, SearchTextLimits::WordFilter);
     LastSearchText = text;
     SetFragments(QString(), Condition(text, options.DiferentChar, options.IndividualWord));
     fDescription = GetLangMessage(Filter_byWordDescription) + QStringLiteral(": ") + LastSearchText;

@@ -16,7 +16,18 @@ public:
     int SelectedRow() const;
     // Makes the row current and selected.
     void SetCurrentRow(int row);
+    // The short columns as wide as their captions (and a few digits) need,
+    // the name column the rest of the width, never narrower than NameMinWidth.
+    void FitColumns();
+    static constexpr int NameMinWidth = 140;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Width of a short column: its caption with room for the sort picture, or a
+    // number of seven digits, whichever is wider.
+    int shortColumnWidth(int column) const;
+
     TDocListModel *m_rows;
 };

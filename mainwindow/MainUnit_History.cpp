@@ -86,8 +86,7 @@ bool TForm1::GetHistoryList(int DocID, bool Restore)
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
     SetEditMode(false);
-    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") +
-                   GetLangMessage(Lang_OverviewDocumentUpdates));
+    setWindowTitle(WindowCaption(GetLangMessage(Lang_OverviewDocumentUpdates)));
 
     HistoryPages::OverviewFacts facts;
     facts.FileName = CurrentDocInfo->fFileName;
@@ -140,7 +139,7 @@ bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
     }
     SRichViewEdit->setModified(false);
     const QString caption = versionCaption(CurrentDocInfo->fHistorie->faktualizace);
-    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") + caption);
+    setWindowTitle(WindowCaption(caption));
 
     if (!Restore) {
         auto item = std::make_unique<TMemItem>();

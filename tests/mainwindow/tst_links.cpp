@@ -487,9 +487,11 @@ private Q_SLOTS:
             QCOMPARE(TSelectCheckPointForm::NodeImage(tree->topLevelItem(i)), int(TSelectCheckPointForm::GroupNode));
             documents += tree->topLevelItem(i)->childCount();
         }
-        // Surnames that differ only in case share a node; documents without administrator sit under "".
-        QCOMPARE(groups.size(), groups.contains(QString()) ? 3 : 2);
-        QCOMPARE(documents, f.queryInt("select count(*) as N from DOKUMENTY where SMAZANO=0"));
+        // Surnames that differ only in case share a node; documents without administrator sit under a group
+        // that says so; the program's own pages (ids below 1) are no link targets.
+        QVERIFY(!groups.contains(QString()));
+        QCOMPARE(groups.size(), groups.contains(GetLangMessage(Lang_NoAdministrator)) ? 3 : 2);
+        QCOMPARE(documents, f.queryInt("select count(*) as N from DOKUMENTY where SMAZANO=0 and IDDOKUMENTY>0"));
         QCOMPARE(CheckPointNodeList->size(), documents);
         for (const auto &entry : *CheckPointNodeList)
             QVERIFY(entry.first != "DOC-OLD");

@@ -104,7 +104,7 @@ private Q_SLOTS:
         else
             f.form->Fill_DocList(nullptr);
         const QList<int> listed = ListsFixture::listedIds(list);
-        QCOMPARE(sorted(listed), idsWhere(db, "IdDokumenty<>-1 and " + expected));
+        QCOMPARE(sorted(listed), idsWhere(db, "IdDokumenty>0 and " + expected)); // never the program's own pages
         QVERIFY(!listed.contains(-1));
         QVERIFY(!listed.isEmpty());
         QCOMPARE(listed.contains(90), filter == 5 || filter == 0);

@@ -666,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
         QCOMPARE(f.form->SearchResults->index(0).data().toString().startsWith(
-                     f.listed().first() == 10 ? "AAA: second hit" : "BBB: only one hit here"),
+                     f.listed().first() == 10 ? "Alfa: second hit" : "Beta: only one hit here"),
                  true);
         QVERIFY(!f.form->SearchRunning());
     }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -22,6 +23,25 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     header()->setTextElideMode(Qt::ElideNone);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &TDocListView::FitColumns);
     connect(m_rows, &QAbstractItemModel::headerDataChanged, this, &TDocListView::FitColumns);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll()) {
+            readToTheEnd();
+            scrollToBottom();
+        }
+    });
+}
+
+void TDocListView::readToTheEnd()
+{
+    // Stopped by Esc: the rows read so far stay, the end is sought again at the next press.
+    m_rows->FetchAll();
+}
+
+QModelIndex TDocListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveEnd && !m_rows->FetchedAll())
+        readToTheEnd();
+    return QTreeView::moveCursor(cursorAction, modifiers);
 }
 
 int TDocListView::shortColumnWidth(int column) const

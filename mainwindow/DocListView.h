@@ -5,7 +5,8 @@
 #include <QTreeView>
 
 // A document list: report style, one selected row, rows read as they are
-// shown (TDocListModel).
+// shown (TDocListModel). Ctrl+End, End, and the scroll bar let go at its
+// bottom read the rest of the list in one go and reach its last row.
 class TDocListView : public QTreeView {
 public:
     explicit TDocListView(QWidget *parent = nullptr);
@@ -24,7 +25,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
+    void readToTheEnd();
     // Width of a short column: its caption with room for the sort picture, or a
     // number of seven digits, whichever is wider.
     int shortColumnWidth(int column) const;

@@ -49,7 +49,7 @@ TLoginForm::TLoginForm(bool FullRights, QWidget *parent) : QDialog(parent), m_fu
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     Edit1 = named(new QLineEdit(QStringLiteral("0"), this), "Edit1");
     Edit1->setReadOnly(true);
-    Label1 = named(new QLabel(QStringLiteral("UserID"), this), "Label1");
+    Label1 = named(new QLabel(this), "Label1");
     SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     SpeedButton1->setAutoRaise(true);
@@ -59,7 +59,7 @@ TLoginForm::TLoginForm(bool FullRights, QWidget *parent) : QDialog(parent), m_fu
     for (QPushButton *b : {PropertiesButton, NewUserButton, CloseButton})
         b->setAutoDefault(false);
 
-    connect(OkButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(OkButton, &QPushButton::clicked, this, &TLoginForm::OkButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, [this] { done(CloseResult); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TLoginForm::ComboBox1Change);
     connect(NewUserButton, &QPushButton::clicked, this, &TLoginForm::NewUserButtonClick);
@@ -105,6 +105,27 @@ void TLoginForm::ChangeLanguage()
     CloseButton->setText(GetLangMessage(Button_Close));
     PropertiesButton->setText(GetLangMessage(Login_Properties));
     NewUserButton->setText(GetLangMessage(Login_NewUser));
+    Label1->setText(GetLangMessage(Login_UserID));
+}
+
+void TLoginForm::OkButtonClick()
+{
+    const int id = LoginUser(UserEdit->text(), PasswordEdit->text());
+    if (id > 0) {
+        m_loggedIn = id;
+        done(QDialog::Accepted);
+        return;
+    }
+    Dialogs::message(GetLangMessage(Login_IncorrectLogin), this);
+    PasswordEdit->setFocus();
+    PasswordEdit->selectAll();
+}
+
+void TLoginForm::PickAccount(int ID)
+{
+    const int index = ID > 0 ? ComboBox1->findData(ID) : -1;
+    if (index >= 0)
+        ComboBox1->setCurrentIndex(index); // fills in the name
 }
 
 int TLoginForm::pickedAccount() const
@@ -123,13 +144,26 @@ void TLoginForm::ComboBox1Change()
     PasswordEdit->setFocus();
 }
 
-void TLoginForm::NewUserButtonClick() { ShowUserProperties(QString(), QString(), 0); }
+void TLoginForm::NewUserButtonClick()
+{
+    // The new account is listed and picked at once, ready for its password.
+    const int id = ShowUserProperties(QString(), QString(), 0);
+    if (id <= 0)
+        return;
+    FillUserList(ComboBox1);
+    PickAccount(id);
+}
 
 void TLoginForm::PropertiesButtonClick()
 {
-    const int id = LoginUser(UserEdit->text(), PasswordEdit->text());
-    if (id > 0)
-        ShowUserProperties(UserEdit->text(), PasswordEdit->text(), id);
+    const int id = UserEdit->text().isEmpty() ? 0 : LoginUser(UserEdit->text(), PasswordEdit->text());
+    if (id <= 0) {
+        // An account may have no password, so an empty one is tried first.
+        const bool missing = UserEdit->text().isEmpty() || PasswordEdit->text().isEmpty();
+        Dialogs::message(GetLangMessage(missing ? Login_EnterNameAndPassword : Login_IncorrectLogin), this);
+        return;
+    }
+    ShowUserProperties(UserEdit->text(), PasswordEdit->text(), id);
 }
 
 void TLoginForm::SpeedButton1Click()
@@ -155,13 +189,13 @@ void FillUserList(QComboBox *Strings)
     Strings->setCurrentIndex(-1);
 }
 
-int ShowLoginDialog(bool FullRights)
+int ShowLoginDialog(bool FullRights, int PickedID)
 {
     TLoginForm form(FullRights, QApplication::activeWindow());
     form.ChangeLanguage();
     FillUserList(form.ComboBox1);
+    form.PickAccount(PickedID);
     if (form.exec() != QDialog::Accepted)
         return 0;
-    const int id = LoginUser(form.UserEdit->text(), form.PasswordEdit->text());
-    return id > 0 ? id : 0;
+    return form.LoggedInID();
 }

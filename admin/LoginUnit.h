@@ -18,9 +18,10 @@ bool CheckUserLogin(int ID, const QString &Password);
 
 // The account names into Strings, each item carrying its account id; no item is picked.
 void FillUserList(QComboBox *Strings);
-// The login dialog; the id of the account that logged in, 0 when refused or
-// closed. FullRights lets the dialog delete any account.
-int ShowLoginDialog(bool FullRights = false);
+// The login dialog; the id of the account that logged in, 0 when closed (a
+// refused name and password keep the dialog open). FullRights lets the dialog
+// delete any account; PickedID, when it is an account, is picked at the start.
+int ShowLoginDialog(bool FullRights = false, int PickedID = 0);
 
 // The login dialog: user name and password, the account list, new account,
 // account properties and deleting an account.
@@ -38,6 +39,13 @@ public:
     void PropertiesButtonClick();
     // Deletes the picked account when the password typed is its own, or with full rights.
     void SpeedButton1Click();
+    // Logs in with the name and password typed: closes with the account's id,
+    // or says they do not match and keeps them for another try.
+    void OkButtonClick();
+    // Picks the account ID in the list (and fills in its name); nothing when it is not listed.
+    void PickAccount(int ID);
+    // The account that logged in, 0 until one did.
+    int LoggedInID() const { return m_loggedIn; }
 
     QFrame *JvBevel1 = nullptr;
     QPushButton *OkButton = nullptr;
@@ -57,4 +65,5 @@ private:
     int pickedAccount() const; // 0 when no account is picked
 
     bool m_fullRights = false;
+    int m_loggedIn = 0;
 };

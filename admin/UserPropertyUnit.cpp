@@ -169,7 +169,7 @@ bool TUserPropertyForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ShowUserProperties(const QString &UserName, const QString &Password, int ID)
+int ShowUserProperties(const QString &UserName, const QString &Password, int ID)
 {
     TUserPropertyForm form(QApplication::activeWindow());
     UserPropertyForm = &form;
@@ -179,11 +179,12 @@ void ShowUserProperties(const QString &UserName, const QString &Password, int ID
     form.ChangeLanguage();
     form.LoadUserProperties(UserName, Password, ID);
     if (form.exec() != QDialog::Accepted)
-        return;
+        return 0;
     form.SaveUserProperties(ID);
     const bool autoLogin = form.AutoLoginCheckBox->isChecked();
     ProgramOptions->fAutoLogin = autoLogin;
     ProgramOptions->fID = ID;
     // The password is kept only where the automatic login needs it.
     ProgramOptions->fPassword = autoLogin ? form.NewPasswordEdit->text() : QString();
+    return ID;
 }

@@ -13,7 +13,8 @@ class QPushButton;
 
 // The account dialog: a new account (ID <= 0) or the personal data and
 // password of an existing one, and the workstation's automatic login.
-void ShowUserProperties(const QString &UserName, const QString &Password, int ID);
+// The account's id after OK (a new one's new id), 0 after Cancel.
+int ShowUserProperties(const QString &UserName, const QString &Password, int ID);
 
 class TUserPropertyForm : public QDialog {
     Q_OBJECT

@@ -86,7 +86,8 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
 
 void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts)
 {
-    lines.append(QStringLiteral("where (d.iddokumenty<>-1)"));
+    // Ids below 1 are the program's own pages (folder-page template, favourites and history pages).
+    lines.append(QStringLiteral("where (d.iddokumenty>0)"));
     if (const QString andScript = withTexts ? filter.EngineAndScript() : filter.fAndScript; !andScript.isEmpty())
         lines.append(QStringLiteral("and (") + andScript + ')');
     if (!searchText.isEmpty()) {

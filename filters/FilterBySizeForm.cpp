@@ -26,7 +26,8 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     SpinEdit1->setValue(1);
     JednotkaComboBox = new QComboBox(this);
     JednotkaComboBox->setObjectName(QStringLiteral("JednotkaComboBox"));
-    JednotkaComboBox->addItems({QStringLiteral("byte"), QStringLiteral("kB"), QStringLiteral("MB")});
+    // The unit by its position; the first in the current language ("byte" in English).
+    JednotkaComboBox->addItems({GetLangMessage(Lang_Bytes).trimmed(), QStringLiteral("kB"), QStringLiteral("MB")});
     JednotkaComboBox->setCurrentIndex(0);
     OkButton = MakeOkButton(this, "OkButton");
     CancelButton = MakeCancelButton(this);

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 enum Column { ManagerColumn, CountColumn, IdColumn };
 }
@@ -27,8 +29,9 @@ TFilterManagerForm::TFilterManagerForm(QWidget *parent) : QDialog(parent)
     QHeaderView *header = JvListView1->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ManagerColumn, QHeaderView::Stretch);
-    header->resizeSection(CountColumn, 100);
-    header->resizeSection(IdColumn, 70);
+    // The short columns as wide as their captions need in the current language.
+    header->resizeSection(CountColumn, std::max(100, header->sectionSizeHint(CountColumn)));
+    header->resizeSection(IdColumn, std::max(70, header->sectionSizeHint(IdColumn)));
     JvListView1->headerItem()->setTextAlignment(CountColumn, Qt::AlignCenter);
     JvListView1->headerItem()->setTextAlignment(IdColumn, Qt::AlignCenter);
 

@@ -70,7 +70,7 @@ void TFilterByWord::GetFilter(QObject *Owner)
 
 void TFilterByWord::Apply(const QString &text, const TWordSearchOptions &options, QObject *Owner)
 {
-    RequireValidSearchText(text);
+    RequireValidSearchText(text, SearchTextLimits::WordFilter);
     LastSearchText = text;
     SetFragments(QString(), Condition(text, options.DiferentChar, options.IndividualWord));
     Registry().fTextCondition = std::make_shared<const TTextCondition>(

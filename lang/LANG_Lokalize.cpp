@@ -19,6 +19,16 @@ namespace {
 std::unique_ptr<std::vector<TLanguageInfo>> languageList;
 int currentIndex = 0;
 
+// Each language under its own name, so that whoever reads only that one finds it.
+QString nativeName(const TLanguageName &name)
+{
+    if (name == QLatin1String("Czech"))
+        return QStringLiteral("Čeština");
+    if (name == QLatin1String("Slovak"))
+        return QStringLiteral("Slovenčina");
+    return name;
+}
+
 const TLanguageInfo &entryAt(int index)
 {
     if (!languageList || index < 0 || index >= static_cast<int>(languageList->size()))
@@ -74,7 +84,7 @@ bool ChooseLanguage()
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("lst"));
     label->setBuddy(list);
-    list->setSortingEnabled(true);
+    // Items in the order of the registered names; each shows its own name and carries the registered one.
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -86,15 +96,17 @@ bool ChooseLanguage()
     QStringList names;
     GetLanguageNames(names);
     names.sort();
-    list->addItems(names);
-    const auto current = list->findItems(RVLanguage::current(), Qt::MatchExactly);
-    if (!current.isEmpty())
-        list->setCurrentItem(current.first());
+    for (const QString &name : names) {
+        auto *item = new QListWidgetItem(nativeName(name), list);
+        item->setData(Qt::UserRole, name);
+        if (name == RVLanguage::current())
+            list->setCurrentItem(item);
+    }
     dialog.adjustSize();
 
     if (dialog.exec() != QDialog::Accepted || !list->currentItem())
         return false;
-    RVLanguage::setCurrent(list->currentItem()->text());
+    RVLanguage::setCurrent(list->currentItem()->data(Qt::UserRole).toString());
     return true;
 }
 

@@ -175,7 +175,8 @@ void TSelectCheckPointForm::FillTree()
         const QString key = row.Prijmeni.toLower();
         QTreeWidgetItem *&group = groups[key];
         if (!group) {
-            group = makeNode(row.Prijmeni, GroupNode);
+            // Documents without an administrator: a group that says so instead of an empty caption.
+            group = makeNode(row.Prijmeni.isEmpty() ? GetLangMessage(Lang_NoAdministrator) : row.Prijmeni, GroupNode);
             JvTreeView->addTopLevelItem(group);
         }
         QTreeWidgetItem *document = makeNode(row.FileName, UnreadDocument);
@@ -254,6 +255,7 @@ void TSelectCheckPointForm::FindItemByText(const QString &Text)
 
 void TSelectCheckPointForm::ChangeLanguage()
 {
+    setWindowTitle(GetLangMessage(Lang_AssignBookMarkFromAnotherDoc));
     FindLabel->setText(GetLangMessage(Lang_Find));
     CloseButton->setText(GetLangMessage(Button_Close));
     AssignButton->setText(GetLangMessage(Button_assign));

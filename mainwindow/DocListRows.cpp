@@ -85,7 +85,8 @@ QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
     for (; rows.size() < count && !m_query.eof(); m_query.next(), ++m_made) {
         rows.append(m_makeRow(m_query));
         if (m_bodySink && GivesBodies())
-            m_bodySink(m_made, rows.last().DocID, m_query.asString(QStringLiteral("FileName")),
+            // The hits are shown under the row's name (its title, else its file name).
+            m_bodySink(m_made, rows.last().DocID, rows.last().Caption,
                        [this] { return m_query.asBytes(m_bodyColumn); });
     }
     if (m_query.eof())

@@ -1,8 +1,12 @@
 #include "mainwindow/DocListView.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDocListModel(this))
 {
@@ -16,7 +20,10 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false); // the lists sort by their own rule on a header click
     header()->setSectionsClickable(true);
-    header()->setStretchLastSection(true);
+    header()->setStretchLastSection(false);
+    header()->setTextElideMode(Qt::ElideNone);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &TDocListView::FitColumns);
+    connect(m_rows, &QAbstractItemModel::headerDataChanged, this, &TDocListView::FitColumns);
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll()) {
             readToTheEnd();
@@ -44,6 +51,37 @@ void TDocListView::paintEvent(QPaintEvent *event)
     m_rows->SetPaintGoingOn(true);
     const auto over = qScopeGuard([this] { m_rows->SetPaintGoingOn(false); });
     QTreeView::paintEvent(event);
+}
+
+int TDocListView::shortColumnWidth(int column) const
+{
+    const QHeaderView *h = header();
+    const QFontMetrics metrics(h->font());
+    const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int sortPicture = iconSize().width() > 0 ? iconSize().width() + margin : 16 + margin;
+    const QString caption = m_rows->headerData(column, Qt::Horizontal).toString();
+    return std::max(metrics.horizontalAdvance(caption) + sortPicture,
+                    fontMetrics().horizontalAdvance(QStringLiteral("0000000"))) + margin;
+}
+
+void TDocListView::FitColumns()
+{
+    QHeaderView *h = header();
+    const int columns = m_rows->columnCount();
+    if (columns == 0)
+        return;
+    int others = 0;
+    for (int c = 1; c < columns; ++c) {
+        h->resizeSection(c, shortColumnWidth(c));
+        others += h->sectionSize(c);
+    }
+    h->resizeSection(0, std::max(NameMinWidth, viewport()->width() - others));
+}
+
+void TDocListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    FitColumns();
 }
 
 int TDocListView::SelectedRow() const

@@ -20,15 +20,23 @@ public:
     // Selects the row of document DocID among the rows read, or none when it
     // is not listed (DocID <= 0: nothing listed is open).
     void FollowDocument(int DocID);
+    // The short columns as wide as their captions (and a few digits) need,
+    // the name column the rest of the width, never narrower than NameMinWidth.
+    void FitColumns();
+    static constexpr int NameMinWidth = 140;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void readToTheEnd();
+    // Width of a short column: its caption with room for the sort picture, or a
+    // number of seven digits, whichever is wider.
+    int shortColumnWidth(int column) const;
 
     TDocListModel *m_rows;
 };

@@ -51,7 +51,9 @@ void TTreeForm::buildLayout()
     VirtualStringTree1 = new TDocTreeView(Splitter1);
     VirtualStringTree1->treeModel()->SetListRoots(false);
     Panel1 = new QWidget(Splitter1);
-    Panel1->setFixedWidth(298);
+    // At least its design width; wider where the buttons' texts need it (other languages, larger text).
+    Panel1->setMinimumWidth(298);
+    Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     Splitter1->setStretchFactor(0, 1);
 
     TreeLabel = new QLabel(Panel1);
@@ -340,7 +342,6 @@ void TTreeForm::FindSpeedButtonClick()
 {
     if (!m_mainWindow)
         return;
-    RequireValidSearchText(SearchTreeEdit->text());
     m_mainWindow->FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     // The first hit becomes the current item, so the fields show it; every hit stays selected.
     const QModelIndex hit = SelectedNode();

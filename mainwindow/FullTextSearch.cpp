@@ -32,7 +32,7 @@ TSearchOptions TSearchOptions::FromFilter(const TFilter &filter)
 
 TStoredBodyReader::TStoredBodyReader(const DbConnection &connection) : m_query(std::make_unique<DbQuery>(connection))
 {
-    m_query->add(QStringLiteral("Select FileName, rtf From Dokumenty "));
+    m_query->add(QStringLiteral("Select ") + HitNameColumn() + QStringLiteral(", rtf From Dokumenty "));
     m_query->add(QStringLiteral("where IdDokumenty=:ID"));
 }
 

@@ -76,11 +76,15 @@ public:
     }
 };
 
+// The select-list entry for the name a hit is shown under: the document's
+// title, else its file name (a file name may be a mere code), read as "FileName".
+inline QString HitNameColumn() { return QStringLiteral("coalesce(nullif(Nazev, ''), FileName) as FileName"); }
+
 // Document bodies by id through one prepared statement, reused for every read.
 class TStoredBodyReader {
 public:
     struct Body {
-        QString FileName; // empty when no row exists
+        QString FileName; // the name the hits are shown under (HitNameColumn); empty when no row exists
         QByteArray Rtf;
     };
     explicit TStoredBodyReader(const DbConnection &connection);

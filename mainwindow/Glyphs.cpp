@@ -26,6 +26,17 @@ QIcon drawn(int index)
         p.fillPath(path, QColor(200, 30, 40));
         break;
     }
+    case EditFavorites: {
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        for (int y : {3, 7, 11})
+            p.drawLine(1, y, 8, y);
+        QPainterPath heart;
+        heart.moveTo(12, 15);
+        heart.cubicTo(6, 11, 10, 5, 12, 8);
+        heart.cubicTo(14, 5, 18, 11, 12, 15);
+        p.fillPath(heart, QColor(200, 30, 40));
+        break;
+    }
     case Bookmark:
     case Checkpoint:
         p.setBrush(QColor(30, 90, 200));

@@ -43,6 +43,7 @@ enum : int {
     Update = 141,
     Delete = 142,
     Find = 143,
+    EditFavorites = 144, // the favourites editor: a list with a small heart, unlike "add to favourites"
 };
 
 // An empty icon for an index without a picture (-1 included).

@@ -115,6 +115,29 @@ int SplitFileNameLink(const QString &Tag, QString &FileName, QString &Rest)
     return number;
 }
 
+namespace {
+bool isDecimal(const QString &text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok;
+}
+} // namespace
+
+int CountFileNameLinks(const QList<RVItem> &Items)
+{
+    int count = 0;
+    for (const RVItem &item : Items) {
+        QString fileName, rest;
+        if (SplitFileNameLink(item.tag, fileName, rest) != -1 && !fileName.isEmpty() && !isDecimal(fileName))
+            ++count;
+        if (item.kind == RVItemKind::Table)
+            for (const RVTableCell &cell : item.table->cells)
+                count += CountFileNameLinks(cell.items);
+    }
+    return count;
+}
+
 void ConvertFileNameLinks(QList<RVItem> &Items, const std::function<QString(const QString &FileName)> &docIDByFileName)
 {
     for (RVItem &item : Items) {

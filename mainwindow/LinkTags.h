@@ -57,3 +57,5 @@ int SplitFileNameLink(const QString &Tag, QString &FileName, QString &Rest);
 // Rewrites every old link of the items, table cells included, to name its
 // document by id; a file name no document has stays. Tags are set without undo.
 void ConvertFileNameLinks(QList<RVItem> &Items, const std::function<QString(const QString &FileName)> &docIDByFileName);
+// The links ConvertFileNameLinks would look up that still name a file (not a document number).
+int CountFileNameLinks(const QList<RVItem> &Items);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class TStartHint;
 class QAction;
 struct RVItem;
 class QDate;
@@ -258,6 +259,14 @@ public:
     bool CanSaveDocument();
     void ShowLoginInfo();
     void ShowCaptionInfo();
+    // "VEL-MAR EDITOR [name]" with " - " + Suffix when given: the document's
+    // name (its title, else its file name), the page's name for a generated
+    // page, "Untitled" for a new document, no brackets before anything is open.
+    QString WindowCaption(const QString &Suffix = QString()) const;
+    // The name of a generated page (a folder page), shown while the record describes none.
+    QString m_pageName;
+    // The account that logged in last in this window, picked in the next login dialog.
+    int m_lastLoginID = 0;
 
     // ---- login and logout
     void LoginActionExecute();
@@ -457,6 +466,7 @@ public:
     TUniformListView *ListView2 = nullptr;
     TSearchResultModel *SearchResults = nullptr; // ListView2's rows
     QLabel *SearchLabel = nullptr;
+    TStartHint *StartHint = nullptr; // over the editor until something is opened
     QToolButton *CloseSearchPanelSpeedButton = nullptr;
     QWidget *RichViewEdit1 = nullptr;
 
@@ -518,7 +528,7 @@ private:
     // The list as OpenRows gives it under the registry's filter. A stopped fill
     // leaves the list as it was and puts back the filter that list shows.
     void fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
-                  bool WithParameter, const ListReader &OpenRows);
+                  bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows);
     // Opens the list's statement off the window's thread and shows its first
     // rows, keeping the selected position (not the document); the view reads
     // further rows through the same worker. False when the read was stopped.

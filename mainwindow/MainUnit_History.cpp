@@ -120,8 +120,7 @@ bool TForm1::showOverview(const TDocInfo_ &Doc, int DocID, bool Restore)
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
     SetEditMode(false);
-    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") +
-                   GetLangMessage(Lang_OverviewDocumentUpdates));
+    setWindowTitle(WindowCaption(GetLangMessage(Lang_OverviewDocumentUpdates)));
 
     HistoryPages::OverviewFacts facts;
     facts.FileName = CurrentDocInfo->fFileName;
@@ -188,7 +187,7 @@ bool TForm1::showVersion(const TDocInfo_ &Doc, int HistoryID, bool Restore)
     }
     SRichViewEdit->setModified(false);
     const QString caption = versionCaption(CurrentDocInfo->fHistorie->faktualizace);
-    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + QStringLiteral("] - ") + caption);
+    setWindowTitle(WindowCaption(caption));
 
     if (!Restore) {
         auto item = std::make_unique<TMemItem>();

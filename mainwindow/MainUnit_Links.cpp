@@ -15,6 +15,7 @@
 #include "store/DocumentRows.h"
 #include "store/FileNameLinks.h"
 
+#include <QProgressDialog>
 #include <QAction>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -211,11 +212,30 @@ void TForm1::InserCheckPointFromActionExecute() { ShowCheckPointDialog(); }
 
 void TForm1::ToolButton80Click()
 {
+    // Asked first: every old link is looked up in the database, one by one.
+    const int links = CountFileNameLinks(SRichViewEdit->document().items());
+    if (links == 0) {
+        Dialogs::message(GetLangMessage(Lang_ConvertOldLinksNone), this);
+        return;
+    }
+    if (Dialogs::ask(GetLangMessage(Lang_ConvertOldLinksAsk).arg(links), GetLangMessage(Mess_confirmation),
+                     Dialogs::Buttons::YesNo, this)
+        != Dialogs::Answer::Yes)
+        return;
+    QProgressDialog progress(GetLangMessage(Lang_ConvertOldLinksProgress), QString(), 0, links, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    int looked = 0, converted = 0;
     const bool modified = SRichViewEdit->isModified();
-    ConvertFileNameLinks(SRichViewEdit->documentForChange().items(), [](const QString &FileName) {
-        return GetDocIDByFileName(FileName, VelmarData->ZConnection1);
+    ConvertFileNameLinks(SRichViewEdit->documentForChange().items(), [&](const QString &FileName) {
+        const QString id = GetDocIDByFileName(FileName, VelmarData->ZConnection1);
+        converted += id != FileName ? 1 : 0;
+        progress.setValue(std::min(++looked, links));
+        return id;
     });
+    progress.setValue(links);
     SRichViewEdit->format();
     SRichViewEdit->setModified(modified); // the conversion leaves the modified state alone
-    Dialogs::message(QStringLiteral("Hotovo"), this);
+    Dialogs::message(QStringLiteral("Hotovo\n") + GetLangMessage(Lang_ConvertOldLinksDone).arg(converted).arg(links),
+                     this);
 }

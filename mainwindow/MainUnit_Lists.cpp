@@ -87,7 +87,7 @@ void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, 
 {
     const QString text = ActiveFilter ? Search_Text : QString();
     const int rights = RightsLevel;
-    fillList(MYFilter, DataConnection, ListView, InfoLabel, true,
+    fillList(MYFilter, DataConnection, ListView, InfoLabel, true, text,
              [text, rights](const DbConnection &connection, const TFilter &fragments) {
                  return DocListRows::ReadShared(connection, fragments, text, rights);
              });
@@ -98,14 +98,14 @@ void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection
 {
     const QString text = ActiveFilter ? Search_Text : QString();
     const int user = LoggedUserID;
-    fillList(Filter, DataConnection, ListView, UserInfoLabel, false,
+    fillList(Filter, DataConnection, ListView, UserInfoLabel, false, text,
              [text, user](const DbConnection &connection, const TFilter &fragments) {
                  return DocListRows::ReadUser(connection, fragments, text, user);
              });
 }
 
 void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
-                      bool WithParameter, const ListReader &OpenRows)
+                      bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows)
 {
     SearchAborted = false; // for the search the active filter may start below
     // The statement is built from a copy: the registry may change while it runs.
@@ -115,6 +115,13 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListV
             Filter.Restore(shown->second);
     };
     bool read = false;
+    try {
+        // Every way into a fill (Enter, the buttons, a filter's refresh) passes here.
+        RequireValidSearchText(QuickSearch, SearchTextLimits::QuickSearch);
+    } catch (const VelmarError &) {
+        putBackTheShownFilter();
+        throw;
+    }
     try {
         read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
             return OpenRows(connection, *fragments);
@@ -232,7 +239,7 @@ void TForm1::UpdateDocListView()
         columns << GetLangMessage(Lang_Manager);
     columns << GetLangMessage(Lang_Size);
     DocListView->Rows().SetColumns(columns); // also drops the sort pictures
-    DocListView->setColumnWidth(0, 200);
+    DocListView->FitColumns();
 }
 
 void TForm1::LokalizeFilters()
@@ -250,14 +257,12 @@ void TForm1::LokalizeFilters()
 
 void TForm1::SearchEditKeyPress()
 {
-    RequireValidSearchText(SearchEdit->text());
     FillDocList(*DocFilter, VelmarData->ZConnection1, DocListView, SearchEdit, true, SearchEdit->text());
     SearchEdit->selectAll();
 }
 
 void TForm1::SearchUserEditKeyPress()
 {
-    RequireValidSearchText(SearchUserEdit->text());
     FillUserDocList(*UserDocFilter, VelmarData->ZConnection2, UserDocListView, SearchUserEdit, true,
                     SearchUserEdit->text());
     SearchUserEdit->selectAll();

@@ -95,6 +95,7 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
         writeFolderItems(SRichViewEdit->documentForChange(), folderRows, AText);
         SRichViewEdit->format();
         ClearDocInfo();
+        m_pageName = AText;
     }
     if (zoomMode == RVZoomMode::Custom)
         SRichViewEdit->setZoomPercent(zoom);
@@ -170,6 +171,7 @@ void TForm1::ClearDocInfo()
     CurrentDocInfo->fTo->fDate = ZeroDate().date();
     CurrentDocInfo->fTo->fnull = true;
     CurrentDocInfo->fHistorie.reset();
+    m_pageName.clear();
 }
 
 void TForm1::WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr)

@@ -5,6 +5,7 @@
 #include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/PathViewer.h"
+#include "mainwindow/StartHint.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVLanguage.h"
@@ -89,8 +90,11 @@ void TForm1::Lokalize()
     const QString pageSize = RVLanguage::text(Text::PageSize);
     btnPageFormat->setText(pageSize);
     setHint(btnPageFormat, withoutAccelerator(pageSize));
-    srvActionsResource->rvActionFonts1->setText(srvActionsResource->rvActionFonts1->text() + " (Standard)");
-    srvActionsResource->rvActionFontEx1->setText(srvActionsResource->rvActionFontEx1->text() + " (Advanced)");
+    // The two font dialogs told apart in the current language (English: " (Standard)", " (Advanced)").
+    srvActionsResource->rvActionFonts1->setText(srvActionsResource->rvActionFonts1->text()
+                                                + GetLangMessage(Lang_FontsStandard));
+    srvActionsResource->rvActionFontEx1->setText(srvActionsResource->rvActionFontEx1->text()
+                                                 + GetLangMessage(Lang_FontsAdvanced));
 
     // Units and zoom lists keep their selection.
     const int unit = cmbUnits->currentIndex();
@@ -143,7 +147,7 @@ void TForm1::LokalizeOwnTexts()
     HistoryAction->setText(GetLangMessage(Lang_History));
     HistoryAction->setToolTip(HistoryAction->text());
     NpovdaPDF1->setText(GetLangMessage(Lang_ManualPdf));
-    setHint(ToolButton30, GetLangMessage(Lang_Favorites));
+    setHint(ToolButton30, GetLangMessage(Lang_EditFavorites));
     PathBar()->setButtonHints(GetLangMessage(Lang_NextPath), GetLangMessage(Lang_AllPaths));
     NewDocumentAction->setText(RVLanguage::text(Text::New));
     NewDocumentAction->setToolTip(NewDocumentAction->text().remove('&'));
@@ -183,6 +187,13 @@ void TForm1::LokalizeOwnTexts()
     setHint(FindSpeedButton, FindAction->toolTip());
     setHint(FilterToolButton, GetLangMessage(Filter_FilterList));
     setHint(FilterUserToolButton, GetLangMessage(Filter_FilterList));
+    StartHint->setText(GetLangMessage(Lang_StartScreen));
+    // Before any search the results header says that nothing was found yet.
+    if (SearchLabel->text() == SearchLabel->property("placeholder").toString()) {
+        const QString none = GetLangMessage(Lang_RecordsFound) + QStringLiteral(": 0");
+        SearchLabel->setText(none);
+        SearchLabel->setProperty("placeholder", none);
+    }
     ShowCaptionInfo();
     ShowLoginInfo();
     UpdateFronta();

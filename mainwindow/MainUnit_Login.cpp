@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
+#include "store/Options.h"
 
 #include <QAction>
 
@@ -18,13 +19,17 @@ void TForm1::connectLogin()
 
 void TForm1::LoginActionExecute()
 {
-    const int id = ShowLoginDialog(RightsLevel == 1);
+    // The account in use, else the last one, is picked for the user.
+    const int picked = LoggedUserID > 0 ? LoggedUserID : m_lastLoginID > 0 ? m_lastLoginID : ProgramOptions->fID;
+    const int id = ShowLoginDialog(RightsLevel == 1, picked);
     if (id != 0) {
+        m_lastLoginID = id;
         SetRights(id);
         ShowCaptionInfo();
         Fill_UserDocList(LoginAction);
     } else {
-        Dialogs::message(GetLangMessage(Login_IncorrectLogin), this);
+        // A refused name and password were answered inside the dialog; it was closed.
+        Dialogs::message(GetLangMessage(Login_Cancelled), this);
     }
     ShowLoginInfo();
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Rights.h"
+#include "mainwindow/StartHint.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 
@@ -89,9 +90,27 @@ void TForm1::UpdateDocumentActions()
     NewDocumentAction->setEnabled(LoggedUserID > 0);
 }
 
+QString TForm1::WindowCaption(const QString &Suffix) const
+{
+    // The record's own placeholder for "no document", never shown as a name.
+    static const QString placeholder = QStringLiteral("bezejmena");
+    const TDocInfo_ &d = *CurrentDocInfo;
+    QString name = !d.fDocName.isEmpty() && d.fDocName != placeholder ? d.fDocName : d.fFileName;
+    if (name == placeholder)
+        name = m_pageName.isEmpty() ? GetLangMessage(Lang_Untitled) : m_pageName;
+    QString caption = QStringLiteral("VEL-MAR EDITOR");
+    if (!name.isEmpty())
+        caption += QStringLiteral(" [") + name + QLatin1Char(']');
+    if (!Suffix.isEmpty())
+        caption += QStringLiteral(" - ") + Suffix;
+    return caption;
+}
+
 void TForm1::ShowCaptionInfo()
 {
-    setWindowTitle(QStringLiteral("VEL-MAR EDITOR [") + CurrentDocInfo->fFileName + ']');
+    setWindowTitle(WindowCaption());
+    // Before anything is opened the record has no file name at all.
+    StartHint->Follow(CurrentDocInfo->fFileName.isEmpty() && CurrentDocInfo->fDocId <= 0);
 }
 
 void TForm1::AutoLogin()

@@ -123,7 +123,8 @@ void TForm1::connectSearch()
     connect(ShowResultAction, &QAction::triggered, this, [this] { ShowResultActionExecute(); });
     disconnect(CloseSearchPanelSpeedButton, &QToolButton::clicked, SearchPanel, nullptr);
     connect(CloseSearchPanelSpeedButton, &QToolButton::clicked, this, [this] { CloseSearchPanelSpeedButtonClick(); });
-    SearchLabel->setText(QStringLiteral("00")); // until the first search
+    SearchLabel->clear(); // until the first search: says so in the window's language (LokalizeOwnTexts)
+    SearchLabel->setProperty("placeholder", QString());
     QFont bold = CloseSearchPanelSpeedButton->font();
     bold.setBold(true);
     CloseSearchPanelSpeedButton->setFont(bold);

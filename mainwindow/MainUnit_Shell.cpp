@@ -8,6 +8,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/PathViewer.h"
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/StartHint.h"
 #include "mainwindow/PageControl.h"
 #include "mainwindow/PaneSplitter.h"
 #include "platform/Dialogs.h"
@@ -94,6 +95,12 @@ QAction *TForm1::makeAction(QAction *&field, const char *name, const QString &ca
     field->setObjectName(QLatin1String(name));
     field->setProperty("Tag", tag);
     field->setStatusTip(caption);
+    // The status bar shows the action's hint in the current language, whoever changes it.
+    QAction *action = field;
+    connect(action, &QAction::changed, this, [action] {
+        if (action->statusTip() != action->toolTip())
+            action->setStatusTip(action->toolTip());
+    });
     return field;
 }
 
@@ -356,7 +363,7 @@ void TForm1::buildMainPane()
     for (QAction *a : {CheckPointAction, InserCheckPointFromAction, rv.rvActionInsertHyperlink1,
                        rv.rvActionInsertSymbol1, rv.rvActionInsertHLine1})
         JvToolBar3->addAction(a);
-    ToolButton30 = toolButton("ToolButton30", QStringLiteral("Favorites"), Glyphs::Heart);
+    ToolButton30 = toolButton("ToolButton30", QStringLiteral("Edit favorites"), Glyphs::EditFavorites);
     JvToolBar3->addWidget(ToolButton30);
     connect(ToolButton30, &QToolButton::clicked, this, [this] { ToolButton30Click(); });
     HorRVRuler = new RVRuler(Qt::Horizontal);
@@ -378,6 +385,7 @@ void TForm1::buildMainPane()
     SRichViewEdit->setMinimumWidth(300);
     SRichViewEdit->setImageList(Glyphs::images());
     SRichViewEdit->setEditMode(false);
+    StartHint = new TStartHint(SRichViewEdit);
     auto *editorLayout = row(Panel5);
     editorLayout->addWidget(VertRVRuler);
     editorLayout->addWidget(SRichViewEdit, 1);

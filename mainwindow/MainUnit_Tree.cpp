@@ -79,6 +79,7 @@ void TForm1::VirtualStringTree1KeyPress()
 
 void TForm1::FindDocInTree(TDocTreeView *Tree, const QString &SearchText)
 {
+    RequireValidSearchText(SearchText, SearchTextLimits::TreeSearch);
     SearchAborted = false;
     TDocTreeModel *model = Tree->treeModel();
     const TMyNodeData *focused = model->NodeData(Tree->currentIndex());
@@ -174,7 +175,6 @@ void TForm1::FindTreeItem(TDocTreeView *Tree, int ID, const QModelIndex &Node, Q
 
 void TForm1::SearchTreeEditKeyPress()
 {
-    RequireValidSearchText(SearchTreeEdit->text());
     FindDocInTree(VirtualStringTree1, SearchTreeEdit->text());
     SearchTreeEdit->selectAll();
 }

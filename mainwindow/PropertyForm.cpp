@@ -90,7 +90,15 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
 
     Panel2 = new QWidget(Panel1);
     auto *buttons = new QHBoxLayout(Panel2);
-    buttons->addStretch(1);
+    TargetHintLabel = new QLabel(Panel2);
+    TargetHintLabel->setObjectName(QStringLiteral("TargetHintLabel"));
+    TargetHintLabel->setWordWrap(true);
+    TargetHintLabel->setTextFormat(Qt::RichText);
+    TargetHintLabel->setVisible(false);
+    connect(TargetHintLabel, &QLabel::linkActivated, this,
+            [this] { JvPageControl1->setCurrentWidget(AdminTabSheet); });
+    buttons->addWidget(TargetHintLabel, 1);
+    buttons->addStretch(0);
     OKButton = new QPushButton(Panel2);
     OKButton->setDefault(true);
     CancelButton = new QPushButton(Panel2);
@@ -146,7 +154,9 @@ QWidget *TPropertyForm::buildAdminPage()
     auto *form = new QFormLayout(page);
     DatabaseLabel = new QLabel(page);
     DatabaseComboBox = new QComboBox(page);
-    DatabaseComboBox->addItems({QStringLiteral("System"), QStringLiteral("User")});
+    // The items show the database in the current language; their data is the name the record keeps.
+    DatabaseComboBox->addItem(QStringLiteral("System"), QStringLiteral("System"));
+    DatabaseComboBox->addItem(QStringLiteral("User"), QStringLiteral("User"));
     form->addRow(DatabaseLabel, DatabaseComboBox);
     ManagerLabel = new QLabel(page);
     ManagersComboBox = new QComboBox(page);
@@ -210,11 +220,22 @@ void TPropertyForm::ChangeLang()
     FromLabel->setText(GetLangMessage(SaveDialog_From));
     ToLabel->setText(GetLangMessage(SaveDialog_To));
     ValidLabel->setText(GetLangMessage(SaveDialog_Valid));
+    DatabaseComboBox->setItemText(0, GetLangMessage(Lang_DatabaseSystem));
+    DatabaseComboBox->setItemText(1, GetLangMessage(Lang_DatabaseUser));
+    TargetHintLabel->setText(GetLangMessage(Save_ChooseTarget)
+                                 .arg(QStringLiteral("<a href=\"admin\">%1</a>")
+                                          .arg(GetLangMessage(SaveDialog_Admin).toHtmlEscaped())));
+}
+
+void TPropertyForm::ShowTargetHint()
+{
+    TargetHintLabel->setVisible(!OKButton->isEnabled());
 }
 
 void TPropertyForm::DatabaseComboBoxChange()
 {
     OKButton->setEnabled(DatabaseComboBox->currentIndex() >= 0 && ManagersComboBox->currentIndex() >= 0);
+    ShowTargetHint();
 }
 
 void TPropertyForm::NewDocSpeedButtonClick()
@@ -240,7 +261,7 @@ void FillPropertyForm(TPropertyForm &Form)
     Form.ManagersComboBox->setCurrentIndex(IndexOfManager(d.fManagerID));
     fillDate(Form.FromDateCheckBox, Form.FromDateTimePicker, *d.fFrom);
     fillDate(Form.ToDateCheckBox, Form.ToDateTimePicker, *d.fTo);
-    Form.DatabaseComboBox->setCurrentIndex(Form.DatabaseComboBox->findText(d.fdatabase));
+    Form.DatabaseComboBox->setCurrentIndex(Form.DatabaseComboBox->findData(d.fdatabase));
     Form.IDEdit->setText(d.fDocId == -1 ? GetLangMessage(Save_NewDocument) : QString::number(d.fDocId));
     // The spin edit shows 1..200 only; the workstation's number wins over an open version's.
     if (d.fHistorie)
@@ -259,6 +280,7 @@ bool ShowPropertyDialog(std::uint8_t Rights)
     form.JvPageControl1->setTabVisible(form.JvPageControl1->indexOf(form.AdminTabSheet), Rights == 1);
     if (Rights == 1)
         form.OKButton->setEnabled(false);
+    form.ShowTargetHint();
 
     form.setResult(QDialog::Rejected);
     if (dialogRunner())
@@ -279,7 +301,7 @@ bool ShowPropertyDialog(std::uint8_t Rights)
     if (Rights == 1) {
         const int index = form.ManagersComboBox->currentIndex();
         d.fManagerID = index >= 0 ? GetManagerIDByIndex(index) : -1;
-        d.fdatabase = form.DatabaseComboBox->currentText();
+        d.fdatabase = form.DatabaseComboBox->currentData().toString();
     } else {
         d.fManagerID = LoggedUserID;
         d.fdatabase = QStringLiteral("User");

@@ -30,11 +30,15 @@ public:
     void NewDocSpeedButtonClick();
     bool NewDocumentAsked = false;
     void SharedCheckBoxClick();
+    // Says why OK is disabled, while it is.
+    void ShowTargetHint();
 
     QWidget *Panel1 = nullptr;
     QWidget *Panel2 = nullptr;
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
+    // Beside the buttons while OK is disabled: what enables it (a link to that page).
+    QLabel *TargetHintLabel = nullptr;
     QTabWidget *JvPageControl1 = nullptr;
     QWidget *VlastnostiTabSheet = nullptr;
     QWidget *AktualizaceTabSheet = nullptr;

@@ -34,7 +34,8 @@ namespace {
 
 QString bodiesWhere(const QString &condition)
 {
-    return QStringLiteral("Select IdDokumenty, FileName, rtf From Dokumenty where ") + condition;
+    return QStringLiteral("Select IdDokumenty, ") + HitNameColumn() + QStringLiteral(", rtf From Dokumenty where ")
+           + condition;
 }
 
 // Ids this close together are read by one statement over their range: a row

@@ -158,12 +158,28 @@ std::optional<QString> symbolDialog()
     d.setWindowTitle(caption(Text::Symbol));
     auto *box = new QVBoxLayout(&d);
     auto *ranges = new QComboBox;
-    const std::pair<const char *, char32_t> blocks[] = {
-        {"Latin-1", 0x00A0},  {"Latin Extended-A", 0x0100}, {"Greek", 0x0390},   {"Cyrillic", 0x0410},
-        {"Punctuation", 0x2010}, {"Currency", 0x20A0},     {"Arrows", 0x2190},  {"Mathematical", 0x2200},
-        {"Box drawing", 0x2500}, {"Shapes", 0x25A0},       {"Symbols", 0x2600}, {"Dingbats", 0x2700}};
-    for (const auto &[name, start] : blocks)
-        ranges->addItem(QString::fromLatin1(name), uint(start));
+    // Ranges of characters with their names in English (US), Czech and Slovak.
+    struct Block {
+        const char *names[3];
+        char32_t start;
+    };
+    const Block blocks[] = {
+        {{"Latin-1", "Latinka 1", "Latinka 1"}, 0x00A0},
+        {{"Latin Extended-A", "Rozšířená latinka A", "Rozšírená latinka A"}, 0x0100},
+        {{"Greek", "Řečtina", "Gréčtina"}, 0x0390},
+        {{"Cyrillic", "Cyrilice", "Cyrilika"}, 0x0410},
+        {{"Punctuation", "Interpunkce", "Interpunkcia"}, 0x2010},
+        {{"Currency", "Měny", "Meny"}, 0x20A0},
+        {{"Arrows", "Šipky", "Šípky"}, 0x2190},
+        {{"Mathematical", "Matematické znaky", "Matematické znaky"}, 0x2200},
+        {{"Box drawing", "Rámečky", "Rámčeky"}, 0x2500},
+        {{"Shapes", "Tvary", "Tvary"}, 0x25A0},
+        {{"Symbols", "Symboly", "Symboly"}, 0x2600},
+        {{"Dingbats", "Ozdobné znaky", "Ozdobné znaky"}, 0x2700}};
+    const QString language = RVLanguage::current();
+    const int column = language == QLatin1String("Czech") ? 1 : language == QLatin1String("Slovak") ? 2 : 0;
+    for (const Block &block : blocks)
+        ranges->addItem(QString::fromUtf8(block.names[column]), uint(block.start));
     box->addWidget(ranges);
     auto *grid = new QGridLayout;
     box->addLayout(grid);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <cstring>
+#include <limits>
 
 QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
@@ -23,6 +24,11 @@ QString englishConflict()
     return QStringLiteral("Another workstation is changing this data at the same moment. Please try again.");
 }
 
+QString englishStatementTooLong()
+{
+    return QStringLiteral("The request is too long for the database.");
+}
+
 QString englishTextTooLong(int maxChars)
 {
     return QStringLiteral("The text is too long for its field (at most %1 characters). Nothing was saved.").arg(maxChars);
@@ -32,6 +38,7 @@ QString englishTextTooLong(int maxChars)
 
 QString (*DbMessages::Conflict)() = englishConflict;
 QString (*DbMessages::TextTooLong)(int) = englishTextTooLong;
+QString (*DbMessages::StatementTooLong)() = englishStatementTooLong;
 
 // ---------------------------------------------------------------- status vectors
 
@@ -582,8 +589,12 @@ struct DbQuery::Statement {
         isc_dsql_allocate_statement(&s, &db, &stmt);
         s.check();
         out.reset(newSqlda(20));
+        // The statement goes with its length: a NUL inside would otherwise end it there.
         const QByteArray utf8 = sqlText.toUtf8();
-        isc_dsql_prepare(&s, transaction(), &stmt, 0, utf8.constData(), SQL_DIALECT_V6, out.get());
+        if (utf8.size() > std::numeric_limits<unsigned short>::max())
+            throw FbFailure{Failure::Other, DbMessages::StatementTooLong()};
+        isc_dsql_prepare(&s, transaction(), &stmt, static_cast<unsigned short>(utf8.size()), utf8.constData(),
+                         SQL_DIALECT_V6, out.get());
         s.check();
         if (out->sqld > out->sqln) {
             out.reset(newSqlda(out->sqld));

@@ -50,6 +50,7 @@ public:
 struct DbMessages {
     static QString (*Conflict)();
     static QString (*TextTooLong)(int maxChars);
+    static QString (*StatementTooLong)();
 };
 
 // One Firebird connection through the engine's own client library. An empty

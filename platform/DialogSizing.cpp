@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLayout>
 #include <QScreen>
 #include <QTabBar>
@@ -36,9 +37,21 @@ void DialogSizing::fit(QDialog *dialog)
         const QSize available = screen->availableGeometry().size();
         wanted = wanted.boundedTo(available);
     }
-    if (dialog->layout() && dialog->layout()->sizeConstraint() == QLayout::SetFixedSize)
-        dialog->setFixedWidth(qMax(dialog->width(), wanted.width()));
-    else if (wanted != dialog->size())
+    QLayout *layout = dialog->layout();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        // The layout fixes the size to its own hint at every activation: the title's
+        // width goes into the layout as an empty strut, so the dialog keeps it.
+        if (wanted.width() > layout->sizeHint().width()) {
+            auto *strut = new QSpacerItem(wanted.width() - layout->contentsMargins().left()
+                                              - layout->contentsMargins().right(),
+                                          0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+            if (auto *grid = qobject_cast<QGridLayout *>(layout))
+                grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+            else
+                layout->addItem(strut);
+            layout->activate();
+        }
+    } else if (wanted != dialog->size())
         dialog->resize(wanted);
 }
 

@@ -13,3 +13,11 @@ QString Utf8Text::Decode(const char *data, qsizetype size)
     }
     return QString::fromUtf8(data, size);
 }
+
+qsizetype Utf8Text::CharCount(const QString &text)
+{
+    qsizetype chars = text.size();
+    for (const QChar c : text)
+        chars -= c.isLowSurrogate() ? 1 : 0;
+    return chars;
+}

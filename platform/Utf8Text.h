@@ -11,4 +11,7 @@ namespace Utf8Text {
 QString Decode(const char *data, qsizetype size);
 inline QString Decode(const QByteArray &bytes) { return Decode(bytes.constData(), bytes.size()); }
 
+// Characters as the engine counts them in a UTF8 column: a surrogate pair is one.
+qsizetype CharCount(const QString &text);
+
 } // namespace Utf8Text

@@ -74,6 +74,7 @@ void Data_Initialization()
 {
     DbMessages::Conflict = [] { return GetLangMessage(Msg_ConcurrentChange); };
     DbMessages::TextTooLong = [](int maxChars) { return GetLangMessage(Msg_TextTooLong).arg(maxChars); };
+    DbMessages::StatementTooLong = [] { return GetLangMessage(Msg_StatementTooLong); };
     HistoryList = new TMyList;
     HistoryList->fIDList = 1;
     HeartList = new TMyList;

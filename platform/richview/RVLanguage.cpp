@@ -49,7 +49,7 @@ const Table kTables[] = {
       "&Nástroje", "&Zobrazit", "Velikost", "Řez", "&Nový", "&Otevřít...", "&Uložit", "Uložit j&ako...",
       "&Exportovat...", "&Tisk...", "&Náhled tisku", "&Zpět", "Zn&ovu", "Vyj&mout", "&Kopírovat", "V&ložit",
       "Vybrat &vše", "&Najít...", "Najít &další", "Nahradi&t...", "&Písmo...", "Nastavení &stránky...",
-      "&Velikost", "&Hypertextový odkaz...", "&Obrázek...", "&Symbol...", "Č&ára", "&Miniatury",
+      "&Velikost", "&Hypertextový odkaz...", "&Obrázek...", "&Symbol...", "Č&ára", "Panel &náhledů",
       "&Barva textu...", "Barva &pozadí textu...", "Barva po&zadí...", "Barva pozadí &odstavce..."}},
     {"Slovak",
      {"Zobrazená strana %d", "Strana %d z %d", "Riadok %d", "Stĺpec %d", "Šírka strany", "Celá strana",
@@ -59,7 +59,7 @@ const Table kTables[] = {
       "&Exportovať...", "&Tlač...", "&Ukážka pred tlačou", "&Späť", "Zn&ova", "Vys&trihnúť", "&Kopírovať",
       "V&ložiť", "Vybrať &všetko", "&Nájsť...", "Nájsť ď&alšie", "Nahradi&ť...", "&Písmo...",
       "Nastavenie &strany...", "&Veľkosť", "&Hypertextový odkaz...", "&Obrázok...", "&Symbol...", "Čia&ra",
-      "&Miniatúry", "&Farba textu...", "Farba po&zadia textu...", "Farba po&zadia...",
+      "Panel &náhľadov", "&Farba textu...", "Farba po&zadia textu...", "Farba po&zadia...",
       "Farba pozadia &odseku..."}},
 };
 constexpr int kFirstCommandText = int(Text::FontsAdvanced);

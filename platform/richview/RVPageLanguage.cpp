@@ -25,7 +25,7 @@ const Table kTables[] = {
       "Pictures too large to be shown: %1.",
       "Loading was stopped: only the first part of the document is shown, and it cannot be saved."}},
     {"Czech",
-     {"Vzhled stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
+     {"Nastavení stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
       "Okraje", "Levý", "Pravý", "Horní", "Dolní", "Záhlaví a zápatí", "Záhlaví od okraje", "Zápatí od okraje",
       "&Koncept", "&Webové rozložení", "Rozložení &při tisku", "&Rychlý tisk", "Zobrazit &konce stránek",
       "Vybrat", "Stránky", "Soubor nelze otevřít", "Soubor nelze uložit", "Dokument nelze exportovat",

@@ -5,6 +5,7 @@
 #include "platform/richview/RVPageLanguage.h"
 
 #include <QCheckBox>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,3 +79,14 @@ bool RVSearchToolWindow::findNext()
 }
 
 QString RVSearchToolWindow::status() const { return m_status->text(); }
+
+void RVSearchToolWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed || !parentWidget())
+        return;
+    m_placed = true;
+    const QRect over = parentWidget()->window()->frameGeometry();
+    adjustSize();
+    move(over.center() - QPoint(width() / 2, height() / 2));
+}

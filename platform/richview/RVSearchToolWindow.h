@@ -31,7 +31,12 @@ public:
     QCheckBox *upBox() const { return m_up; }
     QString status() const;
 
+protected:
+    // The first showing places the window over its main window, not in a corner of the screen.
+    void showEvent(QShowEvent *event) override;
+
 private:
+    bool m_placed = false;
     SRichViewEdit *m_editor = nullptr;
     QLabel *m_what;
     QLineEdit *m_text;

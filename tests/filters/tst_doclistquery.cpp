@@ -66,13 +66,13 @@ using Predicate = std::function<bool(const DocRow &)>;
 using Expect = std::function<QList<int>(const Corpus &)>;
 using Application = std::function<void(TFilter &)>;
 
-// Every listable row (never id -1) that satisfies keep.
+// Every listable row (never the program's own pages, ids below 1) that satisfies keep.
 Expect rowsWhere(Predicate keep)
 {
     return [keep](const Corpus &c) {
         QList<int> ids;
         for (const DocRow &d : c.docs)
-            if (d.id != -1 && keep(d))
+            if (d.id > 0 && keep(d))
                 ids.append(d.id);
         return ids;
     };
@@ -221,7 +221,7 @@ private Q_SLOTS:
                    QList<int> ids;
                    for (const auto &[doc, update] : c.history)
                        for (const DocRow &d : c.docs)
-                           if (d.id == doc && d.id != -1 && !d.deleted && update == 5)
+                           if (d.id == doc && d.id > 0 && !d.deleted && update == 5)
                                ids.append(doc);
                    return ids;
                });

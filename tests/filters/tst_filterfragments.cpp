@@ -123,12 +123,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("tail"); // the lines after the two fixed ones
-        QTest::newRow("no filter yet") << "" << "" << "" << QStringList{"", "where (d.iddokumenty<>-1)", ";"};
+        QTest::newRow("no filter yet") << "" << "" << "" << QStringList{"", "where (d.iddokumenty>0)", ";"};
         QTest::newRow("condition") << "" << "d.smazano=0" << ""
-                                   << QStringList{"", "where (d.iddokumenty<>-1)", "and (d.smazano=0)", ";"};
+                                   << QStringList{"", "where (d.iddokumenty>0)", "and (d.smazano=0)", ";"};
         QTest::newRow("join and quick search")
             << "right join X" << "c" << "O'N"
-            << QStringList{"right join X", "where (d.iddokumenty<>-1)", "and (c)",
+            << QStringList{"right join X", "where (d.iddokumenty>0)", "and (c)",
                            "and ((d.filename collate Unicode_CI like 'O''N%' Collate Unicode_CI) ",
                            "or (d.Nazev collate Unicode_CI like 'O''N%' Collate Unicode_CI)) ", ";"};
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[3], QString("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"));
         QCOMPARE(lines[4], QString());
-        QCOMPARE(lines[5], QString("where (d.iddokumenty<>-1)"));
+        QCOMPARE(lines[5], QString("where (d.iddokumenty>0)"));
         QCOMPARE(lines[6], QString("and (d.smazano=1)"));
         QVERIFY(lines[7].contains("like 'ab%'"));
         QVERIFY(lines[9].startsWith("Group By "));

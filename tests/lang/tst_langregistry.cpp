@@ -3,6 +3,9 @@
 #include "platform/VelmarError.h"
 #include "platform/richview/RVLanguage.h"
 
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -128,14 +131,15 @@ void TestLangRegistry::chooser()
         for (int i = 0; i < list->count(); ++i)
             listed.append(list->item(i)->text());
         preselected = list->currentItem() ? list->currentItem()->text() : QString();
-        list->setCurrentItem(list->findItems(QStringLiteral("Czech"), Qt::MatchExactly).first());
+        list->setCurrentItem(list->findItems(QStringLiteral("Čeština"), Qt::MatchExactly).first());
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });
 
     QCOMPARE(ChooseLanguage(), confirm);
-    QCOMPARE(listed, QStringList({"Czech", "English (US)", "Slovak"}));
-    QCOMPARE(preselected, QStringLiteral("Slovak"));
+    // Each language under its own name, in the order of the registered names.
+    QCOMPARE(listed, QStringList({"Čeština", "English (US)", "Slovenčina"}));
+    QCOMPARE(preselected, QStringLiteral("Slovenčina"));
     QCOMPARE(RVLanguage::current(), editorLanguageAfter);
     // The caller, not the chooser, makes the own registry follow.
     QCOMPARE(CurrentLanguageIndex(), 0);
@@ -146,9 +150,11 @@ void TestLangRegistry::standardButtons_followLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("czech") << "Czech" << QStringList({"&Ano", "&Ne", "Zrušit"});
-    QTest::newRow("slovak") << "Slovak" << QStringList({"Án&o", "&Nie", "Zrušiť"});
-    QTest::newRow("english again") << "English (US)" << QStringList({"&Yes", "&No", "Cancel"});
+    QTest::addColumn<QString>("folder"); // the file dialogs' type of a folder
+    // Czech dialogs say "Storno" for Cancel, as the program's own do.
+    QTest::newRow("czech") << "Czech" << QStringList({"&Ano", "&Ne", "Storno"}) << "Složka";
+    QTest::newRow("slovak") << "Slovak" << QStringList({"Án&o", "&Nie", "Zrušiť"}) << "Priečinok";
+    QTest::newRow("english again") << "English (US)" << QStringList({"&Yes", "&No", "Cancel"}) << "Folder";
 }
 
 // Question boxes are built from Qt's standard buttons: their texts must follow
@@ -157,12 +163,14 @@ void TestLangRegistry::standardButtons_followLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QStringList, texts);
+    QFETCH(QString, folder);
     SetCurrentLanguage(QStringLiteral("Slovak"));
     SetCurrentLanguage(language);
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
     const QStringList shown = {box.button(QDialogButtonBox::Yes)->text(), box.button(QDialogButtonBox::No)->text(),
                                box.button(QDialogButtonBox::Cancel)->text()};
     QCOMPARE(shown, texts);
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), folder);
 }
 
 QTEST_MAIN(TestLangRegistry)

@@ -199,7 +199,7 @@ private Q_SLOTS:
         // The rows after the first page still come from the statement of the fill before.
         QVERIFY(rows.FetchAll());
         QCOMPARE(rows.rowCount(), queryInt(f.data->ZConnection1,
-                                           "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1"));
+                                           "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty > 0"));
     }
 
     // Esc while the rest of a list is read (for a sort, say) stops it between

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(!overviewTable(editor(f)));
         QCOMPARE(CurrentDocInfo->fTypDoc, -11);
         QCOMPARE(CurrentDocInfo->fDocId, Doc);
-        QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fFileName + "] - " + title);
+        QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fDocName + "] - " + title);
         QVERIFY(!f.form->EditDocAction->isEnabled());
         QVERIFY(!f.form->SRichViewEdit->isModified());
         QCOMPARE(NavigationQueue->Count(), 2);

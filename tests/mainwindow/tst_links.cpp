@@ -441,7 +441,10 @@ private Q_SLOTS:
         MainWindowFixture f;
         Scripted scripted;
         QStringList messages;
-        Dialogs::setAnswerer([&messages](const Dialogs::Request &r) { return messages.append(r.text), Dialogs::Answer::Ok; });
+        Dialogs::setAnswerer([&messages](const Dialogs::Request &r) {
+            messages.append(r.text);
+            return r.buttons == Dialogs::Buttons::YesNo ? Dialogs::Answer::Yes : Dialogs::Answer::Ok;
+        });
         execSql(f.data->ZConnection1, "update DOKUMENTY set FILENAME='O''Neil a spol' where IDDOKUMENTY=3");
         openDocument(f, 6);
         RVDocument &doc = f.form->SRichViewEdit->documentForChange();
@@ -463,7 +466,9 @@ private Q_SLOTS:
         QCOMPARE(after.itemTag(2), QString("0:12\\Folder"));
         QCOMPARE(after.itemTag(3), QString("1:3\\x"));
         QCOMPARE(after.item(4)->table->cell(0, 0).items[0].tag, QString("1:2\\Start"));
-        QCOMPARE(messages, QStringList{"Hotovo"});
+        // Asked first (a number is no old link), then told how many were converted.
+        QCOMPARE(messages, (QStringList{GetLangMessage(Lang_ConvertOldLinksAsk).arg(3),
+                                        "Hotovo\n" + GetLangMessage(Lang_ConvertOldLinksDone).arg(3).arg(3)}));
         QVERIFY(!f.form->SRichViewEdit->isModified());
     }
 
@@ -482,9 +487,11 @@ private Q_SLOTS:
             QCOMPARE(TSelectCheckPointForm::NodeImage(tree->topLevelItem(i)), int(TSelectCheckPointForm::GroupNode));
             documents += tree->topLevelItem(i)->childCount();
         }
-        // Surnames that differ only in case share a node; documents without administrator sit under "".
-        QCOMPARE(groups.size(), groups.contains(QString()) ? 3 : 2);
-        QCOMPARE(documents, f.queryInt("select count(*) as N from DOKUMENTY where SMAZANO=0"));
+        // Surnames that differ only in case share a node; documents without administrator sit under a group
+        // that says so; the program's own pages (ids below 1) are no link targets.
+        QVERIFY(!groups.contains(QString()));
+        QCOMPARE(groups.size(), groups.contains(GetLangMessage(Lang_NoAdministrator)) ? 3 : 2);
+        QCOMPARE(documents, f.queryInt("select count(*) as N from DOKUMENTY where SMAZANO=0 and IDDOKUMENTY>0"));
         QCOMPARE(CheckPointNodeList->size(), documents);
         for (const auto &entry : *CheckPointNodeList)
             QVERIFY(entry.first != "DOC-OLD");

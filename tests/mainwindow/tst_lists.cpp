@@ -16,6 +16,7 @@
 #include "tests/mainwindow/ListsFixture.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,10 +104,30 @@ private Q_SLOTS:
         else
             f.form->Fill_DocList(nullptr);
         const QList<int> listed = ListsFixture::listedIds(list);
-        QCOMPARE(sorted(listed), idsWhere(db, "IdDokumenty<>-1 and " + expected));
+        QCOMPARE(sorted(listed), idsWhere(db, "IdDokumenty>0 and " + expected)); // never the program's own pages
         QVERIFY(!listed.contains(-1));
         QVERIFY(!listed.isEmpty());
         QCOMPARE(listed.contains(90), filter == 5 || filter == 0);
+    }
+
+    // The name column takes the width the short columns leave and follows the
+    // list's width; the short columns keep their captions whole.
+    void nameColumnStretches()
+    {
+        TDocListView list;
+        list.Rows().SetColumns({"Název", "Správce", "Velikost", "Veřejný", "Jen pro čtení"});
+        list.show();
+        for (const int width : {700, 1000, 300}) {
+            list.resize(width, 300);
+            QVERIFY(QTest::qWaitFor([&] { return list.viewport()->width() < width; }));
+            int shortColumns = 0;
+            for (int c = 1; c < 5; ++c) {
+                const QString caption = list.model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY(list.columnWidth(c) > list.header()->fontMetrics().horizontalAdvance(caption));
+                shortColumns += list.columnWidth(c);
+            }
+            QCOMPARE(list.columnWidth(0), std::max(TDocListView::NameMinWidth, list.viewport()->width() - shortColumns));
+        }
     }
 
     void sharedColumnsFollowTheRightsLevel_data()
@@ -129,7 +150,6 @@ private Q_SLOTS:
         for (int c = 0; c < list->model()->columnCount(); ++c)
             headers.append(list->model()->headerData(c, Qt::Horizontal).toString());
         QCOMPARE(headers, columns);
-        QCOMPARE(list->columnWidth(0), 200);
 
         ListsFixture::applyFilter(*DocFilter, 4);
         const auto doc3 = [list](int column) { return ListsFixture::textOf(list, 3, column); };

@@ -36,7 +36,8 @@ struct MessageRecorder {
     ~MessageRecorder() { Dialogs::setAnswerer({}); }
 };
 
-// Types a name and password into the next login dialog and presses OK or Close.
+// Types a name and password into the next login dialog and presses OK or Close;
+// a dialog that stays open after OK (refused) is then closed.
 void answerLogin(const QString &name, const QString &password, bool ok)
 {
     whenModal([=](QDialog *dialog) {
@@ -48,6 +49,12 @@ void answerLogin(const QString &name, const QString &password, bool ok)
         form->UserEdit->setText(name);
         form->PasswordEdit->setText(password);
         (ok ? form->OkButton : form->CloseButton)->click();
+        if (form->isVisible()) {
+            // What was typed is kept for another try.
+            QCOMPARE(form->UserEdit->text(), name);
+            QCOMPARE(form->PasswordEdit->text(), password);
+            form->CloseButton->click();
+        }
     });
 }
 
@@ -81,11 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("expectedId");
-        QTest::newRow("right password") << "novak" << "heslo" << true << 1;
-        QTest::newRow("password is case-sensitive") << "novak" << "Heslo" << true << -1;
-        QTest::newRow("quote in the name") << "novak' or ''='" << "x' or ''='" << true << -1;
-        QTest::newRow("empty") << "" << "" << true << -1;
-        QTest::newRow("closed") << "novak" << "heslo" << false << -1;
+        QTest::addColumn<QStringList>("messages"); // the boxes shown, in order
+        const QStringList none;
+        const QStringList refused{GetLangMessage(Login_IncorrectLogin), GetLangMessage(Login_Cancelled)};
+        const QStringList closed{GetLangMessage(Login_Cancelled)};
+        QTest::newRow("right password") << "novak" << "heslo" << true << 1 << none;
+        QTest::newRow("password is case-sensitive") << "novak" << "Heslo" << true << -1 << refused;
+        QTest::newRow("quote in the name") << "novak' or ''='" << "x' or ''='" << true << -1 << refused;
+        QTest::newRow("empty") << "" << "" << true << -1 << refused;
+        QTest::newRow("closed") << "novak" << "heslo" << false << -1 << closed;
     }
     void loginAction()
     {
@@ -93,21 +104,17 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, ok);
         QFETCH(int, expectedId);
+        QFETCH(QStringList, messages);
         MainWindowFixture f;
-        MessageRecorder messages;
+        MessageRecorder shown;
         answerLogin(name, password, ok);
         f.form->LoginActionExecute();
         QCOMPARE(LoggedUserID, expectedId);
+        QCOMPARE(shown.texts, messages);
         // The menu offers only the step that applies.
         QCOMPARE(f.form->LoginAction->isVisible(), expectedId == -1);
         QCOMPARE(f.form->LogOutAction->isVisible(), expectedId != -1);
-        if (expectedId > 0) {
-            QVERIFY(messages.texts.isEmpty());
-            QCOMPARE(f.form->StatusPanels[5]->text(), loggedNovak);
-        } else {
-            QCOMPARE(messages.texts, QStringList{GetLangMessage(Login_IncorrectLogin)});
-            QCOMPARE(f.form->StatusPanels[5]->text(), QString("Not logged in"));
-        }
+        QCOMPARE(f.form->StatusPanels[5]->text(), expectedId > 0 ? loggedNovak : QString("Not logged in"));
     }
 
     void enterActsAsOk()
@@ -267,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(LoggedUserName, QString());
         QVERIFY(f.form->LoginAction->isVisible() && !f.form->LogOutAction->isVisible());
         QCOMPARE(f.form->StatusPanels[5]->text(), QString("Not logged in"));
-        QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fFileName + "]");
+        QCOMPARE(f.form->windowTitle(), "VEL-MAR EDITOR [" + CurrentDocInfo->fDocName + "]");
         // The users' database opens again by itself.
         QCOMPARE(LoginUser("novak", "heslo"), 1);
     }
@@ -433,18 +440,91 @@ private Q_SLOTS:
         QCOMPARE(messages.texts.size(), 2);
     }
 
+    void propertiesNeedTheAccountsPassword_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: the account dialog opens
+        QTest::newRow("nothing typed") << "" << "" << GetLangMessage(Login_EnterNameAndPassword);
+        QTest::newRow("no password") << "novak" << "" << GetLangMessage(Login_EnterNameAndPassword);
+        QTest::newRow("wrong password") << "novak" << "wrong" << GetLangMessage(Login_IncorrectLogin);
+        QTest::newRow("its password") << "novak" << "heslo" << QString();
+    }
     void propertiesNeedTheAccountsPassword()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
         MainWindowFixture f;
+        MessageRecorder shown;
         TLoginForm form(false);
-        form.UserEdit->setText("novak");
-        form.PasswordEdit->setText("wrong");
-        form.PropertiesButtonClick(); // refused: no dialog opens, so nothing blocks
+        form.UserEdit->setText(name);
+        form.PasswordEdit->setText(password);
         bool opened = false;
-        answerAccount([&](TUserPropertyForm *) { opened = true; }, false);
-        form.PasswordEdit->setText("heslo");
-        form.PropertiesButtonClick();
-        QVERIFY(opened);
+        if (message.isEmpty())
+            answerAccount([&](TUserPropertyForm *) { opened = true; }, false);
+        form.PropertiesButtonClick(); // a refusal opens no dialog, so nothing blocks
+        QCOMPARE(opened, message.isEmpty());
+        QCOMPARE(shown.texts, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // A new account is listed and picked at once; the next login dialog picks
+    // the account that logged in last.
+    void loginDialogListsAndPicksAccounts()
+    {
+        MainWindowFixture f;
+        MessageRecorder shown;
+        {
+            TLoginForm form(false);
+            form.ChangeLanguage();
+            FillUserList(form.ComboBox1);
+            answerAccount([](TUserPropertyForm *account) {
+                account->NewUserEdit->setText("svoboda");
+                account->NewPasswordEdit->setText("tajne");
+                account->ConfirmNewPasswordEdit->setText("tajne");
+            });
+            form.NewUserButtonClick();
+            QCOMPARE(form.ComboBox1->count(), 2);
+            QCOMPARE(form.ComboBox1->currentText(), QString("svoboda"));
+            QCOMPARE(form.UserEdit->text(), QString("svoboda"));
+        }
+        whenModal([](QDialog *dialog) {
+            auto *form = static_cast<TLoginForm *>(dialog);
+            QCOMPARE(form->UserEdit->text(), QString("svoboda")); // the last account edited
+            form->UserEdit->setText("novak");
+            form->PasswordEdit->setText("heslo");
+            form->OkButton->click();
+        });
+        f.form->LoginActionExecute();
+        QCOMPARE(LoggedUserID, 1);
+        QString picked;
+        whenModal([&](QDialog *dialog) {
+            auto *form = static_cast<TLoginForm *>(dialog);
+            picked = form->UserEdit->text();
+            form->CloseButton->click();
+        });
+        f.form->LoginActionExecute();
+        QCOMPARE(picked, QString("novak"));
+        QVERIFY(shown.texts.endsWith(GetLangMessage(Login_Cancelled)));
+        QCOMPARE(LoggedUserID, 1); // closing keeps the account logged in
+    }
+
+    // A hand-edited Option.ini may hold a longer password than any account:
+    // the automatic login simply does not match.
+    void overLongPasswordDoesNotMatch_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("longest") << QString(100, 'a');
+        QTest::newRow("one more") << QString(101, 'a');
+        QTest::newRow("one more in emoji") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(101);
+        QTest::newRow("huge") << QString(70000, 'a');
+    }
+    void overLongPasswordDoesNotMatch()
+    {
+        QFETCH(QString, password);
+        MainWindowFixture f;
+        QVERIFY(!CheckUserLogin(1, password));
+        QCOMPARE(LoginUser(password, password), 0);
     }
 };
 

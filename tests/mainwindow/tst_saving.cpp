@@ -374,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(row.to, QDate(2030, 12, 31));
         QVERIFY(row.plain.contains("Změna"));
         QVERIFY(!f.form->SRichViewEdit->isModified());
-        QCOMPARE(f.form->windowTitle(), QString("VEL-MAR EDITOR [DOC005]"));
+        QCOMPARE(f.form->windowTitle(), QString("VEL-MAR EDITOR [Nový název]")); // its name, not its file code
     }
 
     void fullRightsNewSharedDocumentIsValidFromToday()
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
         QVERIFY(!f.form->SRichViewEdit->isReadOnly());
         QVERIFY(f.form->SaveAction->isEnabled());
-        QCOMPARE(f.form->windowTitle(), QString("VEL-MAR EDITOR [bezejmena]"));
+        QCOMPARE(f.form->windowTitle(), QString("VEL-MAR EDITOR [Untitled]"));
         QCOMPARE(f.form->SRichViewEdit->document().plainText(), QString(" "));
     }
 

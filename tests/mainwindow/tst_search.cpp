@@ -322,9 +322,9 @@ private Q_SLOTS:
                               "[20 % ] - Records found [3] - Looking for a document - Doc 2"}));
         const TSearchHit hit = observer.found[2].value(0);
         QCOMPARE(hit.DocID, 3);
-        QCOMPARE(hit.FileName, QString("F3"));
+        QCOMPARE(hit.FileName, QString("Doc 3")); // the document's name, not its file code
         QCOMPARE(hit.Database, QString("System"));
-        QCOMPARE(hit.Caption(), QString("F3: hit"));
+        QCOMPARE(hit.Caption(), QString("Doc 3: hit"));
     }
 
     void missingRowFindsNothing()
@@ -648,7 +648,7 @@ private Q_SLOTS:
                 for (int wait = 0; !result && wait < 500; ++wait)
                     result = pipeline.Take(10);
                 QVERIFY(result);
-                QCOMPARE(result->FileName, QString("F%1").arg(ids[place]));
+                QCOMPARE(result->FileName, QString("Doc %1").arg(ids[place])); // shown under its name
                 QCOMPARE(result->Hits.size(), LongListFixture::texts(ids[place]).join(' ').count("dog", Qt::CaseInsensitive));
             }
         }
@@ -666,7 +666,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->SearchLabel->text(), QString("[100 % ] - Records found [3]"));
         QCOMPARE(f.form->PageControl1->currentIndex(), 1);
         QCOMPARE(f.form->SearchResults->index(0).data().toString().startsWith(
-                     f.listed().first() == 10 ? "AAA: second hit" : "BBB: only one hit here"),
+                     f.listed().first() == 10 ? "Alfa: second hit" : "Beta: only one hit here"),
                  true);
         QVERIFY(!f.form->SearchRunning());
     }
@@ -941,9 +941,9 @@ private Q_SLOTS:
     void panelClosesAndShowsAgainWithItsRows()
     {
         SearchFixture f;
-        f.form->ShowResultAction->trigger(); // before any search: the form's label
+        f.form->ShowResultAction->trigger(); // before any search: nothing found yet
         QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
-        QCOMPARE(f.form->SearchLabel->text(), QString("00"));
+        QCOMPARE(f.form->SearchLabel->text(), QString("Records found: 0"));
         QCOMPARE(f.form->SearchResults->rowCount(), 0);
         searchFor(*DocFilter, "hit");
         f.form->CloseSearchPanelSpeedButtonClick();

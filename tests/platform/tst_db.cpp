@@ -411,6 +411,27 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
     }
 
+    // The engine reads the whole statement: a NUL inside a literal does not end it
+    // there, and a statement longer than the engine takes is refused with a readable text.
+    void statementGoesWithItsLength()
+    {
+        TestEnv env;
+        auto data = env.connect();
+        DbQuery nul(data->ZConnection1);
+        nul.setSql(QStringLiteral("select count(*) as N from RDB$DATABASE where 'x' <> 'x") + QChar(0)
+                   + QStringLiteral("y'"));
+        nul.open();
+        QCOMPARE(nul.asInt("N"), 1);
+        DbQuery huge(data->ZConnection1);
+        huge.setSql("select 1 as N from RDB$DATABASE where '" + QString(70000, 'a') + "' <> ''");
+        try {
+            huge.open();
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(), DbMessages::StatementTooLong());
+        }
+    }
+
     void failuresThrowWithDriverText()
     {
         TestEnv env;

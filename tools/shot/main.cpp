@@ -14,6 +14,9 @@
 // footnote after paragraph PARA (2) as the body of a shared document; type:TEXT
 // (after edit) types TEXT key by key; foot:N scrolls the editor to page N's foot.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
+// lang:NAME switches the window to a language ("Czech", "Slovak", "English (US)");
+// windows[:NAME,NAME...] opens every window of the catalogue (or the ones named) as a
+// user does and saves each as OUT-NAME.png; tools/shot/all-windows.sh runs the whole set.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
@@ -26,6 +29,8 @@
 #include "platform/richview/RVSearchToolWindow.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
+#include "store/Options.h"
+#include "tools/shot/WindowCatalogue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +83,20 @@ int main(int argc, char **argv)
                     form.VirtualStringTree1->expandToDepth(1);
                 else if (p[0] == "open")
                     form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
-                else if (p[0] == "list")
+                else if (p[0] == "lang") {
+                    ProgramOptions->fLanguage = p.value(1);
+                    form.Lokalize();
+                } else if (p[0] == "windows") {
+                    const QStringList only = p.value(1).split(',', Qt::SkipEmptyParts);
+                    WindowCatalogue::Prepare(form);
+                    for (const WindowCatalogue::Window &w : WindowCatalogue::All()) {
+                        if (!only.isEmpty() && !only.contains(w.name))
+                            continue;
+                        const QString file = QString(out).replace(".png", "-" + w.name + ".png");
+                        if (!WindowCatalogue::Visit(form, w, [&](QWidget *shown) { shown->grab().save(file); }))
+                            qWarning("%s: no window showed", qPrintable(w.name));
+                    }
+                } else if (p[0] == "list")
                     form.ShowDocumentsAction->trigger();
                 else if (p[0] == "save")
                     form.SaveActionExecute();

@@ -30,8 +30,11 @@ bool fail(QString *error, const char *text)
 }
 
 // Paints pages from..to (from 1) on a device already set to the page layout.
-bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error)
+bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error,
+                const PageCallback &onPage)
 {
+    const int total = copies * (to - from + 1);
+    int done = 0;
     QPainter painter;
     if (!painter.begin(&device))
         return fail(error, "The printer cannot be used.");
@@ -39,6 +42,10 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int page = from; page <= to; ++page) {
+            if (onPage && !onPage(done++, total)) {
+                painter.end();
+                return fail(error, "The output was cancelled.");
+            }
             if (!first && !device.newPage()) {
                 painter.end();
                 return fail(error, "The printer did not take the next page.");
@@ -54,7 +61,8 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
 }
 } // namespace
 
-bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QString *error)
+bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QString *error,
+           const PageCallback &onPage)
 {
     printer.setDocName(title);
     printer.setFullPage(true);
@@ -68,20 +76,22 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
             return fail(error, "The page range holds no page of the document.");
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    return paintPages(text, printer, from, to, copies, error);
+    return paintPages(text, printer, from, to, copies, error, onPage);
 }
 
-bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error)
+bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error,
+              const PageCallback &onPage)
 {
     QPdfWriter writer(&device);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
     writer.setResolution(1200);
     writer.setPageLayout(layoutOf(text));
-    return paintPages(text, writer, 1, text.pageCount(), 1, error);
+    return paintPages(text, writer, 1, text.pageCount(), 1, error, onPage);
 }
 
-bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &title, QString *error)
+bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &title, QString *error,
+               const PageCallback &onPage)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -89,7 +99,7 @@ bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &
             *error = file.errorString();
         return false;
     }
-    if (!writePdf(text, file, title, error))
+    if (!writePdf(text, file, title, error, onPage))
         return false;
     if (!file.commit()) {
         if (error)

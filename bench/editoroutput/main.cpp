@@ -5,6 +5,7 @@
 // conversion of the same text to PDF as the reference, when it is installed.
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QApplication>
@@ -119,8 +120,12 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QTextCursor &c = editor.textCursor();
     c.setPosition(editor.textDocument()->rootFrame()->firstPosition() + 1);
-    if (QTextTable *t = c.currentTable())
-        c.setPosition(t->cellAt(500, 50).firstPosition());
+    // A big table is shown in parts: a cell of the middle part, in its middle.
+    if (QTextTable *t = c.currentTable()) {
+        const QList<QTextTable *> parts = RVTextBridge::tableParts(t);
+        QTextTable *middle = parts[parts.size() / 2];
+        c.setPosition(middle->cellAt(middle->rows() / 2, 50).firstPosition());
+    }
     editor.notifyCursorChanged();
     QCoreApplication::processEvents();
     QElapsedTimer t;

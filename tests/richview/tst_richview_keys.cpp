@@ -5,6 +5,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void tabOutsideTables_insertsATab_orChangesTheListLevel_data();
     void tabOutsideTables_insertsATab_orChangesTheListLevel();
     void enterOnAnEmptyItem_andBackspaceAtAnItemsStart_endTheList();
+    void typingBesideAnItem_givesText_data();
+    void typingBesideAnItem_givesText();
     void newTable_columnsShareTheTextWidth_data();
     void newTable_columnsShareTheTextWidth();
 };
@@ -180,6 +183,48 @@ void TstRichViewKeys::enterOnAnEmptyItem_andBackspaceAtAnItemsStart_endTheList()
     w.cursor().movePosition(QTextCursor::EndOfBlock);
     QTest::keyClick(w.editor, Qt::Key_Backspace);
     QCOMPARE(w.cursor().block().text(), QStringLiteral("Firs"));
+}
+
+void TstRichViewKeys::typingBesideAnItem_givesText_data()
+{
+    QTest::addColumn<int>("position"); // in the paragraph: picture, note mark, "x"
+    QTest::addColumn<bool>("newParagraph"); // Enter first
+    QTest::newRow("before the picture") << 0 << false;
+    QTest::newRow("after the picture") << 1 << false;
+    QTest::newRow("after the note mark") << 2 << false;
+    QTest::newRow("new paragraph after the picture") << 1 << true;
+}
+
+void TstRichViewKeys::typingBesideAnItem_givesText()
+{
+    QFETCH(int, position);
+    QFETCH(bool, newParagraph);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    RVDocument doc;
+    doc.addPicture(image, 0);
+    RVNote note;
+    note.items.append(RVItem{});
+    note.items.last().text = QStringLiteral("Note");
+    doc.addNote(note, 0, -1);
+    doc.addText(QStringLiteral("x"), 0, -1);
+    Window w(doc);
+    w.cursor().setPosition(position);
+    if (newParagraph)
+        QTest::keyClick(w.editor, Qt::Key_Return);
+    QTest::keyClicks(w.editor, QStringLiteral("typed"));
+    const RVDocument &read = w.editor->document();
+    int pictures = 0, notes = 0;
+    QString text;
+    for (const RVItem &it : read.items()) {
+        pictures += it.kind == RVItemKind::Picture;
+        notes += it.kind == RVItemKind::Note;
+        if (it.isText())
+            text += it.text;
+    }
+    QCOMPARE(pictures, 1);
+    QCOMPARE(notes, 1);
+    QVERIFY2(text.contains(QStringLiteral("typed")), qPrintable(text));
 }
 
 void TstRichViewKeys::newTable_columnsShareTheTextWidth_data()

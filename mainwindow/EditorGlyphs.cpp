@@ -146,4 +146,16 @@ QIcon picture()
     });
 }
 
+QIcon link()
+{
+    return draw([](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(30, 90, 200), 2));
+        p.translate(8, 8);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-7.5, -2.5, 8, 5), 2.5, 2.5);
+        p.drawRoundedRect(QRectF(-0.5, -2.5, 8, 5), 2.5, 2.5);
+    });
+}
+
 } // namespace EditorGlyphs

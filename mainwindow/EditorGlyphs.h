@@ -21,5 +21,7 @@ QIcon color(const QString &text, const QColor &sample);
 QIcon rule();
 // A small landscape picture.
 QIcon picture();
+// Two links of a chain, drawn rather than taken from a font that may lack the sign.
+QIcon link();
 
 } // namespace EditorGlyphs

@@ -1,6 +1,7 @@
 // The paged editor's surroundings: zoom and units lists, the status bar
 // panels, the editor's action module and its keys.
 #include "mainwindow/MainUnit.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "mainwindow/StyleSheetIni.h"
 #include "platform/IniFile.h"
@@ -73,6 +74,9 @@ void TForm1::WireEditorActions()
     rv.OnDocumentFileChange = [this](const QString &fileName) { SaveDocumentFileChange(fileName); };
     rv.OnNew = [this] { NewDocumentActionExecute(); };
     rv.OnQueryUnsaved = [this] { return QueryUnsavedChanges(); };
+    rv.DocumentName = [] {
+        return CurrentDocInfo->fDocName.isEmpty() ? CurrentDocInfo->fFileName : CurrentDocInfo->fDocName;
+    };
     connect(&rv, &TsrvActionsResource::colorPickerShow, this, [this](QAction *a) { ColorPickerShow(a); });
     connect(&rv, &TsrvActionsResource::colorPickerHide, this, [this](QAction *a) { ColorPickerHide(a); });
     connect(SRichViewEdit, &TSRichViewEdit::tableIconClicked, this, [this](int itemNo, bool right, const QPoint &at) {

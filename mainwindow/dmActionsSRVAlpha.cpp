@@ -84,6 +84,9 @@ void TsrvActionsResource::setEditor(SRichViewEdit *editor)
     connect(rvActionCopy1, &QAction::triggered, editor, [editor] { editor->copy(); });
     connect(rvActionPaste1, &QAction::triggered, editor, [editor] { editor->paste(); });
     connect(rvActionSelectAll1, &QAction::triggered, editor, [editor] { editor->selectAll(); });
+    // The editor owns the keys of its commands: they work while the focus is in
+    // it, and only there, so no other widget's key of the same sequence is taken.
+    editor->addActions(m_offered);
     connect(editor, &SRichViewEdit::changed, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::selectionChanged, this, &TsrvActionsResource::updateStates);
     connect(editor, &SRichViewEdit::modifiedChanged, this, &TsrvActionsResource::updateStates);

@@ -155,6 +155,11 @@ public:
     QString FileName; // the file the editor's document belongs to; empty for none
     // Asked before a file replaces the editor's document; false keeps it.
     std::function<bool()> OnQueryUnsaved;
+    // The name of the document the editor shows (empty for none): exports
+    // propose it as the file name and carry it as their title.
+    std::function<QString()> DocumentName;
+    QString exportTitle() const;
+    QString exportFileName() const;
 
     // Printing the editor's print layout; false when cancelled or failed (a failure is reported).
     bool executePrint();

@@ -185,7 +185,7 @@ void TsrvActionsResource::makeInsertActions()
         pic.height = size.height();
         insertPicture(*m_editor, pic, RVVAlign::Baseline);
     });
-    command(rvActionInsertHyperlink1, "rvActionInsertHyperlink1", Needs::Editor, EditorGlyphs::letter("\U0001F517"),
+    command(rvActionInsertHyperlink1, "rvActionInsertHyperlink1", Needs::Editor, EditorGlyphs::link(),
             [this] {
                 const auto link = dialogs.hyperlink({m_editor->selectedText(), QString()});
                 if (!link || link->target.isEmpty())

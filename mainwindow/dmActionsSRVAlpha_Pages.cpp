@@ -3,6 +3,7 @@
 
 
 #include "platform/Dialogs.h"
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageFormats.h"
@@ -21,6 +22,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 using RVPageLanguage::Text;
 
@@ -153,9 +155,7 @@ void changePage(SRichViewEdit *editor, const RVPageSetup &page)
 {
     if (editor->document().pageSetup() == page)
         return;
-    editor->setPageSetup(page);
-    if (!editor->isReadOnly())
-        editor->setModified(true);
+    editor->setPageSetup(page); // in edit mode an undoable change that marks the document modified
 }
 } // namespace
 
@@ -198,13 +198,30 @@ QString TsrvActionsResource::printTitle(const QAction *printAction) const
 }
 
 namespace {
-bool printOn(SRichViewEdit *editor, QPrinter &printer, const QString &title)
+// Pages painted on a worker from a copy of the document, so that a long
+// document never holds up the window; the dialog of RVBackgroundWork shows the
+// progress and lets the user cancel.
+RVPrinter::PageCallback reporting(RVBackgroundWork::Progress &progress)
 {
-    QString error;
-    const RVPagedText text(editor->document(), editor->imageList());
-    if (RVPrinter::print(text, printer, title, &error))
-        return true;
-    Dialogs::error(RVPageLanguage::text(Text::PrintFailed) + QStringLiteral(": ") + error, editor->window());
+    return [&progress](int done, int total) {
+        progress.total = total;
+        progress.done = done;
+        return !progress.cancelled;
+    };
+}
+
+bool printOn(SRichViewEdit *editor, std::shared_ptr<QPrinter> printer, const QString &title)
+{
+    auto error = std::make_shared<QString>();
+    const bool printed = RVBackgroundWork::run(
+        editor->window(), RVPageLanguage::text(Text::Printing),
+        [doc = editor->document(), bullets = editor->imageList(), printer, title, error](RVBackgroundWork::Progress &p) {
+            const RVPagedText text(doc, bullets);
+            return RVPrinter::print(text, *printer, title, error.get(), reporting(p));
+        });
+    if (printed || error->isEmpty()) // nothing to say after a cancel
+        return printed;
+    Dialogs::error(RVPageLanguage::text(Text::PrintFailed) + QStringLiteral(": ") + *error, editor->window());
     return false;
 }
 } // namespace
@@ -213,11 +230,12 @@ bool TsrvActionsResource::executePrint()
 {
     if (!m_editor)
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, m_editor->window());
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), m_editor->window());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    dialog.setMinMax(1, RVPagedText(m_editor->document()).pageCount());
+    // The view's count (laying out every page here would hold up the window).
+    dialog.setMinMax(1, std::max(1, m_editor->pageCount()));
     if (RVDialogSeam::exec(dialog) != QDialog::Accepted)
         return false;
     return printOn(m_editor, printer, printTitle(srvActionPrint1));
@@ -231,9 +249,9 @@ bool TsrvActionsResource::executeQuickPrint()
         Dialogs::error(RVPageLanguage::text(Text::PrintFailed), m_editor->window());
         return false;
     }
-    std::unique_ptr<QPrinter> printer = QuickPrinterFactory ? QuickPrinterFactory()
-                                                            : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return printOn(m_editor, *printer, printTitle(srvActionQuickPrint1));
+    std::shared_ptr<QPrinter> printer = QuickPrinterFactory ? std::shared_ptr<QPrinter>(QuickPrinterFactory())
+                                                            : std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return printOn(m_editor, printer, printTitle(srvActionQuickPrint1));
 }
 
 void TsrvActionsResource::executePreview()
@@ -276,10 +294,22 @@ RVFileIO::Format formatOfChoice(const QString &fileName, const QString &filter, 
 bool saveDocument(SRichViewEdit *editor, const QString &fileName, RVFileIO::Format format, const QString &title,
                   Text failure)
 {
-    QString error;
-    if (RVFileIO::save(editor->document(), fileName, format, &error, title))
-        return true;
-    Dialogs::error(text(failure) + QStringLiteral("\n") + error, editor->window());
+    auto error = std::make_shared<QString>();
+    bool saved = false;
+    if (format == RVFileIO::Format::Pdf) {
+        saved = RVBackgroundWork::run(editor->window(), text(Text::Exporting),
+                                      [doc = editor->document(), bullets = editor->imageList(), fileName, title,
+                                       error](RVBackgroundWork::Progress &p) {
+                                          const RVPagedText pages(doc, bullets);
+                                          return RVPrinter::exportPdf(pages, fileName, title, error.get(),
+                                                                      reporting(p));
+                                      });
+    } else {
+        saved = RVFileIO::save(editor->document(), fileName, format, error.get(), title);
+    }
+    if (saved || error->isEmpty()) // nothing to say after a cancel
+        return saved;
+    Dialogs::error(text(failure) + QStringLiteral("\n") + *error, editor->window());
     return false;
 }
 
@@ -301,8 +331,9 @@ bool TsrvActionsResource::executeOpen()
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Open;
     request.caption = RVLanguage::text(RVLanguage::Text::Open).remove('&');
-    request.filters = QStringList{filterOf(Text::RtfFiles), text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"),
-                                  filterOf(Text::TextFiles), QStringLiteral("* (*)")}
+    request.filters = QStringList{filterOf(Text::RtfFiles), filterOf(Text::HtmlFiles),
+                                  text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"), filterOf(Text::TextFiles),
+                                  QStringLiteral("* (*)")}
                           .join(QStringLiteral(";;"));
     request.selectedFilter = filterOf(Text::RtfFiles);
     const QString fileName = RVDialogSeam::chooseFile(request, nullptr, m_editor->window());
@@ -366,7 +397,7 @@ bool TsrvActionsResource::executeExport()
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Save;
     request.caption = RVLanguage::text(RVLanguage::Text::Export).remove('&');
-    request.fileName = QFileInfo(FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName).completeBaseName();
+    request.fileName = exportFileName();
     request.filters = QStringList{filterOf(Text::HtmlFiles), filterOf(Text::RtfFiles), filterOf(Text::TextFiles),
                                   filterOf(Text::PdfFiles)}
                           .join(QStringLiteral(";;"));
@@ -377,5 +408,25 @@ bool TsrvActionsResource::executeExport()
         return false;
     const RVFileIO::Format format = formatOfChoice(chosen, filter, RVFileIO::Format::Html);
     const QString fileName = withExtension(chosen, format);
-    return saveDocument(m_editor, fileName, format, printTitle(srvActionPrint1), Text::ExportFailed);
+    return saveDocument(m_editor, fileName, format, exportTitle(), Text::ExportFailed);
+}
+
+QString TsrvActionsResource::exportTitle() const
+{
+    const QString name = DocumentName ? DocumentName().trimmed() : QString();
+    if (!name.isEmpty())
+        return name;
+    return FileName.isEmpty() ? printTitle(srvActionPrint1) : QFileInfo(FileName).fileName();
+}
+
+QString TsrvActionsResource::exportFileName() const
+{
+    const QString name = DocumentName ? DocumentName().trimmed() : QString();
+    if (name.isEmpty())
+        return QFileInfo(FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName).completeBaseName();
+    // A title may hold characters that no file name can.
+    QString file = name;
+    static const QRegularExpression unfit(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    file.replace(unfit, QStringLiteral("_"));
+    return file.left(200);
 }

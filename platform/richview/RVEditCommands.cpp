@@ -7,6 +7,7 @@
 #include "platform/richview/RVStyleUndo.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVTextFind.h"
+#include "platform/richview/RVUnits.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QBuffer>
@@ -755,6 +756,13 @@ void insertTable(SRichViewEdit &editor, int rows, int cols)
     it.kind = RVItemKind::Table;
     it.table = std::make_shared<RVTable>(rows, cols);
     it.name = QStringLiteral("Table");
+    // The columns share the width of the page's text equally.
+    const RVPageSetup &page = editor.pageSetup();
+    const double text = RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin);
+    const RVTable &t = *it.table;
+    const int width = std::max(1, int((text - t.borderWidth * (cols + 1)) / cols) - 2 * t.cellPadding);
+    for (RVTableCell &cell : it.table->cells)
+        cell.bestWidth = width;
     Context &ctx = editor.bridgeContext();
     QTextCursor &c = editor.textCursor();
     EditBlock block(editor);

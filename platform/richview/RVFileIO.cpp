@@ -3,6 +3,7 @@
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVHtmlExport.h"
+#include "platform/richview/RVHtmlReader.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
@@ -42,6 +43,30 @@ QString decodeText(const QByteArray &bytes)
     QStringDecoder cp1250("windows-1250");
     return cp1250.isValid() ? cp1250(bytes) : QString::fromLatin1(bytes);
 }
+
+// HTML by its name, or by its first tag when the name says nothing.
+bool isHtml(const QString &fileName, const QByteArray &bytes)
+{
+    if (formatOf(fileName, Format::Text) == Format::Html)
+        return true;
+    QByteArray head = bytes.left(512);
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    head = head.trimmed().toLower();
+    return head.startsWith("<!doctype html") || head.startsWith("<html");
+}
+
+// By the byte-order mark or the charset the page declares, else as text.
+QString decodeHtml(const QByteArray &bytes)
+{
+    QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+    if (declared.isValid()) {
+        const QString text = declared(bytes);
+        if (!declared.hasError())
+            return text;
+    }
+    return decodeText(bytes);
+}
 } // namespace
 
 Format formatOf(const QString &fileName, Format fallback)
@@ -79,6 +104,9 @@ bool load(const QString &fileName, RVDocument &doc, QString *error)
         QString reason;
         if (!RVRtfReader::read(bytes, loaded, &reason))
             return fail(error, fileName, reason);
+    } else if (isHtml(fileName, bytes)) {
+        if (!RVHtmlReader::read(decodeHtml(bytes), loaded))
+            return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The file is too large."));
     } else {
         loaded.clear();
         const QString text = decodeText(bytes);

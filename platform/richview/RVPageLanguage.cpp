@@ -23,7 +23,8 @@ const Table kTables[] = {
       "The document is damaged: only its first part could be read.",
       "The document declares sizes beyond the limits: they are shown cut down.",
       "Pictures too large to be shown: %1.",
-      "Loading was stopped: only the first part of the document is shown, and it cannot be saved."}},
+      "Loading was stopped: only the first part of the document is shown, and it cannot be saved.",
+      "Exporting the document…", "Printing the document…"}},
     {"Czech",
      {"Nastavení stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
       "Okraje", "Levý", "Pravý", "Horní", "Dolní", "Záhlaví a zápatí", "Záhlaví od okraje", "Zápatí od okraje",
@@ -38,7 +39,8 @@ const Table kTables[] = {
       "Dokument je poškozený: podařilo se přečíst jen jeho první část.",
       "Dokument uvádí rozměry nad povolené meze: jsou zobrazeny zmenšené.",
       "Obrázky příliš velké k zobrazení: %1.",
-      "Načítání bylo přerušeno: je zobrazena jen první část dokumentu a nelze jej uložit."}},
+      "Načítání bylo přerušeno: je zobrazena jen první část dokumentu a nelze jej uložit.",
+      "Dokument se exportuje…", "Dokument se tiskne…"}},
     {"Slovak",
      {"Nastavenie strany", "Papier", "Vlastná veľkosť", "Šírka", "Výška", "Orientácia", "Na výšku", "Na šírku",
       "Okraje", "Ľavý", "Pravý", "Horný", "Dolný", "Hlavička a päta", "Hlavička od okraja", "Päta od okraja",
@@ -53,7 +55,8 @@ const Table kTables[] = {
       "Dokument je poškodený: podarilo sa prečítať len jeho prvú časť.",
       "Dokument uvádza rozmery nad povolené hranice: sú zobrazené zmenšené.",
       "Obrázky príliš veľké na zobrazenie: %1.",
-      "Načítanie bolo prerušené: je zobrazená len prvá časť dokumentu a nedá sa uložiť."}},
+      "Načítanie bolo prerušené: je zobrazená len prvá časť dokumentu a nedá sa uložiť.",
+      "Dokument sa exportuje…", "Dokument sa tlačí…"}},
 };
 } // namespace
 

@@ -58,6 +58,8 @@ enum class Text {
     BodyOversized,
     PicturesTooLarge, // %1: how many
     LoadStopped,
+    Exporting,
+    Printing,
     Count_
 };
 QString text(Text id);

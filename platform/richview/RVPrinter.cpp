@@ -33,8 +33,11 @@ bool fail(QString *error, const char *text)
 }
 
 // Paints pages from..to (from 1) on a device already set to the page layout.
-bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error)
+bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error,
+                const PageCallback &onPage)
 {
+    const int total = copies * (to - from + 1);
+    int done = 0;
     QPainter painter;
     if (!painter.begin(&device))
         return fail(error, "The printer cannot be used.");
@@ -42,6 +45,10 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
         for (int page = from; page <= to; ++page) {
+            if (onPage && !onPage(done++, total)) {
+                painter.end();
+                return fail(error, "The output was cancelled.");
+            }
             if (!first && !device.newPage()) {
                 painter.end();
                 return fail(error, "The printer did not take the next page.");
@@ -57,7 +64,8 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
 }
 } // namespace
 
-bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QString *error)
+bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QString *error,
+           const PageCallback &onPage)
 {
     printer.setDocName(title);
     printer.setFullPage(true);
@@ -71,10 +79,11 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
             return fail(error, "The page range holds no page of the document.");
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    return paintPages(text, printer, from, to, copies, error);
+    return paintPages(text, printer, from, to, copies, error, onPage);
 }
 
-bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error)
+bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error,
+              const PageCallback &onPage)
 {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -84,7 +93,7 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
         writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
         writer.setResolution(1200);
         writer.setPageLayout(layoutOf(text));
-        if (!paintPages(text, writer, 1, text.pageCount(), 1, error))
+        if (!paintPages(text, writer, 1, text.pageCount(), 1, error, onPage))
             return false;
     }
     QList<RVPdfLinks::Target> targets;
@@ -96,7 +105,8 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
     return device.write(bytes) == bytes.size() || fail(error, "The PDF could not be written.");
 }
 
-bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &title, QString *error)
+bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &title, QString *error,
+               const PageCallback &onPage)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -104,7 +114,7 @@ bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &
             *error = file.errorString();
         return false;
     }
-    if (!writePdf(text, file, title, error))
+    if (!writePdf(text, file, title, error, onPage))
         return false;
     if (!file.commit()) {
         if (error)

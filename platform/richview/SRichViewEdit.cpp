@@ -1,5 +1,7 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVKeyCommands.h"
+
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
@@ -651,15 +653,62 @@ void SRichViewEdit::setDefaultPageProperties(double margin)
     setModified(modified);
 }
 
+namespace {
+// A change of the page setup in the text's undo history, so that undo and redo
+// take it back and forth like any other edit.
+class PageSetupUndo : public QAbstractUndoItem
+{
+public:
+    PageSetupUndo(std::function<void(const RVPageSetup &)> apply, const RVPageSetup &before, const RVPageSetup &after)
+        : m_apply(std::move(apply)), m_before(before), m_after(after)
+    {
+    }
+    void undo() override { m_apply(m_before); }
+    void redo() override { m_apply(m_after); }
+
+private:
+    std::function<void(const RVPageSetup &)> m_apply;
+    RVPageSetup m_before, m_after;
+};
+} // namespace
+
 void SRichViewEdit::setPageSetup(const RVPageSetup &page)
 {
-    syncModel();
+    // The page belongs to the main text.
+    setEditArea(RVEditArea::Main);
     if (m_doc.pageSetup() == page)
         return;
-    const bool modified = isModified();
+    const RVPageSetup before = m_doc.pageSetup();
+    // The view's page in view mode is no change of the document.
+    const bool keepUnmodified = m_readOnly && !isModified();
+    // Only the pages change: the text is laid out again to the new width, the
+    // items and the undo history stay.
+    QTextCursor edit(m_text);
+    edit.beginEditBlock();
+    QTextFrameFormat root = m_text->rootFrame()->frameFormat();
+    root.setLeftMargin(RVUnits::twipsToPixels(page.leftMargin));
+    root.setRightMargin(RVUnits::twipsToPixels(page.rightMargin));
+    m_text->rootFrame()->setFrameFormat(root);
+    m_text->appendUndoItem(new PageSetupUndo([this](const RVPageSetup &p) { applyPageSetup(p); }, before, page));
+    edit.endEditBlock();
+    applyPageSetup(page);
+    if (keepUnmodified)
+        setModified(false);
+}
+
+void SRichViewEdit::applyPageSetup(const RVPageSetup &page)
+{
     m_doc.pageSetup() = page;
-    rebuildText();
-    setModified(modified);
+    m_text->setPageSize(QSizeF(columnWidth(), -1));
+    m_flow.reset(m_text, RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+    updatePageMetrics();
+    updateScrollBars();
+    applyZoomMode();
+    if (!isLayoutComplete())
+        m_metricsTimer.start(kMetricsMs, this);
+    viewport()->update();
+    Q_EMIT pagesChanged(1);
+    Q_EMIT changed();
 }
 
 // ---- positions -------------------------------------------------------------------
@@ -1002,8 +1051,24 @@ void SRichViewEdit::removeCurrentCheckpoint()
 void SRichViewEdit::insertText(const QString &text)
 {
     const TypingEdit typing(*this);
-    RVTextBridge::insertText(m_cursor, text, m_cursor.charFormat());
+    RVTextBridge::insertText(m_cursor, text, typingFormat());
     cursorChanged();
+}
+
+QTextCharFormat SRichViewEdit::typingFormat()
+{
+    QTextCharFormat f = m_cursor.charFormat();
+    if (RVItemKind(f.intProperty(RVTextBridge::ItemKindProp)) == RVItemKind::Text && !f.isImageFormat())
+        return f;
+    // Beside a picture, a bullet or a note mark the caret takes that item's
+    // format: typed in it, every character would be a copy of the item. What is
+    // typed there is a text item of its own, in the item's text style.
+    const int styleNo = f.hasProperty(RVTextBridge::TextStyleNo) ? f.intProperty(RVTextBridge::TextStyleNo) : 0;
+    QTextCharFormat text = RVTextBridge::textFormat(m_doc.style(), styleNo);
+    text.setProperty(RVTextBridge::TextStyleNo, styleNo);
+    text.setProperty(RVTextBridge::ItemKindProp, int(RVItemKind::Text));
+    text.setProperty(RVTextBridge::ItemSerial, m_ctx.nextSerial++);
+    return text;
 }
 
 void SRichViewEdit::insertHyperlink(const QString &text, int styleNo, const QString &tag)
@@ -1440,6 +1505,16 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    if (!ctrl && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)) {
+        const bool back = e->key() == Qt::Key_Backtab || e->modifiers() & Qt::ShiftModifier;
+        if (RVKeyCommands::tabInTable(*this, back) || RVKeyCommands::tabInList(*this, back) || back)
+            return;
+    }
+    if (e->key() == Qt::Key_Backspace && RVKeyCommands::backspaceAtListItemStart(*this))
+        return;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & Qt::ShiftModifier)
+        && RVKeyCommands::enterInEmptyListItem(*this))
+        return;
     const TypingEdit typing(*this);
     switch (e->key()) {
     case Qt::Key_Backspace:
@@ -1471,10 +1546,17 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
     }
     const QString text = e->text();
     if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QChar('\t')) && !ctrl) {
-        RVTextBridge::insertText(m_cursor, text, m_cursor.charFormat());
+        RVTextBridge::insertText(m_cursor, text, typingFormat());
         return cursorChanged();
     }
     e->ignore();
+}
+
+bool SRichViewEdit::focusNextPrevChild(bool next)
+{
+    if (!m_readOnly && m_caretVisible)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void SRichViewEdit::mousePressEvent(QMouseEvent *e)

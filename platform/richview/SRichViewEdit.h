@@ -123,7 +123,10 @@ public:
     void setUnits(RVUnit units) { m_units = units; }
     // Page defaults: A4 portrait, page breaks hidden, margins `margin` in units(), no page colour.
     void setDefaultPageProperties(double margin = 1.5);
+    // One undoable step in edit mode; in view mode the view's pages, the
+    // document stays unmodified. Only the pagination changes.
     void setPageSetup(const RVPageSetup &page);
+    const RVPageSetup &pageSetup() const { return m_doc.pageSetup(); }
 
     // Pages, counted from 1.
     int pageCount() const { return m_pageCount; }
@@ -241,6 +244,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab are editing keys while the text can be edited.
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -276,6 +281,8 @@ private:
     void syncModel();
     void onContentsChanged();
     void updatePageMetrics();
+    // Pages of the text as it stands for page (undo and redo of a page change too).
+    void applyPageSetup(const RVPageSetup &page);
     void updateScrollBars();
     void applyZoomMode();
     void setZoomInternal(double zoom, RVZoomMode mode);
@@ -293,6 +300,8 @@ private:
         bool m_group = false;
     };
     void ensureCaretVisible();
+    // The format typed text takes at the caret: always a text item's.
+    QTextCharFormat typingFormat();
     void pasteMime(const class QMimeData *mime);
     double pageStride() const; // viewport pixels from one page top to the next
     // Document position at a viewport point; -1 when none.

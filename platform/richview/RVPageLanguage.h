@@ -58,6 +58,16 @@ enum class Text {
     BodyOversized,
     PicturesTooLarge, // %1: how many
     LoadStopped,
+    FileCut, // %1: the list of the changes below, joined by ", "
+    CutColumnsMerged, // each with %1: how many
+    CutCellsMerged,
+    CutTablesSplit,
+    CutFormatsDropped,
+    CutParagraphsSplit,
+    CutPicturesShrunk,
+    CutLevelsFlattened,
+    CutValuesClamped,
+    CutPartsDropped,
     Count_
 };
 QString text(Text id);

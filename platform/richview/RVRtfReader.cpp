@@ -1,13 +1,17 @@
 #include "platform/richview/RVRtfReader.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QImage>
+#include <QBuffer>
+#include <QImageReader>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +19,8 @@ namespace RVRtfReader {
 namespace {
 
 constexpr int kMaxDepth = 500;
+// Columns kept when a table's rows disagree about their edges beyond the limits.
+constexpr qsizetype kColumnsWhenCut = 100;
 
 enum class Dest { Normal, Skip, FontTable, FontEntry, ColorTable, Picture, FieldInst, FieldResult, BookmarkStart,
                   OwnBody };
@@ -81,6 +87,8 @@ class Parser
 public:
     Parser(const QByteArray &in, RVDocument &doc) : m_in(in), m_doc(doc), m_baseStyle(doc.style()) {}
 
+    const RVCuts &cuts() const { return m_cuts; }
+
     bool run(QString *error)
     {
         if (!m_in.startsWith("{\\rtf"))
@@ -92,8 +100,13 @@ public:
         while (p < end) {
             const char c = *p;
             if (c == '{') {
-                if (++depth > kMaxDepth)
-                    return fail(error, "The RTF file nests its groups too deeply.");
+                if (depth >= kMaxDepth) {
+                    // Nothing real nests this deep: the group is left out whole.
+                    p = skipGroup(p + 1, end);
+                    ++m_cuts.partsDropped;
+                    continue;
+                }
+                ++depth;
                 State s = m_states.last();
                 m_states.append(s);
                 m_groupStart = true;
@@ -121,8 +134,10 @@ public:
                 continue;
             }
             m_groupStart = false;
-            byte(uchar(c));
-            ++p;
+            const char *run = p;
+            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n')
+                ++p;
+            bytes(run, p);
         }
         if (!m_closed)
             return fail(error, "The RTF file is incomplete: it ends before its last group closes.");
@@ -139,6 +154,29 @@ private:
     }
 
     State &st() { return m_states.last(); }
+
+    // After the '{' of a group: past its matching '}' (or the end).
+    static const char *skipGroup(const char *p, const char *end)
+    {
+        for (int open = 1; p < end && open > 0; ++p) {
+            if (*p == '\\' && p + 1 < end)
+                ++p;
+            else if (*p == '{')
+                ++open;
+            else if (*p == '}')
+                --open;
+        }
+        return p;
+    }
+
+    // A number of the file kept within [lo, hi]; the user hears of it when it was not.
+    int bounded(int v, int lo, int hi)
+    {
+        if (v >= lo && v <= hi)
+            return v;
+        ++m_cuts.valuesClamped;
+        return std::clamp(v, lo, hi);
+    }
 
     // ---- tokens ----------------------------------------------------------------
     const char *control(const char *p, const char *end)
@@ -186,7 +224,8 @@ private:
                 ++p;
             while (p < end && std::isdigit(uchar(*p)))
                 ++p;
-            param = QByteArray(n, p - n).left(10).toInt();
+            // More digits than an int holds read as its largest value.
+            param = int(std::clamp<qint64>(QByteArray(n, p - n).left(11).toLongLong(), INT_MIN, INT_MAX));
             hasParam = true;
         }
         if (p < end && *p == ' ')
@@ -235,9 +274,9 @@ private:
             return;
         }
         if (s.dest == Dest::ColorTable) {
-            if (w == "red") { m_colorDef.setRed(param); m_colorSet = true; }
-            else if (w == "green") { m_colorDef.setGreen(param); m_colorSet = true; }
-            else if (w == "blue") { m_colorDef.setBlue(param); m_colorSet = true; }
+            if (w == "red") { m_colorDef.setRed(bounded(param, 0, 255)); m_colorSet = true; }
+            else if (w == "green") { m_colorDef.setGreen(bounded(param, 0, 255)); m_colorSet = true; }
+            else if (w == "blue") { m_colorDef.setBlue(bounded(param, 0, 255)); m_colorSet = true; }
             return;
         }
         if (s.dest == Dest::Picture) {
@@ -247,34 +286,35 @@ private:
             else if (w == "pich") m_pict.h = param;
             else if (w == "picwgoal") m_pict.wGoal = param;
             else if (w == "pichgoal") m_pict.hGoal = param;
-            else if (w == "picscalex") m_pict.scaleX = param;
-            else if (w == "picscaley") m_pict.scaleY = param;
+            else if (w == "picscalex") m_pict.scaleX = bounded(param, 1, 10000);
+            else if (w == "picscaley") m_pict.scaleY = bounded(param, 1, 10000);
             return;
         }
         // Document and section.
         RVPageSetup &page = m_doc.pageSetup();
         if (w == "ansicpg") { m_ansiCpg = param; setDecoder(-1); return; }
         if (w == "deff") { m_defaultFont = param; return; }
-        if (w == "uc") { s.uc = std::max(0, param); return; }
+        if (w == "uc") { s.uc = bounded(param, 0, 16); return; }
         if (w == "u") {
             text(QChar(ushort(qint16(param))));
             m_skipBytes = s.uc;
             return;
         }
-        if (w == "paperw" && param > 0) { page.width = param; return; }
-        if (w == "paperh" && param > 0) { page.height = param; return; }
-        if (w == "margl") { page.leftMargin = param; return; }
-        if (w == "margr") { page.rightMargin = param; return; }
-        if (w == "margt") { page.topMargin = param; return; }
-        if (w == "margb") { page.bottomMargin = param; return; }
-        if (w == "headery") { page.headerDistance = param; return; }
-        if (w == "footery") { page.footerDistance = param; return; }
+        using namespace RVLimits;
+        if (w == "paperw" && param > 0) { page.width = bounded(param, kMinPageTwips, kMaxPageTwips); return; }
+        if (w == "paperh" && param > 0) { page.height = bounded(param, kMinPageTwips, kMaxPageTwips); return; }
+        if (w == "margl") { page.leftMargin = bounded(param, 0, kMaxTwips); return; }
+        if (w == "margr") { page.rightMargin = bounded(param, 0, kMaxTwips); return; }
+        if (w == "margt") { page.topMargin = bounded(param, 0, kMaxTwips); return; }
+        if (w == "margb") { page.bottomMargin = bounded(param, 0, kMaxTwips); return; }
+        if (w == "headery") { page.headerDistance = bounded(param, 0, kMaxTwips); return; }
+        if (w == "footery") { page.footerDistance = bounded(param, 0, kMaxTwips); return; }
         // Characters.
         CharFmt &ch = s.ch;
         const bool on = !hasParam || param != 0;
         if (w == "plain") { ch = CharFmt(); ch.font = m_defaultFont; setDecoder(ch.font); return; }
         if (w == "f") { ch.font = param; setDecoder(param); return; }
-        if (w == "fs") { ch.halfPoints = param > 0 ? param : 24; return; }
+        if (w == "fs") { ch.halfPoints = param > 0 ? bounded(param, 2, 2 * kMaxFontSizePt) : 24; return; }
         if (w == "b") { ch.bold = on; return; }
         if (w == "i") { ch.italic = on; return; }
         if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") { ch.underline = on; return; }
@@ -293,12 +333,12 @@ private:
         if (w == "qc") { pf.align = Qt::AlignHCenter; return; }
         if (w == "qr") { pf.align = Qt::AlignRight; return; }
         if (w == "qj") { pf.align = Qt::AlignJustify; return; }
-        if (w == "li") { pf.li = param; return; }
-        if (w == "ri") { pf.ri = param; return; }
-        if (w == "fi") { pf.fi = param; return; }
-        if (w == "sb") { pf.sb = param; return; }
-        if (w == "sa") { pf.sa = param; return; }
-        if (w == "sl") { pf.sl = param; return; }
+        if (w == "li") { pf.li = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "ri") { pf.ri = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "fi") { pf.fi = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "sb") { pf.sb = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "sa") { pf.sa = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "sl") { pf.sl = bounded(param, -kMaxTwips, kMaxTwips); return; }
         if (w == "slmult") { pf.slMult = param == 1; return; }
         if (w == "keep") { pf.keep = true; return; }
         if (w == "tqc") { pf.tabAlign = RVTabStop::Center; return; }
@@ -315,7 +355,7 @@ private:
         if (w == "intbl") { pf.intbl = true; return; }
         if (w == "brdrb") { pf.borderBottom = true; m_borderTarget = 1; return; }
         if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { m_borderTarget = 0; return; }
-        if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = param; return; }
+        if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = bounded(param, 0, kMaxRule * 15); return; }
         if (w == "brdrcf" && m_borderTarget == 1) { pf.borderColor = param; return; }
         if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") { m_borderTarget = 0; return; }
         if (w == "par") { paragraphEnd(); return; }
@@ -331,8 +371,13 @@ private:
         if (w == "page" || w == "sect") { paragraphEnd(); m_pageBreakNext = w == "page"; return; }
         // Tables.
         if (w == "trowd") { m_cellDefs.clear(); m_nextDef = CellDef(); return; }
-        if (w == "trgaph") { m_padding = param; return; }
-        if (w == "cellx") { m_nextDef.right = param; m_cellDefs.append(m_nextDef); m_nextDef = CellDef(); return; }
+        if (w == "trgaph") { m_padding = bounded(param, 0, kMaxRule * 15); return; }
+        if (w == "cellx") {
+            m_nextDef.right = bounded(param, -kMaxPageTwips, kMaxPageTwips);
+            m_cellDefs.append(m_nextDef);
+            m_nextDef = CellDef();
+            return;
+        }
         if (w == "clvmgf") { m_nextDef.vmergeFirst = true; return; }
         if (w == "clvmrg") { m_nextDef.vmerge = true; return; }
         if (w == "clcbpat") { m_nextDef.back = param; return; }
@@ -356,6 +401,29 @@ private:
             m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Latin1);
     }
 
+    // Plain characters between control words: text is decoded in one go.
+    void bytes(const char *from, const char *to)
+    {
+        const qsizetype skipped = std::min<qsizetype>(m_skipBytes, to - from);
+        m_skipBytes -= int(skipped);
+        from += skipped;
+        if (from >= to)
+            return;
+        switch (st().dest) {
+        case Dest::FieldInst:
+        case Dest::BookmarkStart:
+        case Dest::Normal:
+        case Dest::FieldResult:
+            if (!m_decoder)
+                setDecoder(-1);
+            text((*m_decoder)(QByteArrayView(from, to - from)));
+            return;
+        default:
+            for (; from < to; ++from)
+                byte(uchar(*from));
+        }
+    }
+
     void byte(uchar b)
     {
         if (m_skipBytes > 0) {
@@ -369,6 +437,7 @@ private:
             if (b == ';') {
                 m_fonts[m_fontNo] = {QString::fromLatin1(m_fontName).trimmed(), m_fontCharset};
                 m_fontName.clear();
+                m_lastStyle = -1;
             } else {
                 m_fontName += char(b);
             }
@@ -377,6 +446,7 @@ private:
         case Dest::ColorTable:
             if (b == ';') {
                 m_colorTable.append(m_colorSet ? m_colorDef : QColor());
+                m_lastStyle = -1;
                 m_colorDef = QColor(0, 0, 0);
                 m_colorSet = false;
             }
@@ -428,6 +498,9 @@ private:
 
     int textStyle(const CharFmt &ch, bool link)
     {
+        // Runs of one format follow each other: the last answer is the likely one.
+        if (m_lastStyle >= 0 && m_lastCh == ch && m_lastLink == link)
+            return m_lastStyle;
         RVTextStyle t = m_doc.style().textStyle(0);
         t.name.clear();
         const int font = ch.font >= 0 ? ch.font : m_defaultFont;
@@ -445,7 +518,23 @@ private:
         t.jump = link;
         if (link)
             t.name = QStringLiteral("Hyperlink");
-        return m_doc.style().findOrAddTextStyle(t);
+        m_lastCh = ch;
+        m_lastLink = link;
+        m_lastStyle = textStyleNo(t);
+        return m_lastStyle;
+    }
+
+    // A format beyond the sheet's limit is shown as the plain (or plain link) style.
+    int textStyleNo(const RVTextStyle &t)
+    {
+        RVStyle &sheet = m_doc.style();
+        const int found = sheet.findTextStyle(t);
+        if (found >= 0)
+            return found;
+        if (std::as_const(sheet).textStyles().size() < RVLimits::kMaxTextStyles)
+            return sheet.findOrAddTextStyle(t);
+        ++m_cuts.formatsDropped;
+        return t.jump ? sheet.findOrAddHyperlinkStyle(-1) : 0;
     }
 
     QColor color(int index, const QColor &none) const
@@ -469,12 +558,15 @@ private:
             p.lineSpacing = std::clamp(pf.sl * 100 / 240, 50, 500);
         p.keepTogether = pf.keep;
         p.tabs = RVTabStop::tidy(pf.tabs);
-        // The program's own styles first, so plain paragraphs keep style 0.
-        const QList<RVParaStyle> &sheet = m_doc.style().paraStyles();
-        for (int i = 0; i < sheet.size(); ++i)
-            if (sheet[i].sameFormat(p))
-                return i;
-        return m_doc.style().findOrAddParaStyle(p);
+        // The program's own styles come first, so plain paragraphs keep style 0.
+        RVStyle &sheet = m_doc.style();
+        const int found = sheet.findParaStyle(p);
+        if (found >= 0)
+            return found;
+        if (std::as_const(sheet).paraStyles().size() < RVLimits::kMaxParaStyles)
+            return sheet.findOrAddParaStyle(p);
+        ++m_cuts.formatsDropped;
+        return 0;
     }
 
     // ---- building --------------------------------------------------------------
@@ -572,66 +664,128 @@ private:
             rowEnd();
         if (m_rows.isEmpty())
             return;
-        // Columns: every distinct right edge of every row.
-        QList<int> edges;
-        for (const Row &r : std::as_const(m_rows))
+        const QList<int> edges = columnEdges();
+        // More rows than one table may hold go on in further tables below it.
+        const qsizetype perTable = std::max<qint64>(1, RVLimits::kMaxTableCells / std::max<qsizetype>(1, edges.size()));
+        for (qsizetype from = 0; from < m_rows.size(); from += perTable) {
+            if (from > 0)
+                ++m_cuts.tablesSplit;
+            buildTable(edges, from, std::min(m_rows.size(), from + perTable));
+        }
+        m_rows.clear();
+        m_paraOpen = false;
+    }
+
+    // Columns: every distinct right edge of every row; when rows disagree so
+    // much that these would be more than a table may hold, fewer edges, each
+    // standing for the ones up to it.
+    QList<int> columnEdges()
+    {
+        QList<int> all;
+        qsizetype widest = 1;
+        for (const Row &r : std::as_const(m_rows)) {
             for (const CellDef &d : r.defs)
-                if (!edges.contains(d.right))
-                    edges.append(d.right);
-        std::sort(edges.begin(), edges.end());
-        const int cols = std::max(1, int(edges.size()));
-        RVTable table(int(m_rows.size()), cols);
-        table.cellPadding = std::max(0, int(std::lround(RVUnits::twipsToPixels(m_padding))));
-        for (int r = 0; r < m_rows.size(); ++r) {
-            const Row &row = m_rows[r];
+                all.append(d.right);
+            widest = std::max(widest, r.cells.size());
+        }
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        if (all.isEmpty())
+            all.append(0);
+        const qsizetype n = all.size();
+        if (n <= RVLimits::kMaxTableColumns && n * m_rows.size() <= RVLimits::kMaxTableCells)
+            return all;
+        const qsizetype cols = std::clamp<qsizetype>(std::max<qsizetype>(widest, kColumnsWhenCut), 1,
+                                                     std::min<qsizetype>(n, RVLimits::kMaxTableColumns));
+        QList<int> kept;
+        kept.reserve(cols);
+        for (qsizetype i = 0; i < cols; ++i)
+            kept.append(all[(i + 1) * n / cols - 1]);
+        m_cuts.columnsMerged += int(n - cols);
+        return kept;
+    }
+
+    // The column whose edge stands for right.
+    static int columnOf(const QList<int> &edges, int right)
+    {
+        const auto it = std::lower_bound(edges.begin(), edges.end(), right);
+        return int(std::min<qsizetype>(it - edges.begin(), edges.size() - 1));
+    }
+
+    void buildTable(const QList<int> &edges, qsizetype fromRow, qsizetype toRow)
+    {
+        const int cols = int(edges.size());
+        RVTable table(int(toRow - fromRow), cols);
+        table.cellPadding = std::min(RVLimits::kMaxRule, int(std::lround(RVUnits::twipsToPixels(m_padding))));
+        QList<int> origin(cols, -1); // per column: the row of the last cell that starts there
+        for (int r = 0; r < table.rows; ++r) {
+            const Row &row = m_rows[fromRow + r];
             int col = 0;
-            for (int k = 0; k < row.cells.size() && col < cols; ++k) {
+            RVTableCell *last = nullptr; // the cell the row's text went to last
+            int ownCol = -1;             // the last cell placed, when it starts in this row
+            for (int k = 0; k < row.cells.size(); ++k) {
+                if (col >= cols) {
+                    // No column left in this row: the cell's text joins the last one.
+                    if (last)
+                        last->items.append(row.cells[k]);
+                    ++m_cuts.cellsMerged;
+                    continue;
+                }
                 const CellDef def = k < row.defs.size() ? row.defs[k] : CellDef{edges.value(col), false, false, 0};
-                const int last = std::max(col, int(edges.indexOf(def.right)));
+                const int end = std::max(col, columnOf(edges, def.right));
                 RVTableCell &cell = table.cell(r, col);
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
-                cell.colSpan = last - col + 1;
-                if (def.vmerge && r > 0) {
-                    // Covered by the cell above: find its origin.
-                    int top = r - 1;
-                    while (top > 0 && table.cell(top, col).isCovered())
-                        --top;
-                    RVTableCell &origin = table.cell(top, col);
-                    if (!origin.isCovered()) {
-                        origin.rowSpan = r - top + 1;
-                        for (const RVItem &extra : std::as_const(cell.items))
-                            if (!(extra.isText() && extra.text.isEmpty()))
-                                origin.items.append(extra);
-                        cell.items.clear();
-                        cell.rowSpan = 0;
-                    }
+                cell.colSpan = end - col + 1;
+                // Merged with the cell above only when it spans the same columns;
+                // anything else would leave slots owned twice or by none.
+                const int top = r > 0 ? origin[col] : -1;
+                if (def.vmerge && top >= 0 && table.cell(top, col).colSpan == cell.colSpan) {
+                    RVTableCell &above = table.cell(top, col);
+                    above.rowSpan = r - top + 1;
+                    for (const RVItem &extra : std::as_const(cell.items))
+                        if (!(extra.isText() && extra.text.isEmpty()))
+                            above.items.append(extra);
+                    cell.items.clear();
+                    cell.rowSpan = cell.colSpan = 0;
+                    last = &above;
+                    ownCol = -1;
+                } else {
+                    origin[col] = r;
+                    last = &cell;
+                    ownCol = col;
                 }
-                for (int c = col + 1; c <= last && c < cols; ++c) {
-                    table.cell(r, c).rowSpan = 0;
-                    table.cell(r, c).items.clear();
+                for (int c = col + 1; c <= end; ++c) {
+                    table.cell(r, c).rowSpan = table.cell(r, c).colSpan = 0;
+                    origin[c] = -1;
                 }
                 if (cell.colSpan == 1 && !cell.isCovered()) {
                     const int left = col > 0 ? edges[col - 1] : 0;
-                    cell.bestWidth = std::max(0, int(std::lround(RVUnits::twipsToPixels(def.right - left))));
+                    cell.bestWidth = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.right - left))), 0,
+                                                RVLimits::kMaxPictureSide);
                 }
-                col = last + 1;
+                col = end + 1;
             }
-            // Slots a short row leaves: covered, so the row keeps its shape.
-            for (; col < cols; ++col)
-                table.cell(r, col).rowSpan = 0;
+            // Slots a short row leaves: its last cell reaches over them, or they
+            // stay empty cells of their own.
+            for (; col < cols; ++col) {
+                origin[col] = -1;
+                if (ownCol >= 0) {
+                    RVTableCell &own = table.cell(r, ownCol);
+                    ++own.colSpan;
+                    own.bestWidth = 0;
+                    table.cell(r, col).rowSpan = table.cell(r, col).colSpan = 0;
+                }
+            }
         }
-        m_rows.clear();
         RVItem item;
         item.kind = RVItemKind::Table;
         item.name = QStringLiteral("Table");
         item.table = std::make_shared<RVTable>(std::move(table));
         item.newPara = true;
-        m_paraOpen = false;
+        item.paraNo = 0;
         m_doc.items().append(std::move(item));
-        m_doc.items().last().paraNo = 0;
-        m_paraOpen = false;
     }
 
     void endGroup()
@@ -641,6 +795,7 @@ private:
         case Dest::FontEntry:
             if (!m_fontName.trimmed().isEmpty())
                 m_fonts[m_fontNo] = {QString::fromLatin1(m_fontName).remove(';').trimmed(), m_fontCharset};
+            m_lastStyle = -1;
             m_fontName.clear();
             break;
         case Dest::Picture:
@@ -710,20 +865,43 @@ private:
         auto pic = std::make_shared<RVPicture>();
         pic->format = m_pict.format;
         pic->data = data;
-        QImage image;
-        image.loadFromData(data);
-        int w = m_pict.wGoal > 0 ? int(std::lround(RVUnits::twipsToPixels(m_pict.wGoal))) : m_pict.w;
-        int h = m_pict.hGoal > 0 ? int(std::lround(RVUnits::twipsToPixels(m_pict.hGoal))) : m_pict.h;
+        qint64 w = m_pict.wGoal > 0 ? std::llround(RVUnits::twipsToPixels(m_pict.wGoal)) : m_pict.w;
+        qint64 h = m_pict.hGoal > 0 ? std::llround(RVUnits::twipsToPixels(m_pict.hGoal)) : m_pict.h;
         if (w <= 0 || h <= 0) {
-            w = image.width();
-            h = image.height();
+            // Only the header is read: the pixels are decoded by the view, within its limits.
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            const QSize size = QImageReader(&buffer).size();
+            w = size.width();
+            h = size.height();
         }
-        pic->width = std::max(1, w * m_pict.scaleX / 100);
-        pic->height = std::max(1, h * m_pict.scaleY / 100);
+        const QSize shown = fitted(std::max<qint64>(1, w * m_pict.scaleX / 100),
+                                   std::max<qint64>(1, h * m_pict.scaleY / 100));
+        pic->width = shown.width();
+        pic->height = shown.height();
         RVItem it;
         it.kind = RVItemKind::Picture;
         it.picture = pic;
         addItem(std::move(it));
+    }
+
+    // A picture larger than the page's text area (a declared size of a mile
+    // makes thousands of pages) is shown as large as the area, in proportion.
+    QSize fitted(qint64 w, qint64 h)
+    {
+        RVPageSetup page = m_doc.pageSetup();
+        if (!RVLimits::isSanePage(page))
+            page = RVPageSetup::a4();
+        const double maxW = std::min<double>(RVLimits::kMaxPictureSide,
+                                             RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin));
+        const double maxH = std::min<double>(RVLimits::kMaxPictureSide,
+                                             RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+        if (w <= maxW && h <= maxH)
+            return QSize(int(w), int(h));
+        ++m_cuts.picturesShrunk;
+        const double scale = std::min(maxW / double(w), maxH / double(h));
+        return QSize(std::max(1, int(w * scale)), std::max(1, int(h * scale)));
     }
 
     void finish()
@@ -733,6 +911,11 @@ private:
             paragraphEnd();
         if (m_inRowCells || !m_rows.isEmpty())
             closeTable();
+        if (!RVLimits::isSanePage(m_doc.pageSetup())) {
+            m_doc.pageSetup() = RVPageSetup::a4();
+            ++m_cuts.valuesClamped;
+        }
+        m_cuts.paragraphsSplit += RVLimits::splitLongParagraphs(m_doc.items());
         // Our own body, when the visible text is still the one it was written with.
         if (!m_ownBody.isEmpty()) {
             RVDocument own(m_baseStyle);
@@ -774,6 +957,10 @@ private:
     QString m_fieldInst, m_fieldTarget, m_bookmark, m_pendingBookmark;
     bool m_run = false;
     int m_runStyle = 0;
+    CharFmt m_lastCh;
+    bool m_lastLink = false;
+    int m_lastStyle = -1;
+    RVCuts m_cuts;
     QString m_runTag, m_runText;
     bool m_paraOpen = false, m_paraHasContent = false, m_pageBreakNext = false;
     QList<CellDef> m_cellDefs;
@@ -786,12 +973,16 @@ private:
 };
 } // namespace
 
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error)
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts)
 {
     doc.clear();
     doc.header().clear();
     doc.footer().clear();
-    return Parser(rtf, doc).run(error);
+    Parser parser(rtf, doc);
+    const bool ok = parser.run(error);
+    if (cuts)
+        *cuts = parser.cuts();
+    return ok;
 }
 
 } // namespace RVRtfReader

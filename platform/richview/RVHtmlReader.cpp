@@ -3,6 +3,7 @@
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVHtmlSanitizer.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
@@ -163,26 +164,11 @@ private:
             p.listNo = m_sheet.findOrAddListStyle(l);
             p.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
         }
-        const int found = m_sheet.findParaStyle(p);
-        if (found >= 0)
-            return found;
-        if (std::as_const(m_sheet).paraStyles().size() < RVLimits::kMaxParaStyles)
-            return m_sheet.findOrAddParaStyle(p);
-        ++m_cuts.formatsDropped;
-        return 0;
+        return limitedParaStyle(m_sheet, p, m_cuts);
     }
 
     // A format beyond the sheet's limit is shown in the plain style.
-    int textStyleNo(const RVTextStyle &s)
-    {
-        const int found = m_sheet.findTextStyle(s);
-        if (found >= 0)
-            return found;
-        if (std::as_const(m_sheet).textStyles().size() < RVLimits::kMaxTextStyles)
-            return m_sheet.findOrAddTextStyle(s);
-        ++m_cuts.formatsDropped;
-        return 0;
-    }
+    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts); }
 
     void block(const QTextBlock &b, RVItemList &items)
     {

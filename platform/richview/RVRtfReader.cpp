@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVLimits.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,6 @@ namespace RVRtfReader {
 namespace {
 
 constexpr int kMaxDepth = 500;
-// Columns kept when a table's rows disagree about their edges beyond the limits.
-constexpr qsizetype kColumnsWhenCut = 100;
 
 enum class Dest { Normal, Skip, FontTable, FontEntry, ColorTable, Picture, FieldInst, FieldResult, BookmarkStart,
                   OwnBody };
@@ -409,19 +408,19 @@ private:
         from += skipped;
         if (from >= to)
             return;
-        switch (st().dest) {
-        case Dest::FieldInst:
-        case Dest::BookmarkStart:
-        case Dest::Normal:
-        case Dest::FieldResult:
-            if (!m_decoder)
-                setDecoder(-1);
-            text((*m_decoder)(QByteArrayView(from, to - from)));
-            return;
-        default:
+        const Dest dest = st().dest;
+        if (dest == Dest::FieldInst || dest == Dest::BookmarkStart || dest == Dest::Normal || dest == Dest::FieldResult)
+            decodeText(from, to - from);
+        else
             for (; from < to; ++from)
                 byte(uchar(*from));
-        }
+    }
+
+    void decodeText(const char *from, qsizetype length)
+    {
+        if (!m_decoder)
+            setDecoder(-1);
+        text((*m_decoder)(QByteArrayView(from, length)));
     }
 
     void byte(uchar b)
@@ -460,10 +459,8 @@ private:
         case Dest::BookmarkStart:
         case Dest::Normal:
         case Dest::FieldResult:
-            if (!m_decoder)
-                setDecoder(-1);
             const char c = char(b);
-            text((*m_decoder)(QByteArrayView(&c, 1)));
+            decodeText(&c, 1);
             return;
         }
     }
@@ -527,14 +524,8 @@ private:
     // A format beyond the sheet's limit is shown as the plain (or plain link) style.
     int textStyleNo(const RVTextStyle &t)
     {
-        RVStyle &sheet = m_doc.style();
-        const int found = sheet.findTextStyle(t);
-        if (found >= 0)
-            return found;
-        if (std::as_const(sheet).textStyles().size() < RVLimits::kMaxTextStyles)
-            return sheet.findOrAddTextStyle(t);
-        ++m_cuts.formatsDropped;
-        return t.jump ? sheet.findOrAddHyperlinkStyle(-1) : 0;
+        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
+        return no >= 0 ? no : t.jump ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
     }
 
     QColor color(int index, const QColor &none) const
@@ -559,14 +550,7 @@ private:
         p.keepTogether = pf.keep;
         p.tabs = RVTabStop::tidy(pf.tabs);
         // The program's own styles come first, so plain paragraphs keep style 0.
-        RVStyle &sheet = m_doc.style();
-        const int found = sheet.findParaStyle(p);
-        if (found >= 0)
-            return found;
-        if (std::as_const(sheet).paraStyles().size() < RVLimits::kMaxParaStyles)
-            return sheet.findOrAddParaStyle(p);
-        ++m_cuts.formatsDropped;
-        return 0;
+        return limitedParaStyle(m_doc.style(), p, m_cuts);
     }
 
     // ---- building --------------------------------------------------------------
@@ -664,44 +648,72 @@ private:
             rowEnd();
         if (m_rows.isEmpty())
             return;
-        const QList<int> edges = columnEdges();
-        // More rows than one table may hold go on in further tables below it.
-        const qsizetype perTable = std::max<qint64>(1, RVLimits::kMaxTableCells / std::max<qsizetype>(1, edges.size()));
-        for (qsizetype from = 0; from < m_rows.size(); from += perTable) {
-            if (from > 0)
-                ++m_cuts.tablesSplit;
-            buildTable(edges, from, std::min(m_rows.size(), from + perTable));
+        // One table of every row's edges, unless these are more than a table may
+        // hold (rows that each set edges of their own made a table of millions
+        // of cells): then each run of rows of one shape is a table of its own.
+        QList<std::pair<qsizetype, qsizetype>> runs;
+        if (fitsOneTable(columnEdges(0, m_rows.size()), m_rows.size())) {
+            runs.append({0, m_rows.size()});
+        } else {
+            for (qsizetype from = 0, to = 1; from < m_rows.size(); from = to++) {
+                while (to < m_rows.size() && sameEdges(m_rows[to], m_rows[from]))
+                    ++to;
+                runs.append({from, to});
+            }
         }
+        const qsizetype before = m_doc.items().size();
+        for (const auto &[first, last] : std::as_const(runs)) {
+            QList<int> edges = columnEdges(first, last);
+            if (edges.size() > RVLimits::kMaxTableColumns)
+                edges = fewerEdges(edges, RVLimits::kMaxTableColumns);
+            // More rows than one table may hold go on in further tables below it.
+            const qsizetype perTable = std::max<qint64>(1, RVLimits::kMaxTableCells / edges.size());
+            for (qsizetype from = first; from < last; from += perTable)
+                buildTable(edges, from, std::min(last, from + perTable));
+        }
+        m_cuts.tablesSplit += int(m_doc.items().size() - before - 1);
         m_rows.clear();
         m_paraOpen = false;
     }
 
-    // Columns: every distinct right edge of every row; when rows disagree so
-    // much that these would be more than a table may hold, fewer edges, each
-    // standing for the ones up to it.
-    QList<int> columnEdges()
+    static bool fitsOneTable(const QList<int> &edges, qsizetype rows)
+    {
+        return edges.size() <= RVLimits::kMaxTableColumns && edges.size() * rows <= RVLimits::kMaxTableCells;
+    }
+
+    static bool sameEdges(const Row &a, const Row &b)
+    {
+        if (a.defs.size() != b.defs.size())
+            return false;
+        for (qsizetype i = 0; i < a.defs.size(); ++i)
+            if (a.defs[i].right != b.defs[i].right)
+                return false;
+        return true;
+    }
+
+    // Columns: every distinct right edge of the rows [from, to).
+    QList<int> columnEdges(qsizetype from, qsizetype to) const
     {
         QList<int> all;
-        qsizetype widest = 1;
-        for (const Row &r : std::as_const(m_rows)) {
-            for (const CellDef &d : r.defs)
+        for (qsizetype r = from; r < to; ++r)
+            for (const CellDef &d : m_rows[r].defs)
                 all.append(d.right);
-            widest = std::max(widest, r.cells.size());
-        }
         std::sort(all.begin(), all.end());
         all.erase(std::unique(all.begin(), all.end()), all.end());
         if (all.isEmpty())
             all.append(0);
+        return all;
+    }
+
+    // Only `count` of the edges, each standing for those up to it.
+    QList<int> fewerEdges(const QList<int> &all, qsizetype count)
+    {
         const qsizetype n = all.size();
-        if (n <= RVLimits::kMaxTableColumns && n * m_rows.size() <= RVLimits::kMaxTableCells)
-            return all;
-        const qsizetype cols = std::clamp<qsizetype>(std::max<qsizetype>(widest, kColumnsWhenCut), 1,
-                                                     std::min<qsizetype>(n, RVLimits::kMaxTableColumns));
         QList<int> kept;
-        kept.reserve(cols);
-        for (qsizetype i = 0; i < cols; ++i)
-            kept.append(all[(i + 1) * n / cols - 1]);
-        m_cuts.columnsMerged += int(n - cols);
+        kept.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            kept.append(all[(i + 1) * n / count - 1]);
+        m_cuts.columnsMerged += int(n - count);
         return kept;
     }
 

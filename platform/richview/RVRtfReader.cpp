@@ -656,7 +656,7 @@ private:
             runs.append({0, m_rows.size()});
         } else {
             for (qsizetype from = 0, to = 1; from < m_rows.size(); from = to++) {
-                while (to < m_rows.size() && sameEdges(m_rows[to], m_rows[from]))
+                while (to < m_rows.size() && sameEdges(m_rows[to].defs, m_rows[from].defs))
                     ++to;
                 runs.append({from, to});
             }
@@ -681,12 +681,12 @@ private:
         return edges.size() <= RVLimits::kMaxTableColumns && edges.size() * rows <= RVLimits::kMaxTableCells;
     }
 
-    static bool sameEdges(const Row &a, const Row &b)
+    static bool sameEdges(const QList<CellDef> &a, const QList<CellDef> &b)
     {
-        if (a.defs.size() != b.defs.size())
+        if (a.size() != b.size())
             return false;
-        for (qsizetype i = 0; i < a.defs.size(); ++i)
-            if (a.defs[i].right != b.defs[i].right)
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].right != b[i].right)
                 return false;
         return true;
     }

@@ -153,7 +153,7 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
     // its time is the bench's to show, not asserted here.)
     QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), pasteFormat, &pasteCuts));
     QCOMPARE(pasteCuts.any() && pasteFormat != RVEditCommands::PasteFormat::PlainText,
-             cut && pasteFormat != RVEditCommands::PasteFormat::PlainText && input.name != "rtf_extreme_numbers");
+             cut && pasteFormat != RVEditCommands::PasteFormat::PlainText);
     QVERIFY(!editor.document().isEmpty());
 
     // View: shown in slices, then scrolled to its end.

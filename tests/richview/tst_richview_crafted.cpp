@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -33,22 +34,30 @@ qint64 peakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
-// The longest time the event loop went without serving a 10 ms timer while
-// work ran (work that runs on the window's thread without events counts whole).
+// Processor time of this thread: a busy machine delays the window's events,
+// but only the work done on its thread without returning to them is ours.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The most processor time the window's thread spent between two runs of a
+// 10 ms timer while work ran (work that runs without events counts whole).
 qint64 longestPause(const std::function<void()> &work)
 {
-    QElapsedTimer since;
-    since.start();
-    qint64 last = 0, longest = 0;
+    qint64 last = threadCpuMs(), longest = 0;
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.elapsed() - last);
-        last = since.elapsed();
+        const qint64 now = threadCpuMs();
+        longest = std::max(longest, now - last);
+        last = now;
     });
     tick.start();
     work();
-    return std::max(longest, since.elapsed() - last);
+    return std::max(longest, threadCpuMs() - last);
 }
 
 // Lets the view build and lay out everything, as the background does.

@@ -23,6 +23,12 @@ bool isRawText(const QString &name)
 bool isList(const QString &name) { return name == QLatin1String("ul") || name == QLatin1String("ol"); }
 bool isCell(const QString &name) { return name == QLatin1String("td") || name == QLatin1String("th"); }
 
+bool isTablePart(const QString &name)
+{
+    static const QStringList names = {"tr", "td", "th", "thead", "tbody", "tfoot", "caption", "colgroup"};
+    return names.contains(name);
+}
+
 class Sanitizer
 {
 public:
@@ -114,9 +120,16 @@ private:
         const bool table = name == QLatin1String("table");
         const bool row = name == QLatin1String("tr");
         const bool cell = isCell(name);
+        // The rows and cells of a table left out go with it: their text joins
+        // the cell that holds the table.
+        if (m_tablesLeftOut > 0 && isTablePart(name)) {
+            drop(name);
+            return;
+        }
         if (m_open.size() >= kMaxDepth || (isList(name) && m_lists >= kMaxListDepth)
             || (table && m_tables >= kMaxTableDepth)) {
             drop(name);
+            m_tablesLeftOut += table;
             ++cuts.levelsFlattened;
             return;
         }
@@ -147,6 +160,8 @@ private:
     {
         if (int &dropped = m_dropped[name]; dropped > 0) {
             --dropped;
+            if (name == QLatin1String("table") && m_tablesLeftOut > 0)
+                --m_tablesLeftOut;
             return;
         }
         const qsizetype at = m_open.lastIndexOf(name);
@@ -240,6 +255,7 @@ private:
     QStringList m_open;
     QHash<QString, int> m_dropped;
     int m_lists = 0, m_tables = 0;
+    int m_tablesLeftOut = 0; // open tables whose tags were left out
     qint64 m_cells = 0, m_span = 1;
     int m_columns = 1, m_rowColumns = 0; // of the cell, of the row so far
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev libfbclient2
           firebird3.0-utils firebird3.0-server-core fonts-dejavu-core qt6-translations-l10n)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(firebird3.0-server procps pandoc poppler-utils openssl)
+  packages+=(firebird3.0-server procps pandoc poppler-utils openssl libreoffice-writer-nogui)
 fi
 missing=()
 for p in "${packages[@]}"; do

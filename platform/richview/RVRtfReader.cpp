@@ -22,12 +22,13 @@ namespace {
 constexpr int kMaxDepth = 500;
 
 enum class Dest { Normal, Skip, FontTable, FontEntry, ColorTable, Picture, FieldInst, FieldResult, BookmarkStart,
-                  OwnBody };
+                  OwnBody, ListTable, ListOverrides, Shape, ShapeName, ShapeValue };
 
 struct CharFmt {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    bool doubleUnderline = false, smallCaps = false;
     int sub = 0; // 1 sub, 2 super
     int color = 0, back = 0;
     bool operator==(const CharFmt &) const = default;
@@ -42,6 +43,7 @@ struct ParaFmt {
     int borderWidth = 0, borderColor = 0;
     bool pageBreakBefore = false;
     bool keep = false;
+    int ls = 0, ilvl = 0; // list override and level
     QList<RVTabStop> tabs;
     RVTabStop::Align tabAlign = RVTabStop::Left; // of the next \tx
 };
@@ -51,18 +53,75 @@ struct State {
     CharFmt ch;
     ParaFmt para;
     int uc = 1;
+    bool opensLevel = false; // this group holds a header, footer or note
 };
 
 struct CellDef {
     int right = 0;
     bool vmergeFirst = false, vmerge = false;
+    bool hmergeFirst = false, hmerge = false;
     int back = 0;
     Qt::Alignment vAlign = Qt::AlignTop;
+    quint8 declared = 0, sides = 0; // RVCellSide: sides the file speaks of, and those with a line
+    int borderTwips = 0, borderColor = 0;
 };
 
-struct PendingCell {
-    RVItemList items;
+struct Row {
+    QList<CellDef> defs;
+    QList<RVItemList> cells;
 };
+
+// What is being built on one level: the body, a header or footer, a note.
+enum class Level : quint8 { None, Header, Footer, Footnote };
+
+struct Build {
+    Level kind = Level::None;
+    bool endnote = false;
+    int markStyle = 0; // a note's mark in its paragraph
+    RVItemList items;
+    bool run = false;
+    int runStyle = 0;
+    QString runTag, runText;
+    RVField runField = RVField::None;
+    bool paraOpen = false, paraHasContent = false, pageBreakNext = false;
+    QList<CellDef> cellDefs;
+    CellDef nextDef;
+    int padding = 0;
+    bool inRowCells = false;
+    RVItemList cellItems;
+    QList<RVItemList> rowCells;
+    QList<Row> rows;
+    QString pendingBookmark;
+};
+
+// One list of the list table, levels as they are numbered.
+struct ListDef {
+    int id = 0;
+    struct LevelDef {
+        int nfc = 0, startAt = 1;
+    };
+    QList<LevelDef> levels;
+};
+
+// Model limits for what a file may declare, so that whatever is opened can be edited.
+constexpr int kMaxHalfPoints = 2 * 1638;
+constexpr int kMaxTwips = 22 * 1440;
+constexpr int kMaxPictureSide = 10000;
+constexpr int kMaxRule = 100; // pixels
+int twipsValue(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
+constexpr int kListIndentTwips = 600; // a list level's indent as the view draws it (40 px)
+
+RVListStyle::Kind listKind(int nfc)
+{
+    switch (nfc) {
+    case 0: return RVListStyle::Decimal;
+    case 1: return RVListStyle::UpperRoman;
+    case 2: return RVListStyle::LowerRoman;
+    case 3: return RVListStyle::UpperAlpha;
+    case 4: return RVListStyle::LowerAlpha;
+    default: return RVListStyle::Bullet;
+    }
+}
 
 struct FontInfo {
     QString name;
@@ -107,6 +166,7 @@ public:
                 }
                 ++depth;
                 State s = m_states.last();
+                s.opensLevel = false; // only the group that opened a level closes it
                 m_states.append(s);
                 m_groupStart = true;
                 ++p;
@@ -177,6 +237,13 @@ private:
         return std::clamp(v, lo, hi);
     }
 
+    static CellDef defaultDef(int right)
+    {
+        CellDef d;
+        d.right = right;
+        return d;
+    }
+
     // ---- tokens ----------------------------------------------------------------
     const char *control(const char *p, const char *end)
     {
@@ -190,7 +257,7 @@ private:
             switch (c) {
             case '\\': case '{': case '}': byte(uchar(c)); break;
             case '~': text(QChar(0xA0)); break;
-            case '-': break;
+            case '-': text(QChar(0xAD)); break;
             case '_': text(QChar(0x2011)); break;
             case '\'': {
                 if (end - p >= 2) {
@@ -245,9 +312,27 @@ private:
         State &s = st();
         if (s.dest == Dest::Skip)
             return;
+        if (shapeWord(s, w, groupStart) || listWord(s, w, hasParam, param, groupStart))
+            return;
         // Destinations.
         if (groupStart || starred) {
             if (w == "fonttbl") { s.dest = Dest::FontTable; return; }
+            if (w == "listtable") { s.dest = Dest::ListTable; m_listDefs.clear(); return; }
+            if (w == "listoverridetable") { s.dest = Dest::ListOverrides; return; }
+            if (w == "shpinst") { s.dest = Dest::Shape; return; }
+            if (w == "shppict") { m_pictureTaken = false; return; }
+            if (w == "nonshppict" || (w == "shprslt" && m_pictureTaken)) { s.dest = Dest::Skip; return; }
+            if (w == "shprslt") return;
+            if (w == "header" || w == "headerr" || w == "footer" || w == "footerr") {
+                const bool header = w.startsWith("header");
+                if (!(header ? m_doc.header() : m_doc.footer()).isEmpty()) {
+                    s.dest = Dest::Skip; // a section's second header: the first one stays
+                    return;
+                }
+                openLevel(s, header ? Level::Header : Level::Footer);
+                return;
+            }
+            if (w == "footnote") { openLevel(s, Level::Footnote); return; }
             if (w == "colortbl") { s.dest = Dest::ColorTable; m_colorDef = {}; m_colorSet = false; return; }
             if (w == "pict") { s.dest = Dest::Picture; m_pict = {}; return; }
             if (w == "fldinst") { s.dest = Dest::FieldInst; m_fieldInst.clear(); return; }
@@ -257,11 +342,12 @@ private:
             if (w == "field") { m_fieldTarget.clear(); return; }
             if (s.dest == Dest::FontTable && w == "f") { s.dest = Dest::FontEntry; m_fontNo = param; m_fontName.clear(); m_fontCharset = 0; return; }
             static const QList<QByteArray> skipped = {
-                "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-                "footerf", "footnote", "pntext", "pntxta", "pntxtb", "listtable", "listoverridetable",
+                "stylesheet", "info", "headerl", "headerf", "footerl",
+                "footerf", "pntext", "listtext", "pntxta", "pntxtb", "listtable", "listoverridetable",
                 "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
                 "latentstyles", "datastore", "mmathPr", "objdata", "fldtype", "bkmkend", "annotation",
-                "atnid", "atnauthor", "template", "filetbl", "nonshppict", "shpinst", "pgdsctbl"};
+                "atnid", "atnauthor", "template", "filetbl", "pgdsctbl", "shptxt", "ftnsep", "ftnsepc",
+                "aftnsep", "aftnsepc", "ftncn", "aftncn"};
             if (starred || skipped.contains(w)) {
                 s.dest = Dest::Skip;
                 return;
@@ -273,56 +359,68 @@ private:
             return;
         }
         if (s.dest == Dest::ColorTable) {
-            if (w == "red") { m_colorDef.setRed(bounded(param, 0, 255)); m_colorSet = true; }
-            else if (w == "green") { m_colorDef.setGreen(bounded(param, 0, 255)); m_colorSet = true; }
-            else if (w == "blue") { m_colorDef.setBlue(bounded(param, 0, 255)); m_colorSet = true; }
+            if (w == "red") { m_colorDef.setRed(param); m_colorSet = true; }
+            else if (w == "green") { m_colorDef.setGreen(param); m_colorSet = true; }
+            else if (w == "blue") { m_colorDef.setBlue(param); m_colorSet = true; }
             return;
         }
         if (s.dest == Dest::Picture) {
             if (w == "pngblip") m_pict.format = "png";
             else if (w == "jpegblip") m_pict.format = "jpeg";
+            else if (w == "emfblip") m_pict.other = "EMF";
+            else if (w == "wmetafile") m_pict.other = "WMF";
+            else if (w == "macpict") m_pict.other = "PICT";
+            else if (w == "dibitmap" || w == "wbitmap") m_pict.other = "BMP";
             else if (w == "picw") m_pict.w = param;
             else if (w == "pich") m_pict.h = param;
             else if (w == "picwgoal") m_pict.wGoal = param;
             else if (w == "pichgoal") m_pict.hGoal = param;
-            else if (w == "picscalex") m_pict.scaleX = bounded(param, 1, 10000);
-            else if (w == "picscaley") m_pict.scaleY = bounded(param, 1, 10000);
+            else if (w == "picscalex") m_pict.scaleX = param;
+            else if (w == "picscaley") m_pict.scaleY = param;
             return;
         }
         // Document and section.
         RVPageSetup &page = m_doc.pageSetup();
         if (w == "ansicpg") { m_ansiCpg = param; setDecoder(-1); return; }
         if (w == "deff") { m_defaultFont = param; return; }
-        if (w == "uc") { s.uc = bounded(param, 0, 16); return; }
+        if (w == "uc") { s.uc = std::max(0, param); return; }
         if (w == "u") {
             text(QChar(ushort(qint16(param))));
             m_skipBytes = s.uc;
             return;
         }
-        using namespace RVLimits;
-        if (w == "paperw" && param > 0) { page.width = bounded(param, kMinPageTwips, kMaxPageTwips); return; }
-        if (w == "paperh" && param > 0) { page.height = bounded(param, kMinPageTwips, kMaxPageTwips); return; }
-        if (w == "margl") { page.leftMargin = bounded(param, 0, kMaxTwips); return; }
-        if (w == "margr") { page.rightMargin = bounded(param, 0, kMaxTwips); return; }
-        if (w == "margt") { page.topMargin = bounded(param, 0, kMaxTwips); return; }
-        if (w == "margb") { page.bottomMargin = bounded(param, 0, kMaxTwips); return; }
-        if (w == "headery") { page.headerDistance = bounded(param, 0, kMaxTwips); return; }
-        if (w == "footery") { page.footerDistance = bounded(param, 0, kMaxTwips); return; }
+        // The section's own values (sxn) are the ones its pages use.
+        if ((w == "paperw" || w == "pgwsxn") && param > 0) { page.width = param; return; }
+        if ((w == "paperh" || w == "pghsxn") && param > 0) { page.height = param; return; }
+        if (w == "margl" || w == "marglsxn") { page.leftMargin = param; return; }
+        if (w == "margr" || w == "margrsxn") { page.rightMargin = param; return; }
+        if (w == "margt" || w == "margtsxn") { page.topMargin = param; return; }
+        if (w == "margb" || w == "margbsxn") { page.bottomMargin = param; return; }
+        if (w == "headery") { page.headerDistance = param; return; }
+        if (w == "footery") { page.footerDistance = param; return; }
         // Characters.
         CharFmt &ch = s.ch;
         const bool on = !hasParam || param != 0;
         if (w == "plain") { ch = CharFmt(); ch.font = m_defaultFont; setDecoder(ch.font); return; }
         if (w == "f") { ch.font = param; setDecoder(param); return; }
-        if (w == "fs") { ch.halfPoints = param > 0 ? bounded(param, 2, 2 * kMaxFontSizePt) : 24; return; }
+        if (w == "fs") { ch.halfPoints = param > 0 ? bounded(param, 2, kMaxHalfPoints) : 24; return; }
         if (w == "b") { ch.bold = on; return; }
         if (w == "i") { ch.italic = on; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") { ch.underline = on; return; }
-        if (w == "ulnone") { ch.underline = false; return; }
+        if (w == "ul" || w == "uld" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+            ch.underline = on;
+            ch.doubleUnderline = false;
+            return;
+        }
+        if (w == "uldb") { ch.underline = ch.doubleUnderline = on; return; }
+        if (w == "ulnone") { ch.underline = ch.doubleUnderline = false; return; }
+        if (w == "scaps") { ch.smallCaps = on; return; }
         if (w == "strike" || w == "striked") { ch.strike = on; return; }
         if (w == "v") { ch.hidden = on; return; }
         if (w == "sub") { ch.sub = 1; return; }
         if (w == "super") { ch.sub = 2; return; }
         if (w == "nosupersub") { ch.sub = 0; return; }
+        if (w == "up") { ch.sub = hasParam && param <= 0 ? 0 : 2; return; } // raised text: superscript
+        if (w == "dn") { ch.sub = hasParam && param <= 0 ? 0 : 1; return; }
         if (w == "cf") { ch.color = param; return; }
         if (w == "chcbpat" || w == "highlight" || w == "cb") { ch.back = param; return; }
         // Paragraphs.
@@ -332,12 +430,16 @@ private:
         if (w == "qc") { pf.align = Qt::AlignHCenter; return; }
         if (w == "qr") { pf.align = Qt::AlignRight; return; }
         if (w == "qj") { pf.align = Qt::AlignJustify; return; }
-        if (w == "li") { pf.li = bounded(param, -kMaxTwips, kMaxTwips); return; }
-        if (w == "ri") { pf.ri = bounded(param, -kMaxTwips, kMaxTwips); return; }
-        if (w == "fi") { pf.fi = bounded(param, -kMaxTwips, kMaxTwips); return; }
-        if (w == "sb") { pf.sb = bounded(param, -kMaxTwips, kMaxTwips); return; }
-        if (w == "sa") { pf.sa = bounded(param, -kMaxTwips, kMaxTwips); return; }
-        if (w == "sl") { pf.sl = bounded(param, -kMaxTwips, kMaxTwips); return; }
+        if (w == "li") { pf.li = twipsValue(param); return; }
+        if (w == "ri") { pf.ri = twipsValue(param); return; }
+        if (w == "fi") { pf.fi = twipsValue(param); return; }
+        if (w == "sb") { pf.sb = twipsValue(param); return; }
+        if (w == "sa") { pf.sa = twipsValue(param); return; }
+        if (w == "ls") { pf.ls = param; return; }
+        if (w == "ilvl") { pf.ilvl = std::clamp(param, 0, 8); return; }
+        if (w == "chftn") return; // a note's number: the note item is its mark
+        if (w == "ftnalt") { m_b.endnote = m_b.kind == Level::Footnote; return; }
+        if (w == "sl") { pf.sl = twipsValue(param); return; }
         if (w == "slmult") { pf.slMult = param == 1; return; }
         if (w == "keep") { pf.keep = true; return; }
         if (w == "tqc") { pf.tabAlign = RVTabStop::Center; return; }
@@ -354,9 +456,21 @@ private:
         if (w == "intbl") { pf.intbl = true; return; }
         if (w == "brdrb") { pf.borderBottom = true; m_borderTarget = 1; return; }
         if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { m_borderTarget = 0; return; }
-        if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = bounded(param, 0, kMaxRule * 15); return; }
+        if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = param; return; }
         if (w == "brdrcf" && m_borderTarget == 1) { pf.borderColor = param; return; }
-        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") { m_borderTarget = 0; return; }
+        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+            m_borderTarget = 2;
+            m_cellSide = w == "clbrdrt" ? rvcsTop : w == "clbrdrl" ? rvcsLeft : w == "clbrdrb" ? rvcsBottom : rvcsRight;
+            m_b.nextDef.declared |= m_cellSide;
+            m_b.nextDef.sides |= m_cellSide;
+            return;
+        }
+        if (m_borderTarget == 2) {
+            CellDef &d = m_b.nextDef;
+            if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") { d.sides &= ~m_cellSide; return; }
+            if (w == "brdrw") { d.borderTwips = std::max(d.borderTwips, std::clamp(param, 0, 1440)); return; }
+            if (w == "brdrcf") { d.borderColor = param; return; }
+        }
         if (w == "par") { paragraphEnd(); return; }
         if (w == "line") { text(QChar(0x2028)); return; }
         if (w == "tab") { text(QChar('\t')); return; }
@@ -367,21 +481,18 @@ private:
         if (w == "rquote") { text(QChar(0x2019)); return; }
         if (w == "ldblquote") { text(QChar(0x201C)); return; }
         if (w == "rdblquote") { text(QChar(0x201D)); return; }
-        if (w == "page" || w == "sect") { paragraphEnd(); m_pageBreakNext = w == "page"; return; }
+        if (w == "page" || w == "sect") { paragraphEnd(); m_b.pageBreakNext = w == "page"; return; }
         // Tables.
-        if (w == "trowd") { m_cellDefs.clear(); m_nextDef = CellDef(); return; }
-        if (w == "trgaph") { m_padding = bounded(param, 0, kMaxRule * 15); return; }
-        if (w == "cellx") {
-            m_nextDef.right = bounded(param, -kMaxPageTwips, kMaxPageTwips);
-            m_cellDefs.append(m_nextDef);
-            m_nextDef = CellDef();
-            return;
-        }
-        if (w == "clvmgf") { m_nextDef.vmergeFirst = true; return; }
-        if (w == "clvmrg") { m_nextDef.vmerge = true; return; }
-        if (w == "clcbpat") { m_nextDef.back = param; return; }
-        if (w == "clvertalc") { m_nextDef.vAlign = Qt::AlignVCenter; return; }
-        if (w == "clvertalb") { m_nextDef.vAlign = Qt::AlignBottom; return; }
+        if (w == "trowd") { m_b.cellDefs.clear(); m_b.nextDef = CellDef(); return; }
+        if (w == "trgaph") { m_b.padding = param; return; }
+        if (w == "cellx") { m_b.nextDef.right = param; m_b.cellDefs.append(m_b.nextDef); m_b.nextDef = CellDef(); return; }
+        if (w == "clvmgf") { m_b.nextDef.vmergeFirst = true; return; }
+        if (w == "clvmrg") { m_b.nextDef.vmerge = true; return; }
+        if (w == "clmgf") { m_b.nextDef.hmergeFirst = true; return; }
+        if (w == "clmrg") { m_b.nextDef.hmerge = true; return; }
+        if (w == "clcbpat") { m_b.nextDef.back = param; return; }
+        if (w == "clvertalc") { m_b.nextDef.vAlign = Qt::AlignVCenter; return; }
+        if (w == "clvertalb") { m_b.nextDef.vAlign = Qt::AlignBottom; return; }
         if (w == "cell" || w == "nestcell") { cellEnd(); return; }
         if (w == "row" || w == "nestrow") { rowEnd(); return; }
     }
@@ -400,27 +511,117 @@ private:
             m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Latin1);
     }
 
-    // Plain characters between control words: text is decoded in one go.
-    void bytes(const char *from, const char *to)
+    // Shapes: only the picture of a shape ("pib") is kept; its other properties,
+    // and a second copy of the picture as its fill, are not.
+    bool shapeWord(State &s, const QByteArray &w, bool groupStart)
     {
-        const qsizetype skipped = std::min<qsizetype>(m_skipBytes, to - from);
-        m_skipBytes -= int(skipped);
-        from += skipped;
-        if (from >= to)
-            return;
-        const Dest dest = st().dest;
-        if (dest == Dest::FieldInst || dest == Dest::BookmarkStart || dest == Dest::Normal || dest == Dest::FieldResult)
-            decodeText(from, to - from);
-        else
-            for (; from < to; ++from)
-                byte(uchar(*from));
+        if (w == "shp") {
+            m_pictureTaken = false;
+            return true;
+        }
+        if (s.dest != Dest::Shape && s.dest != Dest::ShapeValue && s.dest != Dest::ShapeName)
+            return false;
+        if (w == "sp") {
+            // one property: its name and value follow
+        } else if (groupStart && w == "sn") {
+            s.dest = Dest::ShapeName;
+            m_shapeName.clear();
+        } else if (groupStart && w == "sv") {
+            s.dest = Dest::ShapeValue;
+        } else if (groupStart && w == "pict" && s.dest == Dest::ShapeValue && m_shapeName.trimmed() == QLatin1String("pib")) {
+            s.dest = Dest::Picture;
+            m_pict = {};
+        } else if (groupStart) {
+            s.dest = Dest::Skip;
+        }
+        return true;
     }
 
-    void decodeText(const char *from, qsizetype length)
+    bool listWord(State &s, const QByteArray &w, bool hasParam, int param, bool groupStart)
     {
-        if (!m_decoder)
-            setDecoder(-1);
-        text((*m_decoder)(QByteArrayView(from, length)));
+        if (s.dest == Dest::ListTable) {
+            if (groupStart && (w == "leveltext" || w == "levelnumbers" || w == "listname")) {
+                s.dest = Dest::Skip;
+            } else if (w == "list" && groupStart) {
+                m_listDefs.append(ListDef());
+            } else if (m_listDefs.isEmpty()) {
+                return true;
+            } else if (w == "listlevel") {
+                m_listDefs.last().levels.append(ListDef::LevelDef());
+            } else if (w == "listid") {
+                m_listDefs.last().id = param;
+            } else if (!m_listDefs.last().levels.isEmpty()) {
+                ListDef::LevelDef &l = m_listDefs.last().levels.last();
+                if (w == "levelnfc" || w == "levelnfcn")
+                    l.nfc = param;
+                else if (w == "levelstartat" && hasParam)
+                    l.startAt = std::clamp(param, 0, 32767);
+            }
+            return true;
+        }
+        if (s.dest == Dest::ListOverrides) {
+            if (w == "listid")
+                m_overrideListId = param;
+            else if (w == "ls")
+                m_listOfOverride[param] = m_overrideListId;
+            return true;
+        }
+        return false;
+    }
+
+    // A header, footer or note: built on a level of its own, then put in place
+    // when its group closes (closeLevel).
+    void openLevel(State &s, Level kind)
+    {
+        flushRun();
+        const int mark = textStyle(s.ch, false);
+        m_outer.append(std::move(m_b));
+        m_b = Build();
+        m_b.kind = kind;
+        m_b.markStyle = mark;
+        s.opensLevel = true;
+        s.para = ParaFmt();
+    }
+
+    // Ends the open run, paragraph and table of the level being built.
+    void endLevel()
+    {
+        flushRun();
+        if (m_b.paraOpen)
+            paragraphEnd();
+        if (m_b.inRowCells || !m_b.rows.isEmpty())
+            closeTable();
+    }
+
+    void closeLevel()
+    {
+        endLevel();
+        Build inner = std::move(m_b);
+        m_b = m_outer.takeLast();
+        switch (inner.kind) {
+        case Level::Header: m_doc.header() = inner.items; break;
+        case Level::Footer: m_doc.footer() = inner.items; break;
+        case Level::Footnote: {
+            // The note's number (\chftn) and the space after it are not its text.
+            if (!inner.items.isEmpty() && inner.items.first().isText()) {
+                QString &t = inner.items.first().text;
+                qsizetype k = 0;
+                while (k < t.size() && (t[k].isSpace() || t[k] == QChar(0xA0)))
+                    ++k;
+                t.remove(0, k);
+            }
+            auto note = std::make_shared<RVNote>();
+            note->endnote = inner.endnote;
+            note->items = inner.items;
+            RVItem mark;
+            mark.kind = RVItemKind::Note;
+            mark.textStyle = inner.markStyle;
+            mark.note = note;
+            addItem(std::move(mark));
+            break;
+        }
+        case Level::None: break;
+        }
     }
 
     void byte(uchar b)
@@ -441,7 +642,11 @@ private:
                 m_fontName += char(b);
             }
             return;
-        case Dest::FontTable: return;
+        case Dest::FontTable:
+        case Dest::ListTable:
+        case Dest::ListOverrides:
+        case Dest::Shape:
+        case Dest::ShapeValue: return;
         case Dest::ColorTable:
             if (b == ';') {
                 m_colorTable.append(m_colorSet ? m_colorDef : QColor());
@@ -457,12 +662,37 @@ private:
             return;
         case Dest::FieldInst:
         case Dest::BookmarkStart:
+        case Dest::ShapeName:
         case Dest::Normal:
         case Dest::FieldResult:
             const char c = char(b);
             decodeText(&c, 1);
             return;
         }
+    }
+
+    // Plain characters between control words: text is decoded in one go.
+    void bytes(const char *from, const char *to)
+    {
+        const qsizetype skipped = std::min<qsizetype>(m_skipBytes, to - from);
+        m_skipBytes -= int(skipped);
+        from += skipped;
+        if (from >= to)
+            return;
+        const Dest dest = st().dest;
+        if (dest == Dest::FieldInst || dest == Dest::BookmarkStart || dest == Dest::ShapeName || dest == Dest::Normal
+            || dest == Dest::FieldResult)
+            decodeText(from, to - from);
+        else
+            for (; from < to; ++from)
+                byte(uchar(*from));
+    }
+
+    void decodeText(const char *from, qsizetype length)
+    {
+        if (!m_decoder)
+            setDecoder(-1);
+        text((*m_decoder)(QByteArrayView(from, length)));
     }
 
     void text(const QString &t)
@@ -474,6 +704,7 @@ private:
         switch (s.dest) {
         case Dest::FieldInst: m_fieldInst += t; return;
         case Dest::BookmarkStart: m_bookmark += t; return;
+        case Dest::ShapeName: m_shapeName += t; return;
         case Dest::Normal:
         case Dest::FieldResult: break;
         default: return;
@@ -481,14 +712,17 @@ private:
         if (t.isEmpty())
             return;
         const bool link = s.dest == Dest::FieldResult && !m_fieldTarget.isEmpty();
+        const RVField field = s.dest == Dest::FieldResult ? m_field : RVField::None;
+        m_fieldShown |= field != RVField::None;
         const int style = textStyle(s.ch, link);
-        if (!m_run || m_runStyle != style || m_runTag != (link ? m_fieldTarget : QString())) {
+        if (!m_b.run || m_b.runStyle != style || m_b.runTag != (link ? m_fieldTarget : QString()) || m_b.runField != field) {
             flushRun();
-            m_runStyle = style;
-            m_runTag = link ? m_fieldTarget : QString();
-            m_run = true;
+            m_b.runStyle = style;
+            m_b.runTag = link ? m_fieldTarget : QString();
+            m_b.runField = field;
+            m_b.run = true;
         }
-        m_runText += t;
+        m_b.runText += t;
     }
 
     void text(QChar c) { text(QString(c)); }
@@ -507,6 +741,8 @@ private:
         t.bold = ch.bold;
         t.italic = ch.italic;
         t.underline = ch.underline;
+        t.doubleUnderline = ch.doubleUnderline;
+        t.smallCaps = ch.smallCaps;
         t.strikeOut = ch.strike;
         t.hidden = ch.hidden;
         t.vAlign = ch.sub == 1 ? RVTextStyle::Subscript : ch.sub == 2 ? RVTextStyle::Superscript : RVTextStyle::Normal;
@@ -515,17 +751,12 @@ private:
         t.jump = link;
         if (link)
             t.name = QStringLiteral("Hyperlink");
+        // A format beyond the sheet's limit is shown as the plain (or plain link) style.
+        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
         m_lastCh = ch;
         m_lastLink = link;
-        m_lastStyle = textStyleNo(t);
+        m_lastStyle = no >= 0 ? no : link ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
         return m_lastStyle;
-    }
-
-    // A format beyond the sheet's limit is shown as the plain (or plain link) style.
-    int textStyleNo(const RVTextStyle &t)
-    {
-        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
-        return no >= 0 ? no : t.jump ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
     }
 
     QColor color(int index, const QColor &none) const
@@ -545,58 +776,100 @@ private:
         p.firstIndent = pf.fi;
         p.spaceBefore = pf.sb;
         p.spaceAfter = pf.sa;
-        if (pf.sl > 0 && pf.slMult)
-            p.lineSpacing = std::clamp(pf.sl * 100 / 240, 50, 500);
+        if (pf.sl > 0 && pf.slMult) {
+            p.lineSpacing = int(std::clamp<qint64>(qint64(pf.sl) * 100 / 240, 50, 500));
+        } else if (pf.sl != 0 && !pf.slMult) {
+            // Without \slmult the height is in twips: at least sl, or exactly -sl.
+            p.lineRule = pf.sl < 0 ? RVParaStyle::Exactly : RVParaStyle::AtLeast;
+            p.lineTwips = std::clamp(std::abs(pf.sl), 1, kMaxTwips);
+        }
         p.keepTogether = pf.keep;
         p.tabs = RVTabStop::tidy(pf.tabs);
+        const int list = listStyle(pf.ls, pf.ilvl);
+        if (list >= 0) {
+            // The list draws its marker in its own indent, one step per level.
+            p.listNo = list;
+            p.listLevel = pf.ilvl;
+            p.leftIndent = std::max(0, pf.li - (pf.ilvl + 1) * kListIndentTwips);
+            p.firstIndent = 0;
+        }
         // The program's own styles come first, so plain paragraphs keep style 0.
         return limitedParaStyle(m_doc.style(), p, m_cuts);
     }
 
+    // The list style of a paragraph in list override ls at level; -1 for none
+    // (no such list, or a level without marker, as outline headings have).
+    int listStyle(int ls, int level)
+    {
+        if (ls <= 0)
+            return -1;
+        const int key = ls * 16 + level;
+        if (const auto found = m_listStyleOf.constFind(key); found != m_listStyleOf.cend())
+            return *found;
+        int style = -1;
+        const int id = m_listOfOverride.value(ls, -1);
+        for (const ListDef &def : std::as_const(m_listDefs)) {
+            if (def.id != id)
+                continue;
+            const ListDef::LevelDef lvl = level < def.levels.size() ? def.levels[level] : ListDef::LevelDef();
+            if (lvl.nfc == 255)
+                break;
+            RVListStyle l;
+            l.kind = listKind(lvl.nfc);
+            l.startFrom = lvl.startAt;
+            // Every list and level of the file a list of its own, so each counts apart.
+            style = int(m_doc.style().listStyles().size());
+            m_doc.style().listStyles().append(l);
+            break;
+        }
+        m_listStyleOf.insert(key, style);
+        return style;
+    }
+
     // ---- building --------------------------------------------------------------
-    RVItemList &target() { return st().para.intbl && m_inRowCells ? m_cellItems : m_doc.items(); }
 
     void addItem(RVItem item)
     {
         const ParaFmt &pf = st().para;
-        if (pf.intbl && !m_inRowCells) {
-            m_inRowCells = true;
-            m_cellItems.clear();
+        if (pf.intbl && !m_b.inRowCells) {
+            m_b.inRowCells = true;
+            m_b.cellItems.clear();
         }
-        if (!pf.intbl && m_inRowCells)
+        if (!pf.intbl && m_b.inRowCells)
             closeTable();
-        RVItemList &list = pf.intbl ? m_cellItems : m_doc.items();
-        item.newPara = m_paraOpen == false;
+        RVItemList &list = pf.intbl ? m_b.cellItems : m_b.items;
+        item.newPara = m_b.paraOpen == false;
         if (item.newPara) {
             item.paraNo = paraStyle(pf);
-            item.pageBreakBefore = pf.pageBreakBefore || m_pageBreakNext;
-            m_pageBreakNext = false;
+            item.pageBreakBefore = pf.pageBreakBefore || m_b.pageBreakNext;
+            m_b.pageBreakNext = false;
         } else {
             item.paraNo = list.isEmpty() ? 0 : list.last().paraNo;
         }
-        if (!m_pendingBookmark.isEmpty()) {
-            item.checkpoint = RVCheckpoint{m_pendingBookmark, QString(), false};
-            m_pendingBookmark.clear();
+        if (!m_b.pendingBookmark.isEmpty()) {
+            item.checkpoint = RVCheckpoint{m_b.pendingBookmark, QString(), false};
+            m_b.pendingBookmark.clear();
         }
-        m_paraOpen = true;
-        m_paraHasContent = true;
+        m_b.paraOpen = true;
+        m_b.paraHasContent = true;
         list.append(std::move(item));
     }
 
     void flushRun()
     {
-        if (!m_run)
+        if (!m_b.run)
             return;
-        m_run = false;
-        if (m_runText.isEmpty())
+        m_b.run = false;
+        if (m_b.runText.isEmpty())
             return;
         RVItem it;
         it.kind = RVItemKind::Text;
-        it.textStyle = m_runStyle;
-        it.tag = m_runTag;
+        it.textStyle = m_b.runStyle;
+        it.tag = m_b.runTag;
+        it.field = m_b.runField;
         // Line breaks inside a paragraph stay in the text as the editor keeps them.
-        it.text = m_runText;
-        m_runText.clear();
+        it.text = m_b.runText;
+        m_b.runText.clear();
         addItem(std::move(it));
     }
 
@@ -604,7 +877,7 @@ private:
     {
         flushRun();
         const ParaFmt &pf = st().para;
-        if (!m_paraOpen) {
+        if (!m_b.paraOpen) {
             if (pf.borderBottom) {
                 RVItem br;
                 br.kind = RVItemKind::Break;
@@ -618,50 +891,71 @@ private:
                 addItem(std::move(empty));
             }
         }
-        m_paraOpen = false;
+        m_b.paraOpen = false;
     }
 
     void cellEnd()
     {
         flushRun();
         // The cell's last paragraph ends with the cell; a cell without any stays empty.
-        m_paraOpen = false;
-        m_paraHasContent = false;
-        m_inRowCells = true;
-        m_rowCells.append(m_cellItems);
-        m_cellItems.clear();
+        m_b.paraOpen = false;
+        m_b.paraHasContent = false;
+        m_b.inRowCells = true;
+        m_b.rowCells.append(m_b.cellItems);
+        m_b.cellItems.clear();
     }
 
     void rowEnd()
     {
         flushRun();
-        m_rows.append({m_cellDefs, m_rowCells});
-        m_rowCells.clear();
-        m_paraOpen = false;
-        m_paraHasContent = false;
+        m_b.rows.append({m_b.cellDefs, m_b.rowCells});
+        m_b.rowCells.clear();
+        m_b.paraOpen = false;
+        m_b.paraHasContent = false;
+    }
+
+    // Cells merged into the one on their left (\clmrg) widen that cell.
+    static void foldHorizontalMerges(Row &row)
+    {
+        for (qsizetype k = 1; k < row.defs.size(); ++k) {
+            if (!row.defs[k].hmerge)
+                continue;
+            row.defs[k - 1].right = row.defs[k].right;
+            row.defs.removeAt(k);
+            if (k < row.cells.size()) {
+                for (const RVItem &extra : std::as_const(row.cells[k]))
+                    if (!(extra.isText() && extra.text.isEmpty()))
+                        row.cells[k - 1].append(extra);
+                row.cells.removeAt(k);
+            }
+            --k;
+        }
     }
 
     void closeTable()
     {
-        m_inRowCells = false;
-        if (!m_rowCells.isEmpty())
+        m_b.inRowCells = false;
+        if (!m_b.rowCells.isEmpty())
             rowEnd();
-        if (m_rows.isEmpty())
+        if (m_b.rows.isEmpty())
             return;
+        for (Row &r : m_b.rows)
+            foldHorizontalMerges(r);
         // One table of every row's edges, unless these are more than a table may
         // hold (rows that each set edges of their own made a table of millions
         // of cells): then each run of rows of one shape is a table of its own.
         QList<std::pair<qsizetype, qsizetype>> runs;
-        if (fitsOneTable(columnEdges(0, m_rows.size()), m_rows.size())) {
-            runs.append({0, m_rows.size()});
+        const QList<int> all = columnEdges(0, m_b.rows.size());
+        if (all.size() <= RVLimits::kMaxTableColumns && all.size() * m_b.rows.size() <= RVLimits::kMaxTableCells) {
+            runs.append({0, m_b.rows.size()});
         } else {
-            for (qsizetype from = 0, to = 1; from < m_rows.size(); from = to++) {
-                while (to < m_rows.size() && sameEdges(m_rows[to].defs, m_rows[from].defs))
+            for (qsizetype from = 0, to = 1; from < m_b.rows.size(); from = to++) {
+                while (to < m_b.rows.size() && sameEdges(m_b.rows[to].defs, m_b.rows[from].defs))
                     ++to;
                 runs.append({from, to});
             }
         }
-        const qsizetype before = m_doc.items().size();
+        const qsizetype before = m_b.items.size();
         for (const auto &[first, last] : std::as_const(runs)) {
             QList<int> edges = columnEdges(first, last);
             if (edges.size() > RVLimits::kMaxTableColumns)
@@ -671,14 +965,9 @@ private:
             for (qsizetype from = first; from < last; from += perTable)
                 buildTable(edges, from, std::min(last, from + perTable));
         }
-        m_cuts.tablesSplit += int(m_doc.items().size() - before - 1);
-        m_rows.clear();
-        m_paraOpen = false;
-    }
-
-    static bool fitsOneTable(const QList<int> &edges, qsizetype rows)
-    {
-        return edges.size() <= RVLimits::kMaxTableColumns && edges.size() * rows <= RVLimits::kMaxTableCells;
+        m_cuts.tablesSplit += int(m_b.items.size() - before - 1);
+        m_b.rows.clear();
+        m_b.paraOpen = false;
     }
 
     static bool sameEdges(const QList<CellDef> &a, const QList<CellDef> &b)
@@ -696,7 +985,7 @@ private:
     {
         QList<int> all;
         for (qsizetype r = from; r < to; ++r)
-            for (const CellDef &d : m_rows[r].defs)
+            for (const CellDef &d : m_b.rows[r].defs)
                 all.append(d.right);
         std::sort(all.begin(), all.end());
         all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -728,10 +1017,11 @@ private:
     {
         const int cols = int(edges.size());
         RVTable table(int(toRow - fromRow), cols);
-        table.cellPadding = std::min(RVLimits::kMaxRule, int(std::lround(RVUnits::twipsToPixels(m_padding))));
+        bool tableBorderSet = false;
+        table.cellPadding = std::clamp(int(std::lround(RVUnits::twipsToPixels(m_b.padding))), 0, kMaxRule);
         QList<int> origin(cols, -1); // per column: the row of the last cell that starts there
         for (int r = 0; r < table.rows; ++r) {
-            const Row &row = m_rows[fromRow + r];
+            const Row &row = m_b.rows[fromRow + r];
             int col = 0;
             RVTableCell *last = nullptr; // the cell the row's text went to last
             int ownCol = -1;             // the last cell placed, when it starts in this row
@@ -743,12 +1033,27 @@ private:
                     ++m_cuts.cellsMerged;
                     continue;
                 }
-                const CellDef def = k < row.defs.size() ? row.defs[k] : CellDef{edges.value(col), false, false, 0};
+                const CellDef def = k < row.defs.size() ? row.defs[k] : defaultDef(edges.value(col));
                 const int end = std::max(col, columnOf(edges, def.right));
                 RVTableCell &cell = table.cell(r, col);
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
+                if (def.declared) {
+                    // Borders of their own: the table's are those of its first bordered cell.
+                    cell.borders = def.sides;
+                    const int width = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.borderTwips))), def.borderTwips > 0 ? 1 : 0, kMaxRule);
+                    const QColor lineColor = color(def.borderColor, QColor(Qt::black));
+                    if (!tableBorderSet && def.sides) {
+                        table.borderWidth = width;
+                        table.borderColor = lineColor;
+                        tableBorderSet = true;
+                    }
+                    if (width != table.borderWidth)
+                        cell.borderWidth = width;
+                    if (lineColor != table.borderColor)
+                        cell.borderColor = lineColor;
+                }
                 cell.colSpan = end - col + 1;
                 // Merged with the cell above only when it spans the same columns;
                 // anything else would leave slots owned twice or by none.
@@ -760,7 +1065,7 @@ private:
                         if (!(extra.isText() && extra.text.isEmpty()))
                             above.items.append(extra);
                     cell.items.clear();
-                    cell.rowSpan = cell.colSpan = 0;
+                    cell.rowSpan = 0;
                     last = &above;
                     ownCol = -1;
                 } else {
@@ -769,13 +1074,14 @@ private:
                     ownCol = col;
                 }
                 for (int c = col + 1; c <= end; ++c) {
-                    table.cell(r, c).rowSpan = table.cell(r, c).colSpan = 0;
+                    table.cell(r, c).rowSpan = 0;
+                    table.cell(r, c).items.clear();
                     origin[c] = -1;
                 }
                 if (cell.colSpan == 1 && !cell.isCovered()) {
                     const int left = col > 0 ? edges[col - 1] : 0;
                     cell.bestWidth = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.right - left))), 0,
-                                                RVLimits::kMaxPictureSide);
+                                                kMaxPictureSide);
                 }
                 col = end + 1;
             }
@@ -787,7 +1093,7 @@ private:
                     RVTableCell &own = table.cell(r, ownCol);
                     ++own.colSpan;
                     own.bestWidth = 0;
-                    table.cell(r, col).rowSpan = table.cell(r, col).colSpan = 0;
+                    table.cell(r, col).rowSpan = 0;
                 }
             }
         }
@@ -797,36 +1103,48 @@ private:
         item.table = std::make_shared<RVTable>(std::move(table));
         item.newPara = true;
         item.paraNo = 0;
-        m_doc.items().append(std::move(item));
+        m_b.items.append(std::move(item));
     }
 
     void endGroup()
     {
         const State closing = m_states.takeLast();
+        if (closing.opensLevel && !m_outer.isEmpty())
+            closeLevel();
         switch (closing.dest) {
         case Dest::FontEntry:
             if (!m_fontName.trimmed().isEmpty())
                 m_fonts[m_fontNo] = {QString::fromLatin1(m_fontName).remove(';').trimmed(), m_fontCharset};
-            m_lastStyle = -1;
             m_fontName.clear();
+            m_lastStyle = -1;
             break;
         case Dest::Picture:
             if (st().dest != Dest::Picture)
                 addPicture();
             break;
         case Dest::FieldInst:
-            if (st().dest != Dest::FieldInst)
+            if (st().dest != Dest::FieldInst) {
                 m_fieldTarget = hyperlinkTarget(m_fieldInst);
+                // Page numbers are kept as fields where they change with the page.
+                m_field = m_b.kind == Level::Header || m_b.kind == Level::Footer ? pageField(m_fieldInst) : RVField::None;
+            }
             break;
         case Dest::FieldResult:
             if (st().dest != Dest::FieldResult) {
                 flushRun();
+                if (m_field != RVField::None && !m_fieldShown)
+                    text(QStringLiteral("1")); // a field without its last result
+                flushRun();
                 m_fieldTarget.clear();
+                m_field = RVField::None;
+                m_fieldShown = false;
             }
             break;
         case Dest::BookmarkStart:
-            if (st().dest != Dest::BookmarkStart)
-                m_pendingBookmark = m_bookmark.trimmed();
+            if (st().dest != Dest::BookmarkStart) {
+                flushRun(); // the mark stands before the text that follows it, not at the run's start
+                m_b.pendingBookmark = m_bookmark.trimmed();
+            }
             break;
         default: break;
         }
@@ -836,6 +1154,16 @@ private:
                 flushRun();
         if (!m_decoderName.isEmpty())
             setDecoder(st().ch.font);
+    }
+
+    static RVField pageField(const QString &inst)
+    {
+        const QString name = inst.trimmed().section(' ', 0, 0).toUpper();
+        if (name == QLatin1String("PAGE"))
+            return RVField::Page;
+        if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+            return RVField::PageCount;
+        return RVField::None;
     }
 
     static QString hyperlinkTarget(const QString &inst)
@@ -871,8 +1199,27 @@ private:
     {
         const QByteArray data = QByteArray::fromHex(m_pict.hex);
         m_pict.hex.clear();
-        if (data.isEmpty() || m_pict.format.isEmpty())
-            return; // metafiles and bitmaps of other kinds are not kept
+        // The bytes say what they are: some writers label a JPEG as PNG.
+        if (data.startsWith("\xFF\xD8\xFF"))
+            m_pict.format = "jpeg";
+        else if (data.startsWith("\x89PNG"))
+            m_pict.format = "png";
+        if (m_pict.format.isEmpty() || data.isEmpty()) {
+            // Metafiles and bitmaps of other kinds are not kept: say so where they stood.
+            if (!m_pict.other.isEmpty() && !data.isEmpty()) {
+                m_pictureTaken = true;
+                flushRun();
+                const QString note = QCoreApplication::translate("RVRtfReader", "[picture left out: %1]")
+                                         .arg(QString::fromLatin1(m_pict.other));
+                RVItem it;
+                it.kind = RVItemKind::Text;
+                it.textStyle = textStyle(st().ch, false);
+                it.text = note;
+                addItem(std::move(it));
+            }
+            return;
+        }
+        m_pictureTaken = true;
         flushRun();
         auto pic = std::make_shared<RVPicture>();
         pic->format = m_pict.format;
@@ -888,8 +1235,8 @@ private:
             w = size.width();
             h = size.height();
         }
-        const QSize shown = fitted(std::max<qint64>(1, w * m_pict.scaleX / 100),
-                                   std::max<qint64>(1, h * m_pict.scaleY / 100));
+        const QSize shown = fitted(std::max<qint64>(1, w * std::clamp(m_pict.scaleX, 1, 1000) / 100),
+                                   std::max<qint64>(1, h * std::clamp(m_pict.scaleY, 1, 1000) / 100));
         pic->width = shown.width();
         pic->height = shown.height();
         RVItem it;
@@ -899,15 +1246,15 @@ private:
     }
 
     // A picture larger than the page's text area (a declared size of a mile
-    // makes thousands of pages) is shown as large as the area, in proportion.
+    // made thousands of pages) is shown as large as the area, in proportion.
     QSize fitted(qint64 w, qint64 h)
     {
         RVPageSetup page = m_doc.pageSetup();
         if (!RVLimits::isSanePage(page))
             page = RVPageSetup::a4();
-        const double maxW = std::min<double>(RVLimits::kMaxPictureSide,
+        const double maxW = std::min<double>(kMaxPictureSide,
                                              RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin));
-        const double maxH = std::min<double>(RVLimits::kMaxPictureSide,
+        const double maxH = std::min<double>(kMaxPictureSide,
                                              RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
         if (w <= maxW && h <= maxH)
             return QSize(int(w), int(h));
@@ -918,15 +1265,12 @@ private:
 
     void finish()
     {
-        flushRun();
-        if (m_paraOpen)
-            paragraphEnd();
-        if (m_inRowCells || !m_rows.isEmpty())
-            closeTable();
-        if (!RVLimits::isSanePage(m_doc.pageSetup())) {
-            m_doc.pageSetup() = RVPageSetup::a4();
-            ++m_cuts.valuesClamped;
-        }
+        endLevel();
+        m_doc.items() = std::move(m_b.items);
+        const RVPageSetup declared = m_doc.pageSetup();
+        fitPage(m_doc.pageSetup());
+        m_cuts.valuesClamped += !(declared == m_doc.pageSetup());
+        m_cuts.valuesClamped += fitToLimits(m_doc);
         m_cuts.paragraphsSplit += RVLimits::splitLongParagraphs(m_doc.items());
         // Our own body, when the visible text is still the one it was written with.
         if (!m_ownBody.isEmpty()) {
@@ -936,13 +1280,41 @@ private:
         }
     }
 
+    // A page the view can lay out: the size between one and a hundred inches, and
+    // margins that leave at least half an inch for text.
+    static void fitPage(RVPageSetup &p)
+    {
+        p.width = std::clamp(p.width, 1440, 100 * 1440);
+        p.height = std::clamp(p.height, 1440, 100 * 1440);
+        const auto fit = [](int &a, int &b, int size) {
+            a = std::clamp(a, 0, kMaxTwips);
+            b = std::clamp(b, 0, kMaxTwips);
+            const int room = size - 720;
+            if (a + b > room) {
+                a = int(qint64(a) * room / (a + b));
+                b = room - a;
+            }
+        };
+        fit(p.leftMargin, p.rightMargin, p.width);
+        fit(p.topMargin, p.bottomMargin, p.height);
+        p.headerDistance = std::clamp(p.headerDistance, 0, kMaxTwips);
+        p.footerDistance = std::clamp(p.footerDistance, 0, kMaxTwips);
+    }
+
+    // Whatever else the stored body would cut down is cut down now, so the
+    // document opens editable again after it is saved.
+    static bool fitToLimits(RVDocument &doc)
+    {
+        RVDocument fitted(doc.style());
+        if (RVBodyFormat::load(doc.saveBody(), fitted) != RVBodyFormat::LoadStatus::Oversized)
+            return false;
+        doc = fitted;
+        return true;
+    }
+
     struct Pict {
-        QByteArray format, hex;
+        QByteArray format, hex, other;
         int w = 0, h = 0, wGoal = 0, hGoal = 0, scaleX = 100, scaleY = 100;
-    };
-    struct Row {
-        QList<CellDef> defs;
-        QList<RVItemList> cells;
     };
 
     const QByteArray &m_in;
@@ -963,25 +1335,25 @@ private:
     bool m_colorSet = false;
     QString m_decoderName;
     std::unique_ptr<QStringDecoder> m_decoder;
-    int m_borderTarget = 0;
+    int m_borderTarget = 0; // 1 a paragraph's bottom border, 2 a cell's side
+    quint8 m_cellSide = 0;
     Pict m_pict;
     QByteArray m_ownBody;
-    QString m_fieldInst, m_fieldTarget, m_bookmark, m_pendingBookmark;
-    bool m_run = false;
-    int m_runStyle = 0;
+    QString m_fieldInst, m_fieldTarget, m_bookmark;
+    RVField m_field = RVField::None; // of the field whose result is being read
+    bool m_fieldShown = false;
+    Build m_b;
+    QList<Build> m_outer; // the levels a header, footer or note interrupted
+    QList<ListDef> m_listDefs;
+    QHash<int, int> m_listOfOverride; // \ls number -> \listid
+    QHash<int, int> m_listStyleOf;    // ls * 16 + level -> list style
+    int m_overrideListId = 0;
+    QString m_shapeName;
+    bool m_pictureTaken = false; // by the current shape or \shppict: its alternatives are skipped
     CharFmt m_lastCh;
     bool m_lastLink = false;
     int m_lastStyle = -1;
     RVCuts m_cuts;
-    QString m_runTag, m_runText;
-    bool m_paraOpen = false, m_paraHasContent = false, m_pageBreakNext = false;
-    QList<CellDef> m_cellDefs;
-    CellDef m_nextDef;
-    int m_padding = 0;
-    bool m_inRowCells = false;
-    RVItemList m_cellItems;
-    QList<RVItemList> m_rowCells;
-    QList<Row> m_rows;
 };
 } // namespace
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program on a generated corpus of N documents (default
-# 10,000), made once in build/bench-corpus-N (generating 250,000 takes about
-# half an hour). Prints one line per figure, the reference figures (grep over
+# 10,000), made once in build/bench-corpus-N, or in $VELMAR_BENCH_CORPORA/bench-corpus-N
+# when set, so several checkouts share one (generating 250,000 takes about half an hour). Prints one line per figure, the reference figures (grep over
 # the same plain texts as files, one statement reading every body) in the same
 # run. The programs run with a private home folder: nothing is written into
 # the user's own data folder.
@@ -9,15 +9,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 n=${1:-10000}
-corpus=build/bench-corpus-$n
+corpus=${VELMAR_BENCH_CORPORA:-build}/bench-corpus-$n
 export FIREBIRD_LOCK=$PWD/build/fblock-bench
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$FIREBIRD_LOCK"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-if [ ! -e "$corpus/MAINDATA.FDB" ]; then
+if [ ! -e "$corpus/complete" ]; then
+  rm -rf "$corpus" # a corpus whose making was cut short
   tools/create-databases.sh "$corpus" >/dev/null
   build/tools/corpus/velmar-corpus "$corpus" --large "$n"
+  touch "$corpus/complete"
 fi
 tools/upgrade-databases.sh "$corpus" >/dev/null # a corpus made before the stored sizes
 echo "corpus docs=$n folder=$corpus"

@@ -5,16 +5,21 @@
 
 QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searchText, const QString &size)
 {
-    return sharedList(filter, searchText, size, QString());
+    return sharedList(filter, searchText, size, QString(), false);
 }
 
 QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn());
+    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false);
+}
+
+QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+{
+    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true);
 }
 
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more)
+                                     const QString &more, bool withTexts)
 {
     QStringList lines{
         QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
@@ -23,21 +28,36 @@ QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searc
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText);
+    AddConditions(lines, filter, searchText, withTexts);
     lines.append(QStringLiteral(";"));
     return lines;
 }
 
 QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchText, const QString &size)
 {
+    return userList(filter, searchText, size, QString(), false);
+}
+
+QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+{
+    // A blob cannot be grouped by: it is fetched for the grouped document.
+    return userList(filter, searchText, size,
+                    QStringLiteral(", (select t.plaintext from Dokumenty t where t.idDokumenty=d.idDokumenty) as ") +
+                        TextColumn(),
+                    true);
+}
+
+QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
+                                   const QString &more, bool withTexts)
+{
     QStringList lines{
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
-        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly From Dokumenty as d ").arg(size),
+        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly%2 From Dokumenty as d ").arg(size, more),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText);
+    AddConditions(lines, filter, searchText, withTexts);
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
                                 "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
                      .arg(size));
@@ -64,11 +84,11 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
         query.add(line);
 }
 
-void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText)
+void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts)
 {
     lines.append(QStringLiteral("where (d.iddokumenty<>-1)"));
-    if (!filter.fAndScript.isEmpty())
-        lines.append(QStringLiteral("and (") + filter.fAndScript + ')');
+    if (const QString andScript = withTexts ? filter.EngineAndScript() : filter.fAndScript; !andScript.isEmpty())
+        lines.append(QStringLiteral("and (") + andScript + ')');
     if (!searchText.isEmpty()) {
         // Quotes doubled; "%" and "_" stay wildcards of the prefix match.
         const QString text = DbQuery::escapedLiteral(searchText);

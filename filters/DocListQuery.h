@@ -22,6 +22,13 @@ public:
     // where asked for, it costs the statement nothing else.
     static QStringList SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size);
     static QString BodyColumn() { return QStringLiteral("ListedBody"); }
+    // With the filter's text test left to the program (TFilter::TextMatch):
+    // the plain text as a further column, TextColumn(), and the fragment
+    // without the test. Every row the engine gives that the test keeps is a
+    // row of the full statement, in the same order.
+    static QStringList SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
+    static QStringList UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
+    static QString TextColumn() { return QStringLiteral("ListedText"); }
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
     // The third list (no caller in the program): file names with the
@@ -31,8 +38,12 @@ public:
     static void AddTo(DbQuery &query, const QStringList &lines);
 
 private:
-    // more: further columns, each with its leading comma.
+    // more: further columns, each with its leading comma; withTexts: they
+    // hold the plain text for the filter's text test.
     static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                  const QString &more);
-    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText);
+                                  const QString &more, bool withTexts);
+    static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
+                                const QString &more, bool withTexts);
+    // withTexts: the filter's text test is left to the program.
+    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts);
 };

@@ -35,6 +35,7 @@ void TFilterItem::SetFragments(const QString &joinScript, const QString &andScri
     TFilter &registry = Registry();
     registry.fJoinScript = joinScript;
     registry.fAndScript = andScript;
+    registry.fTextCondition.reset();
     registry.fActiveFilter = this;
 }
 
@@ -128,7 +129,7 @@ QStringList TFilter::Names() const
 TFilterState TFilter::State() const
 {
     TFilterState state{fActiveFilter, {}, {}, fAndScript, fJoinScript, fFindText, fShowResult, fDownDirection,
-                       fDiferentChar, fCompleteWord, fOnlyFirstRec, fIndividualWord};
+                       fDiferentChar, fCompleteWord, fOnlyFirstRec, fIndividualWord, fTextCondition};
     if (fActiveFilter) {
         state.ActiveDescription = fActiveFilter->fDescription;
         state.ActiveNoTranslateDescription = fActiveFilter->fNoTranslateDescription;
@@ -155,6 +156,7 @@ void TFilter::Restore(const TFilterState &state)
     fCompleteWord = state.CompleteWord;
     fOnlyFirstRec = state.OnlyFirstRec;
     fIndividualWord = state.IndividualWord;
+    fTextCondition = state.TextCondition;
 }
 
 std::unique_ptr<TFilter> TFilter::Fragments() const
@@ -162,7 +164,18 @@ std::unique_ptr<TFilter> TFilter::Fragments() const
     auto copy = std::make_unique<TFilter>();
     copy->fAndScript = fAndScript;
     copy->fJoinScript = fJoinScript;
+    copy->fTextCondition = fTextCondition;
     return copy;
+}
+
+QString TFilter::EngineAndScript() const
+{
+    return fTextCondition && fTextCondition->AndScript == fAndScript ? fTextCondition->EngineAndScript : fAndScript;
+}
+
+std::shared_ptr<const TPlainTextMatch> TFilter::TextMatch() const
+{
+    return fTextCondition && fTextCondition->AndScript == fAndScript ? fTextCondition->Match : nullptr;
 }
 
 void FilterUnit_Initialization()

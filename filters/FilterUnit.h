@@ -13,6 +13,16 @@
 class QObject;
 class QWidget;
 class TFilter;
+class TPlainTextMatch;
+
+// A condition fragment whose text test the program evaluates itself: the
+// engine gets the fragment without it and the list keeps the rows whose
+// plain text matches. Only valid while the registry holds AndScript.
+struct TTextCondition {
+    QString AndScript;       // the fragment as the registry holds it
+    QString EngineAndScript; // the same without the text test
+    std::shared_ptr<const TPlainTextMatch> Match;
+};
 
 // The list fill a registry refreshes its list with.
 using TRefreshCallBack = std::function<void(QObject *Sender)>;
@@ -76,6 +86,7 @@ struct TFilterState {
     bool CompleteWord = false;
     bool OnlyFirstRec = false;
     bool IndividualWord = false;
+    std::shared_ptr<const TTextCondition> TextCondition;
 };
 
 // A filter registry: the filters of one document list, in registration order,
@@ -101,6 +112,14 @@ public:
     bool fIndividualWord = false;   // word filter: each word separately
     int fID = 0;                    // ID of the filter registered last
     TRefreshCallBack fRefresh;
+    // Set with fAndScript by a filter whose text test the program evaluates.
+    std::shared_ptr<const TTextCondition> fTextCondition;
+
+    // The condition fragment the engine evaluates: fAndScript, without the
+    // text test of fTextCondition while it belongs to fAndScript.
+    QString EngineAndScript() const;
+    // That text test, or nullptr.
+    std::shared_ptr<const TPlainTextMatch> TextMatch() const;
 
     // Registers a filter and returns it; a duplicate (same ID or name) is
     // reported, destroyed and nullptr returned.

@@ -2,10 +2,15 @@
 
 #include "filters/SearchText.h"
 #include "filters/FilterByWordForm.h"
+#include "filters/PlainTextMatch.h"
 #include "lang/LANG_Lokalize.h"
 #include "platform/Db.h"
 
 QString LastSearchText;
+
+namespace {
+const QString UndeletedCondition = QStringLiteral("d.smazano=0");
+}
 
 QStringList TFilterByWord::SplitWords(const QString &text)
 {
@@ -22,19 +27,33 @@ QString TFilterByWord::WordCondition(const QString &text, bool caseSensitive, bo
         return caseSensitive ? QStringLiteral(" (d.plaintext like ") + pattern + ')'
                              : QStringLiteral(" (Upper(d.plaintext) like Upper(") + pattern + QStringLiteral("))");
     };
-    auto pattern = [](const QString &word) { return QStringLiteral("'%") + DbQuery::escapedLiteral(word) + "%'"; };
+    const QStringList patterns = Patterns(text, eachWord);
     if (!eachWord)
-        return likeCondition(pattern(text));
+        return likeCondition(DbQuery::quoted(patterns.first()));
     QStringList conditions;
-    for (const QString &word : SplitWords(text))
-        conditions.append(likeCondition(pattern(word)));
+    for (const QString &pattern : patterns)
+        conditions.append(likeCondition(DbQuery::quoted(pattern)));
     // One more pair of parentheses keeps the deleted-flag test in front of every "or".
     return '(' + conditions.join(QStringLiteral(" or")) + ')';
 }
 
+QStringList TFilterByWord::Patterns(const QString &text, bool eachWord)
+{
+    QStringList patterns;
+    for (const QString &word : eachWord ? SplitWords(text) : QStringList{text})
+        patterns.append('%' + word + '%');
+    return patterns;
+}
+
 QString TFilterByWord::Condition(const QString &text, bool caseSensitive, bool eachWord)
 {
-    return QStringLiteral("d.smazano=0 and ") + WordCondition(text, caseSensitive, eachWord);
+    return UndeletedCondition + QStringLiteral(" and ") + WordCondition(text, caseSensitive, eachWord);
+}
+
+TTextCondition TFilterByWord::ProgramCondition(const QString &text, bool caseSensitive, bool eachWord)
+{
+    return {Condition(text, caseSensitive, eachWord), UndeletedCondition,
+            std::make_shared<const TPlainTextMatch>(Patterns(text, eachWord), caseSensitive)};
 }
 
 void TFilterByWord::GetFilter(QObject *Owner)
@@ -54,6 +73,8 @@ void TFilterByWord::Apply(const QString &text, const TWordSearchOptions &options
     RequireValidSearchText(text);
     LastSearchText = text;
     SetFragments(QString(), Condition(text, options.DiferentChar, options.IndividualWord));
+    Registry().fTextCondition = std::make_shared<const TTextCondition>(
+        ProgramCondition(text, options.DiferentChar, options.IndividualWord));
     fDescription = GetLangMessage(Filter_byWordDescription) + QStringLiteral(": ") + LastSearchText;
     TFilter &registry = Registry();
     registry.fFindText = LastSearchText;

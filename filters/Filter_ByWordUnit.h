@@ -25,6 +25,11 @@ public:
     // quotes doubled, while "%" and "_" stay LIKE wildcards.
     static QString WordCondition(const QString &text, bool caseSensitive, bool eachWord);
     static QString Condition(const QString &text, bool caseSensitive, bool eachWord);
+    // The LIKE patterns of the condition, as typed ("%" + word + "%"), in order.
+    static QStringList Patterns(const QString &text, bool eachWord);
+    // The condition with its text test evaluated in the program, by the
+    // engine's rules: it never upper-cases every plain text in the engine.
+    static TTextCondition ProgramCondition(const QString &text, bool caseSensitive, bool eachWord);
 
     void GetFilter(QObject *Owner) override;
     void ChangLang() override;

@@ -50,7 +50,7 @@ bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodi
             const auto noMoreBodies = qScopeGuard([cursor] { cursor->SetBodySink({}); });
             TDocListRowStore packed;
             for (qsizetype left = count; left > 0 && !cursor->AtEnd() && !stopAsked();) {
-                const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, StopCheckRows));
+                const QList<TDocListRow> some = cursor->Read(std::min<qsizetype>(left, StopCheckRows), stopAsked);
                 if (some.isEmpty())
                     break;
                 packed.Append(some); // packed as they come: rows as read take several times more

@@ -1,6 +1,9 @@
 #include "mainwindow/DocListRows.h"
 
 #include "filters/DocListQuery.h"
+#include "filters/FilterUnit.h"
+#include "filters/PlainTextMatch.h"
+#include "mainwindow/DocListTextFilter.h"
 #include "platform/Db.h"
 #include "store/Managers.h"
 #include "store/SizeColumn.h"
@@ -27,26 +30,52 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 }
 
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
-                               const QString &bodyColumn)
-    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn)
+                               const QString &bodyColumn, TextTest textTest)
+    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
+      m_textColumn(textTest.Column)
 {
+    if (textTest.Match)
+        m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match));
     m_query.setReadOnly().setBlobsOnDemand();
     m_query.open();
     if (connection.InTransaction())
-        m_read = readFromStatement(std::numeric_limits<qsizetype>::max());
+        m_read = Read(std::numeric_limits<qsizetype>::max());
 }
 
-QList<TDocListRow> TDocListCursor::Read(qsizetype count)
+TDocListCursor::~TDocListCursor() = default;
+
+QList<TDocListRow> TDocListCursor::Read(qsizetype count, const std::function<bool()> &stopAsked)
 {
-    if (m_read.isEmpty())
-        return readFromStatement(count);
-    if (count >= m_read.size()) {
-        QList<TDocListRow> rows = std::exchange(m_read, {});
-        rows += readFromStatement(count - rows.size());
-        return rows;
+    QList<TDocListRow> rows = std::exchange(m_read, {});
+    if (rows.size() < count)
+        rows += m_textFilter ? readTested(count - rows.size(), stopAsked) : readFromStatement(count - rows.size());
+    if (rows.size() > count) { // the rest of a tested batch comes first next time
+        m_read = rows.sliced(count);
+        rows.resize(count);
     }
-    QList<TDocListRow> rows = m_read.first(count);
-    m_read.remove(0, count);
+    return rows;
+}
+
+QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::function<bool()> &stopAsked)
+{
+    QList<TDocListRow> rows;
+    while (rows.size() < count) {
+        // Reading goes on while the threads test what was read before.
+        while (!m_query.eof() && m_textFilter->Room()) {
+            for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
+                m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+            }
+            if (m_query.eof()) {
+                m_textFilter->Flush();
+                m_query.finish(); // the last row read: the transaction ends here
+            }
+            if (stopAsked && stopAsked())
+                return rows;
+        }
+        if (m_textFilter->Pending() == 0)
+            break;
+        rows += m_textFilter->TakeOldest();
+    }
     return rows;
 }
 
@@ -64,13 +93,20 @@ QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
     return rows;
 }
 
-bool TDocListCursor::AtEnd() const { return m_read.isEmpty() && m_query.eof(); }
+bool TDocListCursor::AtEnd() const
+{
+    return m_read.isEmpty() && m_query.eof() && (!m_textFilter || m_textFilter->Pending() == 0);
+}
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &connection, const TFilter &filter,
                                                         const QString &searchText, int rightsLevel)
 {
+    const QString size = TSizeColumn::Expression(connection);
+    const std::shared_ptr<const TPlainTextMatch> match = filter.TextMatch();
     return std::make_unique<TDocListCursor>(
-        connection, DocListQuery::SharedListWithBodies(filter, searchText, TSizeColumn::Expression(connection)),
+        connection,
+        match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
+              : DocListQuery::SharedListWithBodies(filter, searchText, size),
         [rightsLevel](const DbQuery &q) {
             TDocListRow row;
             row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
@@ -84,14 +120,18 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.ImageIndex = OwnDocumentImage;
             return row;
         },
-        DocListQuery::BodyColumn());
+        match ? QString() : DocListQuery::BodyColumn(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,
                                                       const QString &searchText, int loggedUserID)
 {
+    const QString size = TSizeColumn::Expression(connection);
+    const std::shared_ptr<const TPlainTextMatch> match = filter.TextMatch();
     return std::make_unique<TDocListCursor>(
-        connection, DocListQuery::UserList(filter, searchText, TSizeColumn::Expression(connection)),
+        connection,
+        match ? DocListQuery::UserListWithTexts(filter, searchText, size)
+              : DocListQuery::UserList(filter, searchText, size),
         [loggedUserID](const DbQuery &q) {
             TDocListRow row;
             row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
@@ -104,7 +144,8 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connec
                          << QString::number(row.DocID);
             row.ImageIndex = q.asInt("IDSpravci") == loggedUserID ? OwnDocumentImage : OtherDocumentImage;
             return row;
-        });
+        },
+        QString(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadPopUp(const DbConnection &connection, const TFilter &filter)

@@ -10,7 +10,9 @@
 #include <limits>
 #include <memory>
 
+class TDocListTextFilter;
 class TFilter;
+class TPlainTextMatch;
 
 // One row of a document list as the list shows it: the caption, the
 // sub-items in column order (the document id always last, without a column)
@@ -35,13 +37,20 @@ public:
     // the document id and file name, and a call that reads the body.
     using BodySink = std::function<void(int place, int docId, const QString &fileName,
                                         const std::function<QByteArray()> &readBody)>;
+    // Rows kept only where the statement's plain-text column matches.
+    struct TextTest {
+        QString Column;
+        std::shared_ptr<const TPlainTextMatch> Match;
+    };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
     // statement then has a FileName column too.
     TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
-                   const QString &bodyColumn = QString());
-    // Up to count rows in the order the database gives them; fewer at the end.
-    QList<TDocListRow> Read(qsizetype count);
+                   const QString &bodyColumn = QString(), TextTest textTest = {});
+    ~TDocListCursor();
+    // Up to count rows in the order the database gives them; fewer at the end,
+    // or when stopAsked says so (looked at while rows are tested and left out).
+    QList<TDocListRow> Read(qsizetype count, const std::function<bool()> &stopAsked = {});
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
     // Whether the rows can offer their bodies.
@@ -54,6 +63,9 @@ public:
 
 private:
     QList<TDocListRow> readFromStatement(qsizetype count);
+    // The same through the text test: whole tested batches, at least count
+    // rows unless the statement ends or a stop is asked for.
+    QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
     std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
@@ -63,6 +75,8 @@ private:
     const QString m_bodyColumn;
     BodySink m_bodySink;
     int m_made = 0; // rows read from the statement
+    const QString m_textColumn;
+    std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
 };
 
 // The statements of the two document lists, built from the registry's
@@ -75,6 +89,8 @@ public:
     // The shared list; the administrator's name only for rights level 1.
     static std::unique_ptr<TDocListCursor> ReadShared(const DbConnection &connection, const TFilter &filter,
                                                       const QString &searchText, int rightsLevel);
+    // With a text test in the filter, the plain texts are read with the rows
+    // and tested here (TDocListTextFilter); the rows have no bodies then.
     // The user list: owner, size, public and read-only marks; picture by owner.
     static std::unique_ptr<TDocListCursor> ReadUser(const DbConnection &connection, const TFilter &filter,
                                                     const QString &searchText, int loggedUserID);

@@ -1,6 +1,7 @@
 #include "mainwindow/DocListView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDocListModel(this))
 {
@@ -15,6 +16,25 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     setSortingEnabled(false); // the lists sort by their own rule on a header click
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(true);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll()) {
+            readToTheEnd();
+            scrollToBottom();
+        }
+    });
+}
+
+void TDocListView::readToTheEnd()
+{
+    // Stopped by Esc: the rows read so far stay, the end is sought again at the next press.
+    m_rows->FetchAll();
+}
+
+QModelIndex TDocListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveEnd && !m_rows->FetchedAll())
+        readToTheEnd();
+    return QTreeView::moveCursor(cursorAction, modifiers);
 }
 
 int TDocListView::SelectedRow() const

@@ -5,7 +5,8 @@
 #include <QTreeView>
 
 // A document list: report style, one selected row, rows read as they are
-// shown (TDocListModel).
+// shown (TDocListModel). Ctrl+End, End, and the scroll bar let go at its
+// bottom read the rest of the list in one go and reach its last row.
 class TDocListView : public QTreeView {
 public:
     explicit TDocListView(QWidget *parent = nullptr);
@@ -17,6 +18,11 @@ public:
     // Makes the row current and selected.
     void SetCurrentRow(int row);
 
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
+    void readToTheEnd();
+
     TDocListModel *m_rows;
 };

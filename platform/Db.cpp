@@ -804,6 +804,14 @@ struct DbQuery::Statement {
 
     QVariant readBlob(isc_tr_handle *tr, ISC_QUAD id, bool text)
     {
+        const QByteArray bytes = readBlobBytes(tr, id);
+        if (text)
+            return Utf8Text::Decode(bytes);
+        return bytes;
+    }
+
+    QByteArray readBlobBytes(isc_tr_handle *tr, ISC_QUAD id)
+    {
         isc_db_handle db = conn.handle();
         isc_blob_handle blob = 0;
         Status s;
@@ -847,8 +855,6 @@ struct DbQuery::Statement {
             }
         }
         isc_close_blob(&s, &blob);
-        if (text)
-            return Utf8Text::Decode(bytes);
         return bytes;
     }
 
@@ -965,6 +971,19 @@ struct DbQuery::Statement {
             pendingBlobs[i].reset();
         }
         return row[i];
+    }
+
+    // The column's bytes as stored, a blob not decoded; nullopt for NULL.
+    std::optional<QByteArray> rawAt(int i)
+    {
+        if (pendingBlobs[i]) // not read yet: a blob, not NULL
+            return readBlobBytes(conn.inTransaction ? &conn.transaction : &ownTr, *pendingBlobs[i]);
+        const QVariant &v = row[i];
+        if (!v.isValid() || v.isNull())
+            return std::nullopt;
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().toUtf8();
+        return v.toByteArray();
     }
 
     bool hasCursor() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
@@ -1156,10 +1175,8 @@ void DbQuery::close()
     m_stmt.reset(); // ends the statement's own transaction
 }
 
-QVariant DbQuery::value(const QString &column) const
+int DbQuery::columnIndex(const QString &column) const
 {
-    if (!m_stmt || !m_stmt->onRow)
-        return QVariant();
     // Read for every column of every row: no upper-cased copy of the name.
     const QStringList &columns = m_stmt->columns;
     int index = 0;
@@ -1167,8 +1184,26 @@ QVariant DbQuery::value(const QString &column) const
         ++index;
     if (index == columns.size())
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
+    return index;
+}
+
+QVariant DbQuery::value(const QString &column) const
+{
+    if (!m_stmt || !m_stmt->onRow)
+        return QVariant();
     try {
-        return m_stmt->at(index);
+        return m_stmt->at(columnIndex(column));
+    } catch (const FbFailure &f) {
+        throwError(f);
+    }
+}
+
+std::optional<QByteArray> DbQuery::asStoredBytes(const QString &column) const
+{
+    if (!m_stmt || !m_stmt->onRow)
+        return std::nullopt;
+    try {
+        return m_stmt->rawAt(columnIndex(column));
     } catch (const FbFailure &f) {
         throwError(f);
     }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -232,6 +233,9 @@ public:
     QDateTime asDateTime(const QString &column) const;
     QDate asDate(const QString &column) const { return asDateTime(column).date(); }
     QByteArray asBytes(const QString &column) const;
+    // The bytes as stored: a text blob's UTF-8 as it is, without a decoding
+    // and encoding again; an empty blob empty; nullopt for NULL.
+    std::optional<QByteArray> asStoredBytes(const QString &column) const;
     QVariant value(const QString &column) const;
 
     // The parameter names (":NAME", upper-cased) a statement uses, in order.
@@ -246,6 +250,7 @@ public:
 
 private:
     void run(bool select);
+    int columnIndex(const QString &column) const;
 
     const DbConnection &m_connection;
     QStringList m_lines;

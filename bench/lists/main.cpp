@@ -372,42 +372,162 @@ void escapeLatency(TForm1 &form, const QString &word, const char *name = "fullte
                                          .arg(word));
 }
 
-// The same plain texts as files, searched by grep for comparison.
-void grepComparison(const DbConnection &connection, const QString &word)
-{
-    QTemporaryDir dir;
-    qint64 bytes = 0;
+// The same plain texts as files, one per listed document, for grep and
+// ripgrep to search as references; written once, then flushed to disk so
+// that the writing does not weigh on the figures that follow.
+class PlainTextFiles {
+public:
+    explicit PlainTextFiles(const DbConnection &connection)
     {
         DbQuery q(connection);
         q.add("select IdDokumenty, PlainText from Dokumenty where Smazano=0 and IdDokumenty>0");
         for (q.open(); !q.eof(); q.next()) {
-            QFile f(dir.filePath(QStringLiteral("%1.txt").arg(q.asInt("IdDokumenty"))));
+            QFile f(m_dir.filePath(QStringLiteral("%1.txt").arg(q.asInt("IdDokumenty"))));
             f.open(QIODevice::WriteOnly);
-            bytes += f.write(q.asString("PlainText").toUtf8());
+            m_bytes += f.write(q.asBytes("PlainText"));
+            ++m_files;
         }
+        ::sync();
     }
-    const auto timeGrep = [&](const char *name) {
+    // grep and ripgrep (where installed) listing the files that hold word, in any case.
+    void SearchSameWord(const QString &word) const
+    {
+        ::sync();
+        run("grep_same_word", "grep", {"-r", "-l", "-i", "-F", "--", word, "."}, word);
+        run("rg_same_word", "rg", {"-l", "-i", "-F", "--", word, "."}, word);
+    }
+    // The same with the system's file cache emptied first, as after a reboot.
+    void SearchSameWordCold(const QString &word) const
+    {
+        if (emptyFileCache())
+            run("grep_same_word_cold_cache", "grep", {"-r", "-l", "-i", "-F", "--", word, "."}, word);
+        else
+            report("grep_same_word_cold_cache", QStringLiteral("skipped=the file cache cannot be emptied (needs root)"));
+    }
+
+private:
+    void run(const char *name, const QString &program, const QStringList &args, const QString &word) const
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // case of the Czech letters too
+        p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        QProcess grep;
-        grep.setWorkingDirectory(dir.path());
-        grep.start("grep", {"-r", "-c", "-i", word, "."});
-        grep.waitForFinished(60000);
+        p.start(program, args);
+        if (!p.waitForStarted(5000)) {
+            report(name, QStringLiteral("word=\"%1\" skipped=%2 is not installed").arg(word, program));
+            return;
+        }
+        p.waitForFinished(600000);
         const qint64 ms = t.elapsed();
-        const QStringList lines = QString::fromUtf8(grep.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        report(name, QStringLiteral("files=%1 mb=%2 word=%3 ms=%4")
-                         .arg(lines.size())
-                         .arg(bytes / 1e6, 0, 'f', 1)
+        const qsizetype found = p.readAllStandardOutput().count('\n');
+        report(name, QStringLiteral("word=\"%1\" files=%2 of=%3 mb=%4 ms=%5")
                          .arg(word)
+                         .arg(found)
+                         .arg(m_files)
+                         .arg(m_bytes / 1e6, 0, 'f', 1)
                          .arg(ms));
-    };
-    timeGrep("grep_plaintext_files");
-    if (coldRunsAsked()) {
-        if (emptyFileCache())
-            timeGrep("grep_plaintext_files_cold_cache");
-        else
-            report("grep_plaintext_files_cold_cache", QStringLiteral("skipped=the file cache cannot be emptied (needs root)"));
     }
+
+    QTemporaryDir m_dir;
+    qint64 m_bytes = 0;
+    int m_files = 0;
+};
+
+// The word filter as a user applies it, with its references beside it.
+void wordFilter(TForm1 &form, const PlainTextFiles &files, const QString &rare, const QString &common)
+{
+    // Reference: the all-documents list read to its end.
+    applyAllDocuments();
+    QElapsedTimer t;
+    t.start();
+    applyAllDocuments();
+    const int all = allRows(form.DocListView).rowCount();
+    report("list_all_documents_to_end", QStringLiteral("rows=%1 ms=%2").arg(all).arg(t.elapsed()));
+    {
+        // Until the list shows: a rare word's rows are all known only at the end.
+        peakRssMb(true);
+        LoopGapMeter gaps;
+        t.restart();
+        applyWordFilter(rare, false);
+        QCoreApplication::processEvents();
+        const qint64 shown = t.elapsed();
+        allRows(form.DocListView);
+        report("word_filter_rare", QStringLiteral("word=\"%1\" rows=%2 ms=%3 max_event_gap_ms=%4 peak_rss_mb=%5")
+                                       .arg(rare)
+                                       .arg(form.DocListView->Rows().rowCount())
+                                       .arg(shown)
+                                       .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                                       .arg(peakRssMb(), 0, 'f', 0));
+    }
+    files.SearchSameWord(rare);
+    {
+        peakRssMb(true);
+        LoopGapMeter gaps;
+        t.restart();
+        applyWordFilter(common, false);
+        QCoreApplication::processEvents();
+        const qint64 firstScreen = t.elapsed();
+        const int rows = allRows(form.DocListView).rowCount();
+        report("word_filter_common_to_end",
+               QStringLiteral("word=\"%1\" rows=%2 ms=%3 first_screen_ms=%4 max_event_gap_ms=%5 peak_rss_mb=%6 "
+                              "reference_all_documents_to_end_ms=see list_all_documents_to_end")
+                   .arg(common)
+                   .arg(rows)
+                   .arg(t.elapsed())
+                   .arg(firstScreen)
+                   .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                   .arg(peakRssMb(), 0, 'f', 0));
+    }
+    files.SearchSameWord(common);
+    applyAllDocuments();
+}
+
+// Ctrl+End right after a fill, pressed again until the list's last row is
+// the current one: how long, and how many presses it takes.
+void ctrlEndFresh(TForm1 &form)
+{
+    applyAllDocuments();
+    QCoreApplication::processEvents();
+    TDocListView *list = form.DocListView;
+    list->setFocus();
+    LoopGapMeter gaps;
+    QElapsedTimer t;
+    t.start();
+    int presses = 0;
+    do {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(list, &press);
+        QCoreApplication::sendEvent(list, &release);
+        QCoreApplication::processEvents();
+        ++presses;
+    } while ((!list->Rows().FetchedAll() || list->currentIndex().row() != list->Rows().rowCount() - 1) &&
+             presses < 100000 && t.elapsed() < 120000);
+    report("list_ctrl_end_fresh", QStringLiteral("rows=%1 current_row=%2 presses=%3 ms=%4 max_event_gap_ms=%5")
+                                      .arg(list->Rows().rowCount())
+                                      .arg(list->currentIndex().row())
+                                      .arg(presses)
+                                      .arg(t.elapsed())
+                                      .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+}
+
+// The first click on a header of a freshly filled list.
+void headerClickFresh(TForm1 &form)
+{
+    applyAllDocuments();
+    QCoreApplication::processEvents();
+    LoopGapMeter gaps;
+    QElapsedTimer t;
+    t.start();
+    form.DocListView2ColumnClick(form.DocListView, 0);
+    QCoreApplication::processEvents();
+    report("list_sort_header_click_fresh", QStringLiteral("rows=%1 ms=%2 max_event_gap_ms=%3")
+                                               .arg(form.DocListView->Rows().rowCount())
+                                               .arg(t.elapsed())
+                                               .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
 // A header click on the whole list: every row read first (the reference),
@@ -506,17 +626,10 @@ int main(int argc, char **argv)
             report("user_list_fill_all", QStringLiteral("rows=%1 ms=%2")
                                              .arg(allRows(form.UserDocListView).rowCount())
                                              .arg(t.elapsed()));
-            {
-                LoopGapMeter gaps; // the list is read off the window's thread
-                t.restart();
-                applyWordFilter(word, false);
-                report("word_filter_query",
-                       QStringLiteral("word=%1 rows_read=%2 ms=%3 max_event_gap_ms=%4")
-                           .arg(word)
-                           .arg(form.DocListView->Rows().rowCount())
-                           .arg(t.elapsed())
-                           .arg(gaps.maxGapMsExact(), 0, 'f', 1));
-            }
+            ctrlEndFresh(form);
+            headerClickFresh(form);
+            const PlainTextFiles files(data.ZConnection1);
+            wordFilter(form, files, rare, word);
 
             // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window
             // only; =2 adds the engine alone and the reading and grep references.
@@ -538,6 +651,7 @@ int main(int argc, char **argv)
                                QStringLiteral("skipped=the file cache cannot be emptied (needs root)"));
                 }
                 searchListed(form, rare, "fulltext_search_rare", docs);
+                files.SearchSameWord(rare);
                 searchListed(form, word, "fulltext_search_common", docs);
                 // As a person meets it after a fresh fill: the search first reads
                 // the list to its end (it goes from the last row up).
@@ -556,7 +670,9 @@ int main(int argc, char **argv)
                     readAllBodies(data.ZConnection1);
                     readAllBodiesParallel(data.ZConnection1);
                     streamListedBodies(form, data.ZConnection1);
-                    grepComparison(data.ZConnection1, word);
+                    files.SearchSameWord(word);
+                    if (coldRunsAsked())
+                        files.SearchSameWordCold(word);
                 }
             }
         }

@@ -1,11 +1,12 @@
 // Many workstations on one Firebird server:
-//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|save|tree_move]
+//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|whole_list|save|tree_move]
 // Copies MAINDATA.FDB and USERDATA.FDB of the corpus (tools/create-databases.sh
 // and velmar-corpus --large N) into a temporary folder, starts a Firebird
 // server of its own on a free loopback port over that copy, and for each
 // number of clients starts that many processes of itself. Each runs the
-// program's own store code for S seconds in the mix 70 % opens, 15 % shared
-// list fills, 10 % saves, 5 % tree moves. Prints operations per second and
+// program's own store code for S seconds in the mix 65 % opens, 15 % shared
+// list fills, 5 % whole lists (every row read and sorted, as a header click
+// or Ctrl+End does), 10 % saves, 5 % tree moves. Prints operations per second and
 // p50/p95/p99 per operation, one line per figure, with the targets. --only
 // runs one operation of the mix instead, to look at it alone.
 #include "filters/FilterUnit.h"
@@ -48,7 +49,11 @@ struct Operation {
     const char *name;
     int percent;
 };
-constexpr Operation kMix[] = {{'o', "open", 70}, {'l', "list_fill", 15}, {'s', "save", 10}, {'m', "tree_move", 5}};
+constexpr Operation kMix[] = {{'o', "open", 65},
+                              {'l', "list_fill", 15},
+                              {'w', "whole_list", 5},
+                              {'s', "save", 10},
+                              {'m', "tree_move", 5}};
 
 char pickOperation(QRandomGenerator &random)
 {
@@ -91,6 +96,7 @@ public:
         switch (code) {
         case 'o': return open();
         case 'l': return fillList();
+        case 'w': return wholeList();
         case 's': return save();
         default: return moveInTree();
         }
@@ -119,6 +125,19 @@ private:
         const QList<TDocListRow> rows =
             DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2)->Read(TDocListModel::FirstRows(-1));
         Q_UNUSED(rows);
+        return t.nsecsElapsed() / 1000;
+    }
+
+    // A header click on a fresh list: every row read, then sorted by name.
+    qint64 wholeList()
+    {
+        QElapsedTimer t;
+        t.start();
+        TDocListModel list;
+        list.SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
+        list.Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
+        list.FetchAll();
+        list.Sort(0, true);
         return t.nsecsElapsed() / 1000;
     }
 
@@ -286,7 +305,7 @@ bool runClients(const QString &program, const QString &folder, int clients, int 
         QString target;
         if (op.code == 'o')
             target = QStringLiteral(" target_p95_ms_at_32=50");
-        else if (op.code == 'l')
+        else if (op.code == 'l' || op.code == 'w')
             target = QStringLiteral(" target_p95_ms_at_32=500");
         out() << QStringLiteral("load_%1 clients=%2 count=%3 p50_ms=%4 p95_ms=%5 p99_ms=%6%7")
                      .arg(QLatin1String(op.name))
@@ -324,7 +343,8 @@ int runCoordinator(const QStringList &args)
     }
     if (corpus.isEmpty()) {
         QTextStream(stderr)
-            << "usage: bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|save|tree_move]\n";
+            << "usage: bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] "
+               "[--only open|list_fill|whole_list|save|tree_move]\n";
         return 2;
     }
     QTemporaryDir copy;

@@ -15,7 +15,7 @@ void run(DbQuery &q, std::initializer_list<QVariant> values)
 
 CorpusWriter::CorpusWriter(DbConnection &system, DbConnection &user)
     : m_system(system), m_user(user), m_systemTransaction(system), m_userTransaction(user), m_doc(system),
-      m_node(system), m_history(system), m_userDoc(user)
+      m_node(system), m_history(system), m_userDoc(user), m_public(user)
 {
     m_doc.setSql("INSERT INTO DOKUMENTY (IDDOKUMENTY, FILENAME, NAZEV, IDTYPDOKUMENTU, IDSPRAVCI, SMAZANO, PLATNOSTOD, "
                  "PLATNOSTDO, RTF, PLAINTEXT) VALUES (:P1, :P2, :P3, 1, :P4, :P5, :P6, :P7, :P8, :P9)");
@@ -24,6 +24,7 @@ CorpusWriter::CorpusWriter(DbConnection &system, DbConnection &user)
                      "VALUES (:P1, :P2, :P3, :P4, :P5)");
     m_userDoc.setSql("INSERT INTO DOKUMENTY (IDDOKUMENTY, FILENAME, NAZEV, IDTYPDOKUMENTU, IDSPRAVCI, SMAZANO, "
                      "PLATNOSTOD, RTF, PLAINTEXT) VALUES (:P1, :P2, :P3, 1, :P4, 0, :P5, :P6, :P7)");
+    m_public.setSql("INSERT INTO VEREJNE (IDDOKUMENTY, READONLY) VALUES (:P1, :P2)");
 }
 
 CorpusWriter::~CorpusWriter() = default;
@@ -89,11 +90,8 @@ void CorpusWriter::addUserDocument(int id, const QString &fileName, const QStrin
                                    const StoredBody &body, bool isPublic, bool readOnly)
 {
     run(m_userDoc, {id, fileName, title, ownerId, QDate::currentDate(), body.body, body.plainText});
-    if (isPublic) {
-        DbQuery q(m_user);
-        q.setSql("INSERT INTO VEREJNE (IDDOKUMENTY, READONLY) VALUES (:P1, :P2)");
-        run(q, {id, readOnly ? 1 : 0});
-    }
+    if (isPublic)
+        run(m_public, {id, readOnly ? 1 : 0});
 }
 
 void CorpusWriter::finish(int maxDocId, int maxNodeId, int maxAdminId, int maxUserDocId, int maxAccountId)
@@ -107,6 +105,7 @@ void CorpusWriter::finish(int maxDocId, int maxNodeId, int maxAdminId, int maxUs
     m_node.close();
     m_history.close();
     m_userDoc.close();
+    m_public.close();
     m_systemTransaction.commit();
     m_userTransaction.commit();
     restart(m_system, "GEN_DOKUMENTY_ID", maxDocId);

@@ -38,5 +38,5 @@ private:
     DbConnection &m_user;
     DbTransaction m_systemTransaction;
     DbTransaction m_userTransaction;
-    DbQuery m_doc, m_node, m_history, m_userDoc;
+    DbQuery m_doc, m_node, m_history, m_userDoc, m_public;
 };

@@ -1,7 +1,9 @@
 // Fills freshly created databases with a corpus:
 //   velmar-corpus FOLDER --demo           a small corpus worth opening, named as real documents are
 //   velmar-corpus FOLDER --fixture        the same corpus with coded file names (DOC001...), for tests
-//   velmar-corpus FOLDER --large N [M]    N documents under M tree nodes (benchmarks)
+//   velmar-corpus FOLDER --large N [M] [U]
+//                                         N documents under M tree nodes, and U user documents
+//                                         (a tenth of N unless given) in the users' database (benchmarks)
 // The databases are opened through the embedded engine.
 #include "tools/corpus/CorpusWriter.h"
 
@@ -148,7 +150,24 @@ void writeDemo(CorpusWriter &w, DemoNames names)
     w.finish(docId + 1, nodeId + 1, 4, 3, 2);
 }
 
-void writeLarge(CorpusWriter &w, int documents, int nodes)
+// User documents of ten accounts: a third of them public, every fifth of those read-only.
+int writeLargeUserDocuments(CorpusWriter &w, QRandomGenerator &rng, int userDocuments)
+{
+    constexpr int accounts = 10;
+    w.addAccount(1, "novak", "heslo", "Jan", "Novák");
+    for (int a = 2; a <= accounts; ++a)
+        w.addAccount(a, QStringLiteral("uzivatel%1").arg(a), "heslo", QStringLiteral("Uživatel"),
+                     QStringLiteral("Číslo %1").arg(a));
+    for (int d = 1; d <= userDocuments; ++d) {
+        const QString title = QStringLiteral("Poznámka %1 %2").arg(d).arg(kWords[(d * 7) % kWords.size()]);
+        const bool isPublic = d % 3 == 0;
+        w.addUserDocument(d, QStringLiteral("U%1").arg(d, 6, 10, QChar('0')), title, 1 + d % accounts,
+                          makeBody(documentBlocks(rng, title, 7, 0)), isPublic, isPublic && d % 5 == 0);
+    }
+    return accounts;
+}
+
+void writeLarge(CorpusWriter &w, int documents, int nodes, int userDocuments)
 {
     QRandomGenerator rng(4242);
     for (int a = 1; a <= 20; ++a)
@@ -175,8 +194,8 @@ void writeLarge(CorpusWriter &w, int documents, int nodes)
         w.addNode(++nodeId, parent, ++childCount[parent], d, QStringLiteral("Dokument %1").arg(d));
     }
     w.setLastUpdate(50);
-    w.addAccount(1, "novak", "heslo", "Jan", "Novák");
-    w.finish(documents + 1, nodeId + 1, 21, 1, 2);
+    const int accounts = writeLargeUserDocuments(w, rng, userDocuments);
+    w.finish(documents + 1, nodeId + 1, 21, userDocuments + 1, accounts + 1);
 }
 
 } // namespace
@@ -187,7 +206,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
     if (args.size() < 2 || (args[1] != "--demo" && args[1] != "--fixture" && args[1] != "--large")) {
-        err << "usage: velmar-corpus FOLDER --demo | --fixture | --large DOCUMENTS [NODES]\n";
+        err << "usage: velmar-corpus FOLDER --demo | --fixture | --large DOCUMENTS [NODES [USER_DOCUMENTS]]\n";
         return 2;
     }
     QString folder = args[0];
@@ -207,7 +226,8 @@ int main(int argc, char **argv)
         } else {
             const int documents = args.value(2, "10000").toInt();
             const int nodes = args.value(3, QString::number(documents * 6 / 5)).toInt();
-            writeLarge(writer, documents, nodes);
+            const int userDocuments = args.value(4, QString::number(documents / 10)).toInt();
+            writeLarge(writer, documents, nodes, userDocuments);
         }
     } catch (const VelmarError &e) {
         err << "velmar-corpus: " << e.message() << '\n';

@@ -194,11 +194,31 @@ void TDocListModel::fetchMore(const QModelIndex &parent)
     // The view asks from its own event handling: a database error is shown
     // by the program's error dialog from the event loop, and the list keeps
     // the rows read so far.
-    try {
-        append(PageRows);
-    } catch (const DatabaseError &e) {
-        const QString message = e.message();
-        QMetaObject::invokeMethod(
-            this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
+    const auto readPage = [this] {
+        try {
+            append(PageRows);
+        } catch (const DatabaseError &e) {
+            const QString message = e.message();
+            QMetaObject::invokeMethod(
+                this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
+        }
+    };
+    if (!m_paintGoingOn) {
+        readPage();
+        return;
     }
+    // Asked while the view paints (its layout runs there): a read would wait
+    // in an event loop that paints again. The rows are read once the paint
+    // is over, from the event loop, and arrive then.
+    if (m_fetchQueued)
+        return;
+    m_fetchQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, readPage] {
+            m_fetchQueued = false;
+            if (canFetchMore({}))
+                readPage();
+        },
+        Qt::QueuedConnection);
 }

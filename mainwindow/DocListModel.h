@@ -12,7 +12,8 @@
 
 // The rows of a document list. A fill reads only the first rows; the rest
 // are read from the still open statement as the view scrolls to them
-// (canFetchMore/fetchMore), or all at once where every row is needed (a
+// (canFetchMore/fetchMore; asked during a paint, they are read after it,
+// never in a wait inside the paint), or all at once where every row is needed (a
 // search over the list, a sort). The columns show the caption and the
 // sub-items except the last, the document id, which has no column.
 // Further rows are read through the fill's runner (the worker thread whose
@@ -78,6 +79,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The view tells while it paints: rows it asks for meanwhile come later.
+    void SetPaintGoingOn(bool painting) { m_paintGoingOn = painting; }
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -89,6 +92,8 @@ private:
     Runner m_runner;
     int m_fills = 0;        // a read that finds a newer fill leaves its rows unused
     bool m_reading = false; // the view asks again while a read waits: once is enough
+    bool m_paintGoingOn = false;
+    bool m_fetchQueued = false; // a read the view asked for in a paint waits for the event loop
     QStringList m_columns;
     QMap<int, QIcon> m_headerIcons;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/DocListView.h"
 
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDocListModel(this))
@@ -37,6 +38,14 @@ QModelIndex TDocListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     return QTreeView::moveCursor(cursorAction, modifiers);
 }
 
+void TDocListView::paintEvent(QPaintEvent *event)
+{
+    // The layout a paint runs may ask for rows: they are read after it.
+    m_rows->SetPaintGoingOn(true);
+    const auto over = qScopeGuard([this] { m_rows->SetPaintGoingOn(false); });
+    QTreeView::paintEvent(event);
+}
+
 int TDocListView::SelectedRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedRows();
@@ -50,4 +59,23 @@ int TDocListView::SelectedRow() const
 void TDocListView::SetCurrentRow(int row)
 {
     setCurrentIndex(m_rows->index(row, 0));
+}
+
+void TDocListView::FollowDocument(int DocID)
+{
+    const int selected = SelectedRow();
+    if (DocID > 0 && selected >= 0 && m_rows->DocID(selected) == DocID)
+        return;
+    int row = -1;
+    for (int r = 0; DocID > 0 && r < m_rows->rowCount(); ++r)
+        if (m_rows->DocID(r) == DocID) {
+            row = r;
+            break;
+        }
+    if (row >= 0) {
+        SetCurrentRow(row);
+        return;
+    }
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

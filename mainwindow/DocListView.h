@@ -17,6 +17,12 @@ public:
     int SelectedRow() const;
     // Makes the row current and selected.
     void SetCurrentRow(int row);
+    // Selects the row of document DocID among the rows read, or none when it
+    // is not listed (DocID <= 0: nothing listed is open).
+    void FollowDocument(int DocID);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -18,6 +18,26 @@ void TDocInfo_::Assign(const TDocInfo_ &Source)
     fdatabase = Source.fdatabase;
 }
 
+void TDocInfo_::CopyFrom(const TDocInfo_ &Source)
+{
+    if (this == &Source)
+        return;
+    Assign(Source);
+    fFrom->fnull = Source.fFrom->fnull;
+    fTo->fnull = Source.fTo->fnull;
+    fLastUpdatedDate = Source.fLastUpdatedDate;
+    fLastUpdateNum = Source.fLastUpdateNum;
+    fCreatedDate = Source.fCreatedDate;
+    fCreatedUpdateNum = Source.fCreatedUpdateNum;
+    fHistorie = Source.fHistorie ? std::make_unique<THistorie>(*Source.fHistorie) : nullptr;
+    fSize = Source.fSize;
+    fShared = Source.fShared;
+    fProtect = Source.fProtect;
+    UserDoc = Source.UserDoc;
+    Smazany = Source.Smazany;
+    fZmeneno = Source.fZmeneno;
+}
+
 void DocPropertyUnit_Initialization() { CurrentDocInfo = new TDocInfo_; }
 
 void DocPropertyUnit_Finalization()

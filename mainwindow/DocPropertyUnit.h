@@ -37,6 +37,8 @@ public:
     // administrator, the two validity dates (not their absent flags) and the
     // database name. Everything else keeps the target's value.
     void Assign(const TDocInfo_ &Source);
+    // Copies every field, the history version included (as a copy of its own).
+    void CopyFrom(const TDocInfo_ &Source);
 
     QString fDocName;
     QString fFileName;

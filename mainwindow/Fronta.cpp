@@ -20,7 +20,7 @@ void TFronta::AddJump(int Line, int Pos, const QString &Name, const TDocInfo_ &D
     item->fIDAction = PositionBeforeJump;
     item->fCaption = Name;
     item->fHint = Name;
-    item->fDocInfo.Assign(DocInfo);
+    item->Keep(DocInfo);
     item->fColLine = QPoint(Pos, Line);
     item->fPos.setX(-1);
     item->fItemNo = -1;

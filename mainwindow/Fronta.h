@@ -27,6 +27,15 @@ public:
     QString fHint;
     int fIDAction = -1; // kind, see TFronta::Kind
     TDocInfo_ fDocInfo; // the entry's own copy of the document record
+
+    // The entry keeps the whole record but its history version, the
+    // user-document flag and the facts of the overview page included, so that
+    // a replay shows and saves the document as it was when the entry was made.
+    void Keep(const TDocInfo_ &Info)
+    {
+        fDocInfo.CopyFrom(Info);
+        fDocInfo.fHistorie.reset();
+    }
 };
 
 // The back/forward queue of visited places, like a browser's history.

@@ -34,6 +34,7 @@ class TPaneSplitter;
 class TPathViewer;
 class TTaglist;
 class TMemItem;
+class TDocInfo_;
 class SRichViewEdit;
 class RVPageScroll;
 class RVRuler;
@@ -42,6 +43,8 @@ class RVDocument;
 class DbConnection;
 struct TSearchHit;
 class TDocListCursor;
+struct TreeChildRow;
+enum class UpdateReportKind;
 class TDocListView;
 class TUniformListView;
 class TSearchResultModel;
@@ -159,6 +162,10 @@ public:
     void WaitForEditorLoad();
     // Enables the document actions for the record, the rights and the login state.
     void UpdateDocumentActions();
+    // The tree's node and the lists' rows selected are those of the document
+    // on screen, or none; the status bar's line and column are the caret's.
+    void FollowShownDocument();
+    int ShownStromId = -1; // the tree node the document or folder page on screen was opened through
     // The record holds a stored document of the shared database (history applies).
     bool HoldsSharedDocument() const;
     void DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichViewEdit *RichView, int DocID);
@@ -210,10 +217,14 @@ public:
     void AddHistory();
     void EditHistory(int HistoryID);
     void ShowDocUpdateActionExecute();
-    // Report pages of update Act: new, updated and deleted documents.
-    void WriteNewDocumentsToRich(RVDocument &Rich, int Act);
-    void WriteActDocumentsToRich(RVDocument &Rich, int Act);
-    void WriteDeletedDocumentsToRich(RVDocument &Rich, int Act);
+    // Report pages of update Act: new, updated and deleted documents. Each
+    // asks about unsaved edits first; false when the page was not written (the
+    // editor and the record are then as they were).
+    bool WriteNewDocumentsToRich(RVDocument &Rich, int Act);
+    bool WriteActDocumentsToRich(RVDocument &Rich, int Act);
+    bool WriteDeletedDocumentsToRich(RVDocument &Rich, int Act);
+    // One of them into the editor, for the settings dialog's update page.
+    bool ShowUpdateReport(UpdateReportKind Kind, int Act);
     // Runs the update from the network, then lists what changed since the newest history row.
     void AktualizaceActionExecute();
     void WriteDocsToRichBydate(const QDate &Date);
@@ -251,6 +262,11 @@ public:
     // ---- login and logout
     void LoginActionExecute();
     void LogOutActionExecute();
+    // An empty page in the editor, the record reset to describe it.
+    void ShowEmptyPage();
+    // The document in the editor as it is stored (edits dropped), or an empty
+    // page when it has no stored form or cannot be read now.
+    void ShowStoredAgain();
 
     // ---- document lists
     // Points the registries' refresh callbacks at this window's list fills (the
@@ -279,6 +295,9 @@ public:
     // StopAsked()) before its statement is cancelled.
     bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
                        bool AfterRunningRead = false, bool StopBetweenSteps = false);
+    // Runs first in every read of ReadOffThread, on the worker's connection:
+    // tests make reads slow or fail there. Empty in the program.
+    static inline std::function<void(const DbConnection &)> BeforeEachRead;
     // The worker that reads for Connection (made anew when Connection now goes elsewhere).
     TDbWorker &WorkerFor(const DbConnection &Connection);
     // One menu entry per filter offered at the rights level; the word filter's
@@ -356,6 +375,8 @@ public:
     void SetMeasuringUnits();
     void InstallApplicationHint();
     void SRichViewEditZoomChanged();
+    // The editor's view changed: the zoom list's choice applies again, as when it is picked.
+    void SRichViewEditZoomViewChanged();
     void UpdatePopMenu();
     void WriteStyleSheetSnapshot();
     // Nothing calls them: saving does nothing; loading reads ProgramFolder +
@@ -483,6 +504,10 @@ private:
     void connectLists();
     void connectSearch();
     void connectLinks();
+    // The overview page and a stored version of the document Doc describes
+    // (the record in the editor, or the one a navigation entry kept).
+    bool showOverview(const TDocInfo_ &Doc, int DocID, bool Restore);
+    bool showVersion(const TDocInfo_ &Doc, int HistoryID, bool Restore);
     // Opens a shared document or folder page for a link; false when the load did not happen.
     bool openLinkedPage(int DocID, int StromId, const QString &AText);
     void connectLogin();
@@ -504,6 +529,8 @@ private:
     // False when the search did not run (listing option off, or one already running).
     bool runFullTextSearch(TFilter &Registry, const DbConnection &Connection, const QString &Database,
                            TDocListView *ListView);
+    // The listing of a folder page: its name, then one linked line per child.
+    void writeFolderItems(RVDocument &Rich, const QList<TreeChildRow> &rows, const QString &Adr);
     void connectEditor();
     void connectSaving();
     // Asks, then marks the row deleted; false when the answer was not Yes.

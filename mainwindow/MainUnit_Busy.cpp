@@ -30,7 +30,12 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
     });
     const auto whenBusy = AfterRunningRead ? TBusyWait::WhenBusy::AfterRunning : TBusyWait::WhenBusy::ReplaceRunning;
     const auto stopBy = StopBetweenSteps ? TBusyWait::StopBy::AskingFirst : TBusyWait::StopBy::Cancelling;
-    switch (wait.Run(*worker, Read, GetLangMessage(Lang_ReadingDatabase), whenBusy, stopBy)) {
+    const auto read = [&Read](const DbConnection &connection) {
+        if (BeforeEachRead)
+            BeforeEachRead(connection);
+        Read(connection);
+    };
+    switch (wait.Run(*worker, read, GetLangMessage(Lang_ReadingDatabase), whenBusy, stopBy)) {
     case TBusyWait::Outcome::Done:
         return true;
     case TBusyWait::Outcome::Stopped:

@@ -54,6 +54,8 @@ void TForm1::connectEditor()
     connect(cmbZoom, &QComboBox::activated, this, [this](int index) { cmbZoomChange(index); });
     connect(cmbUnits, &QComboBox::activated, this, [this](int index) { cmbUnitsChange(index); });
     connect(SRichViewEdit, &TSRichViewEdit::zoomChanged, this, [this] { SRichViewEditZoomChanged(); });
+    // Another view of the pages (draft, web, print layout) takes the zoom the list holds.
+    connect(SRichViewEdit, &TSRichViewEdit::layoutModeChanged, this, [this] { SRichViewEditZoomViewChanged(); });
     connect(SRichViewEdit, &TSRichViewEdit::caretMoved, this,
             [this](int line, int column) { SRichViewEditCaretMove(line, column); });
     connect(SRichViewEdit, &TSRichViewEdit::pageCountChanged, this, [this] { SRichViewEditPageCountChanged(); });
@@ -213,6 +215,8 @@ void TForm1::cmbZoomChange(int index)
     else if (index >= 0 && index < kPageWidthItem)
         SRichViewEdit->setZoomPercent(kZoomPercents[index]);
 }
+
+void TForm1::SRichViewEditZoomViewChanged() { cmbZoomChange(cmbZoom->currentIndex()); }
 
 void TForm1::cmbUnitsChange(int index)
 {

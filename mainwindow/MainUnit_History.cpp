@@ -2,6 +2,7 @@
 // operations behind the page's links; the update report pages.
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/DocumentChange.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/HistoryPages.h"
 #include "mainwindow/MainUnit.h"
@@ -9,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
+#include "store/DocumentRows.h"
 #include "store/HistoryRows.h"
 #include "store/Managers.h"
 #include "store/Options.h"
@@ -17,6 +19,8 @@
 #include <QAction>
 #include <QDate>
 #include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -47,17 +51,35 @@ QString versionCaption(int UpdateNo)
     return GetLangMessage(Lang_UpdateNumber) + QLatin1Char(' ') + QString::number(UpdateNo);
 }
 
-void writeUpdateReport(TForm1 &form, RVDocument &Rich, UpdateReportKind Kind, int Act, TLangMessageID Heading)
+// A report page of update Act replaces the content of Rich (the editor's
+// document) once its rows are read; the question about unsaved edits comes
+// before the editor is touched, and a page that is not written changes nothing.
+bool writeUpdateReport(TForm1 &form, const std::function<RVDocument &()> &Rich, UpdateReportKind Kind, int Act,
+                       TLangMessageID Heading)
 {
-    if (!form.MayReplaceDocument())
-        return;
+    if (LoadingDocument)
+        return false;
+    TDocumentChange change(form);
+    if (!change.MayReplace())
+        return false;
     QList<UpdateReportRow> rows;
     if (!form.ReadOffThread(VelmarData->ZConnection1,
                             [&](const DbConnection &connection) { rows = ReadUpdateReport(connection, Kind, Act); }))
-        return;
+        return false;
     form.ClearDocInfo();
-    HistoryPages::WriteReport(Rich, GetLangMessage(Heading), rows, managerDisplayName);
-    form.UpdateDocumentActions();
+    HistoryPages::WriteReport(Rich(), GetLangMessage(Heading), rows, managerDisplayName);
+    change.Commit();
+    return true;
+}
+
+TLangMessageID reportHeading(UpdateReportKind Kind)
+{
+    switch (Kind) {
+    case UpdateReportKind::New: return Lang_New_Documents;
+    case UpdateReportKind::Updated: return Lang_Updated_documents;
+    case UpdateReportKind::Deleted: break;
+    }
+    return Lang_Deleted_Documents;
 }
 
 } // namespace
@@ -72,16 +94,28 @@ void TForm1::ShowDocUpdateActionExecute() { GetHistoryList(CurrentDocInfo->fDocI
 
 bool TForm1::GetHistoryList(int DocID, bool Restore)
 {
+    TDocInfo_ doc;
+    doc.CopyFrom(*CurrentDocInfo);
+    return showOverview(doc, DocID, Restore);
+}
+
+bool TForm1::showOverview(const TDocInfo_ &Doc, int DocID, bool Restore)
+{
     // An id of the users' database names some other shared document.
-    if (DocID == -1 || !HoldsSharedDocument())
+    if (LoadingDocument || DocID == -1 || Doc.fDocId <= 0 || !TVelmarData::IsSystemDatabase(Doc.fdatabase))
         return false;
-    if (!MayReplaceDocument())
+    TDocumentChange change(*this);
+    if (!change.MayReplace())
         return false;
     QList<HistoryListRow> rows;
-    if (!ReadOffThread(VelmarData->ZConnection1,
-                       [&](const DbConnection &connection) { rows = ReadHistoryList(connection, DocID); }))
+    QByteArray templatePage;
+    if (!ReadOffThread(VelmarData->ZConnection1, [&](const DbConnection &connection) {
+            rows = ReadHistoryList(connection, DocID);
+            templatePage = ReadBodyOnly(connection, 0);
+        }))
         return false;
     CursorGuard wait(Qt::WaitCursor);
+    CurrentDocInfo->CopyFrom(Doc);
     CurrentDocInfo->fTypDoc = TDocInfo_::UpdateOverviewPage;
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
@@ -97,11 +131,13 @@ bool TForm1::GetHistoryList(int DocID, bool Restore)
     facts.Manager = managerNameForRights(rows.isEmpty() ? 0 : rows.first().IDSpravci);
     facts.Size = CurrentDocInfo->fSize;
 
-    DirectLoadFromDatabase(VelmarData->ZConnection1, SRichViewEdit, 0); // the template page
+    SRichViewEdit->clear();
+    SRichViewEdit->loadBody(templatePage);
     SetDefaultPrinterProperty(SRichViewEdit);
     HistoryPages::AppendOverview(SRichViewEdit->documentForChange(), facts, rows, RightsLevel == 1,
                                  managerNameForRights);
     SRichViewEdit->format();
+    change.Commit();
 
     RememberUpdate(Restore);
     UpdateFronta();
@@ -113,21 +149,32 @@ bool TForm1::GetHistoryList(int DocID, bool Restore)
 
 bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
 {
-    if (!HoldsSharedDocument() || !MayReplaceDocument())
+    TDocInfo_ doc;
+    doc.CopyFrom(*CurrentDocInfo);
+    return showVersion(doc, HistoryID, Restore);
+}
+
+bool TForm1::showVersion(const TDocInfo_ &Doc, int HistoryID, bool Restore)
+{
+    if (LoadingDocument || Doc.fDocId <= 0 || !TVelmarData::IsSystemDatabase(Doc.fdatabase))
+        return false;
+    TDocumentChange change(*this);
+    if (!change.MayReplace())
+        return false;
+    HistoryVersionRow version;
+    if (!ReadOffThread(VelmarData->ZConnection1,
+                       [&](const DbConnection &connection) { version = ReadHistoryVersion(connection, HistoryID); }))
         return false;
     EditDocAction->setChecked(false);
     SetEditMode(false);
     SRichViewEdit->setReadOnly(true);
     {
         CursorGuard wait(Qt::WaitCursor);
-        LoadingDocument = true;
-        const auto loaded = qScopeGuard([] { LoadingDocument = false; });
-        const HistoryVersionRow version = ReadHistoryVersion(VelmarData->ZConnection1, HistoryID);
-
         auto historie = std::make_unique<THistorie>();
         historie->fID = HistoryID;
         historie->fDatumZmeny = version.DatumZmeny;
         historie->faktualizace = version.Aktualizace;
+        CurrentDocInfo->CopyFrom(Doc);
         CurrentDocInfo->fHistorie = std::move(historie);
         CurrentDocInfo->fTypDoc = TDocInfo_::HistoryVersionPage;
 
@@ -136,6 +183,7 @@ bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
         SRichViewEdit->loadBody(version.PopisRTF);
         SRichViewEdit->documentForChange().deleteUnusedStyles();
         SRichViewEdit->format();
+        change.Commit();
         WaitForEditorLoad();
     }
     SRichViewEdit->setModified(false);
@@ -144,7 +192,7 @@ bool TForm1::LoadHistory(int HistoryID, int /*DocID*/, bool Restore)
 
     if (!Restore) {
         auto item = std::make_unique<TMemItem>();
-        item->fDocInfo.Assign(*CurrentDocInfo);
+        item->Keep(*CurrentDocInfo);
         item->fUpdateNo = HistoryID;
         item->fIDAction = TFronta::HistoryVersion;
         item->fCaption = CurrentDocInfo->fFileName + QStringLiteral(" - ") + caption;
@@ -201,19 +249,34 @@ void TForm1::AddHistory()
     GetHistoryList(overviewDocument(), true);
 }
 
-void TForm1::WriteNewDocumentsToRich(RVDocument &Rich, int Act)
+bool TForm1::WriteNewDocumentsToRich(RVDocument &Rich, int Act)
 {
-    writeUpdateReport(*this, Rich, UpdateReportKind::New, Act, Lang_New_Documents);
+    return writeUpdateReport(*this, [&Rich]() -> RVDocument & { return Rich; }, UpdateReportKind::New, Act,
+                             reportHeading(UpdateReportKind::New));
 }
 
-void TForm1::WriteActDocumentsToRich(RVDocument &Rich, int Act)
+bool TForm1::WriteActDocumentsToRich(RVDocument &Rich, int Act)
 {
-    writeUpdateReport(*this, Rich, UpdateReportKind::Updated, Act, Lang_Updated_documents);
+    return writeUpdateReport(*this, [&Rich]() -> RVDocument & { return Rich; }, UpdateReportKind::Updated, Act,
+                             reportHeading(UpdateReportKind::Updated));
 }
 
-void TForm1::WriteDeletedDocumentsToRich(RVDocument &Rich, int Act)
+bool TForm1::WriteDeletedDocumentsToRich(RVDocument &Rich, int Act)
 {
-    writeUpdateReport(*this, Rich, UpdateReportKind::Deleted, Act, Lang_Deleted_Documents);
+    return writeUpdateReport(*this, [&Rich]() -> RVDocument & { return Rich; }, UpdateReportKind::Deleted, Act,
+                             reportHeading(UpdateReportKind::Deleted));
+}
+
+bool TForm1::ShowUpdateReport(UpdateReportKind Kind, int Act)
+{
+    // The editor's document is taken for the page only once the page is written.
+    if (!writeUpdateReport(*this, [this]() -> RVDocument & { return SRichViewEdit->documentForChange(); }, Kind, Act,
+                           reportHeading(Kind)))
+        return false;
+    SRichViewEdit->format();
+    SRichViewEdit->setModified(false);
+    UpdateDocumentActions();
+    return true;
 }
 
 void TForm1::AktualizaceActionExecute()
@@ -238,7 +301,10 @@ void TForm1::AktualizaceActionExecute()
 
 void TForm1::WriteDocsToRichBydate(const QDate &Date)
 {
-    if (!MayReplaceDocument())
+    if (LoadingDocument)
+        return;
+    TDocumentChange change(*this);
+    if (!change.MayReplace())
         return;
     QList<UpdateReportRow> rows;
     if (!ReadOffThread(VelmarData->ZConnection1,
@@ -251,7 +317,9 @@ void TForm1::WriteDocsToRichBydate(const QDate &Date)
     SRichViewEdit->setReadOnly(true);
     HistoryPages::WriteChangedSince(SRichViewEdit->documentForChange(), Date, rows);
     SRichViewEdit->format();
+    change.Commit();
     SRichViewEdit->setModified(false);
+    ShowCaptionInfo();
     UpdateDocumentActions();
 }
 

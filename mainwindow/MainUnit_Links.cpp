@@ -28,7 +28,12 @@ constexpr int DocIDColumn = 2;
 bool TForm1::openLinkedPage(int DocID, int StromId, const QString &AText)
 {
     // A tag may name a document that does not exist: no empty page, no entry for it.
-    if (DocID > 0 && !ReadDocumentRow(VelmarData->ZConnection1, DocID, false).found) {
+    bool exists = true;
+    if (DocID > 0 && !ReadOffThread(VelmarData->ZConnection1, [&](const DbConnection &connection) {
+            exists = ReadDocumentRow(connection, DocID, false).found;
+        }))
+        return false;
+    if (!exists) {
         Dialogs::message(GetLangMessage(Mess_DocumentNotExist), this);
         return false;
     }
@@ -102,7 +107,7 @@ void TForm1::JumpTo(const QString &PointName, int DocID, int FunctID)
     } else {
         auto item = std::make_unique<TMemItem>();
         item->fIDAction = TFronta::CheckpointJump;
-        item->fDocInfo.Assign(*CurrentDocInfo);
+        item->Keep(*CurrentDocInfo);
         entry = item.get();
         NavigationQueue->AddJump(std::move(item));
     }

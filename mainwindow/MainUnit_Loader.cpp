@@ -3,6 +3,7 @@
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/BusyWait.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/DocumentChange.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/LoadedDocument.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStringDecoder>
 
@@ -27,18 +29,6 @@ namespace {
 
 // A load that takes longer than this shows its progress.
 constexpr int LoadProgressAfterMs = 300;
-
-// Sets a flag for the guard's lifetime, so every way out clears it.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard &) = delete;
-    FlagGuard &operator=(const FlagGuard &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 QString linkTag(QChar code, const QString &text)
 {
@@ -58,48 +48,58 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     const double zoom = SRichViewEdit->zoomPercent();
     const RVZoomMode zoomMode = SRichViewEdit->zoomMode();
 
-    if (!MayReplaceDocument())
+    TDocumentChange change(*this);
+    if (!change.MayReplace())
+        return false;
+
+    // Everything is read before anything changes: a read that fails or is
+    // stopped leaves the document on screen as it was.
+    const bool folderPage = StromId != -1 && DocID == 0;
+    std::optional<LoadedDocument> loaded;
+    QList<TreeChildRow> folderRows;
+    if (!ReadOffThread(connection, [&](const DbConnection &c) {
+            loaded = LoadedDocument::Read(c, DocID, TVelmarData::IsUserDatabase(Database), StromId);
+        }))
+        return false;
+    if (folderPage && !ReadOffThread(VelmarData->ZConnection1, [&](const DbConnection &c) {
+            folderRows = ReadTreeChildren(c, StromId);
+        }))
         return false;
 
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
     SetEditMode(false);
     SRichViewEdit->setReadOnly(true);
-    {
-        FlagGuard loading(LoadingDocument);
+    loaded->ApplyTo(*CurrentDocInfo, DocID, Database, UserDoc);
+    SRichViewEdit->clear();
+    SetDefaultPrinterProperty(SRichViewEdit);
+    SRichViewEdit->loadBody(loaded->body.RTF); // an empty or foreign body leaves an empty page
+    change.Commit(StromId);
 
-        LoadedDocument loaded = LoadedDocument::Read(connection, DocID, TVelmarData::IsUserDatabase(Database), StromId);
-        // Only now, with every statement read, does the record change.
-        loaded.ApplyTo(*CurrentDocInfo, DocID, Database, UserDoc);
+    WaitForEditorLoad();
+    ShowLinks();
 
-        SRichViewEdit->clear();
-        SetDefaultPrinterProperty(SRichViewEdit);
-        SRichViewEdit->loadBody(loaded.body.RTF); // an empty or foreign body leaves an empty page
-        WaitForEditorLoad();
-        ShowLinks();
+    *TreePaths = std::move(loaded->paths);
+    auto *pathBar = static_cast<TPathViewer *>(AdresarkPathViewer);
+    pathBar->setButtonVisible(TreePaths->Count() > 1);
+    pathBar->setPath(TreePaths->Count() > 0 ? TreePaths->GetActivePath() : QString());
+    pathBar->Tag = 0;
+    ShowCaptionInfo();
 
-        *TreePaths = std::move(loaded.paths);
-        auto *pathBar = static_cast<TPathViewer *>(AdresarkPathViewer);
-        pathBar->setButtonVisible(TreePaths->Count() > 1);
-        pathBar->setPath(TreePaths->Count() > 0 ? TreePaths->GetActivePath() : QString());
-        pathBar->Tag = 0;
-        ShowCaptionInfo();
-
-        if (CurrentDocInfo->fDocId > 0 && StromId != -2) {
-            HistoryList->Add(CurrentDocInfo->fDocId, CurrentDocInfo->fFileName, CurrentDocInfo->fdatabase);
-            RefreshHistoryNode();
-        }
-        Remember(Restore, StromId, AText);
-        if (StromId != -1 && CurrentDocInfo->fDocId == 0) {
-            WriteItemsToRich(SRichViewEdit->documentForChange(), StromId, AText);
-            SRichViewEdit->format();
-            ClearDocInfo();
-        }
-        if (zoomMode == RVZoomMode::Custom)
-            SRichViewEdit->setZoomPercent(zoom);
-        else
-            SRichViewEdit->setZoomMode(zoomMode);
+    if (CurrentDocInfo->fDocId > 0 && StromId != -2) {
+        HistoryList->Add(CurrentDocInfo->fDocId, CurrentDocInfo->fFileName, CurrentDocInfo->fdatabase);
+        RefreshHistoryNode();
     }
+    Remember(Restore, StromId, AText);
+    if (folderPage) {
+        writeFolderItems(SRichViewEdit->documentForChange(), folderRows, AText);
+        SRichViewEdit->format();
+        ClearDocInfo();
+    }
+    if (zoomMode == RVZoomMode::Custom)
+        SRichViewEdit->setZoomPercent(zoom);
+    else
+        SRichViewEdit->setZoomMode(zoomMode);
     UpdateFronta();
     ScrollEditorToItem(ItemNo);
     SRichViewEdit->setModified(false);
@@ -151,7 +151,7 @@ void TForm1::DirectLoadFromDatabase(const DbConnection &DataConnection, TSRichVi
 {
     CursorGuard wait(Qt::WaitCursor);
     {
-        FlagGuard loading(LoadingDocument);
+        const QScopedValueRollback<bool> loading(LoadingDocument, true);
         const QByteArray body = ReadBodyOnly(DataConnection, DocID);
         RichView->clear();
         RichView->loadBody(body);
@@ -176,7 +176,11 @@ void TForm1::ClearDocInfo()
 
 void TForm1::WriteItemsToRich(RVDocument &Rich, int ID, const QString &Adr)
 {
-    const QList<TreeChildRow> rows = ReadTreeChildren(VelmarData->ZConnection1, ID);
+    writeFolderItems(Rich, ReadTreeChildren(VelmarData->ZConnection1, ID), Adr);
+}
+
+void TForm1::writeFolderItems(RVDocument &Rich, const QList<TreeChildRow> &rows, const QString &Adr)
+{
     Rich.addText(Adr, 2, 0);
     for (const TreeChildRow &row : rows) {
         Rich.addText(QStringLiteral("     "), 0, 0);

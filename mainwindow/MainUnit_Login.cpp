@@ -2,6 +2,7 @@
 #include "admin/LoginUnit.h"
 #include "lang/LANG_Lokalize.h"
 #include "mainwindow/DocPropertyUnit.h"
+#include "mainwindow/DocumentChange.h"
 #include "mainwindow/MainUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -34,12 +35,14 @@ void TForm1::LogOutActionExecute()
     // not happen, keeps the session and the edits.
     if (!QueryUnsavedChanges())
         return;
-    // A private document never stays on screen once nobody is logged in.
-    if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared) {
-        SRichViewEdit->clear();
-        ClearDocInfo();
-    }
+    // Still marked changed after the question: "No", the edits go with the session.
+    const bool editsDropped = SRichViewEdit->isModified();
     SRichViewEdit->setModified(false);
+    // A private document never stays on screen once nobody is logged in.
+    if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared)
+        ShowEmptyPage();
+    else if (editsDropped)
+        ShowStoredAgain();
     VelmarData->ZConnection2.Disconnect(); // reconnects by itself at its next statement
     SetRights(-1);
     EditDocAction->setChecked(false);
@@ -48,4 +51,27 @@ void TForm1::LogOutActionExecute()
     ShowCaptionInfo();
     Fill_UserDocList(LogOutAction);
     ShowLoginInfo();
+}
+
+void TForm1::ShowEmptyPage()
+{
+    TDocumentChange change(*this);
+    SRichViewEdit->clear();
+    SRichViewEdit->setModified(false);
+    ClearDocInfo();
+    change.Commit();
+    ShowCaptionInfo();
+}
+
+void TForm1::ShowStoredAgain()
+{
+    TDocInfo_ doc;
+    doc.CopyFrom(*CurrentDocInfo);
+    bool shown = false;
+    if (doc.fHistorie)
+        shown = showVersion(doc, doc.fHistorie->fID, true);
+    else if (doc.fDocId > 0 && doc.fTypDoc != TDocInfo_::UpdateOverviewPage)
+        shown = LoadFromDatabase(doc.fdatabase, doc.fDocId, -1, QString(), 0, true, doc.UserDoc);
+    if (!shown)
+        ShowEmptyPage();
 }

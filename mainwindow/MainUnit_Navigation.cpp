@@ -8,14 +8,14 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QScopeGuard>
 
 void TForm1::Remember(bool Restore, int StromID, const QString &Text)
 {
     if (Restore)
         return;
     auto item = std::make_unique<TMemItem>();
-    item->fDocInfo.Assign(*CurrentDocInfo);
-    item->fDocInfo.UserDoc = CurrentDocInfo->UserDoc; // a replay opens it as it was opened
+    item->Keep(*CurrentDocInfo);
     if (CurrentDocInfo->fDocId <= 0) {
         item->fIDAction = TFronta::GeneratedPage;
         item->fCaption = Text;
@@ -34,8 +34,7 @@ void TForm1::RememberUpdate(bool Restore)
     if (Restore)
         return;
     auto item = std::make_unique<TMemItem>();
-    item->fDocInfo.Assign(*CurrentDocInfo);
-    item->fDocInfo.UserDoc = CurrentDocInfo->UserDoc;
+    item->Keep(*CurrentDocInfo);
     item->fIDAction = TFronta::UpdateOverview;
     item->fCaption = CurrentDocInfo->fFileName + QStringLiteral(" - ") + GetLangMessage(Lang_OverviewDocumentUpdates);
     item->fHint = item->fCaption;
@@ -71,10 +70,15 @@ void TForm1::replayAt(int index)
         return;
     const int before = NavigationQueue->fPosition;
     NavigationQueue->fPosition = index;
-    // A replay the unsaved-changes question kept back leaves the queue where it was.
-    if (!SetDocumentAction(NavigationQueue->GetItemInfo()))
-        NavigationQueue->fPosition = before;
-    UpdateFronta();
+    // A replay that did not happen (kept by the unsaved-changes question, a
+    // read that failed or was stopped) leaves the queue where it was.
+    bool done = false;
+    const auto restore = qScopeGuard([&] {
+        if (!done)
+            NavigationQueue->fPosition = before;
+        UpdateFronta();
+    });
+    done = SetDocumentAction(NavigationQueue->GetItemInfo());
 }
 
 bool TForm1::SetDocumentAction(TMemItem *MemItem)
@@ -84,15 +88,11 @@ bool TForm1::SetDocumentAction(TMemItem *MemItem)
     bool done = false;
     switch (MemItem->fIDAction) {
     case TFronta::UpdateOverview:
+        // The record becomes the entry's only together with the page.
+        done = showOverview(MemItem->fDocInfo, MemItem->fDocInfo.fDocId, true);
+        break;
     case TFronta::HistoryVersion:
-        // The record changes only once the editor's content may go.
-        if (!MayReplaceDocument())
-            break;
-        CurrentDocInfo->Assign(MemItem->fDocInfo);
-        CurrentDocInfo->UserDoc = MemItem->fDocInfo.UserDoc;
-        done = MemItem->fIDAction == TFronta::UpdateOverview
-                   ? GetHistoryList(MemItem->fDocInfo.fDocId, true)
-                   : LoadHistory(MemItem->fUpdateNo, MemItem->fDocInfo.fDocId, true);
+        done = showVersion(MemItem->fDocInfo, MemItem->fUpdateNo, true);
         break;
     case TFronta::Document:
     case TFronta::GeneratedPage:

@@ -49,8 +49,10 @@ bool TForm1::IsPossibleEditDocuments(int)
     if (LoggedUserID == -1)
         return false;
     const TDocInfo_ &d = *CurrentDocInfo;
+    // Another account's user document: only a public one that is not read-only.
+    // A private one keeps its owner's rights (or full rights, above).
     if (TVelmarData::IsUserDatabase(d.fdatabase) && d.fManagerID != LoggedUserID)
-        return !d.fProtect;
+        return d.fShared && !d.fProtect;
     return true;
 }
 
@@ -84,6 +86,8 @@ void TForm1::UpdateDocumentActions()
     DelDocAction->setVisible(editable && d.fDocId > 0 && !d.fHistorie);
     AddToHeartAction->setEnabled(IsPosibleAddToHeart(d.fDocId, d.fdatabase));
     ShowDocUpdateAction->setEnabled(HoldsSharedDocument());
+    // A new document needs a logged-in user.
+    NewDocumentAction->setEnabled(LoggedUserID > 0);
 }
 
 void TForm1::ShowCaptionInfo()

@@ -39,6 +39,9 @@ void TForm1::SetEditMode(bool edit)
     EditDocAction->setText(text);
     EditDocAction->setToolTip(text);
     EditDocAction->setIcon(Glyphs::icon(edit ? Glyphs::CloseEditing : Glyphs::Edit));
+    // Commands that change the text are offered while editing only.
+    CheckPointAction->setEnabled(edit);
+    InserCheckPointFromAction->setEnabled(edit);
     srvActionsResource->updateStates();
 }
 
@@ -58,9 +61,7 @@ void TForm1::NewDocumentActionExecute()
         return;
     if (!QueryUnsavedChanges())
         return; // Cancel, or the save was cancelled: the edits stay
-    SRichViewEdit->clear();
-    SRichViewEdit->setModified(false);
-    ClearDocInfo();
+    ShowEmptyPage();
     SetEditMode(true);
     EditDocAction->setChecked(true);
     EditDocAction->setEnabled(true);
@@ -113,6 +114,7 @@ void TForm1::SaveActionExecute()
         break;
     }
     UpdateDocumentActions();
+    FollowShownDocument(); // a new row is selected in its refilled list
 }
 
 bool TForm1::MarkDocumentDeleted(const DbConnection &DataConnection, int DocID)
@@ -132,18 +134,18 @@ void TForm1::DelDocActionExecute()
     const bool shared = TVelmarData::IsSystemDatabase(CurrentDocInfo->fdatabase);
     if (shared && RightsLevel != 1)
         return;
-    if (!IsPossibleEditDocuments(CurrentDocInfo->fDocId) || CurrentDocInfo->fHistorie)
-        return; // the action's state may lag behind a log-out
+    // Checked here, not only by the action's state: a page shown in place of
+    // the document (overview, version) and a document the user may not change
+    // are never deleted, whatever way the command came.
+    if (!CanSaveDocument() || CurrentDocInfo->fHistorie)
+        return;
     if (CurrentDocInfo->fDocId <= 0)
         return; // nothing stored to delete
     const DbConnection &connection = shared ? VelmarData->ZConnection1 : VelmarData->ZConnection2;
     if (!MarkDocumentDeleted(connection, CurrentDocInfo->fDocId))
         return;
-    SRichViewEdit->clear();
-    SRichViewEdit->setModified(false);
     // The record no longer names the deleted row, so a later save cannot write the empty page over it.
-    ClearDocInfo();
-    ShowCaptionInfo();
+    ShowEmptyPage();
     if (shared)
         Fill_DocList(this);
     else

@@ -5,21 +5,8 @@
 
 void TForm1::SetUpActionExecute()
 {
-    const UpdateListWriter writeList = [this](UpdateReportKind Kind, int Act) {
-        RVDocument &body = SRichViewEdit->documentForChange();
-        switch (Kind) {
-        case UpdateReportKind::New:
-            WriteNewDocumentsToRich(body, Act);
-            break;
-        case UpdateReportKind::Updated:
-            WriteActDocumentsToRich(body, Act);
-            break;
-        case UpdateReportKind::Deleted:
-            WriteDeletedDocumentsToRich(body, Act);
-            break;
-        }
-        SRichViewEdit->format();
-    };
+    // A page that was not written (kept edits, a failed or stopped read) leaves the editor alone.
+    const UpdateListWriter writeList = [this](UpdateReportKind Kind, int Act) { ShowUpdateReport(Kind, Act); };
     if (ShowSetUp(this, RightsLevel == 1, DataFolder + QStringLiteral("Option.ini"), writeList) !=
         TSetUpForm::OkResult)
         return;

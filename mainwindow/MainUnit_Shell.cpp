@@ -582,6 +582,10 @@ void TForm1::buildMenus()
     ThumPopupMenu->setObjectName(QStringLiteral("ThumPopupMenu"));
     ThumPopupMenu->addAction(ShowThumbAction);
     ThumPopupMenu->addAction(ShowDocumentsAction);
+    // The thumbnails' own pop-up menu.
+    SRVPageScroll1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SRVPageScroll1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { ThumPopupMenu->popup(SRVPageScroll1->mapToGlobal(at)); });
 }
 
 void TForm1::buildStatusBar()

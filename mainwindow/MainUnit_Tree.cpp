@@ -1,9 +1,12 @@
 // The document tree of the left pane and its name search.
+#include "mainwindow/DocListView.h"
 #include "mainwindow/DocTreeModel.h"
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/MainUnit.h"
 #include "filters/SearchText.h"
 #include "platform/CursorGuard.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "store/Data.h"
 #include "store/TreePlaces.h"
 
 #include <QAction>
@@ -46,7 +49,17 @@ void TForm1::VirtualStringTree1FocusChanged(const QModelIndex &Node, const QMode
         return;
     const TMyNodeData node = *data; // the loader may rebuild the tree's list nodes
     const QPersistentModelIndex previous(Previous);
-    if (LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false, false))
+    // A favourite or history entry of a user document opens it as the user's own.
+    bool loaded = false;
+    try {
+        loaded = LoadFromDatabase(node.fDatabase, node.fDocID, node.fID, node.fText, 0, false,
+                                  TVelmarData::IsUserDatabase(node.fDatabase));
+    } catch (...) {
+        QMetaObject::invokeMethod(
+            this, [this, previous] { VirtualStringTree1->RestoreCurrent(previous); }, Qt::QueuedConnection);
+        throw;
+    }
+    if (loaded)
         return;
     // The editor kept its document: the tree goes back to the node it came from,
     // once the click that moved it is over.
@@ -182,4 +195,19 @@ void TForm1::ShowTreeActionExecute()
     UpdateThumbPanel();
     if (VirtualStringTree1->treeModel()->RootNodeCount() == 0)
         RefreshTree(VirtualStringTree1);
+}
+
+void TForm1::FollowShownDocument()
+{
+    const TDocInfo_ &d = *CurrentDocInfo;
+    DocListView->FollowDocument(TVelmarData::IsSystemDatabase(d.fdatabase) ? d.fDocId : -1);
+    UserDocListView->FollowDocument(TVelmarData::IsUserDatabase(d.fdatabase) ? d.fDocId : -1);
+    const TMyNodeData *node = VirtualStringTree1->treeModel()->NodeData(VirtualStringTree1->currentIndex());
+    if (!node)
+        return;
+    const bool openedThrough = node->fID > 0 && node->fID == ShownStromId;
+    const bool names = node->fDocID > 0 && node->fDocID == d.fDocId && node->fDatabase == d.fdatabase;
+    if (!openedThrough && !names)
+        VirtualStringTree1->RestoreCurrent(QPersistentModelIndex());
+    SRichViewEditCaretMove(SRichViewEdit->caretLine(), SRichViewEdit->caretColumn());
 }

@@ -219,8 +219,8 @@ void TPropertyForm::DatabaseComboBoxChange()
 
 void TPropertyForm::NewDocSpeedButtonClick()
 {
-    // Takes effect at once: even a cancelled dialog leaves the next save making a new document.
-    CurrentDocInfo->fDocId = -1;
+    // Takes effect with OK only: Cancel leaves the record naming its row.
+    NewDocumentAsked = true;
     IDEdit->setText(GetLangMessage(Save_NewDocument));
 }
 
@@ -269,6 +269,8 @@ bool ShowPropertyDialog(std::uint8_t Rights)
         return false;
 
     TDocInfo_ &d = *CurrentDocInfo;
+    if (form.NewDocumentAsked)
+        d.fDocId = -1;
     d.fDocName = form.CaptionEdit->text();
     d.fFileName = form.FileNameEdit->text();
     d.fShared = form.SharedCheckBox->isChecked();

@@ -26,7 +26,9 @@ public:
 
     void ChangeLang();
     void DatabaseComboBoxChange();
+    // The save makes a new document (applied to the record by OK).
     void NewDocSpeedButtonClick();
+    bool NewDocumentAsked = false;
     void SharedCheckBoxClick();
 
     QWidget *Panel1 = nullptr;

@@ -105,10 +105,8 @@ void IniText::setLines(const QStringList &lines)
     for (const QString &line : lines) {
         if (isSectionHeader(line, &name))
             appendSection(line, name);
-        else if (m_sections.isEmpty())
-            m_preamble.append(line);
         else
-            m_sections.last().lines.append(line);
+            appendLine(line);
     }
 }
 
@@ -139,18 +137,29 @@ void IniText::rebuildIndex()
 
 bool IniText::isSectionHeader(const QString &line, QString *name) const
 {
-    const QStringView t = m_form == Form::Profile ? QStringView(line).trimmed() : QStringView(line);
-    if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
-        return false;
     // "[a=b]" is the key "[a" with the value "b]" written earlier, not a section:
     // otherwise such a key would turn into a section once written out and read back.
-    if (t.contains(u'='))
+    return !line.contains(u'=') && hasHeaderForm(line, name);
+}
+
+bool IniText::hasHeaderForm(const QString &line, QString *name) const
+{
+    const QStringView t = m_form == Form::Profile ? QStringView(line).trimmed() : QStringView(line);
+    if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
         return false;
     if (name) {
         const QStringView inner = t.mid(1, t.size() - 2);
         *name = (m_form == Form::Profile ? inner.trimmed() : inner).toString();
     }
     return true;
+}
+
+void IniText::appendLine(const QString &line)
+{
+    if (m_sections.isEmpty())
+        m_preamble.append(line);
+    else
+        m_sections.last().lines.append(line);
 }
 
 bool IniText::splitEntry(QStringView line, QStringView *key, QString *value) const

@@ -52,6 +52,13 @@ public:
     QStringList lines() const;
     void clear();
     bool isSectionHeader(const QString &line, QString *name = nullptr) const;
+    // Begins with "[" and ends with "]" (trimmed in the Profile form), "=" or not.
+    bool hasHeaderForm(const QString &line, QString *name = nullptr) const;
+    // Builds the text a line at a time, for a reader that decides itself
+    // which lines are headers: a new section, or a line of the last one (of
+    // the preamble before the first).
+    void appendSection(const QString &header, const QString &name);
+    void appendLine(const QString &line);
 
     QString read(const QString &section, const QString &key, bool *found = nullptr) const;
     void write(const QString &section, const QString &key, const QString &value);
@@ -74,7 +81,6 @@ private:
     int keyLine(const Section &section, const QString &key) const;
     bool splitEntry(QStringView line, QStringView *key, QString *value) const;
     QString sectionName(const QString &section) const;
-    void appendSection(const QString &header, const QString &name);
     void rebuildIndex();
 
     Form m_form;

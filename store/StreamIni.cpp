@@ -27,18 +27,28 @@ void TMemIniStream::GetStrings(QStringList &List) const
 
 void TMemIniStream::SetStrings(const QStringList &List)
 {
-    QStringList kept;
-    bool inSection = false;
+    m_text.clear();
+    // A written text has an empty line after every section, so a header line
+    // holding "=" (section "a=b") comes first or after an empty line, while a
+    // key like a header ("[a" = "b]") follows another line of its section.
+    bool atBreak = true;
+    QString name;
     for (const QString &line : List) {
-        if (line.isEmpty() || line.startsWith(';'))
+        if (line.isEmpty()) {
+            atBreak = true;
             continue;
-        if (m_text.isSectionHeader(line))
-            inSection = true;
-        else if (!inSection)
-            continue; // before the first header
-        kept.append(line);
+        }
+        if (line.startsWith(';'))
+            continue;
+        const bool header = m_text.hasHeaderForm(line, &name) &&
+                            (atBreak || m_text.sectionList().isEmpty() || !line.contains(u'='));
+        atBreak = false;
+        if (header)
+            m_text.appendSection(line, name);
+        else if (!m_text.sectionList().isEmpty())
+            m_text.appendLine(line);
+        // before the first header: dropped
     }
-    m_text.setLines(kept);
 }
 
 void TMemIniStream::SaveToStream(QIODevice &OutStream) const

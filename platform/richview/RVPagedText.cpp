@@ -6,7 +6,9 @@
 #include "platform/richview/RVUnits.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImages)
     : m_page(doc.pageSetup()), m_text(std::make_unique<QTextDocument>())
@@ -37,6 +39,26 @@ int RVPagedText::pageCount() const { return std::max(1, m_flow.pageCount()); }
 QSizeF RVPagedText::pageSizePx() const
 {
     return {RVUnits::twipsToPixels(m_page.width), RVUnits::twipsToPixels(m_page.height)};
+}
+
+QList<RVPagedText::Anchor> RVPagedText::anchors() const
+{
+    QList<Anchor> out;
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    for (QTextBlock b = m_text->begin(); b.isValid(); b = b.next()) {
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextFragment frag = f.fragment();
+            const QTextCharFormat format = frag.charFormat();
+            if (!format.boolProperty(RVTextBridge::HasCheckpoint) || !b.layout())
+                continue;
+            const QTextLine line = b.layout()->lineForTextPosition(frag.position() - b.position());
+            const double y = layout->blockBoundingRect(b).top() + (line.isValid() ? line.y() : 0);
+            const int page = m_flow.pageAt(y);
+            out.append({format.stringProperty(RVTextBridge::CheckpointName), page + 1,
+                        y - m_flow.pageStart(page) + RVUnits::twipsToPixels(m_page.topMargin)});
+        }
+    }
+    return out;
 }
 
 void RVPagedText::paintPage(QPainter &painter, int page) const

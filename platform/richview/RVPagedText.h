@@ -32,6 +32,13 @@ public:
     QSizeF pageSizePx() const;
     // Page `page` (from 1) at the painter's origin, in pixels of 1/96 inch.
     void paintPage(QPainter &painter, int page) const;
+    // The checkpoints: name, page (from 1) and their line's top on it (pixels).
+    struct Anchor {
+        QString name;
+        int page;
+        double y;
+    };
+    QList<Anchor> anchors() const;
     QTextDocument *textDocument() const { return m_text.get(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPdfFonts.h"
+#include "platform/richview/RVPdfLinks.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
@@ -86,7 +87,12 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
         if (!paintPages(text, writer, 1, text.pageCount(), 1, error))
             return false;
     }
-    const QByteArray bytes = RVPdfFonts::tagSubsets(pdf.data());
+    QList<RVPdfLinks::Target> targets;
+    const double pointsPerPixel = 72.0 / RVUnits::kPixelsPerInch;
+    for (const RVPagedText::Anchor &a : text.anchors())
+        targets.append({a.name, a.page, a.y * pointsPerPixel});
+    const QByteArray bytes = RVPdfLinks::linkInside(RVPdfFonts::tagSubsets(pdf.data()), targets,
+                                                    text.pageSizePx().height() * pointsPerPixel);
     return device.write(bytes) == bytes.size() || fail(error, "The PDF could not be written.");
 }
 

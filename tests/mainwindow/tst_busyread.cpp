@@ -14,8 +14,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -362,6 +365,57 @@ private Q_SLOTS:
         QVERIFY(all != deleted && !all.isEmpty());
         QCOMPARE(all, expectedRows(DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, QString(), 0)->ReadAll()));
         QVERIFY(f.form->stat1->currentMessage().isEmpty());
+    }
+
+    // A word filter leaves a handful of rows; filling all documents again lets
+    // the view ask for more rows while it lays out and paints. Those rows are
+    // read after the paint, never inside it (a wait there paints again), and
+    // every row still arrives.
+    void rowsAskedForDuringAPaintArriveAfterIt()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1);
+        execSql(f.data->ZConnection1, "update Dokumenty set PlainText = 'slovo' where IdDokumenty <= 1005");
+        static QStringList paintWarnings;
+        paintWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains("Recursive repaint") || text.contains("Paint device returned engine") ||
+                text.contains("painted by one painter"))
+                paintWarnings.append(text);
+        });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            TForm1::BeforeEachRead = nullptr;
+        });
+        f.form->resize(900, 700);
+        f.form->show();
+        f.form->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        TDocListModel &rows = f.form->DocListView->Rows();
+        const int all = queryInt(f.data->ZConnection1,
+                                 "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1");
+        QVERIFY(all > TDocListModel::PageRows);
+        for (int round = 0; round < 4; ++round) {
+            static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID))->Apply("slovo", {}, nullptr);
+            QVERIFY(rows.rowCount() <= 11);
+            ListsFixture::applyFilter(*DocFilter, 4);
+            // The first paint after the fill lays the rows out, which asks for
+            // more; meanwhile the list is to be painted again (a slow read
+            // lets that request come while a wait would still run).
+            QWidget *viewport = f.form->DocListView->viewport();
+            TForm1::BeforeEachRead = [](const DbConnection &) { QThread::msleep(100); };
+            QTimer::singleShot(0, viewport, [viewport] { viewport->repaint(); });
+            viewport->repaint();
+            TForm1::BeforeEachRead = nullptr;
+            for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
+                QCoreApplication::processEvents();
+                f.form->DocListView->scrollToBottom();
+                f.form->DocListView->viewport()->repaint();
+            }
+            QVERIFY(!rows.canFetchMore({}));
+            QCOMPARE(rows.rowCount(), all);
+        }
+        QVERIFY2(paintWarnings.isEmpty(), qPrintable(paintWarnings.join('\n')));
     }
 
     void closingTheWindowStopsTheReadFirst()

@@ -272,6 +272,29 @@ private Q_SLOTS:
         QCOMPARE(LoginUser("novak", "heslo"), 1);
     }
 
+    // Edits dropped with "No" at logout do not stay on screen under the
+    // document's title: the document comes back as stored.
+    void logoutWithNoShowsTheStoredDocumentAgain_data() { logoutKeepsASharedDocument_data(); }
+    void logoutWithNoShowsTheStoredDocumentAgain()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, userDoc);
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        QVERIFY(f.form->LoadFromDatabase(database, 1, -1, QString(), 0, false, userDoc));
+        const QString stored = f.form->SRichViewEdit->plainText();
+        f.form->SetEditMode(true);
+        f.form->SRichViewEdit->insertText("Dropped ");
+        Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::No; });
+        f.form->LogOutActionExecute();
+        Dialogs::setAnswerer({});
+        QCOMPARE(LoggedUserID, -1);
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QCOMPARE(CurrentDocInfo->fdatabase, database);
+        QCOMPARE(f.form->SRichViewEdit->plainText(), stored);
+        QVERIFY(!f.form->SRichViewEdit->isModified());
+    }
+
     void newAccountWithQuotes()
     {
         MainWindowFixture f;

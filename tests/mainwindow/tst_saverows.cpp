@@ -3,6 +3,8 @@
 // history version keeps its row, history acts only on shared documents.
 #include "app/Units.h"
 #include "mainwindow/DocListView.h"
+#include "mainwindow/PropertyForm.h"
+#include "mainwindow/Fronta.h"
 #include "mainwindow/FullTextSearch.h"
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/UniformListView.h"
@@ -88,6 +90,44 @@ void openBy(MainWindowFixture &f, OpenPath path, const QString &database, int id
         break;
     }
     }
+}
+
+
+// A private user document of account Owner with the body of shared document 7
+// (which has the checkpoint "Odstavec 1").
+int addUserDocument(MainWindowFixture &f, int owner)
+{
+    DbQuery read(f.data->ZConnection1);
+    read.setSql("select RTF, PLAINTEXT from DOKUMENTY where IDDOKUMENTY = 7").open();
+    const QByteArray body = read.asBytes("RTF");
+    const QString plain = read.asString("PLAINTEXT");
+    constexpr int id = 900;
+    DbQuery q(f.data->ZConnection2);
+    q.setSql("insert into DOKUMENTY (IDDOKUMENTY, FILENAME, NAZEV, IDSPRAVCI, SMAZANO, RTF, PLAINTEXT) "
+             "values (900, 'mine', 'Mine', :OWNER, 0, :RTF, :PLAIN)");
+    q.bind("OWNER", owner).bindBlob("RTF", body).bindText("PLAIN", plain).exec();
+    return id;
+}
+
+// Ways back to a user document after another document was opened.
+enum class Reopen { BookmarkEntry, PositionEntry, HistoryNode, FavouritesNode };
+
+int entryOfKind(int kind)
+{
+    for (int i = NavigationQueue->Count() - 1; i >= 0; --i)
+        if (NavigationQueue->GetItem(i)->fIDAction == kind)
+            return i;
+    return -1;
+}
+
+QModelIndex childFor(MainWindowFixture &f, const QModelIndex &root, int docId)
+{
+    for (int r = 0; r < f.tree()->rowCount(root); ++r) {
+        const QModelIndex node = f.tree()->index(r, 0, root);
+        if (f.tree()->NodeData(node)->fDocID == docId)
+            return node;
+    }
+    return {};
 }
 
 } // namespace
@@ -261,6 +301,112 @@ private Q_SLOTS:
         QVERIFY(!f.form->LoadHistory(1, copy, false));
         QCOMPARE(f.queryInt(historyOf), rows);
         QCOMPARE(f.form->SRichViewEdit->document().plainText(), page);
+    }
+
+    // A user document of one's own, opened again by any way (back over a
+    // bookmark jump or the position it left, the tree's history or favourites
+    // node), is saved in place: no second copy.
+    void ownUserDocumentReopenedIsSavedInPlace_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("back to a bookmark jump") << int(Reopen::BookmarkEntry);
+        QTest::newRow("back to the place a link left") << int(Reopen::PositionEntry);
+        QTest::newRow("history node") << int(Reopen::HistoryNode);
+        QTest::newRow("favourites node") << int(Reopen::FavouritesNode);
+    }
+    void ownUserDocumentReopenedIsSavedInPlace()
+    {
+        QFETCH(int, way);
+        MainWindowFixture f;
+        writeRights(0);
+        f.form->SetRights(1); // account 1, rights 0
+        const int mine = addUserDocument(f, 1);
+        QVERIFY(f.form->LoadFromDatabase("User", mine, -1, QString(), 0, false, true));
+        switch (Reopen(way)) {
+        case Reopen::BookmarkEntry: f.form->JumpTo("Odstavec 1", -1, -1); break;
+        case Reopen::PositionEntry: f.form->JumpTo("Odstavec 1", -1, 1); break;
+        case Reopen::HistoryNode: break;
+        case Reopen::FavouritesNode: f.form->AddToHeartActionExecute(); break;
+        }
+        QVERIFY(f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false, false));
+        switch (Reopen(way)) {
+        case Reopen::BookmarkEntry: f.form->HistoryOnClick(entryOfKind(TFronta::CheckpointJump)); break;
+        case Reopen::PositionEntry: f.form->HistoryOnClick(entryOfKind(TFronta::PositionBeforeJump)); break;
+        case Reopen::HistoryNode:
+            f.form->VirtualStringTree1FocusChanged(childFor(f, f.tree()->HistoryRoot(), mine));
+            break;
+        case Reopen::FavouritesNode:
+            f.form->VirtualStringTree1FocusChanged(childFor(f, f.tree()->FavoritesRoot(), mine));
+            break;
+        }
+        QCOMPARE(CurrentDocInfo->fDocId, mine);
+        QCOMPARE(CurrentDocInfo->fdatabase, QString("User"));
+        const int users = count(f.data->ZConnection2);
+        typeInto(f, "Edited ");
+        answerAlways(Dialogs::Answer::Yes);
+        pressOk();
+        f.form->SaveActionExecute();
+        QCOMPARE(count(f.data->ZConnection2), users);
+        QVERIFY(plainOf(f.data->ZConnection2, mine).contains("Edited"));
+        QCOMPARE(CurrentDocInfo->fDocId, mine);
+    }
+
+    // The save dialog's new-document button takes effect with OK only.
+    void newDocumentButtonThenCancelKeepsTheRow()
+    {
+        MainWindowFixture f;
+        LoadManagerList();
+        writeRights(1);
+        f.form->SetRights(1);
+        QVERIFY(f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false, false));
+        typeInto(f, "Again ");
+        SetPropertyDialogRunner([](TPropertyForm &d) {
+            d.NewDocSpeedButtonClick();
+            d.CancelButton->click();
+        });
+        f.form->SaveActionExecute();
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        const int shared = count(f.data->ZConnection1);
+        pressOk("System");
+        f.form->SaveActionExecute();
+        QCOMPARE(count(f.data->ZConnection1), shared);
+        QVERIFY(plainOf(f.data->ZConnection1, 1).contains("Again"));
+        // With OK it makes a new document.
+        typeInto(f, "New ");
+        SetPropertyDialogRunner([](TPropertyForm &d) {
+            d.NewDocSpeedButtonClick();
+            d.ManagersComboBox->setCurrentIndex(0);
+            d.DatabaseComboBoxChange();
+            d.OKButton->click();
+        });
+        f.form->SaveActionExecute();
+        QCOMPARE(count(f.data->ZConnection1), shared + 1);
+        QVERIFY(CurrentDocInfo->fDocId != 1);
+    }
+
+    // Another account's private document: opened from the user list it can be
+    // read, but neither saved nor deleted (its owner, or full rights, may).
+    void anotherAccountsPrivateDocumentStaysItsOwners()
+    {
+        MainWindowFixture f;
+        writeRights(0);
+        f.form->SetRights(2); // account 2, rights 0
+        const int theirs = addUserDocument(f, 1);
+        QVERIFY(f.form->LoadFromDatabase("User", theirs, -1, QString(), 0, false, true));
+        QVERIFY(!f.form->SaveAction->isEnabled());
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        QVERIFY(!f.form->DelDocAction->isVisible());
+        const QString before = plainOf(f.data->ZConnection2, theirs);
+        const int users = count(f.data->ZConnection2);
+        answerAlways(Dialogs::Answer::Yes);
+        pressOk();
+        f.form->SetEditMode(true);
+        f.form->SRichViewEdit->insertText("Not yours ");
+        f.form->SaveActionExecute();
+        f.form->DelDocActionExecute();
+        QCOMPARE(plainOf(f.data->ZConnection2, theirs), before);
+        QCOMPARE(count(f.data->ZConnection2), users);
+        QCOMPARE(queryInt(f.data->ZConnection2, "select SMAZANO as N from DOKUMENTY where IDDOKUMENTY = 900"), 0);
     }
 };
 

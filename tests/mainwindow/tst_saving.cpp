@@ -273,20 +273,22 @@ private Q_SLOTS:
         QVERIFY(CurrentDocInfo->fProtect);
     }
 
-    void newDocumentButtonActsEvenWhenCancelled()
+    void newDocumentButtonTakesEffectWithOkOnly()
     {
         MainWindowFixture f;
         CurrentDocInfo->fDocId = 7;
         CurrentDocInfo->fDocName = "Old";
-        SetPropertyDialogRunner([](TPropertyForm &d) {
-            d.CaptionEdit->setText("Changed");
-            d.NewDocSpeedButton->click();
-            QCOMPARE(d.IDEdit->text(), QString("New document"));
-            d.CancelButton->click();
-        });
-        QVERIFY(!ShowPropertyDialog(1));
-        QCOMPARE(CurrentDocInfo->fDocId, -1);
-        QCOMPARE(CurrentDocInfo->fDocName, QString("Old"));
+        for (const bool ok : {false, true}) {
+            SetPropertyDialogRunner([ok](TPropertyForm &d) {
+                d.CaptionEdit->setText("Changed");
+                d.NewDocSpeedButton->click();
+                QCOMPARE(d.IDEdit->text(), QString("New document"));
+                (ok ? d.OKButton : d.CancelButton)->click();
+            });
+            QCOMPARE(ShowPropertyDialog(0), ok);
+            QCOMPARE(CurrentDocInfo->fDocId, ok ? -1 : 7);
+            QCOMPARE(CurrentDocInfo->fDocName, QString(ok ? "Changed" : "Old"));
+        }
     }
 
     // ---- saving

@@ -4,6 +4,7 @@
 #include "admin/SetUpUnit.h"
 #include "app/Units.h"
 #include "mainwindow/Glyphs.h"
+#include "platform/Dialogs.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/MyList.h"
@@ -102,6 +103,7 @@ class TstSetUp : public QObject {
 private Q_SLOTS:
     void initTestCase() { initUnits(); }
     void cleanupTestCase() { finalizeUnits(); }
+    void cleanup() { Dialogs::setAnswerer({}); }
 
     void favouritesEdit_data()
     {
@@ -345,6 +347,57 @@ private Q_SLOTS:
         answerSetUp([](TSetUpForm *form) { QCOMPARE(form->SpinEdit1->value(), 0); }, true);
         f.form->SetUpActionExecute();
         QCOMPARE(ProgramOptions->AktualizaceNo, 0);
+    }
+
+    // A report page asks before it replaces edits. Cancel, and Yes whose save
+    // dialog is cancelled, keep the edits, their modified flag and their undo;
+    // No lets the page replace them.
+    void reportPageKeepsEditsItMayNotReplace_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("Cancel") << int(Dialogs::Answer::Cancel) << false;
+        QTest::newRow("Yes, save dialog cancelled") << int(Dialogs::Answer::Yes) << false;
+        QTest::newRow("No") << int(Dialogs::Answer::No) << true;
+    }
+    void reportPageKeepsEditsItMayNotReplace()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        MainWindowFixture f;
+        RightsLevel = 1;
+        QVERIFY(f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false));
+        f.form->SetEditMode(true);
+        f.form->SRichViewEdit->insertText("Typed ");
+        QVERIFY(f.form->SRichViewEdit->isModified());
+        int asked = 0;
+        Dialogs::setAnswerer([&asked, answer](const Dialogs::Request &) {
+            ++asked;
+            return Dialogs::Answer(answer);
+        });
+        answerSetUp([](TSetUpForm *form) { form->BitBtn3->click(); }, false);
+        f.form->SetUpActionExecute();
+        QCOMPARE(asked, 1);
+        const QString text = f.form->SRichViewEdit->document().plainText();
+        if (replaced) {
+            QCOMPARE(CurrentDocInfo->fDocId, -1);
+            QVERIFY(!text.contains("Typed"));
+            return;
+        }
+        QCOMPARE(CurrentDocInfo->fDocId, 1);
+        QVERIFY(text.contains("Typed"));
+        QVERIFY(f.form->SRichViewEdit->isModified());
+        QVERIFY(f.form->SRichViewEdit->canUndo());
+        // Opening another document still asks about them.
+        asked = 0;
+        Dialogs::setAnswerer([&asked](const Dialogs::Request &) {
+            ++asked;
+            return Dialogs::Answer::Cancel;
+        });
+        QVERIFY(!f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false));
+        QCOMPARE(asked, 1);
+        f.form->SRichViewEdit->undo();
+        QVERIFY(!f.form->SRichViewEdit->document().plainText().contains("Typed"));
     }
 
     void updatePages_data()

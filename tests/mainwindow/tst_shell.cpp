@@ -80,16 +80,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("user");
         QTest::addColumn<QString>("database");
         QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("shared");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("mayEdit");
-        QTest::newRow("full rights, nobody logged in") << 1 << -1 << "User" << 7 << true << true;
-        QTest::newRow("nobody logged in") << 0 << -1 << "System" << 0 << false << false;
-        QTest::newRow("shared document") << 0 << 3 << "System" << 1 << true << true;
-        QTest::newRow("own read-only user document") << 0 << 3 << "User" << 3 << true << true;
-        QTest::newRow("another's read-only user document") << 0 << 3 << "User" << 7 << true << false;
-        QTest::newRow("another's writable user document") << 0 << 3 << "User" << 7 << false << true;
-        QTest::newRow("name only differs in case") << 0 << 3 << "user" << 7 << true << true;
-        QTest::newRow("rights level 2 grants nothing") << 2 << -1 << "System" << 0 << false << false;
+        QTest::newRow("full rights, nobody logged in") << 1 << -1 << "User" << 7 << false << true << true;
+        QTest::newRow("full rights, another's private document") << 1 << 3 << "User" << 7 << false << false << true;
+        QTest::newRow("nobody logged in") << 0 << -1 << "System" << 0 << false << false << false;
+        QTest::newRow("shared document") << 0 << 3 << "System" << 1 << false << true << true;
+        QTest::newRow("own read-only user document") << 0 << 3 << "User" << 3 << true << true << true;
+        QTest::newRow("own private user document") << 0 << 3 << "User" << 3 << false << false << true;
+        QTest::newRow("another's read-only user document") << 0 << 3 << "User" << 7 << true << true << false;
+        QTest::newRow("another's writable public user document") << 0 << 3 << "User" << 7 << true << false << true;
+        // Not public: it keeps its owner's rights.
+        QTest::newRow("another's private user document") << 0 << 3 << "User" << 7 << false << false << false;
+        QTest::newRow("name only differs in case") << 0 << 3 << "user" << 7 << false << true << true;
+        QTest::newRow("rights level 2 grants nothing") << 2 << -1 << "System" << 0 << false << false << false;
     }
     void editPermission()
     {
@@ -97,6 +102,7 @@ private Q_SLOTS:
         QFETCH(int, user);
         QFETCH(QString, database);
         QFETCH(int, owner);
+        QFETCH(bool, shared);
         QFETCH(bool, readOnly);
         QFETCH(bool, mayEdit);
         TForm1 form;
@@ -104,11 +110,13 @@ private Q_SLOTS:
         LoggedUserID = user;
         CurrentDocInfo->fdatabase = database;
         CurrentDocInfo->fManagerID = owner;
+        CurrentDocInfo->fShared = shared;
         CurrentDocInfo->fProtect = readOnly;
         QCOMPARE(form.IsPossibleEditDocuments(0), mayEdit);
         RightsLevel = 0;
         LoggedUserID = -1;
         CurrentDocInfo->Assign(TDocInfo_());
+        CurrentDocInfo->fShared = CurrentDocInfo->fProtect = false;
     }
 
     void displayNames_data()

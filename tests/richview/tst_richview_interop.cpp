@@ -552,6 +552,7 @@ void TestRichViewInterop::pdf_data()
                     .contains(checks[i].kind))
                 QTest::addRow("%s: %s", qPrintable(lang), qPrintable(checks[i].line)) << lang << i;
         QTest::addRow("%s: fonts embedded as subsets", qPrintable(lang)) << lang << -1;
+        QTest::addRow("%s: internal link jumps to its bookmark", qPrintable(lang)) << lang << -2;
     }
 }
 
@@ -570,7 +571,15 @@ void TestRichViewInterop::pdf()
         QCOMPARE(writePdf(doc, path), QString());
     bool ok = false;
     QString why;
-    if (check < 0) {
+    if (check == -2) {
+        // The link goes to a destination of that name on the bookmark's page (the first).
+        const QByteArray pdf = readFile(path);
+        static const QRegularExpression firstPage(QStringLiteral("/Kids\\s*\\[\\s*(\\d+ 0 R)"));
+        const QString kid = firstPage.match(QString::fromLatin1(pdf)).captured(1);
+        ok = pdf.contains("/S /GoTo\n/D /kotva") && !kid.isEmpty()
+            && pdf.contains("/kotva [" + kid.toLatin1() + " /XYZ 0 ") && xrefPointsAtObjects(pdf);
+        why = QString::fromLatin1(pdf.mid(pdf.indexOf("/Dests"), 200));
+    } else if (check < 0) {
         QProcess p;
         p.start(QStringLiteral("pdffonts"), {path});
         p.waitForFinished(60000);

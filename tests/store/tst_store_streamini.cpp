@@ -116,6 +116,29 @@ private Q_SLOTS:
         QCOMPARE(again->ReadString("[x", "[y", "default"), QStringLiteral("z]"));
     }
 
+    // A section whose name holds "=" stays a section, beside keys like headers.
+    void sectionNameWithEqualsSign()
+    {
+        auto ini = load("[RV]\nk=v\n\n[a=b]\nx=1\n\n[Last]\ny=2\n");
+        QCOMPARE(ini->ReadSections(), (QStringList{"RV", "a=b", "Last"}));
+        QCOMPARE(ini->ReadString("a=b", "x", "default"), QStringLiteral("1"));
+        ini->WriteString("RV", "[c", "d]");
+        ini->WriteString("n=m", "z", "3"); // a new section at the end
+        ini->WriteString("[p=q]", "[r", "s]");
+
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::ReadWrite));
+        ini->SaveToStream(buffer);
+        auto again = load(QString::fromUtf8(buffer.data()));
+        QCOMPARE(again->ReadSections(), (QStringList{"RV", "a=b", "Last", "n=m", "[p=q]"}));
+        QCOMPARE(again->ReadSection("RV"), (QStringList{"k", "[c"}));
+        QCOMPARE(again->ReadString("a=b", "x", "default"), QStringLiteral("1"));
+        QCOMPARE(again->ReadString("Last", "y", "default"), QStringLiteral("2"));
+        QCOMPARE(again->ReadString("n=m", "z", "default"), QStringLiteral("3"));
+        QCOMPARE(again->ReadString("[p=q]", "[r", "default"), QStringLiteral("s]"));
+        QCOMPARE(content(*again), content(*ini));
+    }
+
     void listings()
     {
         const auto ini = load("[A]\nk=v\nplain\n[B]\n");

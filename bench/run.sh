@@ -26,8 +26,10 @@ echo "corpus docs=$n folder=$corpus"
 for b in build/bench/*/bench-*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   case "$b" in
-    # These two make their own data: no corpus.
+    # These make their own data: no corpus.
     */bench-richview|*/bench-resultview|*/bench-editoroutput) HOME=$home XDG_CONFIG_HOME=$home/.config "$b" ;;
+    # Crafted hostile files at full size, with LibreOffice's conversion of each as the reference.
+    */bench-hostile) HOME=$home XDG_CONFIG_HOME=$home/.config "$b" ;;
     # Many workstations are measured on 10,000 documents, on a server of its own over a copy.
     */bench-load) if [ "$n" = 10000 ]; then HOME=$home XDG_CONFIG_HOME=$home/.config "$b" "$corpus"
                   else echo "load_skipped docs=$n measured_at=10000"; fi ;;

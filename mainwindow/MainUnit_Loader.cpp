@@ -107,7 +107,9 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     ShowCaptionInfo();
 
     UpdateDocumentActions();
-    if (!SRichViewEdit->loadProblem().isEmpty())
+    // A load stopped because the window closes (Exit, SIGTERM) asks nothing:
+    // no one would answer, and the program would never end.
+    if (!SRichViewEdit->loadProblem().isEmpty() && !m_closing && m_terminationRequests == 0)
         Dialogs::message(SRichViewEdit->loadProblem(), this);
     return true;
 }

@@ -62,8 +62,9 @@ bool TForm1::CanSaveDocument()
     const TDocInfo_ &d = *CurrentDocInfo;
     if (d.fTypDoc == TDocInfo_::UpdateOverviewPage)
         return false;
-    // A body not shown whole stays read-only: saving it would lose the rest.
-    if (!SRichViewEdit->loadProblem().isEmpty())
+    // A body not read whole stays read-only: saving it would lose the rest. One
+    // whose sizes were cut down or long paragraphs split loses nothing.
+    if (SRichViewEdit->loadLostContent())
         return false;
     if (d.fHistorie)
         return RightsLevel == 1;

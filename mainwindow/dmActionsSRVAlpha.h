@@ -205,6 +205,9 @@ private:
     std::optional<QColor> pickColor(QAction *action, const QColor &initial);
     void runFind(bool replace);
     void pasteAs(int format);
+    // RVFileIO::load on a thread of its own while the window waits; false with
+    // *error empty when Esc stopped it.
+    bool loadFileWaiting(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts);
 
     SRichViewEdit *m_editor = nullptr;
     QList<QAction *> m_all;

@@ -373,7 +373,11 @@ void TsrvActionsResource::runFind(bool replace)
 
 void TsrvActionsResource::pasteAs(int format)
 {
-    RVEditCommands::pasteAs(*m_editor, QApplication::clipboard()->mimeData(), RVEditCommands::PasteFormat(format));
+    RVCuts cuts;
+    RVEditCommands::pasteAs(*m_editor, QApplication::clipboard()->mimeData(), RVEditCommands::PasteFormat(format),
+                            &cuts);
+    if (cuts.any() && dialogs.info)
+        dialogs.info(cuts.describe(), QApplication::applicationName());
 }
 
 void TsrvActionsResource::localizeCommands()

@@ -2,6 +2,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
 
+#include "mainwindow/BusyWait.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVDialogSeam.h"
@@ -17,12 +18,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+
+#include <atomic>
+#include <thread>
 
 using RVPageLanguage::Text;
 
@@ -322,6 +327,26 @@ QString withExtension(const QString &fileName, RVFileIO::Format format)
 }
 } // namespace
 
+bool TsrvActionsResource::loadFileWaiting(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts)
+{
+    // Read on a thread of its own (the reader touches no widget): a file of
+    // megabytes takes seconds, and the window paints on meanwhile.
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread reader([&] {
+        ok = RVFileIO::load(fileName, doc, error, cuts);
+        done = true;
+        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); // wakes the wait
+    });
+    TBusyWait wait(m_editor ? m_editor->window() : nullptr, {});
+    // Esc cannot end the reading, but what it read is dropped.
+    const bool stopped = wait.Wait([&] { return done.load(); }, [] {}, QString()) == TBusyWait::Outcome::Stopped;
+    reader.join();
+    if (stopped && error)
+        error->clear();
+    return ok && !stopped;
+}
+
 bool TsrvActionsResource::executeOpen()
 {
     if (!m_editor || m_editor->isReadOnly())
@@ -341,7 +366,10 @@ bool TsrvActionsResource::executeOpen()
         return false;
     RVDocument loaded = m_editor->document();
     QString error;
-    if (!RVFileIO::load(fileName, loaded, &error)) {
+    RVCuts cuts;
+    if (!loadFileWaiting(fileName, loaded, &error, &cuts)) {
+        if (error.isEmpty()) // stopped
+            return false;
         Dialogs::error(text(Text::OpenFailed) + QStringLiteral("\n") + error, m_editor->window());
         return false;
     }
@@ -351,6 +379,8 @@ bool TsrvActionsResource::executeOpen()
     FileName = fileName;
     if (OnDocumentFileChange)
         OnDocumentFileChange(fileName);
+    if (cuts.any() && dialogs.info)
+        dialogs.info(cuts.describe(), QFileInfo(fileName).fileName());
     return true;
 }
 

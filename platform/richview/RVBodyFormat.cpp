@@ -1,6 +1,7 @@
 #include "platform/richview/RVBodyFormat.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/Utf8Text.h"
 
 #include <QtEndian>
@@ -14,11 +15,9 @@ namespace {
 
 constexpr char kMagic[8] = {'V', 'M', 'R', 'V', 'B', 'O', 'D', 'Y'};
 constexpr int kMaxDepth = 16;
-constexpr int kMaxRule = 100;           // rule thickness, border, padding (pixels)
-constexpr int kMaxFontSize = 1638 * 100; // 1/100 pt
-constexpr int kMaxTwips = 22 * 1440;    // indents and paragraph spacing
-constexpr int kMinPageTwips = 1440;
-constexpr int kMaxPageTwips = 100 * 1440;
+using RVLimits::kMaxRule;
+constexpr int kMaxFontSize = RVLimits::kMaxFontSizePt * 100; // 1/100 pt
+using RVLimits::kMaxTwips;
 // Beyond what the formatting dialogs offer, never a real document's.
 constexpr int kMaxCharSpacing = 1440;   // twips
 constexpr int kMaxBaselineShift = 100;  // percent of the font size
@@ -535,14 +534,6 @@ bool readParaStyles(Reader &r, RVStyle &style)
 
 // A page the view can lay out: a size between an inch and a hundred inches, and
 // margins that leave room for text.
-bool isSane(const RVPageSetup &p)
-{
-    auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-    return within(p.width, kMinPageTwips, kMaxPageTwips) && within(p.height, kMinPageTwips, kMaxPageTwips)
-        && p.leftMargin >= 0 && p.rightMargin >= 0 && p.topMargin >= 0 && p.bottomMargin >= 0
-        && qint64(p.leftMargin) + p.rightMargin <= p.width - kMinPageTwips / 2
-        && qint64(p.topMargin) + p.bottomMargin <= p.height - kMinPageTwips / 2;
-}
 
 bool readListStyles(Reader &r, RVStyle &style)
 {
@@ -657,7 +648,7 @@ LoadStatus load(const QByteArray &body, RVDocument &doc)
             RVPageSetup ps = doc.pageSetup();
             for (int *v : {&ps.width, &ps.height, &ps.leftMargin, &ps.topMargin, &ps.rightMargin, &ps.bottomMargin})
                 *v = r.i32();
-            if (isSane(ps))
+            if (RVLimits::isSanePage(ps))
                 doc.pageSetup() = ps;
             else
                 r.clamped = true;

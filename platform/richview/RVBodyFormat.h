@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVItem.h"
+#include "platform/richview/RVLimits.h"
 
 #include <QByteArray>
 
@@ -59,8 +60,8 @@ class RVDocument;
 namespace RVBodyFormat {
 constexpr quint16 kVersion = 4;
 // Declared sizes beyond these are hostile or broken, never a real document.
-constexpr int kMaxPictureSide = 10000; // shown size, pixels
-constexpr qint64 kMaxTableCells = 1000000;
+constexpr int kMaxPictureSide = RVLimits::kMaxPictureSide; // shown size, pixels
+constexpr qint64 kMaxTableCells = RVLimits::kMaxTableCells;
 
 enum class LoadStatus {
     Loaded,    // the whole body

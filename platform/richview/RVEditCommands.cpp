@@ -641,7 +641,7 @@ void insertDocument(SRichViewEdit &editor, const RVDocument &piece)
     editor.textCursor().insertFragment(QTextDocumentFragment(&built)); // the view numbers the new marks
 }
 
-bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format)
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, RVCuts *cuts)
 {
     if (!mime)
         return false;
@@ -669,7 +669,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format)
         for (const char *type : {"text/rtf", "application/rtf", "text/richtext"}) {
             const QByteArray rtf = mime->data(QString::fromLatin1(type));
             if (!rtf.isEmpty()) {
-                rich = rtf.size() <= kMaxRtfBytes && RVRtfReader::read(rtf, piece);
+                rich = rtf.size() <= kMaxRtfBytes && RVRtfReader::read(rtf, piece, nullptr, cuts);
                 break;
             }
         }
@@ -678,14 +678,17 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format)
             format = PasteFormat::Html;
     }
     if (format == PasteFormat::Html && mime->hasHtml())
-        rich = RVHtmlReader::read(mime->html(), piece);
+        rich = RVHtmlReader::read(mime->html(), piece, cuts);
     if (rich) {
         insertDocument(editor, piece);
         return true;
     }
     if (!mime->hasText())
         return false;
-    editor.insertText(mime->text());
+    int split = 0;
+    editor.insertText(RVLimits::breakLongLines(mime->text(), &split));
+    if (cuts)
+        cuts->paragraphsSplit += split;
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 class QMimeData;
 class SRichViewEdit;
+struct RVCuts;
 
 // The editing commands of the paged editor. Each works on the editor's shown
 // text through its cursor, as one undo step, and leaves the editor's model to
@@ -60,9 +61,10 @@ void insertDocument(SRichViewEdit &editor, const RVDocument &piece);
 
 // Paste special: the clipboard's content in the chosen format. Rich text (RTF)
 // and HTML too large or not there go in as plain text; false when the format
-// (or, for those, plain text) is not on the clipboard.
+// (or, for those, plain text) is not on the clipboard. Rich text beyond the
+// editor's limits goes in cut down; *cuts says what.
 enum class PasteFormat { RichText, Html, PlainText, Picture };
-bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format);
+bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, RVCuts *cuts = nullptr);
 
 // Text items of jump styles in the selection become plain text without a tag.
 void removeHyperlinks(SRichViewEdit &editor);

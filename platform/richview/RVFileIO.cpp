@@ -4,6 +4,7 @@
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVHtmlExport.h"
 #include "platform/richview/RVHtmlReader.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
@@ -85,8 +86,9 @@ Format formatOf(const QString &fileName, Format fallback)
     return fallback;
 }
 
-bool load(const QString &fileName, RVDocument &doc, QString *error)
+bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts)
 {
+    RVCuts made;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return fail(error, fileName, f.errorString());
@@ -98,14 +100,19 @@ bool load(const QString &fileName, RVDocument &doc, QString *error)
     RVDocument loaded(doc.style());
     loaded.pageSetup() = doc.pageSetup();
     if (RVBodyFormat::isBody(bytes)) {
-        if (!loaded.loadBody(bytes))
+        RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
+        loaded.loadBody(bytes, &status);
+        if (status == RVBodyFormat::LoadStatus::Oversized)
+            ++made.valuesClamped;
+        else if (status != RVBodyFormat::LoadStatus::Loaded)
             return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The document is damaged or incomplete."));
+        made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
     } else if (bytes.startsWith("{\\rtf") || formatOf(fileName, Format::Text) == Format::Rtf) {
         QString reason;
-        if (!RVRtfReader::read(bytes, loaded, &reason))
+        if (!RVRtfReader::read(bytes, loaded, &reason, &made))
             return fail(error, fileName, reason);
     } else if (isHtml(fileName, bytes)) {
-        if (!RVHtmlReader::read(decodeHtml(bytes), loaded))
+        if (!RVHtmlReader::read(decodeHtml(bytes), loaded, &made))
             return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The file is too large."));
     } else {
         loaded.clear();
@@ -114,7 +121,10 @@ bool load(const QString &fileName, RVDocument &doc, QString *error)
         for (int i = 0; i < lines.size(); ++i)
             if (i + 1 < lines.size() || !lines[i].isEmpty())
                 loaded.addText(lines[i], 0, 0);
+        made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
     }
+    if (cuts)
+        *cuts = made;
     doc = std::move(loaded);
     return true;
 }

@@ -2,13 +2,15 @@
 
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVHtmlSanitizer.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -21,7 +23,7 @@
 namespace RVHtmlReader {
 namespace {
 
-constexpr int kMaxTableDepth = 8;
+using RVLimits::kMaxTableDepth;
 constexpr int kMaxTwips = 31680; // 22 inches: any indent or spacing beyond is nonsense
 
 int twips(double pixels) { return std::clamp(int(std::lround(RVUnits::pixelsToTwips(pixels))), -kMaxTwips, kMaxTwips); }
@@ -31,6 +33,7 @@ class PastedHtml : public QTextDocument
 {
 public:
     QHash<QString, RVPicture> pictures;
+    QSet<QString> shrunk; // pictures declared larger than the limits
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override
@@ -61,17 +64,21 @@ protected:
         pic.data = bytes;
         pic.width = std::min(size.width(), RVBodyFormat::kMaxPictureSide);
         pic.height = std::min(size.height(), RVBodyFormat::kMaxPictureSide);
+        if (pic.width < size.width() || pic.height < size.height())
+            shrunk.insert(key);
         pictures.insert(key, pic);
         return imageOf(pic);
     }
 
 private:
-    // Only a placeholder of the right size: the editor decodes the bytes itself, within its limits.
-    static QImage imageOf(const RVPicture &pic)
+    // Only a placeholder: the sizes are taken from the picture, the editor
+    // decodes the bytes itself, within its limits, and this document is never
+    // laid out (a placeholder at the declared size took hundreds of megabytes).
+    static QImage imageOf(const RVPicture &)
     {
         QImage img(1, 1, QImage::Format_ARGB32);
         img.fill(Qt::transparent);
-        return img.scaled(pic.width, pic.height);
+        return img;
     }
 
     qint64 m_budget = kMaxPictureBytes;
@@ -81,6 +88,8 @@ class Converter
 {
 public:
     Converter(PastedHtml &html, RVDocument &doc) : m_html(html), m_doc(doc), m_sheet(doc.style()) {}
+
+    const RVCuts &cuts() const { return m_cuts; }
 
     void frame(QTextFrame *frame, RVItemList &items, int depth)
     {
@@ -155,8 +164,11 @@ private:
             p.listNo = m_sheet.findOrAddListStyle(l);
             p.listLevel = std::clamp(list->format().indent() - 1, 0, 8);
         }
-        return m_sheet.findOrAddParaStyle(p);
+        return limitedParaStyle(m_sheet, p, m_cuts);
     }
+
+    // A format beyond the sheet's limit is shown in the plain style.
+    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts); }
 
     void block(const QTextBlock &b, RVItemList &items)
     {
@@ -180,9 +192,11 @@ private:
                     continue;
                 RVPicture p = *pic;
                 if (img.width() > 0)
-                    p.width = std::clamp(int(img.width()), 1, RVBodyFormat::kMaxPictureSide);
+                    p.width = int(std::clamp(img.width(), 1.0, double(RVBodyFormat::kMaxPictureSide)));
                 if (img.height() > 0)
-                    p.height = std::clamp(int(img.height()), 1, RVBodyFormat::kMaxPictureSide);
+                    p.height = int(std::clamp(img.height(), 1.0, double(RVBodyFormat::kMaxPictureSide)));
+                if (p.width < img.width() || p.height < img.height() || m_html.shrunk.contains(pic.key()))
+                    ++m_cuts.picturesShrunk;
                 item.kind = RVItemKind::Picture;
                 item.picture = std::make_shared<const RVPicture>(p);
             } else {
@@ -190,7 +204,7 @@ private:
                 text.remove(QChar::ObjectReplacementCharacter);
                 if (text.isEmpty())
                     continue;
-                int style = m_sheet.findOrAddTextStyle(textStyle(f));
+                int style = textStyleNo(textStyle(f));
                 if (f.isAnchor() && !f.anchorHref().isEmpty()) {
                     style = m_sheet.findOrAddHyperlinkStyle(style);
                     item.tag = f.anchorHref();
@@ -205,7 +219,7 @@ private:
         if (items.size() == first) {
             RVItem empty;
             empty.paraNo = paraNo;
-            empty.textStyle = m_sheet.findOrAddTextStyle(textStyle(b.charFormat()));
+            empty.textStyle = textStyleNo(textStyle(b.charFormat()));
             items.append(empty);
         }
     }
@@ -213,7 +227,7 @@ private:
     void table(QTextTable *t, RVItemList &items, int depth)
     {
         const qint64 cells = qint64(t->rows()) * t->columns();
-        if (cells <= 0 || m_cells + cells > kMaxCells)
+        if (cells <= 0 || m_cells + cells > RVLimits::kMaxTableCells)
             return;
         m_cells += cells;
         auto out = std::make_shared<RVTable>(t->rows(), t->columns());
@@ -257,24 +271,25 @@ private:
     RVDocument &m_doc;
     RVStyle &m_sheet;
     qint64 m_cells = 0;
+    RVCuts m_cuts;
 };
 
 } // namespace
 
-bool read(const QString &html, RVDocument &doc)
+bool read(const QString &html, RVDocument &doc, RVCuts *cuts)
 {
     if (html.size() > kMaxChars)
         return false;
-    static const QRegularExpression cell(QStringLiteral("<t[dh][\\s>]"), QRegularExpression::CaseInsensitiveOption);
-    qsizetype cells = 0;
-    for (auto it = cell.globalMatch(html); it.hasNext() && cells <= kMaxCells; it.next())
-        ++cells;
-    if (cells > kMaxCells)
-        return false;
+    RVCuts made;
     PastedHtml text;
-    text.setHtml(html);
+    text.setHtml(RVHtmlSanitizer::sanitize(html, &made));
     doc.clear();
-    Converter(text, doc).frame(text.rootFrame(), doc.items(), 0);
+    Converter converter(text, doc);
+    converter.frame(text.rootFrame(), doc.items(), 0);
+    made += converter.cuts();
+    made.paragraphsSplit += RVLimits::splitLongParagraphs(doc.items());
+    if (cuts)
+        *cuts = made;
     return true;
 }
 

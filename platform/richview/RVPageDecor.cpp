@@ -35,15 +35,6 @@ QFont noteFont()
     return f;
 }
 
-// Top and bottom of the line holding position, in document coordinates.
-std::pair<double, double> lineAt(const QTextDocument *doc, int position)
-{
-    const QTextBlock block = doc->findBlock(position);
-    const double top = doc->documentLayout()->blockBoundingRect(block).top();
-    const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(position - block.position()) : QTextLine();
-    return line.isValid() ? std::pair(top + line.y(), top + line.y() + line.height()) : std::pair(top, top);
-}
-
 struct NoteMetrics {
     double line;   // a line's height
     double number; // the column of a note's number: its text then wraps the same whatever the number
@@ -193,15 +184,46 @@ double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
     return note.height;
 }
 
+void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
+                                   const std::function<void(Note &, double top, double bottom)> &visit)
+{
+    // The marks come in document order: their lines are found in one walk down
+    // each block's lines, not by a search per mark (a paragraph of thousands of
+    // marks made that quadratic).
+    QTextBlock block;
+    const QTextLayout *layout = nullptr;
+    double blockTop = 0;
+    int lineNo = 0;
+    for (auto it = firstAt(from); it != m_notes.end() && it->position < to; ++it) {
+        if (it->endnote)
+            continue;
+        if (!block.isValid() || it->position >= block.position() + block.length()) {
+            block = doc->findBlock(it->position);
+            layout = block.layout();
+            blockTop = doc->documentLayout()->blockBoundingRect(block).top();
+            lineNo = 0;
+        }
+        double top = blockTop, bottom = blockTop;
+        if (layout && layout->lineCount() > 0) {
+            const int at = it->position - block.position();
+            while (lineNo + 1 < layout->lineCount()
+                   && layout->lineAt(lineNo).textStart() + layout->lineAt(lineNo).textLength() <= at)
+                ++lineNo;
+            const QTextLine line = layout->lineAt(lineNo);
+            top = blockTop + line.y();
+            bottom = top + line.height();
+        }
+        visit(*it, top, bottom);
+    }
+}
+
 QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, int from, int to)
 {
     collect(doc);
     QList<Footnote> found;
-    for (auto it = firstAt(from); it != m_notes.end() && it->position < to; ++it)
-        if (!it->endnote) {
-            const auto [top, bottom] = lineAt(doc, it->position);
-            found.append({top, bottom, layOut(*it, doc)});
-        }
+    forEachFootnote(doc, from, to, [&](Note &n, double top, double bottom) {
+        found.append({top, bottom, layOut(n, doc)});
+    });
     return found;
 }
 
@@ -233,11 +255,12 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const int pageTo = RVPageFlow::elementEnd(doc, RVPageFlow::elementAt(doc, end));
     QList<Note *> feet;
     double room = 0;
-    for (auto it = firstAt(pageFrom); it != m_notes.end() && it->position <= pageTo; ++it)
-        if (!it->endnote && flow.pageAt(lineAt(doc, it->position).first) == page) {
-            feet.append(&*it);
-            room += layOut(*it, doc);
+    forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {
+        if (flow.pageAt(markTop) == page) {
+            feet.append(&n);
+            room += layOut(n, doc);
         }
+    });
     // The flow left the footnotes their room below the text; a note too tall for
     // any page is cut at the page's foot rather than drawn over the text.
     const double textBottom = top + flow.pageHeight();

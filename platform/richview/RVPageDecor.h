@@ -66,6 +66,9 @@ private:
     // The note laid out in the width of doc's text; its height.
     double layOut(Note &note, const QTextDocument *doc);
     QList<Note>::iterator firstAt(int position);
+    // The footnotes whose marks lie at positions [from, to), with their marks' lines.
+    void forEachFootnote(const QTextDocument *doc, int from, int to,
+                         const std::function<void(Note &, double top, double bottom)> &visit);
     void changed(int from, int removed, int added);
     void renumber();
 

@@ -60,6 +60,16 @@ enum class Text {
     LoadStopped,
     Exporting,
     Printing,
+    FileCut, // %1: the list of the changes below, joined by ", "
+    CutColumnsMerged, // each with %1: how many
+    CutCellsMerged,
+    CutTablesSplit,
+    CutFormatsDropped,
+    CutParagraphsSplit,
+    CutPicturesShrunk,
+    CutLevelsFlattened,
+    CutValuesClamped,
+    CutPartsDropped,
     Count_
 };
 QString text(Text id);

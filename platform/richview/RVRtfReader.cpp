@@ -1,13 +1,18 @@
 #include "platform/richview/RVRtfReader.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVLimits.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QImage>
+#include <QBuffer>
+#include <QImageReader>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -140,6 +145,8 @@ class Parser
 public:
     Parser(const QByteArray &in, RVDocument &doc) : m_in(in), m_doc(doc), m_baseStyle(doc.style()) {}
 
+    const RVCuts &cuts() const { return m_cuts; }
+
     bool run(QString *error)
     {
         if (!m_in.startsWith("{\\rtf"))
@@ -151,8 +158,13 @@ public:
         while (p < end) {
             const char c = *p;
             if (c == '{') {
-                if (++depth > kMaxDepth)
-                    return fail(error, "The RTF file nests its groups too deeply.");
+                if (depth >= kMaxDepth) {
+                    // Nothing real nests this deep: the group is left out whole.
+                    p = skipGroup(p + 1, end);
+                    ++m_cuts.partsDropped;
+                    continue;
+                }
+                ++depth;
                 State s = m_states.last();
                 s.opensLevel = false; // only the group that opened a level closes it
                 m_states.append(s);
@@ -181,8 +193,10 @@ public:
                 continue;
             }
             m_groupStart = false;
-            byte(uchar(c));
-            ++p;
+            const char *run = p;
+            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n')
+                ++p;
+            bytes(run, p);
         }
         if (!m_closed)
             return fail(error, "The RTF file is incomplete: it ends before its last group closes.");
@@ -199,6 +213,29 @@ private:
     }
 
     State &st() { return m_states.last(); }
+
+    // After the '{' of a group: past its matching '}' (or the end).
+    static const char *skipGroup(const char *p, const char *end)
+    {
+        for (int open = 1; p < end && open > 0; ++p) {
+            if (*p == '\\' && p + 1 < end)
+                ++p;
+            else if (*p == '{')
+                ++open;
+            else if (*p == '}')
+                --open;
+        }
+        return p;
+    }
+
+    // A number of the file kept within [lo, hi]; the user hears of it when it was not.
+    int bounded(int v, int lo, int hi)
+    {
+        if (v >= lo && v <= hi)
+            return v;
+        ++m_cuts.valuesClamped;
+        return std::clamp(v, lo, hi);
+    }
 
     static CellDef defaultDef(int right)
     {
@@ -253,7 +290,8 @@ private:
                 ++p;
             while (p < end && std::isdigit(uchar(*p)))
                 ++p;
-            param = QByteArray(n, p - n).left(10).toInt();
+            // More digits than an int holds read as its largest value.
+            param = int(std::clamp<qint64>(QByteArray(n, p - n).left(11).toLongLong(), INT_MIN, INT_MAX));
             hasParam = true;
         }
         if (p < end && *p == ' ')
@@ -365,7 +403,7 @@ private:
         const bool on = !hasParam || param != 0;
         if (w == "plain") { ch = CharFmt(); ch.font = m_defaultFont; setDecoder(ch.font); return; }
         if (w == "f") { ch.font = param; setDecoder(param); return; }
-        if (w == "fs") { ch.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 24; return; }
+        if (w == "fs") { ch.halfPoints = param > 0 ? bounded(param, 2, kMaxHalfPoints) : 24; return; }
         if (w == "b") { ch.bold = on; return; }
         if (w == "i") { ch.italic = on; return; }
         if (w == "ul" || w == "uld" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
@@ -599,6 +637,7 @@ private:
             if (b == ';') {
                 m_fonts[m_fontNo] = {QString::fromLatin1(m_fontName).trimmed(), m_fontCharset};
                 m_fontName.clear();
+                m_lastStyle = -1;
             } else {
                 m_fontName += char(b);
             }
@@ -611,6 +650,7 @@ private:
         case Dest::ColorTable:
             if (b == ';') {
                 m_colorTable.append(m_colorSet ? m_colorDef : QColor());
+                m_lastStyle = -1;
                 m_colorDef = QColor(0, 0, 0);
                 m_colorSet = false;
             }
@@ -625,12 +665,34 @@ private:
         case Dest::ShapeName:
         case Dest::Normal:
         case Dest::FieldResult:
-            if (!m_decoder)
-                setDecoder(-1);
             const char c = char(b);
-            text((*m_decoder)(QByteArrayView(&c, 1)));
+            decodeText(&c, 1);
             return;
         }
+    }
+
+    // Plain characters between control words: text is decoded in one go.
+    void bytes(const char *from, const char *to)
+    {
+        const qsizetype skipped = std::min<qsizetype>(m_skipBytes, to - from);
+        m_skipBytes -= int(skipped);
+        from += skipped;
+        if (from >= to)
+            return;
+        const Dest dest = st().dest;
+        if (dest == Dest::FieldInst || dest == Dest::BookmarkStart || dest == Dest::ShapeName || dest == Dest::Normal
+            || dest == Dest::FieldResult)
+            decodeText(from, to - from);
+        else
+            for (; from < to; ++from)
+                byte(uchar(*from));
+    }
+
+    void decodeText(const char *from, qsizetype length)
+    {
+        if (!m_decoder)
+            setDecoder(-1);
+        text((*m_decoder)(QByteArrayView(from, length)));
     }
 
     void text(const QString &t)
@@ -667,6 +729,9 @@ private:
 
     int textStyle(const CharFmt &ch, bool link)
     {
+        // Runs of one format follow each other: the last answer is the likely one.
+        if (m_lastStyle >= 0 && m_lastCh == ch && m_lastLink == link)
+            return m_lastStyle;
         RVTextStyle t = m_doc.style().textStyle(0);
         t.name.clear();
         const int font = ch.font >= 0 ? ch.font : m_defaultFont;
@@ -686,7 +751,12 @@ private:
         t.jump = link;
         if (link)
             t.name = QStringLiteral("Hyperlink");
-        return m_doc.style().findOrAddTextStyle(t);
+        // A format beyond the sheet's limit is shown as the plain (or plain link) style.
+        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
+        m_lastCh = ch;
+        m_lastLink = link;
+        m_lastStyle = no >= 0 ? no : link ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
+        return m_lastStyle;
     }
 
     QColor color(int index, const QColor &none) const
@@ -723,12 +793,8 @@ private:
             p.leftIndent = std::max(0, pf.li - (pf.ilvl + 1) * kListIndentTwips);
             p.firstIndent = 0;
         }
-        // The program's own styles first, so plain paragraphs keep style 0.
-        const QList<RVParaStyle> &sheet = m_doc.style().paraStyles();
-        for (int i = 0; i < sheet.size(); ++i)
-            if (sheet[i].sameFormat(p))
-                return i;
-        return m_doc.style().findOrAddParaStyle(p);
+        // The program's own styles come first, so plain paragraphs keep style 0.
+        return limitedParaStyle(m_doc.style(), p, m_cuts);
     }
 
     // The list style of a paragraph in list override ls at level; -1 for none
@@ -875,23 +941,100 @@ private:
             return;
         for (Row &r : m_b.rows)
             foldHorizontalMerges(r);
-        // Columns: every distinct right edge of every row.
-        QList<int> edges;
-        for (const Row &r : std::as_const(m_b.rows))
-            for (const CellDef &d : r.defs)
-                if (!edges.contains(d.right))
-                    edges.append(d.right);
-        std::sort(edges.begin(), edges.end());
-        const int cols = std::max(1, int(edges.size()));
-        RVTable table(int(m_b.rows.size()), cols);
+        // One table of every row's edges, unless these are more than a table may
+        // hold (rows that each set edges of their own made a table of millions
+        // of cells): then each run of rows of one shape is a table of its own.
+        QList<std::pair<qsizetype, qsizetype>> runs;
+        const QList<int> all = columnEdges(0, m_b.rows.size());
+        if (all.size() <= RVLimits::kMaxTableColumns && all.size() * m_b.rows.size() <= RVLimits::kMaxTableCells) {
+            runs.append({0, m_b.rows.size()});
+        } else {
+            for (qsizetype from = 0, to = 1; from < m_b.rows.size(); from = to++) {
+                while (to < m_b.rows.size() && sameEdges(m_b.rows[to].defs, m_b.rows[from].defs))
+                    ++to;
+                runs.append({from, to});
+            }
+        }
+        const qsizetype before = m_b.items.size();
+        for (const auto &[first, last] : std::as_const(runs)) {
+            QList<int> edges = columnEdges(first, last);
+            if (edges.size() > RVLimits::kMaxTableColumns)
+                edges = fewerEdges(edges, RVLimits::kMaxTableColumns);
+            // More rows than one table may hold go on in further tables below it.
+            const qsizetype perTable = std::max<qint64>(1, RVLimits::kMaxTableCells / edges.size());
+            for (qsizetype from = first; from < last; from += perTable)
+                buildTable(edges, from, std::min(last, from + perTable));
+        }
+        m_cuts.tablesSplit += int(m_b.items.size() - before - 1);
+        m_b.rows.clear();
+        m_b.paraOpen = false;
+    }
+
+    static bool sameEdges(const QList<CellDef> &a, const QList<CellDef> &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].right != b[i].right)
+                return false;
+        return true;
+    }
+
+    // Columns: every distinct right edge of the rows [from, to).
+    QList<int> columnEdges(qsizetype from, qsizetype to) const
+    {
+        QList<int> all;
+        for (qsizetype r = from; r < to; ++r)
+            for (const CellDef &d : m_b.rows[r].defs)
+                all.append(d.right);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        if (all.isEmpty())
+            all.append(0);
+        return all;
+    }
+
+    // Only `count` of the edges, each standing for those up to it.
+    QList<int> fewerEdges(const QList<int> &all, qsizetype count)
+    {
+        const qsizetype n = all.size();
+        QList<int> kept;
+        kept.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            kept.append(all[(i + 1) * n / count - 1]);
+        m_cuts.columnsMerged += int(n - count);
+        return kept;
+    }
+
+    // The column whose edge stands for right.
+    static int columnOf(const QList<int> &edges, int right)
+    {
+        const auto it = std::lower_bound(edges.begin(), edges.end(), right);
+        return int(std::min<qsizetype>(it - edges.begin(), edges.size() - 1));
+    }
+
+    void buildTable(const QList<int> &edges, qsizetype fromRow, qsizetype toRow)
+    {
+        const int cols = int(edges.size());
+        RVTable table(int(toRow - fromRow), cols);
         bool tableBorderSet = false;
         table.cellPadding = std::clamp(int(std::lround(RVUnits::twipsToPixels(m_b.padding))), 0, kMaxRule);
-        for (int r = 0; r < m_b.rows.size(); ++r) {
-            const Row &row = m_b.rows[r];
+        QList<int> origin(cols, -1); // per column: the row of the last cell that starts there
+        for (int r = 0; r < table.rows; ++r) {
+            const Row &row = m_b.rows[fromRow + r];
             int col = 0;
-            for (int k = 0; k < row.cells.size() && col < cols; ++k) {
+            RVTableCell *last = nullptr; // the cell the row's text went to last
+            int ownCol = -1;             // the last cell placed, when it starts in this row
+            for (int k = 0; k < row.cells.size(); ++k) {
+                if (col >= cols) {
+                    // No column left in this row: the cell's text joins the last one.
+                    if (last)
+                        last->items.append(row.cells[k]);
+                    ++m_cuts.cellsMerged;
+                    continue;
+                }
                 const CellDef def = k < row.defs.size() ? row.defs[k] : defaultDef(edges.value(col));
-                const int last = std::max(col, int(edges.indexOf(def.right)));
+                const int end = std::max(col, columnOf(edges, def.right));
                 RVTableCell &cell = table.cell(r, col);
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
@@ -911,46 +1054,56 @@ private:
                     if (lineColor != table.borderColor)
                         cell.borderColor = lineColor;
                 }
-                cell.colSpan = last - col + 1;
-                if (def.vmerge && r > 0) {
-                    // Covered by the cell above: find its origin.
-                    int top = r - 1;
-                    while (top > 0 && table.cell(top, col).isCovered())
-                        --top;
-                    RVTableCell &origin = table.cell(top, col);
-                    if (!origin.isCovered()) {
-                        origin.rowSpan = r - top + 1;
-                        for (const RVItem &extra : std::as_const(cell.items))
-                            if (!(extra.isText() && extra.text.isEmpty()))
-                                origin.items.append(extra);
-                        cell.items.clear();
-                        cell.rowSpan = 0;
-                    }
+                cell.colSpan = end - col + 1;
+                // Merged with the cell above only when it spans the same columns;
+                // anything else would leave slots owned twice or by none.
+                const int top = r > 0 ? origin[col] : -1;
+                if (def.vmerge && top >= 0 && table.cell(top, col).colSpan == cell.colSpan) {
+                    RVTableCell &above = table.cell(top, col);
+                    above.rowSpan = r - top + 1;
+                    for (const RVItem &extra : std::as_const(cell.items))
+                        if (!(extra.isText() && extra.text.isEmpty()))
+                            above.items.append(extra);
+                    cell.items.clear();
+                    cell.rowSpan = 0;
+                    last = &above;
+                    ownCol = -1;
+                } else {
+                    origin[col] = r;
+                    last = &cell;
+                    ownCol = col;
                 }
-                for (int c = col + 1; c <= last && c < cols; ++c) {
+                for (int c = col + 1; c <= end; ++c) {
                     table.cell(r, c).rowSpan = 0;
                     table.cell(r, c).items.clear();
+                    origin[c] = -1;
                 }
                 if (cell.colSpan == 1 && !cell.isCovered()) {
                     const int left = col > 0 ? edges[col - 1] : 0;
-                    cell.bestWidth = std::max(0, int(std::lround(RVUnits::twipsToPixels(def.right - left))));
+                    cell.bestWidth = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.right - left))), 0,
+                                                kMaxPictureSide);
                 }
-                col = last + 1;
+                col = end + 1;
             }
-            // Slots a short row leaves: covered, so the row keeps its shape.
-            for (; col < cols; ++col)
-                table.cell(r, col).rowSpan = 0;
+            // Slots a short row leaves: its last cell reaches over them, or they
+            // stay empty cells of their own.
+            for (; col < cols; ++col) {
+                origin[col] = -1;
+                if (ownCol >= 0) {
+                    RVTableCell &own = table.cell(r, ownCol);
+                    ++own.colSpan;
+                    own.bestWidth = 0;
+                    table.cell(r, col).rowSpan = 0;
+                }
+            }
         }
-        m_b.rows.clear();
         RVItem item;
         item.kind = RVItemKind::Table;
         item.name = QStringLiteral("Table");
         item.table = std::make_shared<RVTable>(std::move(table));
         item.newPara = true;
-        m_b.paraOpen = false;
+        item.paraNo = 0;
         m_b.items.append(std::move(item));
-        m_b.items.last().paraNo = 0;
-        m_b.paraOpen = false;
     }
 
     void endGroup()
@@ -963,6 +1116,7 @@ private:
             if (!m_fontName.trimmed().isEmpty())
                 m_fonts[m_fontNo] = {QString::fromLatin1(m_fontName).remove(';').trimmed(), m_fontCharset};
             m_fontName.clear();
+            m_lastStyle = -1;
             break;
         case Dest::Picture:
             if (st().dest != Dest::Picture)
@@ -1070,31 +1224,54 @@ private:
         auto pic = std::make_shared<RVPicture>();
         pic->format = m_pict.format;
         pic->data = data;
-        QImage image;
-        image.loadFromData(data);
-        int w = m_pict.wGoal > 0 ? int(std::lround(RVUnits::twipsToPixels(m_pict.wGoal))) : m_pict.w;
-        int h = m_pict.hGoal > 0 ? int(std::lround(RVUnits::twipsToPixels(m_pict.hGoal))) : m_pict.h;
+        qint64 w = m_pict.wGoal > 0 ? std::llround(RVUnits::twipsToPixels(m_pict.wGoal)) : m_pict.w;
+        qint64 h = m_pict.hGoal > 0 ? std::llround(RVUnits::twipsToPixels(m_pict.hGoal)) : m_pict.h;
         if (w <= 0 || h <= 0) {
-            w = image.width();
-            h = image.height();
+            // Only the header is read: the pixels are decoded by the view, within its limits.
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            const QSize size = QImageReader(&buffer).size();
+            w = size.width();
+            h = size.height();
         }
-        const auto scaled = [](qint64 v, int scale) {
-            return int(std::clamp<qint64>(v * std::clamp(scale, 1, 1000) / 100, 1, kMaxPictureSide));
-        };
-        pic->width = scaled(w, m_pict.scaleX);
-        pic->height = scaled(h, m_pict.scaleY);
+        const QSize shown = fitted(std::max<qint64>(1, w * std::clamp(m_pict.scaleX, 1, 1000) / 100),
+                                   std::max<qint64>(1, h * std::clamp(m_pict.scaleY, 1, 1000) / 100));
+        pic->width = shown.width();
+        pic->height = shown.height();
         RVItem it;
         it.kind = RVItemKind::Picture;
         it.picture = pic;
         addItem(std::move(it));
     }
 
+    // A picture larger than the page's text area (a declared size of a mile
+    // made thousands of pages) is shown as large as the area, in proportion.
+    QSize fitted(qint64 w, qint64 h)
+    {
+        RVPageSetup page = m_doc.pageSetup();
+        if (!RVLimits::isSanePage(page))
+            page = RVPageSetup::a4();
+        const double maxW = std::min<double>(kMaxPictureSide,
+                                             RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin));
+        const double maxH = std::min<double>(kMaxPictureSide,
+                                             RVUnits::twipsToPixels(page.height - page.topMargin - page.bottomMargin));
+        if (w <= maxW && h <= maxH)
+            return QSize(int(w), int(h));
+        ++m_cuts.picturesShrunk;
+        const double scale = std::min(maxW / double(w), maxH / double(h));
+        return QSize(std::max(1, int(w * scale)), std::max(1, int(h * scale)));
+    }
+
     void finish()
     {
         endLevel();
         m_doc.items() = std::move(m_b.items);
+        const RVPageSetup declared = m_doc.pageSetup();
         fitPage(m_doc.pageSetup());
-        fitToLimits(m_doc);
+        m_cuts.valuesClamped += !(declared == m_doc.pageSetup());
+        m_cuts.valuesClamped += fitToLimits(m_doc);
+        m_cuts.paragraphsSplit += RVLimits::splitLongParagraphs(m_doc.items());
         // Our own body, when the visible text is still the one it was written with.
         if (!m_ownBody.isEmpty()) {
             RVDocument own(m_baseStyle);
@@ -1126,11 +1303,13 @@ private:
 
     // Whatever else the stored body would cut down is cut down now, so the
     // document opens editable again after it is saved.
-    static void fitToLimits(RVDocument &doc)
+    static bool fitToLimits(RVDocument &doc)
     {
         RVDocument fitted(doc.style());
-        if (RVBodyFormat::load(doc.saveBody(), fitted) == RVBodyFormat::LoadStatus::Oversized)
-            doc = fitted;
+        if (RVBodyFormat::load(doc.saveBody(), fitted) != RVBodyFormat::LoadStatus::Oversized)
+            return false;
+        doc = fitted;
+        return true;
     }
 
     struct Pict {
@@ -1171,15 +1350,23 @@ private:
     int m_overrideListId = 0;
     QString m_shapeName;
     bool m_pictureTaken = false; // by the current shape or \shppict: its alternatives are skipped
+    CharFmt m_lastCh;
+    bool m_lastLink = false;
+    int m_lastStyle = -1;
+    RVCuts m_cuts;
 };
 } // namespace
 
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error)
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts)
 {
     doc.clear();
     doc.header().clear();
     doc.footer().clear();
-    return Parser(rtf, doc).run(error);
+    Parser parser(rtf, doc);
+    const bool ok = parser.run(error);
+    if (cuts)
+        *cuts = parser.cuts();
+    return ok;
 }
 
 } // namespace RVRtfReader

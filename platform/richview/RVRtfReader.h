@@ -4,6 +4,7 @@
 #include <QString>
 
 class RVDocument;
+struct RVCuts;
 
 // Reads RTF into a document: text with bold, italic, underline, strike-out,
 // fonts, sizes and colours; paragraphs with alignment, indents and spacing;
@@ -17,6 +18,7 @@ class RVDocument;
 namespace RVRtfReader {
 // Fills doc (cleared first, style sheet kept as the base) and returns true; on a
 // file that is not RTF or ends before its last group closes returns false with
-// a reason in *error, and doc is to be discarded.
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error = nullptr);
+// a reason in *error, and doc is to be discarded. What goes beyond the editor's
+// limits (RVLimits) is cut down as it is read; *cuts says what.
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error = nullptr, RVCuts *cuts = nullptr);
 } // namespace RVRtfReader

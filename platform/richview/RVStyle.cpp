@@ -1,6 +1,52 @@
 #include "platform/richview/RVStyle.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
+
+namespace {
+// Equal formats (sameFormat) give equal hashes; the name does not count.
+size_t formatHash(const RVTextStyle &t)
+{
+    return qHashMulti(0, t.fontFamily, qint64(t.sizePt * 100), int(t.bold) | int(t.italic) << 1
+                          | int(t.underline) << 2 | int(t.strikeOut) << 3 | int(t.jump) << 4 | int(t.hidden) << 5
+                          | int(t.protect) << 6 | int(t.vAlign) << 8,
+                      t.color.rgba(), t.backColor.isValid() ? t.backColor.rgba() : 0u, t.charSpacing, t.vShift);
+}
+
+size_t formatHash(const RVParaStyle &p)
+{
+    size_t h = qHashMulti(0, int(p.alignment), p.leftIndent, p.firstIndent, p.rightIndent, p.spaceBefore,
+                          p.spaceAfter, p.lineSpacing, int(p.keepTogether), p.listNo, p.listLevel,
+                          p.border.width);
+    for (const RVTabStop &t : p.tabs)
+        h = qHashMulti(h, t.position, int(t.align));
+    return h;
+}
+
+// The first style in sheet with style's format whose number the index holds under hash; -1 when none.
+template <typename Style>
+int firstOf(const QMultiHash<size_t, int> &index, size_t hash, const QList<Style> &sheet, const Style &style)
+{
+    int found = -1;
+    for (auto it = index.constFind(hash); it != index.constEnd() && it.key() == hash; ++it)
+        if ((found < 0 || it.value() < found) && it.value() < sheet.size() && sheet[it.value()].sameFormat(style))
+            found = it.value();
+    return found;
+}
+
+template <typename Style>
+int findOrAdd(QMultiHash<size_t, int> &index, QList<Style> &sheet, const Style &style)
+{
+    const size_t hash = formatHash(style);
+    const int found = firstOf(index, hash, sheet, style);
+    if (found >= 0)
+        return found;
+    sheet.append(style);
+    index.insert(hash, int(sheet.size()) - 1);
+    return int(sheet.size()) - 1;
+}
+} // namespace
 
 bool RVTextStyle::sameFormat(const RVTextStyle &other) const
 {
@@ -93,22 +139,43 @@ void RVStyle::setBaseCounts(int text, int para)
     m_basePara = qBound(0, para, int(m_para.size()));
 }
 
+void RVStyle::rebuildIndex() const
+{
+    m_index.text.clear();
+    m_index.para.clear();
+    for (int i = 0; i < m_text.size(); ++i)
+        m_index.text.insert(formatHash(m_text[i]), i);
+    for (int i = 0; i < m_para.size(); ++i)
+        m_index.para.insert(formatHash(m_para[i]), i);
+    m_index.stale = false;
+}
+
 int RVStyle::findOrAddTextStyle(const RVTextStyle &style)
 {
-    for (int i = 0; i < m_text.size(); ++i)
-        if (m_text[i].sameFormat(style))
-            return i;
-    m_text.append(style);
-    return int(m_text.size()) - 1;
+    if (m_index.stale)
+        rebuildIndex();
+    return findOrAdd(m_index.text, m_text, style);
 }
 
 int RVStyle::findOrAddParaStyle(const RVParaStyle &style)
 {
-    for (int i = 0; i < m_para.size(); ++i)
-        if (m_para[i].sameFormat(style))
-            return i;
-    m_para.append(style);
-    return int(m_para.size()) - 1;
+    if (m_index.stale)
+        rebuildIndex();
+    return findOrAdd(m_index.para, m_para, style);
+}
+
+int RVStyle::findTextStyle(const RVTextStyle &style) const
+{
+    if (m_index.stale)
+        rebuildIndex();
+    return firstOf(m_index.text, formatHash(style), m_text, style);
+}
+
+int RVStyle::findParaStyle(const RVParaStyle &style) const
+{
+    if (m_index.stale)
+        rebuildIndex();
+    return firstOf(m_index.para, formatHash(style), m_para, style);
 }
 
 int RVStyle::findOrAddListStyle(const RVListStyle &style)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMultiHash>
 #include <QString>
 #include <Qt>
 
@@ -106,9 +107,10 @@ public:
     // 4 "Jump Arial"; paragraph 0 "Left", 1 "Left Indent", 2 "Centered".
     static RVStyle standard();
 
-    QList<RVTextStyle> &textStyles() { return m_text; }
+    // The mutable lists: a change through them is seen by the next lookup.
+    QList<RVTextStyle> &textStyles() { m_index.stale = true; return m_text; }
     const QList<RVTextStyle> &textStyles() const { return m_text; }
-    QList<RVParaStyle> &paraStyles() { return m_para; }
+    QList<RVParaStyle> &paraStyles() { m_index.stale = true; return m_para; }
     const QList<RVParaStyle> &paraStyles() const { return m_para; }
     QList<RVListStyle> &listStyles() { return m_lists; }
     const QList<RVListStyle> &listStyles() const { return m_lists; }
@@ -122,9 +124,13 @@ public:
     int baseParaCount() const { return m_basePara; }
     void setBaseCounts(int text, int para);
 
-    // Index of a text style with the same format, appended when there is none.
+    // Index of the first text style with the same format, appended when there is
+    // none; constant time per call (a hash of the formats).
     int findOrAddTextStyle(const RVTextStyle &style);
     int findOrAddParaStyle(const RVParaStyle &style);
+    // The same lookups without adding: -1 when no style has the format.
+    int findTextStyle(const RVTextStyle &style) const;
+    int findParaStyle(const RVParaStyle &style) const;
     int findOrAddListStyle(const RVListStyle &style);
     // The hyperlink style made from base text style baseNo (-1: style 0): the base's
     // font with the jump flag, blue and underlined; found or appended.
@@ -133,9 +139,19 @@ public:
     bool operator==(const RVStyle &) const = default;
 
 private:
+    // Style numbers by a hash of their format, built again after the lists were
+    // handed out for change. Not part of the sheet's value.
+    struct Index {
+        QMultiHash<size_t, int> text, para;
+        bool stale = true;
+        bool operator==(const Index &) const { return true; }
+    };
+    void rebuildIndex() const;
+
     QList<RVTextStyle> m_text;
     QList<RVParaStyle> m_para;
     QList<RVListStyle> m_lists;
     int m_baseText = 0;
     int m_basePara = 0;
+    mutable Index m_index;
 };

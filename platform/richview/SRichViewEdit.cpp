@@ -96,6 +96,7 @@ void SRichViewEdit::clear()
     leaveArea(false);
     m_doc.clear();
     m_loadProblem.clear();
+    m_loadLostContent = false;
     rebuildText();
 }
 
@@ -104,6 +105,11 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     leaveArea(false);
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
+    // A paragraph of megabytes would hold the window while it is laid out.
+    RVCuts cuts;
+    cuts.paragraphsSplit = RVLimits::splitLongParagraphs(m_doc.items());
+    m_loadLostContent = (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
+        || status == RVBodyFormat::LoadStatus::Damaged;
     rebuildText();
     QStringList problems;
     if (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
@@ -114,6 +120,8 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
         problems << RVPageLanguage::text(RVPageLanguage::Text::BodyOversized);
     if (m_ctx.picturesNotShown > 0)
         problems << RVPageLanguage::text(RVPageLanguage::Text::PicturesTooLarge).arg(m_ctx.picturesNotShown);
+    if (cuts.any())
+        problems << cuts.describe();
     m_loadProblem = problems.join(u' ');
     return ok;
 }
@@ -125,6 +133,8 @@ QString SRichViewEdit::loadProblem() const
     const QString stopped = RVPageLanguage::text(RVPageLanguage::Text::LoadStopped);
     return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
 }
+
+bool SRichViewEdit::loadLostContent() const { return m_loadLostContent || m_loadStopped; }
 
 bool SRichViewEdit::isLoading() const { return m_build && m_buildTimer.isActive(); }
 

@@ -72,6 +72,11 @@ public:
     // pictures too large, loading stopped); empty when it is. Saving such a
     // document would lose what is not shown.
     QString loadProblem() const;
+    // Whether the view holds less than the loaded body did (a damaged or
+    // unreadable body, a load stopped half-way): saving it would lose the
+    // rest. Sizes cut down, long paragraphs split and pictures not drawn lose
+    // nothing.
+    bool loadLostContent() const;
     QByteArray saveBody();
     QString plainText();
 
@@ -325,6 +330,7 @@ private:
 
     RVDocument m_doc;
     QString m_loadProblem;
+    bool m_loadLostContent = false;
     std::unique_ptr<RVTextBridge::IncrementalBuild> m_build;
     QBasicTimer m_buildTimer;
     int m_loadSlice = 1000;

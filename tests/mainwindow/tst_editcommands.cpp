@@ -907,12 +907,13 @@ void TestEditCommands::pasteSpecial_keepsTheFormatting_data()
     QTest::newRow("html too large goes in as text")
         << 1 << "text/html" << "<b>" + QString(RVHtmlReader::kMaxChars, 'x') + "</b>" << "fallback"
         << Check([](const RVDocument &d) { return itemWithText(d.items(), "fallback") && !textOf(d, "fallback").bold; });
-    QTest::newRow("html with too many cells goes in as text")
-        << 1 << "text/html" << "<table><tr>" + QString("<td>c</td>").repeated(RVHtmlReader::kMaxCells + 1) + "</tr></table>"
+    QTest::newRow("html row wider than a table may be is cut to its columns")
+        << 1 << "text/html"
+        << "<table><tr>" + QString("<td>c</td>").repeated(RVLimits::kMaxTableColumns + 5) + "<td>lastcell</td></tr></table>"
         << "fallback" << Check([](const RVDocument &d) {
-               return itemWithText(d.items(), "fallback")
-                   && std::count_if(d.items().begin(), d.items().end(),
-                                    [](const RVItem &it) { return it.kind == RVItemKind::Table; }) == 1;
+               const RVItem *t = firstOfKind(d.items(), RVItemKind::Table);
+               return !itemWithText(d.items(), "fallback") && t && t->table->rows == 1
+                   && t->table->cols == RVLimits::kMaxTableColumns;
            });
     QTest::newRow("html tables nested deeply")
         << 1 << "text/html" << QString("<table><tr><td>").repeated(200) + "deepword" << ""

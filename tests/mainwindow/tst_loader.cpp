@@ -3,6 +3,8 @@
 #include "app/Units.h"
 #include "platform/CursorGuard.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalWindows.h"
+#include "platform/TerminationSignals.h"
 #include "platform/VelmarError.h"
 #include "platform/Shell.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
@@ -26,6 +28,8 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 class TstLoader : public QObject {
     Q_OBJECT
@@ -590,6 +594,36 @@ private Q_SLOTS:
         f.form->LoadFromDatabase("System", 2, -1, QString(), 0, false);
         QVERIFY(asked.isEmpty());
         QVERIFY(f.form->EditDocAction->isEnabled());
+    }
+
+    // SIGTERM while a long load goes on: the load stops and the window closes
+    // at once, with no question about the stopped load left open.
+    void signalDuringALoadEndsWithoutAQuestion()
+    {
+        MainWindowFixture f;
+        storeLongBody(f);
+        f.form->show();
+        TerminationSignals termination;
+        QVERIFY(termination.Install());
+        connect(&termination, &TerminationSignals::Received, f.form.get(), &TForm1::TerminationRequested);
+        Dialogs::setAnswerer({}); // the real boxes: one left open would stay open
+        QTimer::singleShot(5000, [] { CloseModalWindows(); }); // fails the test instead of hanging it
+        QElapsedTimer since;
+        bool signalled = false;
+        connect(f.form->SRichViewEdit, &SRichViewEdit::loadProgress, this, [&](qint64, qint64) {
+            if (!signalled) {
+                signalled = true;
+                since.start();
+                ::raise(SIGTERM);
+            }
+        });
+        f.form->LoadFromDatabase("System", 1, -1, QString(), 0, false);
+        QVERIFY(signalled);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->isVisible(), 1000);
+        QVERIFY(since.elapsed() < 1000);
+        QVERIFY(!ModalWindowOpen());
+        disconnect(f.form->SRichViewEdit, &SRichViewEdit::loadProgress, this, nullptr);
+        Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::Ok; });
     }
 
     // Another open while a load goes on is refused; a close waits for the load

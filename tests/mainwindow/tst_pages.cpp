@@ -222,6 +222,38 @@ private Q_SLOTS:
         QCOMPARE(editor->saveBody(), body);
     }
 
+    // A file beyond the editor's limits opens cut down, the user is told what
+    // was cut, and the document may be edited and saved.
+    void openHostileRtf_tellsWhatWasCutAndStaysEditable()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        const QString hostile = dir.filePath(QStringLiteral("deep.rtf"));
+        QFile file(hostile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1 kept " + QByteArray(2000, '{') + "lost" + QByteArray(2000, '}')
+                   + "{\\fs999999 huge}\\par}");
+        file.close();
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return hostile; });
+        QStringList told;
+        Dialogs::setAnswerer([&](const Dialogs::Request &r) {
+            told << r.text;
+            return Dialogs::Answer::Ok;
+        });
+        QVERIFY(srvActionsResource->executeOpen());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("parts left out: 1"))
+                     && told.first().contains(QStringLiteral("values cut to their range: 1")),
+                 qPrintable(told.first()));
+        QVERIFY(editor->plainText().contains(QStringLiteral("kept")));
+        QVERIFY(!editor->plainText().contains(QStringLiteral("lost")));
+        QVERIFY(!editor->isReadOnly());
+        editor->insertText(QStringLiteral("typed "));
+        QVERIFY(editor->plainText().contains(QStringLiteral("typed ")));
+    }
+
     void newFromTheEditorPack_runsNewDocument()
     {
         MainWindowFixture f;

@@ -4,6 +4,7 @@
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
+#include "tools/hostile/HostileInputs.h"
 
 #include <QProcess>
 
@@ -21,39 +22,7 @@ namespace {
 constexpr rlim_t kChildMemoryLimit = 1536ull * 1024 * 1024;
 const char kChildVariable[] = "VELMAR_HOSTILE_CHILD";
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray typed = QByteArray(type, 4) + data;
-    QByteArray out(4, '\0');
-    qToBigEndian(quint32(data.size()), out.data());
-    out += typed;
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(typed), crc.data());
-    return out + crc;
-}
-
-// A PNG of a few dozen bytes whose header declares side x side pixels.
-QByteArray tinyPngDeclaring(quint32 side)
-{
-    QByteArray ihdr(13, '\0');
-    qToBigEndian(side, ihdr.data());
-    qToBigEndian(side, ihdr.data() + 4);
-    ihdr[8] = 8; // bit depth
-    ihdr[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray(8, '\0'))
-        + pngChunk("IEND", {});
-}
+using HostileInputs::tinyPngDeclaring;
 
 RVDocument withPicture(const QByteArray &format, const QByteArray &data, int width, int height)
 {

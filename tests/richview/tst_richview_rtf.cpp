@@ -289,7 +289,10 @@ void TestRichViewRtf::badFiles_giveAClearError_data()
     QTest::newRow("truncated") << good.left(good.size() / 2) << "incomplete";
     QTest::newRow("last brace missing") << good.left(good.lastIndexOf('}')) << "incomplete";
     QTest::newRow("extra closing") << QByteArray("{\\rtf1 a}}") << QString();
-    QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') << "deeply";
+    // Groups nested beyond the limit are left out (the user is told), the rest is read.
+    QTest::newRow("deep nesting, never closed") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') << "incomplete";
+    QTest::newRow("deep nesting, closed")
+        << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + QByteArray(100000, '}') + "}" << QString();
 }
 
 void TestRichViewRtf::badFiles_giveAClearError()

@@ -1,0 +1,178 @@
+// Hostile and huge files, one shape a line, each in a process of its own:
+//   bench-hostile [scale] [name...]      (scale 1 = full size; QT_QPA_PLATFORM=offscreen)
+// Per shape: open_ms (reading the file, on a thread of its own as Open does),
+// first_page_ms (from the open to the first page shown), ms (to the whole
+// layout), max_event_gap_ms (the longest the window's thread went without
+// serving a 10 ms timer meanwhile), max_scroll_ms (the slowest of 20 scroll
+// steps over the laid-out pages), pdf_ms (PDF export), peak_rss_mb; and, as
+// the reference, lo_ms: LibreOffice's headless conversion of the same file
+// to PDF (n/a for our own body format, which it cannot read).
+#include "platform/richview/RVFileIO.h"
+#include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrinter.h"
+#include "platform/richview/SRichViewEdit.h"
+#include "tools/hostile/HostileInputs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kChildTimeoutMs = 10 * 60 * 1000;
+
+qint64 peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Measures one shape in this process and prints its figures (without the name).
+int runShape(const QString &name, double scale, const QString &folder)
+{
+    const QList<HostileInputs::Input> inputs = HostileInputs::all(scale, [&](const QString &n) { return n == name; });
+    if (inputs.isEmpty())
+        return 2;
+    const HostileInputs::Input &in = inputs.first();
+    const QString file = folder + "/" + name + "." + in.extension;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(in.bytes) != in.bytes.size())
+            return 2;
+    }
+    QElapsedTimer clock;
+    qint64 last = 0, gap = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        gap = std::max(gap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    SRichViewEdit view;
+    view.resize(900, 700);
+    view.show();
+    QCoreApplication::processEvents();
+
+    clock.start();
+    tick.start();
+    RVDocument doc = view.document();
+    QString error;
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread reader([&] {
+        ok = RVFileIO::load(file, doc, &error);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    reader.join();
+    const qint64 openMs = clock.elapsed();
+    QTextStream out(stdout);
+    if (!ok) {
+        out << "bytes=" << in.bytes.size() << " refused open_ms=" << openMs << " max_event_gap_ms=" << gap
+            << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+        return 0;
+    }
+    view.documentForChange() = std::move(doc);
+    view.format();
+    view.viewport()->grab();
+    const qint64 firstPageMs = clock.elapsed();
+    while (view.isLoading() || !view.isLayoutComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 wholeMs = clock.elapsed();
+    QCoreApplication::processEvents();
+    tick.stop();
+    gap = std::max(gap, clock.elapsed() - last);
+
+    qint64 scroll = 0;
+    QScrollBar *bar = view.verticalScrollBar();
+    for (int i = 1; i <= 20; ++i) {
+        QElapsedTimer step;
+        step.start();
+        bar->setValue(bar->maximum() * i / 20);
+        view.viewport()->grab();
+        scroll = std::max(scroll, step.elapsed());
+    }
+    QElapsedTimer pdf;
+    pdf.start();
+    int pages = 0;
+    {
+        const RVPagedText paged(view.document());
+        pages = paged.pageCount();
+        RVPrinter::exportPdf(paged, folder + "/" + name + ".pdf", name);
+    }
+    const qint64 pdfMs = pdf.elapsed();
+    out << "bytes=" << in.bytes.size() << " pages=" << pages << " open_ms=" << openMs
+        << " first_page_ms=" << firstPageMs << " ms=" << wholeMs << " max_event_gap_ms=" << gap
+        << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+    return 0;
+}
+
+QString libreOfficeMs(const QString &file, const QString &folder)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty() || file.endsWith(QLatin1String(".rvf")))
+        return QStringLiteral("n/a");
+    QTemporaryDir profile;
+    QProcess lo;
+    QElapsedTimer t;
+    t.start();
+    lo.start(soffice, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to", "pdf",
+                       "--outdir", folder + "/lo", file});
+    if (!lo.waitForFinished(kChildTimeoutMs)) {
+        lo.kill();
+        lo.waitForFinished();
+        return QStringLiteral("timeout");
+    }
+    return QString::number(t.elapsed());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--shape"))
+        return runShape(args[1], args[2].toDouble(), args[3]);
+    double scale = 1;
+    if (!args.isEmpty() && args.first().toDouble() > 0)
+        scale = args.takeFirst().toDouble();
+    QStringList names;
+    for (const HostileInputs::Input &in : HostileInputs::all(0.0001))
+        if (args.isEmpty() || args.contains(in.name))
+            names.append(in.name + "." + in.extension);
+    QTemporaryDir dir;
+    QTextStream out(stdout);
+    for (const QString &file : std::as_const(names)) {
+        const QString name = file.section('.', 0, 0);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--shape", name, QString::number(scale), dir.path()});
+        QString figures;
+        if (!child.waitForFinished(kChildTimeoutMs)) {
+            child.kill();
+            child.waitForFinished();
+            figures = QStringLiteral("timeout_ms=%1").arg(kChildTimeoutMs);
+        } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            figures = QStringLiteral("crashed exit=%1").arg(child.exitCode());
+        } else {
+            figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        }
+        out << "hostile_" << name << " scale=" << scale << " " << figures
+            << " lo_ms=" << libreOfficeMs(dir.path() + "/" + file, dir.path()) << Qt::endl;
+    }
+    return 0;
+}

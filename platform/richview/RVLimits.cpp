@@ -1,0 +1,194 @@
+#include "platform/richview/RVLimits.h"
+
+#include "platform/richview/RVDocument.h"
+#include "platform/richview/RVPageLanguage.h"
+
+#include <QStringList>
+
+namespace RVLimits {
+namespace {
+
+// A cut this close to the limit may move back to a space.
+constexpr int kWordSearch = 256;
+
+qsizetype length(const RVItem &it) { return it.isText() ? it.text.size() : 1; }
+
+bool needsSplit(const RVItemList &items)
+{
+    qsizetype len = 0;
+    for (const RVItem &it : items) {
+        if (it.newPara)
+            len = 0;
+        len += length(it);
+        if (len > kMaxParagraphChars)
+            return true;
+        if (it.table)
+            for (const RVTableCell &c : it.table->cells)
+                if (needsSplit(c.items))
+                    return true;
+        if (it.note && needsSplit(it.note->items))
+            return true;
+    }
+    return false;
+}
+
+// Where to end a piece of at most `room` characters of text from `from`.
+qsizetype cutAt(QStringView text, qsizetype from, qsizetype room)
+{
+    qsizetype end = from + room;
+    if (end >= text.size())
+        return text.size();
+    for (qsizetype i = end; i > end - kWordSearch && i > from; --i)
+        if (text[i - 1] == u' ')
+            return i;
+    if (end > from && text[end - 1].isHighSurrogate())
+        --end;
+    return end;
+}
+
+} // namespace
+
+bool isSanePage(const RVPageSetup &p)
+{
+    auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    return within(p.width, kMinPageTwips, kMaxPageTwips) && within(p.height, kMinPageTwips, kMaxPageTwips)
+        && p.leftMargin >= 0 && p.rightMargin >= 0 && p.topMargin >= 0 && p.bottomMargin >= 0
+        && qint64(p.leftMargin) + p.rightMargin <= p.width - kMinPageTwips / 2
+        && qint64(p.topMargin) + p.bottomMargin <= p.height - kMinPageTwips / 2;
+}
+
+int splitLongParagraphs(RVItemList &items)
+{
+    if (!needsSplit(items))
+        return 0;
+    int split = 0;
+    RVItemList out;
+    out.reserve(items.size());
+    qsizetype len = 0;
+    bool counted = false;
+    for (RVItem &it : items) {
+        if (it.newPara) {
+            len = 0;
+            counted = false;
+        }
+        if (it.table)
+            for (RVTableCell &c : it.tableForEdit().cells)
+                split += splitLongParagraphs(c.items);
+        if (it.note && needsSplit(it.note->items)) {
+            auto note = std::make_shared<RVNote>(*it.note);
+            split += splitLongParagraphs(note->items);
+            it.note = std::move(note);
+        }
+        if (!it.isText() || len + it.text.size() <= kMaxParagraphChars) {
+            len += length(it);
+            out.append(std::move(it));
+            continue;
+        }
+        if (!counted) {
+            ++split;
+            counted = true;
+        }
+        const QString text = std::move(it.text);
+        qsizetype from = 0;
+        bool emitted = false, startPara = false;
+        while (from < text.size()) {
+            if (len >= kMaxParagraphChars) {
+                len = 0;
+                startPara = true;
+            }
+            const qsizetype end = cutAt(text, from, kMaxParagraphChars - len);
+            if (end == from) { // nothing fits before the limit: the rest starts a paragraph
+                len = kMaxParagraphChars;
+                continue;
+            }
+            RVItem piece = it;
+            piece.text = text.mid(from, end - from);
+            if (startPara) {
+                piece.newPara = true;
+                piece.pageBreakBefore = false;
+            }
+            if (emitted)
+                piece.checkpoint.reset();
+            out.append(std::move(piece));
+            emitted = true;
+            len += end - from;
+            from = end;
+            if (from < text.size())
+                len = kMaxParagraphChars;
+        }
+    }
+    items = std::move(out);
+    return split;
+}
+
+QString breakLongLines(const QString &text, int *split)
+{
+    QString out;
+    qsizetype copied = 0, lineStart = 0;
+    int broken = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\n')
+            continue;
+        if (i - lineStart > kMaxParagraphChars) {
+            ++broken;
+            for (qsizetype from = lineStart; from < i;) {
+                const qsizetype end = cutAt(QStringView(text).left(i), from, kMaxParagraphChars);
+                out += QStringView(text).mid(copied, end - copied);
+                if (end < i)
+                    out += u'\n';
+                copied = from = end;
+            }
+        }
+        lineStart = i + 1;
+    }
+    if (split)
+        *split = broken;
+    if (broken == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+} // namespace RVLimits
+
+bool RVCuts::any() const
+{
+    return columnsMerged || cellsMerged || tablesSplit || formatsDropped || paragraphsSplit || picturesShrunk || levelsFlattened
+        || valuesClamped || partsDropped;
+}
+
+RVCuts &RVCuts::operator+=(const RVCuts &o)
+{
+    columnsMerged += o.columnsMerged;
+    cellsMerged += o.cellsMerged;
+    tablesSplit += o.tablesSplit;
+    formatsDropped += o.formatsDropped;
+    paragraphsSplit += o.paragraphsSplit;
+    picturesShrunk += o.picturesShrunk;
+    levelsFlattened += o.levelsFlattened;
+    valuesClamped += o.valuesClamped;
+    partsDropped += o.partsDropped;
+    return *this;
+}
+
+QString RVCuts::describe() const
+{
+    using T = RVPageLanguage::Text;
+    QStringList parts;
+    const auto add = [&](int count, T text) {
+        if (count > 0)
+            parts << RVPageLanguage::text(text).arg(count);
+    };
+    add(columnsMerged, T::CutColumnsMerged);
+    add(cellsMerged, T::CutCellsMerged);
+    add(tablesSplit, T::CutTablesSplit);
+    add(formatsDropped, T::CutFormatsDropped);
+    add(paragraphsSplit, T::CutParagraphsSplit);
+    add(picturesShrunk, T::CutPicturesShrunk);
+    add(levelsFlattened, T::CutLevelsFlattened);
+    add(valuesClamped, T::CutValuesClamped);
+    add(partsDropped, T::CutPartsDropped);
+    if (parts.isEmpty())
+        return {};
+    return RVPageLanguage::text(T::FileCut).arg(parts.join(QStringLiteral(", ")));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/richview/RVItem.h"
+
+#include <QString>
+
+struct RVPageSetup;
+
+// Sizes no real document reaches. The readers (RTF, HTML, text, the stored
+// body) keep what they read within them before anything is allocated, so a
+// hostile file can cost neither gigabytes nor minutes, and whatever they
+// produce is a body that stores and reopens whole.
+namespace RVLimits {
+constexpr int kMaxPictureSide = 10000;     // shown size, pixels
+constexpr qint64 kMaxTableCells = 1000000; // in one table
+constexpr int kMaxTableColumns = 1000;
+constexpr int kMaxTableDepth = 8;          // tables within tables
+constexpr int kMaxTextStyles = 10000;      // readers stop adding formats here
+constexpr int kMaxParaStyles = 10000;
+// Longer paragraphs are split: one paragraph is laid out in one go, and a
+// paragraph of megabytes would hold the window for seconds.
+constexpr int kMaxParagraphChars = 32768;
+constexpr int kMaxFontSizePt = 1638;
+constexpr int kMaxTwips = 22 * 1440; // indents and paragraph spacing
+constexpr int kMinPageTwips = 1440;
+constexpr int kMaxPageTwips = 100 * 1440;
+constexpr int kMaxRule = 100; // rule thickness, border, padding (pixels)
+
+// A page of a sane size whose margins leave room for text.
+bool isSanePage(const RVPageSetup &page);
+
+// Splits the text of paragraphs longer than kMaxParagraphChars into paragraphs
+// of the same style, in items and in the table cells and notes below them;
+// returns how many paragraphs were split. Words stay whole where a space is
+// near the cut.
+int splitLongParagraphs(RVItemList &items);
+// The same for plain text: lines longer than kMaxParagraphChars get line
+// breaks; *split counts the lines broken.
+QString breakLongLines(const QString &text, int *split = nullptr);
+} // namespace RVLimits
+
+// What a reader changed to keep a file within the limits; the user is told.
+struct RVCuts {
+    int columnsMerged = 0;   // a table's column edges beyond its limit, merged with their neighbours
+    int cellsMerged = 0;     // cells beyond a table's columns, merged into their neighbour
+    int tablesSplit = 0;     // tables of more cells than one may hold, split into several
+    int formatsDropped = 0;  // text runs shown in a plainer format: too many distinct formats
+    int paragraphsSplit = 0; // paragraphs longer than kMaxParagraphChars
+    int picturesShrunk = 0;  // pictures declared larger than kMaxPictureSide or the page
+    int levelsFlattened = 0; // nesting (groups, lists, tables, blocks) beyond its limit
+    int valuesClamped = 0;   // numbers beyond their range (sizes, indents, spans)
+    int partsDropped = 0;    // input beyond the limits not read at all (cells, pictures)
+
+    bool any() const;
+    RVCuts &operator+=(const RVCuts &other);
+    // One sentence in the editor's language naming what was changed; "" when nothing was.
+    QString describe() const;
+};

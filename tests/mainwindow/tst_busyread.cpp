@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
         TDocListModel &rows = f.form->DocListView->Rows();
         const int all = queryInt(f.data->ZConnection1,
-                                 "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty <> -1");
+                                 "select count(*) as N from Dokumenty where Smazano = 0 and IdDokumenty > 0");
         QVERIFY(all > TDocListModel::PageRows);
         for (int round = 0; round < 4; ++round) {
             static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID))->Apply("slovo", {}, nullptr);

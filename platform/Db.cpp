@@ -255,6 +255,11 @@ void DbConnection::Connect()
     addDpbText(dpb, isc_dpb_user_name, User);
     addDpbText(dpb, isc_dpb_password, Password);
     addDpbText(dpb, isc_dpb_lc_ctype, QStringLiteral("UTF8"));
+    if (NoDbTriggers) {
+        dpb.append(char(isc_dpb_no_db_triggers));
+        dpb.append(char(1));
+        dpb.append(char(1));
+    }
     d->dpb = dpb;
     // "host/port" is the engine's own form of a server address.
     d->path = (host.isEmpty() ? Database : host + ':' + Database).toUtf8();
@@ -283,6 +288,23 @@ void DbConnection::Disconnect()
 }
 
 bool DbConnection::Connected() const { return d->handle() != 0; }
+
+void DbConnection::DropDatabase()
+{
+    EnsureConnected();
+    if (!Connected())
+        throw DatabaseError(QStringLiteral("Database connection is not open."));
+    Rollback();
+    d->kept.clear();
+    isc_db_handle h = d->handle();
+    Status s;
+    isc_drop_database(&s, &h);
+    if (s.failed())
+        throw DatabaseError(engineText(&s));
+    d->db.store(0);
+    ++d->generation;
+    d->wasOpen = false; // nothing to open again
+}
 
 void DbConnection::Cancel() const
 {
@@ -1187,6 +1209,8 @@ QString DbQuery::asString(const QString &column) const
 }
 
 int DbQuery::rowsAffected() const { return m_stmt ? m_stmt->affected : -1; }
+
+bool DbQuery::changesMetadata() const { return m_stmt && m_stmt->type == isc_info_sql_stmt_ddl; }
 
 QDateTime DbQuery::asDateTime(const QString &column) const
 {

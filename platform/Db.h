@@ -70,9 +70,16 @@ public:
     QString User;
     QString Password;
     QString Protocol; // kept as read; the driver is always Firebird's
+    // The database's own triggers (ON CONNECT and the like) do not run for
+    // this attachment: for databases that are data, not code. The engine
+    // grants it to the database's owner and SYSDBA only.
+    bool NoDbTriggers = false;
 
     void Connect(); // throws DatabaseError with the engine's text
     void Disconnect();
+    // Removes the database file of the open attachment (the server's own
+    // file when it is a server's); throws DatabaseError when the engine refuses.
+    void DropDatabase();
     bool Connected() const;
     // A connection that was open once opens again by itself at its next
     // statement after a Disconnect or a lost connection (as the old connection
@@ -213,6 +220,9 @@ public:
     void close();
     // Rows the last executed statement changed (-1 when the engine cannot tell).
     int rowsAffected() const;
+    // The last statement run changes metadata (CREATE, ALTER, DROP, ...): its
+    // effect is seen by later statements only once its transaction commits.
+    bool changesMetadata() const;
 
     bool isNull(const QString &column) const;
     int asInt(const QString &column) const;

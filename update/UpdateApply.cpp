@@ -1,85 +1,84 @@
 #include "update/UpdateApply.h"
 
+#include "update/UpdateLedger.h"
+
 #include <QList>
-
-int ReadDataVersion(const DbConnection &data)
-{
-    {
-        DbQuery q(data);
-        q.add("select count(*) as N from RDB$RELATION_FIELDS");
-        q.add("where RDB$RELATION_NAME = 'LASTUPDATE' and RDB$FIELD_NAME = 'VERZE'");
-        q.open();
-        const bool hasColumn = q.asInt("N") > 0;
-        q.close();
-        if (!hasColumn) {
-            q.setSql("ALTER TABLE LASTUPDATE ADD VERZE CISLO;");
-            q.exec();
-        }
-    }
-    DbQuery q(data);
-    q.setSql("SELECT VERZE FROM LASTUPDATE;");
-    q.open();
-    return q.asInt("VERZE");
-}
-
-QList<UpdateApplier::Command> UpdateApplier::readCommands() const
-{
-    QList<Command> commands;
-    DbQuery q(m_update);
-    q.setSql("SELECT IDDATAUPDATE, SQLCOMMAND FROM DATAUPDATE ORDER BY IDDATAUPDATE;");
-    for (q.open(); !q.eof(); q.next()) {
-        QString sql = q.asString("SQLCOMMAND");
-        // A script saved with a byte order mark: the mark is no part of the command.
-        if (sql.startsWith(QChar(0xFEFF)))
-            sql.remove(0, 1);
-        commands.append({q.asInt("IDDATAUPDATE"), sql});
-    }
-    return commands;
-}
 
 void UpdateApplier::apply(int updateNo)
 {
-    const QList<Command> commands = readCommands();
+    const QList<PackageCommand> commands = ReadPackageCommands(m_update);
+    const int total = int(commands.size());
+    UpdateLedger ledger(m_data);
+    const int resumeAfter = ledger.resumeAfter(updateNo);
+    int next = 0;
+    while (next < total && commands[next].Id <= resumeAfter)
+        ++next;
+    for (const PackageCommand &command : commands)
+        if (command.kind == PackageCommand::Kind::Refused)
+            throw UpdateStopped(UpdateStopped::Why::Refused, updateNo, next, total, command.Id, command.Sql.trimmed());
     if (Progress)
-        Progress(0, int(commands.size()));
-    m_data.StartTransaction();
-    try {
-        for (int i = 0; i < commands.size(); ++i) {
-            if (Cancelled && Cancelled())
-                throw UpdateCancelled();
-            run(commands[i]);
-            if (Progress)
-                Progress(i + 1, int(commands.size()));
+        Progress(next, total);
+
+    do {
+        const int stepStart = next;
+        const auto stopped = [&](UpdateStopped::Why why, int commandId, const QString &error) {
+            return UpdateStopped(why, updateNo, stepStart, total, commandId, error);
+        };
+        int failing = stepStart < total ? commands[stepStart].Id : 0;
+        try {
+            DbTransaction step(m_data);
+            for (; next < total; ++next) {
+                const PackageCommand &command = commands[next];
+                failing = command.Id;
+                if (cancelled())
+                    throw stopped(UpdateStopped::Why::Cancelled, command.Id, QString());
+                if (command.kind == PackageCommand::Kind::StepEnd) {
+                    ++next;
+                    break;
+                }
+                DbQuery statement(m_data);
+                run(command, statement);
+                if (statement.changesMetadata()) {
+                    ++next;
+                    break;
+                }
+            }
+            if (next < total)
+                ledger.recordStep(updateNo, commands[next - 1].Id);
+            else
+                ledger.recordDone(updateNo);
+            step.commit(); // a metadata change is carried out here, and may fail here
+        } catch (const UpdateStopped &) {
+            throw;
+        } catch (const DbCancelledError &) {
+            throw stopped(UpdateStopped::Why::Cancelled, failing, QString());
+        } catch (const DatabaseError &e) {
+            throw stopped(UpdateStopped::Why::Failed, failing, e.message());
         }
-        if (Cancelled && Cancelled())
-            throw UpdateCancelled();
-        recordVersion(updateNo);
-        m_data.Commit();
-    } catch (...) {
-        m_data.Rollback();
-        throw;
-    }
+        if (Progress)
+            Progress(next, total);
+    } while (next < total);
 }
 
-void UpdateApplier::run(const Command &command)
+void UpdateApplier::run(const PackageCommand &command, DbQuery &statement)
 {
     // Only the data a command names travels with it; a command naming none
     // runs as it stands.
     QStringList columns;
-    for (const QString &name : DbQuery::ParameterNames(command.sql))
+    for (const QString &name : DbQuery::ParameterNames(command.Sql))
         for (int k = 1; k <= 3; ++k)
             for (const char *kind : {"BIN", "TEXT"}) {
                 const QString column = QStringLiteral("DATA%1%2").arg(k).arg(QLatin1String(kind));
                 if (name == column && !columns.contains(column))
                     columns.append(column);
             }
-    DbQuery statement(m_data);
-    statement.setSql(command.sql);
+    statement.setSql(command.Sql);
     if (!columns.isEmpty()) {
         DbQuery data(m_update);
+        data.setReadOnly();
         data.add("SELECT " + columns.join(", ") + " FROM DATAUPDATE");
         data.add("WHERE IDDATAUPDATE = :ID");
-        data.bind("ID", command.id);
+        data.bind("ID", command.Id);
         data.open();
         for (const QString &column : columns) {
             if (data.isNull(column))
@@ -93,17 +92,4 @@ void UpdateApplier::run(const Command &command)
         }
     }
     statement.exec();
-}
-
-void UpdateApplier::recordVersion(int updateNo)
-{
-    DbQuery q(m_data);
-    q.setSql("UPDATE LASTUPDATE SET VERZE = :VERZE;");
-    q.bind("VERZE", updateNo);
-    q.exec();
-    if (q.rowsAffected() > 0)
-        return;
-    q.setSql("UPDATE OR INSERT INTO LASTUPDATE (ID, VERZE) VALUES (1, :VERZE) MATCHING (ID);");
-    q.bind("VERZE", updateNo);
-    q.exec();
 }

@@ -1,5 +1,7 @@
 #include "update/UpdateDatabase.h"
 
+#include "platform/Db.h"
+
 #include <QFile>
 #include <QUuid>
 
@@ -17,14 +19,16 @@ ToolProcess::Outcome UpdateDatabase::restore(const QString &backup)
 {
     if (m_cancelled)
         return {false, QStringLiteral("cancelled")};
-    // -c creates: it never replaces a database that exists.
+    // -c creates: it never replaces a database that exists. The package is
+    // only read from, so it is restored read-only.
     ToolProcess gbak(ToolProcess::find(m_settings.Gbak, {QStringLiteral("gbak"), QStringLiteral("gbak-fb")}),
-                     {QStringLiteral("-c"), backup, m_target});
+                     {QStringLiteral("-c"), QStringLiteral("-mode"), QStringLiteral("read_only"), backup, m_target});
     gbak.setCredentials(m_db.Login, m_db.Password);
     m_running = &gbak;
     m_created = true; // a failed restore may still leave a file behind
     const ToolProcess::Outcome outcome = gbak.run(m_settings.RestoreTimeoutMs);
     m_running = nullptr;
+    m_restored = outcome.ok;
     return outcome;
 }
 
@@ -35,17 +39,27 @@ void UpdateDatabase::cancel()
         m_running->cancel();
 }
 
-void UpdateDatabase::drop()
+QString UpdateDatabase::drop()
 {
     if (!m_created)
-        return;
+        return QString();
     m_created = false;
-    ToolProcess isql(ToolProcess::find(m_settings.Isql, {QStringLiteral("isql-fb"), QStringLiteral("isql")}),
-                     {QStringLiteral("-q"), m_target});
-    isql.setCredentials(m_db.Login, m_db.Password);
-    isql.setInput("DROP DATABASE;\n");
-    isql.run(60000);
-    // The embedded engine's file is ours to remove when the tool could not.
-    if (m_db.Server.isEmpty())
-        QFile::remove(m_path);
+    QString error;
+    try {
+        DbConnection c(QStringLiteral("drop-") + m_path);
+        c.HostName = m_db.Server;
+        c.Database = m_path;
+        c.User = m_db.Login;
+        c.Password = m_db.Password;
+        c.NoDbTriggers = true;
+        c.Connect();
+        c.DropDatabase();
+    } catch (const DatabaseError &e) {
+        error = e.message();
+    }
+    // The embedded engine's file is ours to remove when the engine could not.
+    if (m_db.Server.isEmpty() && (!QFile::exists(m_path) || QFile::remove(m_path)))
+        error.clear();
+    // A restore that failed may have left no database at all.
+    return m_restored ? error : QString();
 }

@@ -11,7 +11,7 @@
 class UpdateDatabase {
 public:
     UpdateDatabase(const TVelDB &db, const UpdateSettings &settings);
-    ~UpdateDatabase(); // drops the database when it was restored
+    ~UpdateDatabase(); // drops the database when it was restored and not dropped yet
     UpdateDatabase(const UpdateDatabase &) = delete;
     UpdateDatabase &operator=(const UpdateDatabase &) = delete;
 
@@ -21,7 +21,9 @@ public:
     // gbak restores Backup into a new database; false with the tool's error text.
     ToolProcess::Outcome restore(const QString &backup);
     void cancel();
-    void drop();
+    // Removes the restored database through the engine, without running its
+    // triggers. The engine's error text when it could not; empty when done.
+    QString drop();
 
 private:
     TVelDB m_db;
@@ -31,4 +33,5 @@ private:
     ToolProcess *m_running = nullptr;
     bool m_cancelled = false;
     bool m_created = false;
+    bool m_restored = false;
 };

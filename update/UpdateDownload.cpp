@@ -8,6 +8,10 @@ UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent)
 {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, [this] { stop(Result::Timeout); });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this,
+            [this] { stop(Result::TooSlow, QStringLiteral("not done within %1 s").arg(DeadlineMs / 1000.0)); });
+    connect(&m_rate, &QTimer::timeout, this, &UpdateDownload::checkRate);
 }
 
 UpdateDownload::~UpdateDownload()
@@ -28,6 +32,7 @@ void UpdateDownload::start(const QUrl &url, const QString &fileName)
     m_fileName = fileName;
     m_written = 0;
     m_error.clear();
+    m_unreachable = false;
     m_result = Result::Running;
     QFile::remove(fileName);
     m_part.setFileName(fileName + QStringLiteral(".part"));
@@ -47,12 +52,39 @@ void UpdateDownload::start(const QUrl &url, const QString &fileName)
         m_quiet.start(TimeoutMs);
         Q_EMIT progress(received, total > 0 ? total : -1);
     });
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (MaxBytes > 0 && length > MaxBytes)
-            stop(Result::TooLarge);
-    });
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateDownload::onHeaders);
     m_quiet.start(TimeoutMs);
+    m_writtenAtWindowStart = 0;
+    if (MinBytesPerSecond > 0)
+        m_rate.start(RateWindowMs);
+    if (DeadlineMs > 0)
+        m_deadline.start(DeadlineMs);
+}
+
+void UpdateDownload::onHeaders()
+{
+    if (!m_reply || m_result != Result::Running || !m_reply->hasRawHeader("Content-Length"))
+        return;
+    // Refused at once, not waited for: a length that is no plain decimal
+    // number, or one beyond the cap.
+    const QByteArray raw = m_reply->rawHeader("Content-Length").trimmed();
+    bool ok = !raw.isEmpty() && raw.size() <= 18;
+    for (char c : raw)
+        ok = ok && c >= '0' && c <= '9';
+    if (!ok) {
+        stop(Result::BadLength, QStringLiteral("Content-Length: %1").arg(QString::fromLatin1(raw.left(40))));
+        return;
+    }
+    if (MaxBytes > 0 && raw.toLongLong() > MaxBytes)
+        stop(Result::TooLarge);
+}
+
+void UpdateDownload::checkRate()
+{
+    const qint64 arrived = m_written - m_writtenAtWindowStart;
+    m_writtenAtWindowStart = m_written;
+    if (arrived * 1000 < MinBytesPerSecond * RateWindowMs)
+        stop(Result::TooSlow, QStringLiteral("%1 bytes in %2 s").arg(arrived).arg(RateWindowMs / 1000.0));
 }
 
 UpdateDownload::Result UpdateDownload::wait()
@@ -99,8 +131,21 @@ void UpdateDownload::onFinished()
     }
     if (status != 200) {
         const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        if (status == 0)
+        if (status == 0) {
+            switch (m_reply->error()) {
+            case QNetworkReply::HostNotFoundError:
+            case QNetworkReply::ConnectionRefusedError:
+            case QNetworkReply::TemporaryNetworkFailureError:
+            case QNetworkReply::NetworkSessionFailedError:
+            case QNetworkReply::ProxyConnectionRefusedError:
+            case QNetworkReply::ProxyNotFoundError:
+                m_unreachable = true;
+                break;
+            default:
+                break;
+            }
             finish(Result::NetworkError, m_reply->errorString());
+        }
         else
             finish(Result::HttpStatus, QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed());
         return;
@@ -133,6 +178,8 @@ void UpdateDownload::stop(Result result, const QString &text)
 void UpdateDownload::finish(Result result, const QString &text)
 {
     m_quiet.stop();
+    m_rate.stop();
+    m_deadline.stop();
     m_result = result;
     m_error = text;
     if (m_reply) {

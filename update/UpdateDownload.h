@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -11,18 +12,27 @@
 class QNetworkReply;
 
 // One download into a file: written to "<file>.part" and renamed only when
-// the server answered 200 and every announced byte arrived. A transfer that
-// goes quiet for TimeoutMs, or grows beyond MaxBytes, is stopped.
+// the server answered 200 and every announced byte arrived. A transfer is
+// stopped when it goes quiet for TimeoutMs, grows beyond MaxBytes, announces
+// a length that is no length or beyond MaxBytes, brings fewer than
+// MinBytesPerSecond over any RateWindowMs, or runs longer than DeadlineMs.
 class UpdateDownload : public QObject {
     Q_OBJECT
 public:
-    enum class Result { Running, Ok, HttpStatus, NetworkError, Timeout, TooLarge, Incomplete, FileError, Cancelled };
+    enum class Result {
+        Running, Ok, HttpStatus, NetworkError, Timeout, TooLarge, Incomplete, FileError, Cancelled,
+        TooSlow,   // below the minimum rate, or past the deadline
+        BadLength, // a Content-Length that is not a length
+    };
 
     explicit UpdateDownload(QObject *parent = nullptr);
     ~UpdateDownload() override;
 
     int TimeoutMs = 30000;
     qint64 MaxBytes = 0; // 0: no cap
+    qint64 MinBytesPerSecond = 0; // 0: any rate
+    int RateWindowMs = 30000;
+    int DeadlineMs = 0; // 0: none
     QSslConfiguration Ssl = QSslConfiguration::defaultConfiguration();
 
     void start(const QUrl &url, const QString &fileName);
@@ -32,6 +42,8 @@ public:
 
     Result result() const { return m_result; }
     QString errorText() const { return m_error; } // the server's status or the network's text
+    // The server could not be found or reached at all (name, route, refusal).
+    bool serverUnreachable() const { return m_unreachable; }
 
 Q_SIGNALS:
     void progress(qint64 received, qint64 total); // total -1 when unknown
@@ -40,6 +52,8 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onFinished();
+    void onHeaders();
+    void checkRate();
     void stop(Result result, const QString &text = QString());
     void finish(Result result, const QString &text = QString());
 
@@ -48,7 +62,11 @@ private:
     QFile m_part;
     QString m_fileName;
     QTimer m_quiet;
+    QTimer m_rate;
+    QTimer m_deadline;
     qint64 m_written = 0;
+    qint64 m_writtenAtWindowStart = 0;
     Result m_result = Result::Ok;
+    bool m_unreachable = false;
     QString m_error;
 };

@@ -30,16 +30,21 @@ QString TVelDB::target(const QString &fileName) const
     return Server.isEmpty() ? path : Server + ':' + path;
 }
 
-UpdateSettings UpdateSettings::read(const QString &updateIni)
+UpdateSettings UpdateSettings::read(const QString &updateIni, const QString &defaultUrl)
 {
     const TIniFile ini(updateIni);
     UpdateSettings s;
-    s.BaseUrl = ini.ReadString("Server", "url", Settings::DefaultUpdateServerUrl).trimmed();
+    s.File = updateIni;
+    s.Configured = !ini.ReadString("Server", "url", QString()).trimmed().isEmpty();
+    s.BaseUrl = ini.ReadString("Server", "url", defaultUrl).trimmed();
     s.AllowInsecure = ini.ReadInteger("Server", "AllowInsecure", 0) == 1;
     s.TimeoutMs = qMax(1, ini.ReadInteger("Server", "TimeoutMs", s.TimeoutMs));
     s.MaxDownloadBytes = qint64(qMax(1, ini.ReadInteger("Server", "MaxSizeMB", 4096))) * 1024 * 1024;
+    s.MaxDescriptorBytes = qint64(qMax(1, ini.ReadInteger("Server", "MaxDescriptorKB", 1024))) * 1024;
+    s.MinBytesPerSecond = qMax(0, ini.ReadInteger("Server", "MinRate", 1024));
+    s.RateWindowMs = qMax(100, ini.ReadInteger("Server", "RateWindowMs", s.RateWindowMs));
+    s.DeadlineMs = qMax(0, ini.ReadInteger("Server", "DeadlineMs", 0));
     s.Gbak = ini.ReadString("Tools", "Gbak", QString()).trimmed();
-    s.Isql = ini.ReadString("Tools", "Isql", QString()).trimmed();
     s.RestoreTimeoutMs = qMax(1, ini.ReadInteger("Tools", "RestoreTimeoutMs", s.RestoreTimeoutMs));
     return s;
 }

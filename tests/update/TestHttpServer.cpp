@@ -2,9 +2,12 @@
 
 #include <QPointer>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 TestHttpServer::TestHttpServer(const QSslConfiguration *tls)
 {
@@ -47,18 +50,67 @@ void TestHttpServer::accept()
     }
 }
 
-void TestHttpServer::answer(QTcpSocket *socket, const QString &path)
+void TestHttpServer::release()
 {
-    m_requests.append(path);
+    const QString path = m_held;
+    m_held.clear();
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_waiting, {}))
+        if (socket)
+            answer(socket, path, false);
+}
+
+void TestHttpServer::answer(QTcpSocket *socket, const QString &path, bool count)
+{
+    if (count)
+        m_requests.append(path);
+    if (path == m_held) {
+        m_waiting.append(socket);
+        return;
+    }
     const Route route = m_routes.value(path, Route{404, QByteArray("not here"), Mode::Normal});
     if (route.mode == Mode::Silent)
         return;
-    const QByteArray head = QStringLiteral("HTTP/1.1 %1 %2\r\nContent-Length: %3\r\nConnection: close\r\n\r\n")
-                                .arg(route.status)
-                                .arg(route.status == 200 ? "OK" : "Not Found")
-                                .arg(route.body.size())
-                                .toLatin1();
+    QByteArray length = route.contentLength;
+    if (length.isNull())
+        length = QByteArray::number(route.mode == Mode::Stream ? route.length : route.body.size());
+    QByteArray head = QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(route.status)
+                          .arg(route.status == 200 ? "OK" : "Not Found").toLatin1();
+    if (!length.isEmpty())
+        head += "Content-Length: " + length + "\r\n";
+    head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (route.mode == Mode::Stream) {
+        // Made up as the client takes it: never more than a few chunks in memory.
+        const QByteArray chunk(64 * 1024, 'x');
+        auto left = std::make_shared<qint64>(route.length);
+        auto *ssl = qobject_cast<QSslSocket *>(socket);
+        const auto pending = [socket, ssl] { return socket->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0); };
+        auto more = [this, socket, chunk, left, pending] {
+            while (*left > 0 && pending() < 4 * chunk.size()) {
+                const qint64 n = qMin<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), n);
+                *left -= n;
+                m_streamed += n;
+            }
+            if (*left == 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        if (ssl)
+            connect(ssl, &QSslSocket::encryptedBytesWritten, socket, more);
+        more();
+        return;
+    }
+    if (route.mode == Mode::Trickle) {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, sent, body = route.body] {
+            if (*sent < body.size())
+                socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(1000);
+        return;
+    }
     if (route.mode == Mode::Slow) {
         const qint64 step = qMax<qint64>(1, route.body.size() / 40);
         auto *timer = new QTimer(socket);
@@ -75,5 +127,6 @@ void TestHttpServer::answer(QTcpSocket *socket, const QString &path)
         return;
     }
     socket->write(route.mode == Mode::Truncate ? route.body.left(route.body.size() / 2) : route.body);
-    socket->disconnectFromHost();
+    if (route.mode != Mode::Hang)
+        socket->disconnectFromHost();
 }

@@ -13,6 +13,7 @@
 #include "update/UpdateUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,8 @@
 #include <QThread>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -90,8 +93,10 @@ void writeUpdateIni(const QString &folder, const QString &url, const QStringList
     f.write(("[Server]\nurl=" + url + "\n" + more.join('\n') + "\n").toUtf8());
 }
 
-// A package: the empty update database with Commands in DATAUPDATE, backed up with gbak.
-QByteArray makePackage(const QString &folder, const QString &name, const QList<Command> &commands)
+// A package: the empty update database with Commands in DATAUPDATE, and Setup
+// run on it last (its own triggers, say), backed up with gbak.
+QByteArray makePackage(const QString &folder, const QString &name, const QList<Command> &commands,
+                       const QStringList &setup = {})
 {
     const QString fdb = folder + name + ".fdb";
     QFile::copy(TestEnv::templates() + "empty/update.fdb", fdb);
@@ -112,10 +117,12 @@ QByteArray makePackage(const QString &folder, const QString &name, const QList<C
             q.exec();
             id += 10;
         }
+        for (const QString &sql : setup)
+            execSql(c, sql);
         c.Disconnect();
     }
     const QString fbk = folder + name + ".fbk";
-    if (!runTool("gbak", {"-b", host().isEmpty() ? fdb : host() + ':' + fdb, fbk}))
+    if (!runTool("gbak", {"-b", "-nodbtriggers", host().isEmpty() ? fdb : host() + ':' + fdb, fbk}))
         qFatal("cannot make package %s", qPrintable(name));
     return readFile(fbk);
 }
@@ -123,8 +130,28 @@ QByteArray makePackage(const QString &folder, const QString &name, const QList<C
 const QByteArray Body101 = QByteArray("body\0with\xffnul", 13);
 const QString Text101 = QStringLiteral("Žluťoučký kůň: 'quoted'");
 
+QList<Command> statements(const QStringList &sql)
+{
+    QList<Command> commands;
+    for (const QString &s : sql)
+        commands.append({s, {}, {}, {}});
+    return commands;
+}
+
+// The resident set of this process now, in bytes.
+qint64 residentBytes()
+{
+    const QList<QByteArray> fields = readFile("/proc/self/statm").split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+// One package per way of applying in steps.
+enum class Steps { DdlThenDml, CreateThenInsert, CommitInside, AutonomousBlock, Rollback, SetTransaction };
+
 struct Packages {
     QByteArray one, two, failing, garbage, marked;
+    QMap<Steps, QByteArray> steps;
+    QByteArray resumable, appendX, looping, slowAppendX;
 };
 
 enum class Fault {
@@ -140,11 +167,19 @@ enum class Fault {
     TooLarge,
     GbakHangs,
     EmptyDatafile,
+    HugeDescriptor,
+    HugeDescriptorNoLength,
+    OneByteASecond,
+    Deadline,
+    NegativeLength,
+    NoServerConfigured,
+    HostUnreachable,
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Steps)
 
 class tst_Update : public QObject {
     Q_OBJECT
@@ -168,6 +203,9 @@ class tst_Update : public QObject {
             https.setRoute("/p2.fbk", {200, t.m_packages.two});
             https.setRoute("/p3.fbk", {200, t.m_packages.failing});
             https.setRoute("/bad.fbk", {200, t.m_packages.garbage});
+            https.setRoute("/resumable.fbk", {200, t.m_packages.resumable});
+            https.setRoute("/appendx.fbk", {200, t.m_packages.appendX});
+            https.setRoute("/looping.fbk", {200, t.m_packages.looping});
             setUpdateIni(https.baseUrl());
         }
         void setUpdateIni(const QString &url, const QStringList &more = {}) { writeUpdateIni(env.folder(), url, more); }
@@ -191,6 +229,7 @@ class tst_Update : public QObject {
             return queryInt(c, sql);
         }
         int version() { return query("select max(coalesce(VERZE, 0)) as N from LASTUPDATE"); }
+        int appendedX() { return query("select char_length(NAZEV) - 13 as N from DOKUMENTY where IDDOKUMENTY = 0"); }
         QStringList leftovers() const { return QDir(env.databaseFolder()).entryList({"update-*"}); }
 
         TestEnv env;
@@ -251,6 +290,43 @@ private Q_SLOTS:
             {QChar(0xFEFF) + QStringLiteral("update DOKUMENTY set NAZEV = :DATA1TEXT where IDDOKUMENTY = 101"), {},
              QChar(0xFEFF) + QStringLiteral("marked"), {}},
         });
+
+        const QString insert401 =
+            "insert into DOKUMENTY (IDDOKUMENTY, FILENAME, IDTYPDOKUMENTU, SMAZANO) values (401, 'a', 1, 0)";
+        const QString insert402 =
+            "insert into DOKUMENTY (IDDOKUMENTY, FILENAME, IDTYPDOKUMENTU, SMAZANO) values (402, 'b', 1, 0)";
+        const QMap<Steps, QStringList> steps{
+            {Steps::DdlThenDml,
+             {"ALTER TABLE DOKUMENTY ADD EXTRA27 INTEGER", insert401,
+              "UPDATE DOKUMENTY SET EXTRA27 = 7 WHERE IDDOKUMENTY = 401"}},
+            {Steps::CreateThenInsert,
+             {"CREATE TABLE T27 (N INTEGER)", "INSERT INTO T27 VALUES (3)", "INSERT INTO T27 VALUES (4)"}},
+            {Steps::CommitInside, {insert401, "COMMIT", insert402, " commit  work ;"}},
+            {Steps::AutonomousBlock,
+             {insert401, "EXECUTE BLOCK AS BEGIN\n  IN AUTONOMOUS TRANSACTION DO\n    " + insert402 + ";\nEND"}},
+            {Steps::Rollback, {insert401, "/* undo */ ROLLBACK"}},
+            {Steps::SetTransaction, {"SET TRANSACTION READ ONLY", insert401}},
+        };
+        for (auto it = steps.begin(); it != steps.end(); ++it)
+            m_packages.steps[it.key()] =
+                makePackage(dir, QStringLiteral("steps%1").arg(int(it.key())), statements(it.value()));
+        // Fails at its sixth command, after two committed steps of four commands.
+        m_packages.resumable = makePackage(dir, "resumable", statements({
+            "CREATE TABLE T27 (N INTEGER)",
+            "INSERT INTO T27 (N) VALUES (1)",
+            "UPDATE DOKUMENTY SET NAZEV = NAZEV || 'x' WHERE IDDOKUMENTY = 0",
+            "ALTER TABLE T27 ADD K INTEGER",
+            "INSERT INTO T27 (N, K) VALUES (2, 2)",
+            "INSERT INTO MISSING27 VALUES (1)",
+            "INSERT INTO T27 (N, K) VALUES (3, 3)",
+        }));
+        m_packages.appendX = makePackage(dir, "appendx", statements({
+            "UPDATE DOKUMENTY SET NAZEV = NAZEV || 'x' WHERE IDDOKUMENTY = 0"}));
+        // A database trigger that never ends, and a command that runs for minutes.
+        m_packages.looping = makePackage(
+            dir, "looping",
+            statements({"EXECUTE BLOCK AS DECLARE I BIGINT = 0; BEGIN WHILE (I < 20000000000) DO I = I + 1; END"}),
+            {"CREATE TRIGGER LOOP27 ON CONNECT AS DECLARE I INTEGER = 0; BEGIN WHILE (1 = 1) DO I = I + 1; END"});
     }
 
     void cleanupTestCase() { finalizeUnits(); }
@@ -406,6 +482,14 @@ private Q_SLOTS:
         QTest::newRow("too large") << Fault::TooLarge << failed << int(Lang_AktualizaceTooLarge);
         QTest::newRow("gbak hangs") << Fault::GbakHangs << failed << int(Lang_AktualizaceGbak);
         QTest::newRow("empty Datafile") << Fault::EmptyDatafile << failed << int(Lang_AktualizaceDownload);
+        QTest::newRow("1.5 GB descriptor") << Fault::HugeDescriptor << failed << int(Lang_AktualizaceTooLarge);
+        QTest::newRow("1.5 GB descriptor, no length") << Fault::HugeDescriptorNoLength << failed
+                                                      << int(Lang_AktualizaceTooLarge);
+        QTest::newRow("one byte a second") << Fault::OneByteASecond << failed << int(Lang_AktualizaceTooSlow);
+        QTest::newRow("past the deadline") << Fault::Deadline << failed << int(Lang_AktualizaceTooSlow);
+        QTest::newRow("negative Content-Length") << Fault::NegativeLength << failed << int(Lang_AktualizaceDownload);
+        QTest::newRow("no server configured") << Fault::NoServerConfigured << failed << int(Lang_AktualizaceNoServer);
+        QTest::newRow("server unreachable") << Fault::HostUnreachable << failed << int(Lang_AktualizaceHostNotFound);
     }
 
     void faults_stopWithTheirMessageAndChangeNothing()
@@ -464,16 +548,69 @@ private Q_SLOTS:
         case Fault::EmptyDatafile:
             descriptor = QStringList{"[1]", "Datafile="};
             break;
+        case Fault::HugeDescriptor:
+        case Fault::HugeDescriptorNoLength: {
+            TestHttpServer::Route huge{200, {}, TestHttpServer::Mode::Stream};
+            huge.length = 1536LL * 1024 * 1024;
+            if (fault == Fault::HugeDescriptorNoLength)
+                huge.contentLength = "";
+            rig.https.setRoute("/vel-ver.ini", huge);
+            break;
         }
-        if (fault != Fault::NeverAnswers)
+        case Fault::OneByteASecond:
+        case Fault::Deadline:
+            rig.setUpdateIni(rig.https.baseUrl(), {fault == Fault::Deadline ? "DeadlineMs=700" : "MinRate=100",
+                                                   fault == Fault::Deadline ? "MinRate=0" : "RateWindowMs=500"});
+            rig.https.setRoute("/vel-ver.ini", {200, descriptor.join('\n').toUtf8(), TestHttpServer::Mode::Trickle});
+            break;
+        case Fault::NegativeLength:
+            rig.https.setRoute("/vel-ver.ini", {200, descriptor.join('\n').toUtf8(), TestHttpServer::Mode::Hang, "-5"});
+            break;
+        case Fault::NoServerConfigured:
+            QVERIFY(QFile::remove(rig.env.folder() + "update.ini"));
+            rig.form.DefaultServerUrl = "https://127.0.0.1:1";
+            break;
+        case Fault::HostUnreachable:
+            rig.setUpdateIni("https://127.0.0.1:1");
+            break;
+        }
+        if (fault != Fault::NeverAnswers && fault != Fault::HugeDescriptor && fault != Fault::HugeDescriptorNoLength &&
+            fault != Fault::OneByteASecond && fault != Fault::Deadline && fault != Fault::NegativeLength)
             rig.setDescriptor(descriptor);
 
+        // The run's temporary files go to a folder of the test's own, to see that none stays.
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
+        qint64 peak = 0;
+        const qint64 before = residentBytes();
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, &sample, [&] { peak = qMax(peak, residentBytes() - before); });
+        sample.start(5);
         QElapsedTimer took;
         took.start();
-        QCOMPARE(int(rig.form.DoUpdateFromNet()), outcome);
-        QVERIFY(took.elapsed() < 20000);
-        QVERIFY2(rig.form.Label1->text().startsWith(GetLangMessage(TLangMessageID(message))),
+        const int result = int(rig.form.DoUpdateFromNet());
+        const qint64 elapsed = took.elapsed();
+        sample.stop();
+        qputenv("TMPDIR", oldTemp);
+        QCOMPARE(result, outcome);
+        QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+        // What a misbehaving server sends is refused at once, and never held in memory.
+        if (fault == Fault::HugeDescriptor || fault == Fault::NegativeLength || fault == Fault::OneByteASecond ||
+            fault == Fault::Deadline)
+            QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        if (fault == Fault::HugeDescriptor || fault == Fault::HugeDescriptorNoLength) {
+            QVERIFY2(peak < 64 * 1024 * 1024, qPrintable(QString::number(peak)));
+            QVERIFY(rig.https.bytesStreamed() < 64 * 1024 * 1024);
+        }
+        QVERIFY2(QDir(temp.path()).isEmpty(), qPrintable(QDir(temp.path()).entryList().join(' ')));
+        QVERIFY2(rig.form.Label1->text().startsWith(GetLangMessage(TLangMessageID(message)).section('%', 0, 0)),
                  qPrintable(rig.form.Label1->text()));
+        if (fault == Fault::NoServerConfigured || fault == Fault::HostUnreachable) {
+            // Names the setting and its file.
+            QVERIFY(rig.form.Label1->text().contains("[Server]"));
+            QVERIFY(rig.form.Label1->text().contains(rig.env.folder() + "update.ini"));
+        }
         QCOMPARE(rig.version(), 0);
         QCOMPARE(rig.query("select count(*) as N from DOKUMENTY where IDDOKUMENTY = 101"), 0);
         QVERIFY(rig.leftovers().isEmpty());
@@ -491,7 +628,7 @@ private Q_SLOTS:
         // The tools linger a moment before they run, so /proc still shows them when
         // the test looks (a tool that has already ended shows an empty command line).
         QStringList tools;
-        for (const char *tool : {"gbak", "isql-fb"}) {
+        for (const char *tool : {"gbak"}) {
             const QString wrapper = rig.env.folder() + QString::fromLatin1(tool) + "-slow.sh";
             QFile script(wrapper);
             QVERIFY(script.open(QIODevice::WriteOnly));
@@ -500,7 +637,7 @@ private Q_SLOTS:
             script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
             tools << wrapper;
         }
-        rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tools[0], "Isql=" + tools[1]});
+        rig.setUpdateIni(rig.https.baseUrl(), {"[Tools]", "Gbak=" + tools[0]});
         QStringList commandLines, environments;
         const QByteArray ownCommandLine = readFile("/proc/self/cmdline");
         ToolProcess::setStartedHook([&](qint64 pid) {
@@ -521,7 +658,7 @@ private Q_SLOTS:
         });
         rig.setDescriptor(rig.section(1, "p1.fbk", m_packages.one));
         QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
-        QVERIFY2(commandLines.size() >= 2, "gbak and the drop ran"); // gbak, then the drop
+        QVERIFY2(!commandLines.isEmpty(), "gbak ran");
         QVERIFY2(commandLines.first().contains("gbak"), qPrintable(commandLines.join(" / ")));
         for (const QString &line : commandLines)
             QVERIFY2(!line.contains(password()), qPrintable(line));
@@ -597,6 +734,215 @@ private Q_SLOTS:
         QVERIFY(fixture.form->AktualizaceAction->isEnabled());
     }
 
+
+    // Every package applies whatever it changes first: a metadata change ends
+    // a step and is committed before the commands that use it; a COMMIT ends
+    // a step too. Commands that control transactions otherwise are refused
+    // before any command runs.
+    void packages_applyInSteps_data()
+    {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("refusedCommand"); // 0: the package is applied
+        const QString both = "select count(*) as N from DOKUMENTY where IDDOKUMENTY in (401, 402)";
+        QTest::newRow("DDL then DML") << Steps::DdlThenDml
+                                      << "select EXTRA27 as N from DOKUMENTY where IDDOKUMENTY = 401" << 7 << 0;
+        QTest::newRow("CREATE TABLE then INSERT") << Steps::CreateThenInsert << "select sum(N) as N from T27" << 7
+                                                  << 0;
+        QTest::newRow("COMMIT inside") << Steps::CommitInside << both << 2 << 0;
+        QTest::newRow("autonomous block") << Steps::AutonomousBlock << both << 0 << 20;
+        QTest::newRow("ROLLBACK") << Steps::Rollback << both << 0 << 20;
+        QTest::newRow("SET TRANSACTION") << Steps::SetTransaction << both << 0 << 10;
+    }
+
+    void packages_applyInSteps()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(QString, check);
+        QFETCH(int, expected);
+        QFETCH(int, refusedCommand);
+        Rig rig(*this);
+        rig.https.setRoute("/steps.fbk", {200, m_packages.steps[steps]});
+        rig.setDescriptor(rig.section(1, "steps.fbk"));
+        const TUpdateForm::Outcome outcome = rig.form.DoUpdateFromNet();
+        if (refusedCommand == 0) {
+            QCOMPARE(outcome, TUpdateForm::Outcome::Done);
+            QCOMPARE(rig.version(), 1);
+        } else {
+            QCOMPARE(outcome, TUpdateForm::Outcome::Failed);
+            QVERIFY2(rig.form.Label1->text().startsWith(
+                         GetLangMessage(Lang_AktualizaceRefused).arg(1).arg(refusedCommand)),
+                     qPrintable(rig.form.Label1->text()));
+            QCOMPARE(rig.version(), 0);
+        }
+        QCOMPARE(rig.query(check), expected);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A package stopped after committed steps goes on the next time right
+    // after its last committed command: nothing twice, nothing skipped.
+    void failureAfterDdl_nextRunFinishesExactly()
+    {
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "resumable.fbk"));
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Failed);
+        const QString stopped = GetLangMessage(Lang_AktualizaceStopped).arg(1).arg(4).arg(7);
+        QVERIFY2(rig.form.Label1->text().startsWith(stopped), qPrintable(rig.form.Label1->text()));
+        QVERIFY2(rig.form.Label1->text().contains("MISSING27"), qPrintable(rig.form.Label1->text()));
+        const QString shot = qEnvironmentVariable("VELMAR_UPDATE_STOPPED_SHOT");
+        if (!shot.isEmpty())
+            rig.form.grab().save(shot);
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        QCOMPARE(rig.version(), 0);
+        QCOMPARE(rig.query("select count(*) as N from T27"), 1); // the step with row 2 was rolled back
+        QCOMPARE(rig.appendedX(), 1);
+        QVERIFY(rig.leftovers().isEmpty());
+
+        execSqlOn(rig, "create table MISSING27 (N integer)");
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 1);
+        QCOMPARE(rig.query("select count(*) as N from T27"), 3);
+        QCOMPARE(rig.query("select sum(N * 10 + coalesce(K, 0)) as N from T27"), 10 + 22 + 33);
+        QCOMPARE(rig.query("select count(*) as N from MISSING27"), 1);
+        QCOMPARE(rig.appendedX(), 1);
+        QCOMPARE(rig.query("select count(*) as N from UPDATEPROGRESS"), 0);
+    }
+
+    // LASTUPDATE as older databases have it. Without a row there is nowhere
+    // to record a number: every run applies every package again.
+    void lastUpdateShapes_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("appliedTimes"); // over two runs
+        QTest::addColumn<int>("rows");
+        const QStringList noId{"drop table LASTUPDATE", "create table LASTUPDATE (VERZE CISLO)"};
+        QTest::newRow("no ID, no row") << noId << 0 << 2 << 0;
+        QTest::newRow("no ID, a row") << (noId + QStringList{"insert into LASTUPDATE (VERZE) values (null)"}) << 1
+                                      << 1 << 1;
+        QTest::newRow("no VERZE") << QStringList{"alter table LASTUPDATE drop VERZE"} << 1 << 1 << 1;
+        QTest::newRow("ID, no row") << QStringList{"delete from LASTUPDATE"} << 1 << 1 << 1;
+    }
+
+    void lastUpdateShapes()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, version);
+        QFETCH(int, appliedTimes);
+        QFETCH(int, rows);
+        Rig rig(*this);
+        for (const QString &sql : setup)
+            execSqlOn(rig, sql);
+        rig.setDescriptor(rig.section(1, "appendx.fbk"));
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+            QVERIFY(TestEnv::shownMessages().isEmpty());
+        }
+        QCOMPARE(rig.version(), version);
+        QCOMPARE(rig.appendedX(), appliedTimes);
+        QCOMPARE(rig.query("select count(*) as N from LASTUPDATE"), rows);
+    }
+
+    // Two workstations on one database server at once: the second waits for
+    // the first, then skips what the first applied.
+    void twoWorkstationsAtOnce_applyEachPackageOnce()
+    {
+        if (!TestEnv::serverAvailable())
+            QSKIP("needs the Firebird test server (VELMAR_TEST_SERVER)");
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "appendx.fbk"));
+        rig.https.hold("/appendx.fbk");
+        QProcess a, b;
+        for (QProcess *p : {&a, &b}) {
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--update-child", rig.env.folder(), m_fixtures.path() + "/cert.pem"});
+        }
+        // The first has the lock and asks for the package; the second waits for the lock.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.https.requests().count("/vel-ver.ini") == 2 &&
+                                     rig.https.requests().contains("/appendx.fbk"),
+                                 60000);
+        QTest::qWait(1500);
+        rig.https.release();
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning, 60000);
+        const QString outA = QString::fromUtf8(a.readAllStandardOutput());
+        const QString outB = QString::fromUtf8(b.readAllStandardOutput());
+        QVERIFY2(outA.contains("outcome=0") && outB.contains("outcome=0"), qPrintable(outA + outB));
+        const QString waiting = "text=" + GetLangMessage(Lang_AktualizaceWaiting);
+        QVERIFY2(outA.contains(waiting) != outB.contains(waiting), qPrintable(outA + outB));
+        QCOMPARE(rig.https.requests().count("/appendx.fbk"), 1);
+        QCOMPARE(rig.appendedX(), 1);
+        QCOMPARE(rig.version(), 1);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A package's own database trigger never runs on the update's connection,
+    // and Cancel stops a command that runs for minutes within a second.
+    void loopingTriggerAndLongCommand_cancelWithinASecond()
+    {
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "looping.fbk"));
+        QElapsedTimer sinceCancel;
+        QTimer watch;
+        bool responsive = false;
+        connect(&watch, &QTimer::timeout, &rig.form, [&] {
+            if (sinceCancel.isValid() || rig.form.Label1->text() != GetLangMessage(Lang_AplikujDataAktualizace))
+                return;
+            QTimer::singleShot(700, &rig.form, [&] {
+                responsive = true; // the window's thread runs while the command does
+                sinceCancel.start();
+                rig.form.Cancel();
+            });
+            sinceCancel.invalidate();
+            watch.stop();
+        });
+        watch.start(20);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QVERIFY(responsive);
+        QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+        QVERIFY(took.elapsed() < 60000);
+        QCOMPARE(rig.form.Label1->text(), GetLangMessage(Lang_AktualizaceCancelled));
+        QCOMPARE(rig.version(), 0);
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A restored package the database server will not drop (another
+    // attachment holds it) is reported with its name, not left silently.
+    void failedDrop_isReportedAndNamed()
+    {
+        if (!TestEnv::serverAvailable())
+            QSKIP("the embedded engine's file is removed by the program itself");
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "looping.fbk"));
+        DbConnection holder("holder");
+        holder.NoDbTriggers = true;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.form, [&] {
+            if (holder.Connected() || rig.form.Label1->text() != GetLangMessage(Lang_AplikujDataAktualizace))
+                return;
+            const QStringList files = rig.leftovers();
+            if (files.size() != 1)
+                return;
+            watch.stop();
+            openOn(holder, rig.env.databaseFolder() + files.first());
+            rig.form.Cancel();
+        });
+        watch.start(20);
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QVERIFY(holder.Connected());
+        const QStringList files = rig.leftovers();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(TestEnv::shownMessages().size(), 1);
+        const QString shown = TestEnv::shownMessages().first();
+        QVERIFY2(shown.startsWith(GetLangMessage(Lang_AktualizaceDropFailed).section('%', 0, 0)), qPrintable(shown));
+        QVERIFY2(shown.contains(files.first()), qPrintable(shown));
+        holder.DropDatabase();
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
 private:
     static void execSqlOn(Rig &rig, const QString &sql)
     {
@@ -606,5 +952,48 @@ private:
     }
 };
 
-QTEST_MAIN(tst_Update)
+// "--update-child Folder Cert": one workstation's update with the settings of
+// Folder, trusting Cert; prints each status text and the outcome.
+int runUpdateChild(const QString &folder, const QString &cert)
+{
+    initUnits();
+    SetCurrentLanguage(QStringLiteral("English (US)"));
+    Dialogs::setAnswerer([](const Dialogs::Request &r) {
+        std::printf("message=%s\n", qPrintable(r.text));
+        return Dialogs::Answer::Ok;
+    });
+    int outcome = -1;
+    {
+        TUpdateForm form;
+        form.SettingsFolder = folder;
+        form.CloseDelayMs = 0;
+        form.Ssl.setCaCertificates(QSslCertificate::fromPath(cert));
+        QString shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &form, [&] {
+            if (form.Label1->text() != shown) {
+                shown = form.Label1->text();
+                std::printf("text=%s\n", qPrintable(shown));
+                std::fflush(stdout);
+            }
+        });
+        watch.start(10);
+        outcome = int(form.DoUpdateFromNet());
+    }
+    std::printf("outcome=%d\n", outcome);
+    std::fflush(stdout);
+    finalizeUnits();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--update-child") == 0)
+        return runUpdateChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Update test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_update.moc"

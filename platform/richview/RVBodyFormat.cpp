@@ -29,9 +29,9 @@ constexpr int kMaxListStart = 32767;
 // Lists are grown as their items are read, never reserved beyond this from a count.
 constexpr int kMaxReserve = 4096;
 
-enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32 };
+enum ItemFlag : quint8 { fNewPara = 1, fTag = 2, fCheckpoint = 4, fRaiseEvent = 8, fName = 16, fPageBreak = 32, fField = 64 };
 enum StyleFlag : quint8 { sBold = 1, sItalic = 2, sUnderline = 4, sStrike = 8, sJump = 16 };
-enum StyleFlag2 : quint8 { sHidden = 1, sProtect = 2 };
+enum StyleFlag2 : quint8 { sHidden = 1, sProtect = 2, sSmallCaps = 4, sDoubleUnderline = 8 };
 enum ParaFlag : quint8 { pKeepTogether = 1 };
 
 quint8 cellVAlignCode(Qt::Alignment a)
@@ -171,6 +171,7 @@ void writeItems(Writer &w, const RVItemList &items)
         if (it.checkpoint && it.checkpoint->raiseEvent) flags |= fRaiseEvent;
         if (!it.name.isEmpty()) flags |= fName;
         if (it.pageBreakBefore) flags |= fPageBreak;
+        if (it.field != RVField::None) flags |= fField;
         w.u8(quint8(it.kind));
         w.u8(flags);
         w.i32(it.paraNo);
@@ -180,6 +181,7 @@ void writeItems(Writer &w, const RVItemList &items)
             w.str(it.checkpoint->tag);
         }
         if (flags & fName) w.str(it.name);
+        if (flags & fField) w.u8(quint8(it.field));
         switch (it.kind) {
         case RVItemKind::Text:
             w.i32(it.textStyle);
@@ -216,6 +218,8 @@ void writeItems(Writer &w, const RVItemList &items)
                 w.u8(cellVAlignCode(c.vAlign));
                 w.i32(c.rotation);
                 w.u8(c.borders);
+                w.i32(c.borderWidth);
+                w.color(c.borderColor);
                 writeItems(w, c.items);
             }
             break;
@@ -295,6 +299,7 @@ bool readItems(Reader &r, RVItemList &items, int depth, bool inNote = false)
             it.checkpoint = cp;
         }
         if (flags & fName) it.name = r.str();
+        if (flags & fField) it.field = RVField(r.code(quint8(RVField::PageCount)));
         switch (it.kind) {
         case RVItemKind::Text:
             it.textStyle = r.i32();
@@ -342,6 +347,10 @@ bool readItems(Reader &r, RVItemList &items, int depth, bool inNote = false)
                     c.rotation = cellRotation(r);
                     c.borders = r.u8() & rvcsAll;
                 }
+                if (r.version >= 4) {
+                    c.borderWidth = r.bounded(-1, kMaxRule);
+                    c.borderColor = r.color();
+                }
                 if (!r.ok || !readItems(r, c.items, depth + 1, inNote))
                     return false;
             }
@@ -380,7 +389,8 @@ void writeStyles(Writer &w, const RVStyle &style)
                     | (s.strikeOut ? sStrike : 0) | (s.jump ? sJump : 0)));
         w.color(s.color);
         w.color(s.backColor);
-        w.u8(quint8((s.hidden ? sHidden : 0) | (s.protect ? sProtect : 0)));
+        w.u8(quint8((s.hidden ? sHidden : 0) | (s.protect ? sProtect : 0) | (s.smallCaps ? sSmallCaps : 0)
+                    | (s.doubleUnderline ? sDoubleUnderline : 0)));
         w.u8(quint8(s.vAlign));
         w.i32(s.charSpacing);
         w.i32(s.vShift);
@@ -411,6 +421,8 @@ void writeStyles(Writer &w, const RVStyle &style)
             w.i32(t.position);
             w.u8(t.align);
         }
+        w.u8(s.lineRule);
+        w.i32(s.lineTwips);
     }
     w.endChunk(c);
 
@@ -446,6 +458,8 @@ bool readTextStyles(Reader &r, RVStyle &style)
             const quint8 f2 = r.u8();
             s.hidden = f2 & sHidden;
             s.protect = f2 & sProtect;
+            s.smallCaps = f2 & sSmallCaps;
+            s.doubleUnderline = f2 & sDoubleUnderline;
             s.vAlign = RVTextStyle::VAlign(r.code(RVTextStyle::Superscript));
             s.charSpacing = r.bounded(-kMaxCharSpacing, kMaxCharSpacing);
             s.vShift = r.bounded(-kMaxBaselineShift, kMaxBaselineShift);
@@ -506,6 +520,10 @@ bool readParaStyles(Reader &r, RVStyle &style)
         }
         if (r.version >= 3)
             s.tabs = readTabStops(r);
+        if (r.version >= 4) {
+            s.lineRule = RVParaStyle::LineRule(r.code(RVParaStyle::Exactly));
+            s.lineTwips = r.bounded(0, kMaxTwips);
+        }
         list.append(s);
     }
     if (!r.ok)

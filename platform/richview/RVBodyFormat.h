@@ -22,7 +22,8 @@ class RVDocument;
 //            str name, str font family, i32 size in 1/100 pt,
 //            u8 flags (1 bold, 2 italic, 4 underline, 8 strike-out, 16 jump),
 //            color text, color background,
-//            v2: u8 flags (1 hidden, 2 protected), u8 vertical (0 normal,
+//            v2: u8 flags (1 hidden, 2 protected, v4: 4 small caps, 8 double
+//            underline), u8 vertical (0 normal,
 //            1 subscript, 2 superscript), i32 character spacing (twips),
 //            i32 baseline offset (percent)
 //     "PSTY" u32 base count, u32 count, per paragraph style:
@@ -32,15 +33,17 @@ class RVDocument;
 //            color background, i32 border width, color border, i32 border
 //            padding (twips), i32 list style (-1 none), i32 list level,
 //            v3: u32 tab stop count, per stop: i32 position (twips), u8
-//            alignment (RVTabStop::Align)
+//            alignment (RVTabStop::Align),
+//            v4: u8 line rule (RVParaStyle::LineRule), i32 line height (twips)
 //     "LSTY" v2: u32 count, per list: u8 kind, i32 indent (twips), i32 start
 //     "BACK" v2: color of the pages (only when set)
 //     "HEAD", "FOOT" v2: header and footer item lists (only when not empty)
 //     "ITEM" one item list (below)
 //   item list: u32 count, per item:
 //     u8 kind (RVItemKind), u8 flags (1 new paragraph, 2 tag, 4 checkpoint,
-//     8 checkpoint raises events, 16 name, 32 page break before), i32 paragraph style,
-//     [str tag], [str checkpoint name, str checkpoint tag], [str name], then by kind:
+//     8 checkpoint raises events, 16 name, 32 page break before, v4: 64 field),
+//     i32 paragraph style, [str tag], [str checkpoint name, str checkpoint tag],
+//     [str name], [v4: u8 field (RVField)], then by kind:
 //       text    i32 text style, str text
 //       picture str format, i32 width, i32 height, u32 length + the original bytes,
 //               v2: u8 vertical alignment (RVVAlign)
@@ -50,10 +53,11 @@ class RVDocument;
 //               per cell, row by row: i32 best width, color,
 //               v2: i32 row span, column span (0 0: covered by a merged cell),
 //               u8 vertical alignment (0 top, 1 middle, 2 bottom), i32 rotation,
-//               u8 border sides (RVCellSide); then its item list
+//               u8 border sides (RVCellSide), v4: i32 border width (-1 the
+//               table's), color border (none: the table's); then its item list
 //       note    v2: u8 endnote, i32 text style of the mark, item list (no notes in it)
 namespace RVBodyFormat {
-constexpr quint16 kVersion = 3;
+constexpr quint16 kVersion = 4;
 // Declared sizes beyond these are hostile or broken, never a real document.
 constexpr int kMaxPictureSide = 10000; // shown size, pixels
 constexpr qint64 kMaxTableCells = 1000000;

@@ -360,6 +360,7 @@ QString RVDocument::plainText() const
 {
     QStringList lines;
     exportLines(m_items, lines);
-    const QString text = lines.join(QStringLiteral("\r\n"));
+    // A soft hyphen only shows where a line breaks: the words are found without it.
+    const QString text = lines.join(QStringLiteral("\r\n")).remove(QChar(0xAD));
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }

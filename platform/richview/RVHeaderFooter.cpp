@@ -5,6 +5,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -29,10 +31,34 @@ std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &it
     return text;
 }
 
-void paint(QPainter &painter, QTextDocument *text, bool footer, const RVPageSetup &page)
+void fillFields(QTextDocument *text, int pageNo, int pageCount)
+{
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next()) {
+        // Collected first: replacing a fragment's text changes the block's fragments.
+        QList<std::pair<QTextFragment, QString>> fields;
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextFragment frag = f.fragment();
+            const auto kind = RVField(frag.charFormat().intProperty(RVTextBridge::FieldKind));
+            if (kind == RVField::Page || kind == RVField::PageCount) {
+                const QString shown = QString::number(kind == RVField::Page ? pageNo : pageCount);
+                if (frag.text() != shown)
+                    fields.append({frag, shown});
+            }
+        }
+        for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+            QTextCursor c(text);
+            c.setPosition(it->first.position());
+            c.setPosition(it->first.position() + it->first.length(), QTextCursor::KeepAnchor);
+            c.insertText(it->second, it->first.charFormat());
+        }
+    }
+}
+
+void paint(QPainter &painter, QTextDocument *text, bool footer, const RVPageSetup &page, int pageNo, int pageCount)
 {
     if (!text)
         return;
+    fillFields(text, pageNo, pageCount);
     const double height = text->documentLayout()->documentSize().height();
     // At its distance from the edge, but kept in the margin, clear of the text.
     const double pageHeight = RVUnits::twipsToPixels(page.height);

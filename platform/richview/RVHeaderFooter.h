@@ -21,7 +21,11 @@ namespace RVHeaderFooter {
 std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &items, const RVPageSetup &page,
                                       const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures);
 
-// Draws a laid-out header or footer on a page at the painter's origin.
-void paint(QPainter &painter, QTextDocument *text, bool footer, const RVPageSetup &page);
+// Draws a laid-out header or footer on a page at the painter's origin; its
+// page-number fields show pageNo (from 1) and pageCount.
+void paint(QPainter &painter, QTextDocument *text, bool footer, const RVPageSetup &page, int pageNo, int pageCount);
+
+// Sets the text of every page-number field of text to the page's numbers.
+void fillFields(QTextDocument *text, int pageNo, int pageCount);
 
 } // namespace RVHeaderFooter

@@ -3,7 +3,8 @@
 bool RVTableCell::operator==(const RVTableCell &o) const
 {
     return items == o.items && bestWidth == o.bestWidth && color == o.color && rowSpan == o.rowSpan
-        && colSpan == o.colSpan && vAlign == o.vAlign && rotation == o.rotation && borders == o.borders;
+        && colSpan == o.colSpan && vAlign == o.vAlign && rotation == o.rotation && borders == o.borders
+        && borderWidth == o.borderWidth && borderColor == o.borderColor;
 }
 
 bool RVNote::operator==(const RVNote &o) const { return endnote == o.endnote && items == o.items; }
@@ -44,6 +45,6 @@ bool RVItem::operator==(const RVItem &o) const
     return kind == o.kind && textStyle == o.textStyle && paraNo == o.paraNo && newPara == o.newPara
         && text == o.text && tag == o.tag && name == o.name && checkpoint == o.checkpoint
         && imageIndex == o.imageIndex && breakWidth == o.breakWidth && breakColor == o.breakColor
-        && pageBreakBefore == o.pageBreakBefore && vAlign == o.vAlign && samePointee(picture, o.picture)
+        && pageBreakBefore == o.pageBreakBefore && field == o.field && vAlign == o.vAlign && samePointee(picture, o.picture)
         && samePointee(table, o.table) && samePointee(note, o.note);
 }

@@ -13,6 +13,10 @@ enum RVItemStyleNo { rvsBreak = -1, rvsPicture = -3, rvsBullet = -4, rvsNote = -
 
 enum class RVItemKind : quint8 { Text = 0, Picture = 1, Bullet = 2, Break = 3, Table = 4, Note = 5 };
 
+// A text item that shows a number of the page it is drawn on, in a header or
+// footer; its text is the number last shown.
+enum class RVField : quint8 { None = 0, Page = 1, PageCount = 2 };
+
 // Vertical alignment of a picture against its line.
 enum class RVVAlign : quint8 { Baseline = 0, Middle = 1, Top = 2, Bottom = 3 };
 
@@ -58,6 +62,8 @@ struct RVTableCell {
     Qt::Alignment vAlign = Qt::AlignTop; // AlignTop, AlignVCenter or AlignBottom
     int rotation = 0;                    // text rotation in degrees: 0, 90, 180, 270
     quint8 borders = rvcsAll;            // RVCellSide flags
+    int borderWidth = -1;                // pixels; -1 = the table's
+    QColor borderColor;                  // invalid = the table's
     bool isCovered() const { return rowSpan == 0; }
     bool operator==(const RVTableCell &) const;
 };
@@ -92,6 +98,7 @@ struct RVItem {
     int breakWidth = 1;  // breaks: thickness in pixels
     QColor breakColor;   // breaks: invalid = default
     bool pageBreakBefore = false; // paragraph starts on a new page (first item only)
+    RVField field = RVField::None; // text items: a page number in its place
     RVVAlign vAlign = RVVAlign::Baseline; // pictures
     std::shared_ptr<const RVPicture> picture;
     std::shared_ptr<RVTable> table;

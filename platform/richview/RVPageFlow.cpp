@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -311,12 +312,46 @@ void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTex
             return;
     }
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
-    // Qt also draws the lines that only touch the clip: the painter's clip hides
-    // them, but a PDF would keep their text, found twice by a search.
+    // Qt also draws the lines that only touch the clip, and the last line above
+    // it: the painter's clip hides them, but a PDF would keep their text, found
+    // twice by a search. So a paragraph that began on the page before draws
+    // only its lines on this page.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
+    const QRectF pageText = pageClip(page);
+    const QTextBlock carried = carriedBlock(pageText.top());
+    if (carried.isValid())
+        const_cast<QTextBlock &>(carried).setVisible(false); // no new layout: the flag only hides it from drawing
     RVRotatedCells::draw(&painter, m_doc, inside);
+    if (carried.isValid()) {
+        const_cast<QTextBlock &>(carried).setVisible(true);
+        paintLines(painter, carried, pageText, ctx.palette.color(QPalette::Text));
+    }
     RVPageDecor::paintBlocks(painter, m_doc, ctx.clip);
+}
+
+QTextBlock RVPageFlow::carriedBlock(double top) const
+{
+    const QTextBlock block = elementAt(m_doc, top);
+    if (!block.isValid() || outerTable(m_doc, block) || !block.layout())
+        return {};
+    const QRectF rect = m_doc->documentLayout()->blockBoundingRect(block);
+    return rect.top() < top - 0.5 && rect.bottom() > top + 0.5 ? block : QTextBlock();
+}
+
+void RVPageFlow::paintLines(QPainter &painter, const QTextBlock &block, const QRectF &clip, const QColor &text) const
+{
+    const QPointF at = m_doc->documentLayout()->blockBoundingRect(block).topLeft();
+    const QTextLayout *layout = block.layout();
+    painter.save();
+    painter.setPen(text);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const double top = at.y() + line.y();
+        if (top > clip.top() - 0.5 && top < clip.bottom() - 0.5)
+            line.draw(&painter, at);
+    }
+    painter.restore();
 }
 
 void RVPageFlow::paintSheet(QPainter &painter, int page, const QSizeF &paper, double top)

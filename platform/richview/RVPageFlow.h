@@ -132,6 +132,10 @@ private:
     double breakIn(const QTextTableCell &cell, double limit) const;
     bool extend();
     void findEndAgain();
+    // The paragraph that starts above top and goes on below it; invalid when none.
+    QTextBlock carriedBlock(double top) const;
+    // Draws the lines of block that start on the page whose text is clip.
+    void paintLines(QPainter &painter, const QTextBlock &block, const QRectF &clip, const QColor &text) const;
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;

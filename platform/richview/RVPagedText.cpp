@@ -41,8 +41,8 @@ QSizeF RVPagedText::pageSizePx() const
 
 void RVPagedText::paintPage(QPainter &painter, int page) const
 {
-    RVHeaderFooter::paint(painter, m_header.get(), false, m_page);
-    RVHeaderFooter::paint(painter, m_footer.get(), true, m_page);
+    RVHeaderFooter::paint(painter, m_header.get(), false, m_page, page, pageCount());
+    RVHeaderFooter::paint(painter, m_footer.get(), true, m_page, page, pageCount());
     m_notes.paint(painter, m_text.get(), m_flow, page - 1, m_page, pageSizePx());
     m_flow.paintSheet(painter, page - 1, pageSizePx(), RVUnits::twipsToPixels(m_page.topMargin));
 }

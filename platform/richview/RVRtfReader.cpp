@@ -17,12 +17,13 @@ namespace {
 constexpr int kMaxDepth = 500;
 
 enum class Dest { Normal, Skip, FontTable, FontEntry, ColorTable, Picture, FieldInst, FieldResult, BookmarkStart,
-                  OwnBody };
+                  OwnBody, ListTable, ListOverrides, Shape, ShapeName, ShapeValue };
 
 struct CharFmt {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
+    bool doubleUnderline = false, smallCaps = false;
     int sub = 0; // 1 sub, 2 super
     int color = 0, back = 0;
     bool operator==(const CharFmt &) const = default;
@@ -37,6 +38,7 @@ struct ParaFmt {
     int borderWidth = 0, borderColor = 0;
     bool pageBreakBefore = false;
     bool keep = false;
+    int ls = 0, ilvl = 0; // list override and level
     QList<RVTabStop> tabs;
     RVTabStop::Align tabAlign = RVTabStop::Left; // of the next \tx
 };
@@ -46,18 +48,75 @@ struct State {
     CharFmt ch;
     ParaFmt para;
     int uc = 1;
+    bool opensLevel = false; // this group holds a header, footer or note
 };
 
 struct CellDef {
     int right = 0;
     bool vmergeFirst = false, vmerge = false;
+    bool hmergeFirst = false, hmerge = false;
     int back = 0;
     Qt::Alignment vAlign = Qt::AlignTop;
+    quint8 declared = 0, sides = 0; // RVCellSide: sides the file speaks of, and those with a line
+    int borderTwips = 0, borderColor = 0;
 };
 
-struct PendingCell {
-    RVItemList items;
+struct Row {
+    QList<CellDef> defs;
+    QList<RVItemList> cells;
 };
+
+// What is being built on one level: the body, a header or footer, a note.
+enum class Level : quint8 { None, Header, Footer, Footnote };
+
+struct Build {
+    Level kind = Level::None;
+    bool endnote = false;
+    int markStyle = 0; // a note's mark in its paragraph
+    RVItemList items;
+    bool run = false;
+    int runStyle = 0;
+    QString runTag, runText;
+    RVField runField = RVField::None;
+    bool paraOpen = false, paraHasContent = false, pageBreakNext = false;
+    QList<CellDef> cellDefs;
+    CellDef nextDef;
+    int padding = 0;
+    bool inRowCells = false;
+    RVItemList cellItems;
+    QList<RVItemList> rowCells;
+    QList<Row> rows;
+    QString pendingBookmark;
+};
+
+// One list of the list table, levels as they are numbered.
+struct ListDef {
+    int id = 0;
+    struct LevelDef {
+        int nfc = 0, startAt = 1;
+    };
+    QList<LevelDef> levels;
+};
+
+// Model limits for what a file may declare, so that whatever is opened can be edited.
+constexpr int kMaxHalfPoints = 2 * 1638;
+constexpr int kMaxTwips = 22 * 1440;
+constexpr int kMaxPictureSide = 10000;
+constexpr int kMaxRule = 100; // pixels
+int twipsValue(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
+constexpr int kListIndentTwips = 600; // a list level's indent as the view draws it (40 px)
+
+RVListStyle::Kind listKind(int nfc)
+{
+    switch (nfc) {
+    case 0: return RVListStyle::Decimal;
+    case 1: return RVListStyle::UpperRoman;
+    case 2: return RVListStyle::LowerRoman;
+    case 3: return RVListStyle::UpperAlpha;
+    case 4: return RVListStyle::LowerAlpha;
+    default: return RVListStyle::Bullet;
+    }
+}
 
 struct FontInfo {
     QString name;
@@ -95,6 +154,7 @@ public:
                 if (++depth > kMaxDepth)
                     return fail(error, "The RTF file nests its groups too deeply.");
                 State s = m_states.last();
+                s.opensLevel = false; // only the group that opened a level closes it
                 m_states.append(s);
                 m_groupStart = true;
                 ++p;
@@ -140,6 +200,13 @@ private:
 
     State &st() { return m_states.last(); }
 
+    static CellDef defaultDef(int right)
+    {
+        CellDef d;
+        d.right = right;
+        return d;
+    }
+
     // ---- tokens ----------------------------------------------------------------
     const char *control(const char *p, const char *end)
     {
@@ -153,7 +220,7 @@ private:
             switch (c) {
             case '\\': case '{': case '}': byte(uchar(c)); break;
             case '~': text(QChar(0xA0)); break;
-            case '-': break;
+            case '-': text(QChar(0xAD)); break;
             case '_': text(QChar(0x2011)); break;
             case '\'': {
                 if (end - p >= 2) {
@@ -207,9 +274,27 @@ private:
         State &s = st();
         if (s.dest == Dest::Skip)
             return;
+        if (shapeWord(s, w, groupStart) || listWord(s, w, hasParam, param, groupStart))
+            return;
         // Destinations.
         if (groupStart || starred) {
             if (w == "fonttbl") { s.dest = Dest::FontTable; return; }
+            if (w == "listtable") { s.dest = Dest::ListTable; m_listDefs.clear(); return; }
+            if (w == "listoverridetable") { s.dest = Dest::ListOverrides; return; }
+            if (w == "shpinst") { s.dest = Dest::Shape; return; }
+            if (w == "shppict") { m_pictureTaken = false; return; }
+            if (w == "nonshppict" || (w == "shprslt" && m_pictureTaken)) { s.dest = Dest::Skip; return; }
+            if (w == "shprslt") return;
+            if (w == "header" || w == "headerr" || w == "footer" || w == "footerr") {
+                const bool header = w.startsWith("header");
+                if (!(header ? m_doc.header() : m_doc.footer()).isEmpty()) {
+                    s.dest = Dest::Skip; // a section's second header: the first one stays
+                    return;
+                }
+                openLevel(s, header ? Level::Header : Level::Footer);
+                return;
+            }
+            if (w == "footnote") { openLevel(s, Level::Footnote); return; }
             if (w == "colortbl") { s.dest = Dest::ColorTable; m_colorDef = {}; m_colorSet = false; return; }
             if (w == "pict") { s.dest = Dest::Picture; m_pict = {}; return; }
             if (w == "fldinst") { s.dest = Dest::FieldInst; m_fieldInst.clear(); return; }
@@ -219,11 +304,12 @@ private:
             if (w == "field") { m_fieldTarget.clear(); return; }
             if (s.dest == Dest::FontTable && w == "f") { s.dest = Dest::FontEntry; m_fontNo = param; m_fontName.clear(); m_fontCharset = 0; return; }
             static const QList<QByteArray> skipped = {
-                "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-                "footerf", "footnote", "pntext", "pntxta", "pntxtb", "listtable", "listoverridetable",
+                "stylesheet", "info", "headerl", "headerf", "footerl",
+                "footerf", "pntext", "listtext", "pntxta", "pntxtb", "listtable", "listoverridetable",
                 "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
                 "latentstyles", "datastore", "mmathPr", "objdata", "fldtype", "bkmkend", "annotation",
-                "atnid", "atnauthor", "template", "filetbl", "nonshppict", "shpinst", "pgdsctbl"};
+                "atnid", "atnauthor", "template", "filetbl", "pgdsctbl", "shptxt", "ftnsep", "ftnsepc",
+                "aftnsep", "aftnsepc", "ftncn", "aftncn"};
             if (starred || skipped.contains(w)) {
                 s.dest = Dest::Skip;
                 return;
@@ -243,6 +329,10 @@ private:
         if (s.dest == Dest::Picture) {
             if (w == "pngblip") m_pict.format = "png";
             else if (w == "jpegblip") m_pict.format = "jpeg";
+            else if (w == "emfblip") m_pict.other = "EMF";
+            else if (w == "wmetafile") m_pict.other = "WMF";
+            else if (w == "macpict") m_pict.other = "PICT";
+            else if (w == "dibitmap" || w == "wbitmap") m_pict.other = "BMP";
             else if (w == "picw") m_pict.w = param;
             else if (w == "pich") m_pict.h = param;
             else if (w == "picwgoal") m_pict.wGoal = param;
@@ -261,12 +351,13 @@ private:
             m_skipBytes = s.uc;
             return;
         }
-        if (w == "paperw" && param > 0) { page.width = param; return; }
-        if (w == "paperh" && param > 0) { page.height = param; return; }
-        if (w == "margl") { page.leftMargin = param; return; }
-        if (w == "margr") { page.rightMargin = param; return; }
-        if (w == "margt") { page.topMargin = param; return; }
-        if (w == "margb") { page.bottomMargin = param; return; }
+        // The section's own values (sxn) are the ones its pages use.
+        if ((w == "paperw" || w == "pgwsxn") && param > 0) { page.width = param; return; }
+        if ((w == "paperh" || w == "pghsxn") && param > 0) { page.height = param; return; }
+        if (w == "margl" || w == "marglsxn") { page.leftMargin = param; return; }
+        if (w == "margr" || w == "margrsxn") { page.rightMargin = param; return; }
+        if (w == "margt" || w == "margtsxn") { page.topMargin = param; return; }
+        if (w == "margb" || w == "margbsxn") { page.bottomMargin = param; return; }
         if (w == "headery") { page.headerDistance = param; return; }
         if (w == "footery") { page.footerDistance = param; return; }
         // Characters.
@@ -274,16 +365,24 @@ private:
         const bool on = !hasParam || param != 0;
         if (w == "plain") { ch = CharFmt(); ch.font = m_defaultFont; setDecoder(ch.font); return; }
         if (w == "f") { ch.font = param; setDecoder(param); return; }
-        if (w == "fs") { ch.halfPoints = param > 0 ? param : 24; return; }
+        if (w == "fs") { ch.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : 24; return; }
         if (w == "b") { ch.bold = on; return; }
         if (w == "i") { ch.italic = on; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw") { ch.underline = on; return; }
-        if (w == "ulnone") { ch.underline = false; return; }
+        if (w == "ul" || w == "uld" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") {
+            ch.underline = on;
+            ch.doubleUnderline = false;
+            return;
+        }
+        if (w == "uldb") { ch.underline = ch.doubleUnderline = on; return; }
+        if (w == "ulnone") { ch.underline = ch.doubleUnderline = false; return; }
+        if (w == "scaps") { ch.smallCaps = on; return; }
         if (w == "strike" || w == "striked") { ch.strike = on; return; }
         if (w == "v") { ch.hidden = on; return; }
         if (w == "sub") { ch.sub = 1; return; }
         if (w == "super") { ch.sub = 2; return; }
         if (w == "nosupersub") { ch.sub = 0; return; }
+        if (w == "up") { ch.sub = hasParam && param <= 0 ? 0 : 2; return; } // raised text: superscript
+        if (w == "dn") { ch.sub = hasParam && param <= 0 ? 0 : 1; return; }
         if (w == "cf") { ch.color = param; return; }
         if (w == "chcbpat" || w == "highlight" || w == "cb") { ch.back = param; return; }
         // Paragraphs.
@@ -293,12 +392,16 @@ private:
         if (w == "qc") { pf.align = Qt::AlignHCenter; return; }
         if (w == "qr") { pf.align = Qt::AlignRight; return; }
         if (w == "qj") { pf.align = Qt::AlignJustify; return; }
-        if (w == "li") { pf.li = param; return; }
-        if (w == "ri") { pf.ri = param; return; }
-        if (w == "fi") { pf.fi = param; return; }
-        if (w == "sb") { pf.sb = param; return; }
-        if (w == "sa") { pf.sa = param; return; }
-        if (w == "sl") { pf.sl = param; return; }
+        if (w == "li") { pf.li = twipsValue(param); return; }
+        if (w == "ri") { pf.ri = twipsValue(param); return; }
+        if (w == "fi") { pf.fi = twipsValue(param); return; }
+        if (w == "sb") { pf.sb = twipsValue(param); return; }
+        if (w == "sa") { pf.sa = twipsValue(param); return; }
+        if (w == "ls") { pf.ls = param; return; }
+        if (w == "ilvl") { pf.ilvl = std::clamp(param, 0, 8); return; }
+        if (w == "chftn") return; // a note's number: the note item is its mark
+        if (w == "ftnalt") { m_b.endnote = m_b.kind == Level::Footnote; return; }
+        if (w == "sl") { pf.sl = twipsValue(param); return; }
         if (w == "slmult") { pf.slMult = param == 1; return; }
         if (w == "keep") { pf.keep = true; return; }
         if (w == "tqc") { pf.tabAlign = RVTabStop::Center; return; }
@@ -317,7 +420,19 @@ private:
         if (w == "brdrt" || w == "brdrl" || w == "brdrr" || w == "box") { m_borderTarget = 0; return; }
         if (w == "brdrw" && m_borderTarget == 1) { pf.borderWidth = param; return; }
         if (w == "brdrcf" && m_borderTarget == 1) { pf.borderColor = param; return; }
-        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") { m_borderTarget = 0; return; }
+        if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+            m_borderTarget = 2;
+            m_cellSide = w == "clbrdrt" ? rvcsTop : w == "clbrdrl" ? rvcsLeft : w == "clbrdrb" ? rvcsBottom : rvcsRight;
+            m_b.nextDef.declared |= m_cellSide;
+            m_b.nextDef.sides |= m_cellSide;
+            return;
+        }
+        if (m_borderTarget == 2) {
+            CellDef &d = m_b.nextDef;
+            if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") { d.sides &= ~m_cellSide; return; }
+            if (w == "brdrw") { d.borderTwips = std::max(d.borderTwips, std::clamp(param, 0, 1440)); return; }
+            if (w == "brdrcf") { d.borderColor = param; return; }
+        }
         if (w == "par") { paragraphEnd(); return; }
         if (w == "line") { text(QChar(0x2028)); return; }
         if (w == "tab") { text(QChar('\t')); return; }
@@ -328,16 +443,18 @@ private:
         if (w == "rquote") { text(QChar(0x2019)); return; }
         if (w == "ldblquote") { text(QChar(0x201C)); return; }
         if (w == "rdblquote") { text(QChar(0x201D)); return; }
-        if (w == "page" || w == "sect") { paragraphEnd(); m_pageBreakNext = w == "page"; return; }
+        if (w == "page" || w == "sect") { paragraphEnd(); m_b.pageBreakNext = w == "page"; return; }
         // Tables.
-        if (w == "trowd") { m_cellDefs.clear(); m_nextDef = CellDef(); return; }
-        if (w == "trgaph") { m_padding = param; return; }
-        if (w == "cellx") { m_nextDef.right = param; m_cellDefs.append(m_nextDef); m_nextDef = CellDef(); return; }
-        if (w == "clvmgf") { m_nextDef.vmergeFirst = true; return; }
-        if (w == "clvmrg") { m_nextDef.vmerge = true; return; }
-        if (w == "clcbpat") { m_nextDef.back = param; return; }
-        if (w == "clvertalc") { m_nextDef.vAlign = Qt::AlignVCenter; return; }
-        if (w == "clvertalb") { m_nextDef.vAlign = Qt::AlignBottom; return; }
+        if (w == "trowd") { m_b.cellDefs.clear(); m_b.nextDef = CellDef(); return; }
+        if (w == "trgaph") { m_b.padding = param; return; }
+        if (w == "cellx") { m_b.nextDef.right = param; m_b.cellDefs.append(m_b.nextDef); m_b.nextDef = CellDef(); return; }
+        if (w == "clvmgf") { m_b.nextDef.vmergeFirst = true; return; }
+        if (w == "clvmrg") { m_b.nextDef.vmerge = true; return; }
+        if (w == "clmgf") { m_b.nextDef.hmergeFirst = true; return; }
+        if (w == "clmrg") { m_b.nextDef.hmerge = true; return; }
+        if (w == "clcbpat") { m_b.nextDef.back = param; return; }
+        if (w == "clvertalc") { m_b.nextDef.vAlign = Qt::AlignVCenter; return; }
+        if (w == "clvertalb") { m_b.nextDef.vAlign = Qt::AlignBottom; return; }
         if (w == "cell" || w == "nestcell") { cellEnd(); return; }
         if (w == "row" || w == "nestrow") { rowEnd(); return; }
     }
@@ -354,6 +471,119 @@ private:
         m_decoder = std::make_unique<QStringDecoder>(name.toLatin1().constData());
         if (!m_decoder->isValid())
             m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::Latin1);
+    }
+
+    // Shapes: only the picture of a shape ("pib") is kept; its other properties,
+    // and a second copy of the picture as its fill, are not.
+    bool shapeWord(State &s, const QByteArray &w, bool groupStart)
+    {
+        if (w == "shp") {
+            m_pictureTaken = false;
+            return true;
+        }
+        if (s.dest != Dest::Shape && s.dest != Dest::ShapeValue && s.dest != Dest::ShapeName)
+            return false;
+        if (w == "sp") {
+            // one property: its name and value follow
+        } else if (groupStart && w == "sn") {
+            s.dest = Dest::ShapeName;
+            m_shapeName.clear();
+        } else if (groupStart && w == "sv") {
+            s.dest = Dest::ShapeValue;
+        } else if (groupStart && w == "pict" && s.dest == Dest::ShapeValue && m_shapeName.trimmed() == QLatin1String("pib")) {
+            s.dest = Dest::Picture;
+            m_pict = {};
+        } else if (groupStart) {
+            s.dest = Dest::Skip;
+        }
+        return true;
+    }
+
+    bool listWord(State &s, const QByteArray &w, bool hasParam, int param, bool groupStart)
+    {
+        if (s.dest == Dest::ListTable) {
+            if (groupStart && (w == "leveltext" || w == "levelnumbers" || w == "listname")) {
+                s.dest = Dest::Skip;
+            } else if (w == "list" && groupStart) {
+                m_listDefs.append(ListDef());
+            } else if (m_listDefs.isEmpty()) {
+                return true;
+            } else if (w == "listlevel") {
+                m_listDefs.last().levels.append(ListDef::LevelDef());
+            } else if (w == "listid") {
+                m_listDefs.last().id = param;
+            } else if (!m_listDefs.last().levels.isEmpty()) {
+                ListDef::LevelDef &l = m_listDefs.last().levels.last();
+                if (w == "levelnfc" || w == "levelnfcn")
+                    l.nfc = param;
+                else if (w == "levelstartat" && hasParam)
+                    l.startAt = std::clamp(param, 0, 32767);
+            }
+            return true;
+        }
+        if (s.dest == Dest::ListOverrides) {
+            if (w == "listid")
+                m_overrideListId = param;
+            else if (w == "ls")
+                m_listOfOverride[param] = m_overrideListId;
+            return true;
+        }
+        return false;
+    }
+
+    // A header, footer or note: built on a level of its own, then put in place
+    // when its group closes (closeLevel).
+    void openLevel(State &s, Level kind)
+    {
+        flushRun();
+        const int mark = textStyle(s.ch, false);
+        m_outer.append(std::move(m_b));
+        m_b = Build();
+        m_b.kind = kind;
+        m_b.markStyle = mark;
+        s.opensLevel = true;
+        s.para = ParaFmt();
+    }
+
+    // Ends the open run, paragraph and table of the level being built.
+    void endLevel()
+    {
+        flushRun();
+        if (m_b.paraOpen)
+            paragraphEnd();
+        if (m_b.inRowCells || !m_b.rows.isEmpty())
+            closeTable();
+    }
+
+    void closeLevel()
+    {
+        endLevel();
+        Build inner = std::move(m_b);
+        m_b = m_outer.takeLast();
+        switch (inner.kind) {
+        case Level::Header: m_doc.header() = inner.items; break;
+        case Level::Footer: m_doc.footer() = inner.items; break;
+        case Level::Footnote: {
+            // The note's number (\chftn) and the space after it are not its text.
+            if (!inner.items.isEmpty() && inner.items.first().isText()) {
+                QString &t = inner.items.first().text;
+                qsizetype k = 0;
+                while (k < t.size() && (t[k].isSpace() || t[k] == QChar(0xA0)))
+                    ++k;
+                t.remove(0, k);
+            }
+            auto note = std::make_shared<RVNote>();
+            note->endnote = inner.endnote;
+            note->items = inner.items;
+            RVItem mark;
+            mark.kind = RVItemKind::Note;
+            mark.textStyle = inner.markStyle;
+            mark.note = note;
+            addItem(std::move(mark));
+            break;
+        }
+        case Level::None: break;
+        }
     }
 
     void byte(uchar b)
@@ -373,7 +603,11 @@ private:
                 m_fontName += char(b);
             }
             return;
-        case Dest::FontTable: return;
+        case Dest::FontTable:
+        case Dest::ListTable:
+        case Dest::ListOverrides:
+        case Dest::Shape:
+        case Dest::ShapeValue: return;
         case Dest::ColorTable:
             if (b == ';') {
                 m_colorTable.append(m_colorSet ? m_colorDef : QColor());
@@ -388,6 +622,7 @@ private:
             return;
         case Dest::FieldInst:
         case Dest::BookmarkStart:
+        case Dest::ShapeName:
         case Dest::Normal:
         case Dest::FieldResult:
             if (!m_decoder)
@@ -407,6 +642,7 @@ private:
         switch (s.dest) {
         case Dest::FieldInst: m_fieldInst += t; return;
         case Dest::BookmarkStart: m_bookmark += t; return;
+        case Dest::ShapeName: m_shapeName += t; return;
         case Dest::Normal:
         case Dest::FieldResult: break;
         default: return;
@@ -414,14 +650,17 @@ private:
         if (t.isEmpty())
             return;
         const bool link = s.dest == Dest::FieldResult && !m_fieldTarget.isEmpty();
+        const RVField field = s.dest == Dest::FieldResult ? m_field : RVField::None;
+        m_fieldShown |= field != RVField::None;
         const int style = textStyle(s.ch, link);
-        if (!m_run || m_runStyle != style || m_runTag != (link ? m_fieldTarget : QString())) {
+        if (!m_b.run || m_b.runStyle != style || m_b.runTag != (link ? m_fieldTarget : QString()) || m_b.runField != field) {
             flushRun();
-            m_runStyle = style;
-            m_runTag = link ? m_fieldTarget : QString();
-            m_run = true;
+            m_b.runStyle = style;
+            m_b.runTag = link ? m_fieldTarget : QString();
+            m_b.runField = field;
+            m_b.run = true;
         }
-        m_runText += t;
+        m_b.runText += t;
     }
 
     void text(QChar c) { text(QString(c)); }
@@ -437,6 +676,8 @@ private:
         t.bold = ch.bold;
         t.italic = ch.italic;
         t.underline = ch.underline;
+        t.doubleUnderline = ch.doubleUnderline;
+        t.smallCaps = ch.smallCaps;
         t.strikeOut = ch.strike;
         t.hidden = ch.hidden;
         t.vAlign = ch.sub == 1 ? RVTextStyle::Subscript : ch.sub == 2 ? RVTextStyle::Superscript : RVTextStyle::Normal;
@@ -465,10 +706,23 @@ private:
         p.firstIndent = pf.fi;
         p.spaceBefore = pf.sb;
         p.spaceAfter = pf.sa;
-        if (pf.sl > 0 && pf.slMult)
-            p.lineSpacing = std::clamp(pf.sl * 100 / 240, 50, 500);
+        if (pf.sl > 0 && pf.slMult) {
+            p.lineSpacing = int(std::clamp<qint64>(qint64(pf.sl) * 100 / 240, 50, 500));
+        } else if (pf.sl != 0 && !pf.slMult) {
+            // Without \slmult the height is in twips: at least sl, or exactly -sl.
+            p.lineRule = pf.sl < 0 ? RVParaStyle::Exactly : RVParaStyle::AtLeast;
+            p.lineTwips = std::clamp(std::abs(pf.sl), 1, kMaxTwips);
+        }
         p.keepTogether = pf.keep;
         p.tabs = RVTabStop::tidy(pf.tabs);
+        const int list = listStyle(pf.ls, pf.ilvl);
+        if (list >= 0) {
+            // The list draws its marker in its own indent, one step per level.
+            p.listNo = list;
+            p.listLevel = pf.ilvl;
+            p.leftIndent = std::max(0, pf.li - (pf.ilvl + 1) * kListIndentTwips);
+            p.firstIndent = 0;
+        }
         // The program's own styles first, so plain paragraphs keep style 0.
         const QList<RVParaStyle> &sheet = m_doc.style().paraStyles();
         for (int i = 0; i < sheet.size(); ++i)
@@ -477,50 +731,79 @@ private:
         return m_doc.style().findOrAddParaStyle(p);
     }
 
+    // The list style of a paragraph in list override ls at level; -1 for none
+    // (no such list, or a level without marker, as outline headings have).
+    int listStyle(int ls, int level)
+    {
+        if (ls <= 0)
+            return -1;
+        const int key = ls * 16 + level;
+        if (const auto found = m_listStyleOf.constFind(key); found != m_listStyleOf.cend())
+            return *found;
+        int style = -1;
+        const int id = m_listOfOverride.value(ls, -1);
+        for (const ListDef &def : std::as_const(m_listDefs)) {
+            if (def.id != id)
+                continue;
+            const ListDef::LevelDef lvl = level < def.levels.size() ? def.levels[level] : ListDef::LevelDef();
+            if (lvl.nfc == 255)
+                break;
+            RVListStyle l;
+            l.kind = listKind(lvl.nfc);
+            l.startFrom = lvl.startAt;
+            // Every list and level of the file a list of its own, so each counts apart.
+            style = int(m_doc.style().listStyles().size());
+            m_doc.style().listStyles().append(l);
+            break;
+        }
+        m_listStyleOf.insert(key, style);
+        return style;
+    }
+
     // ---- building --------------------------------------------------------------
-    RVItemList &target() { return st().para.intbl && m_inRowCells ? m_cellItems : m_doc.items(); }
 
     void addItem(RVItem item)
     {
         const ParaFmt &pf = st().para;
-        if (pf.intbl && !m_inRowCells) {
-            m_inRowCells = true;
-            m_cellItems.clear();
+        if (pf.intbl && !m_b.inRowCells) {
+            m_b.inRowCells = true;
+            m_b.cellItems.clear();
         }
-        if (!pf.intbl && m_inRowCells)
+        if (!pf.intbl && m_b.inRowCells)
             closeTable();
-        RVItemList &list = pf.intbl ? m_cellItems : m_doc.items();
-        item.newPara = m_paraOpen == false;
+        RVItemList &list = pf.intbl ? m_b.cellItems : m_b.items;
+        item.newPara = m_b.paraOpen == false;
         if (item.newPara) {
             item.paraNo = paraStyle(pf);
-            item.pageBreakBefore = pf.pageBreakBefore || m_pageBreakNext;
-            m_pageBreakNext = false;
+            item.pageBreakBefore = pf.pageBreakBefore || m_b.pageBreakNext;
+            m_b.pageBreakNext = false;
         } else {
             item.paraNo = list.isEmpty() ? 0 : list.last().paraNo;
         }
-        if (!m_pendingBookmark.isEmpty()) {
-            item.checkpoint = RVCheckpoint{m_pendingBookmark, QString(), false};
-            m_pendingBookmark.clear();
+        if (!m_b.pendingBookmark.isEmpty()) {
+            item.checkpoint = RVCheckpoint{m_b.pendingBookmark, QString(), false};
+            m_b.pendingBookmark.clear();
         }
-        m_paraOpen = true;
-        m_paraHasContent = true;
+        m_b.paraOpen = true;
+        m_b.paraHasContent = true;
         list.append(std::move(item));
     }
 
     void flushRun()
     {
-        if (!m_run)
+        if (!m_b.run)
             return;
-        m_run = false;
-        if (m_runText.isEmpty())
+        m_b.run = false;
+        if (m_b.runText.isEmpty())
             return;
         RVItem it;
         it.kind = RVItemKind::Text;
-        it.textStyle = m_runStyle;
-        it.tag = m_runTag;
+        it.textStyle = m_b.runStyle;
+        it.tag = m_b.runTag;
+        it.field = m_b.runField;
         // Line breaks inside a paragraph stay in the text as the editor keeps them.
-        it.text = m_runText;
-        m_runText.clear();
+        it.text = m_b.runText;
+        m_b.runText.clear();
         addItem(std::move(it));
     }
 
@@ -528,7 +811,7 @@ private:
     {
         flushRun();
         const ParaFmt &pf = st().para;
-        if (!m_paraOpen) {
+        if (!m_b.paraOpen) {
             if (pf.borderBottom) {
                 RVItem br;
                 br.kind = RVItemKind::Break;
@@ -542,56 +825,92 @@ private:
                 addItem(std::move(empty));
             }
         }
-        m_paraOpen = false;
+        m_b.paraOpen = false;
     }
 
     void cellEnd()
     {
         flushRun();
         // The cell's last paragraph ends with the cell; a cell without any stays empty.
-        m_paraOpen = false;
-        m_paraHasContent = false;
-        m_inRowCells = true;
-        m_rowCells.append(m_cellItems);
-        m_cellItems.clear();
+        m_b.paraOpen = false;
+        m_b.paraHasContent = false;
+        m_b.inRowCells = true;
+        m_b.rowCells.append(m_b.cellItems);
+        m_b.cellItems.clear();
     }
 
     void rowEnd()
     {
         flushRun();
-        m_rows.append({m_cellDefs, m_rowCells});
-        m_rowCells.clear();
-        m_paraOpen = false;
-        m_paraHasContent = false;
+        m_b.rows.append({m_b.cellDefs, m_b.rowCells});
+        m_b.rowCells.clear();
+        m_b.paraOpen = false;
+        m_b.paraHasContent = false;
+    }
+
+    // Cells merged into the one on their left (\clmrg) widen that cell.
+    static void foldHorizontalMerges(Row &row)
+    {
+        for (qsizetype k = 1; k < row.defs.size(); ++k) {
+            if (!row.defs[k].hmerge)
+                continue;
+            row.defs[k - 1].right = row.defs[k].right;
+            row.defs.removeAt(k);
+            if (k < row.cells.size()) {
+                for (const RVItem &extra : std::as_const(row.cells[k]))
+                    if (!(extra.isText() && extra.text.isEmpty()))
+                        row.cells[k - 1].append(extra);
+                row.cells.removeAt(k);
+            }
+            --k;
+        }
     }
 
     void closeTable()
     {
-        m_inRowCells = false;
-        if (!m_rowCells.isEmpty())
+        m_b.inRowCells = false;
+        if (!m_b.rowCells.isEmpty())
             rowEnd();
-        if (m_rows.isEmpty())
+        if (m_b.rows.isEmpty())
             return;
+        for (Row &r : m_b.rows)
+            foldHorizontalMerges(r);
         // Columns: every distinct right edge of every row.
         QList<int> edges;
-        for (const Row &r : std::as_const(m_rows))
+        for (const Row &r : std::as_const(m_b.rows))
             for (const CellDef &d : r.defs)
                 if (!edges.contains(d.right))
                     edges.append(d.right);
         std::sort(edges.begin(), edges.end());
         const int cols = std::max(1, int(edges.size()));
-        RVTable table(int(m_rows.size()), cols);
-        table.cellPadding = std::max(0, int(std::lround(RVUnits::twipsToPixels(m_padding))));
-        for (int r = 0; r < m_rows.size(); ++r) {
-            const Row &row = m_rows[r];
+        RVTable table(int(m_b.rows.size()), cols);
+        bool tableBorderSet = false;
+        table.cellPadding = std::clamp(int(std::lround(RVUnits::twipsToPixels(m_b.padding))), 0, kMaxRule);
+        for (int r = 0; r < m_b.rows.size(); ++r) {
+            const Row &row = m_b.rows[r];
             int col = 0;
             for (int k = 0; k < row.cells.size() && col < cols; ++k) {
-                const CellDef def = k < row.defs.size() ? row.defs[k] : CellDef{edges.value(col), false, false, 0};
+                const CellDef def = k < row.defs.size() ? row.defs[k] : defaultDef(edges.value(col));
                 const int last = std::max(col, int(edges.indexOf(def.right)));
                 RVTableCell &cell = table.cell(r, col);
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
+                if (def.declared) {
+                    // Borders of their own: the table's are those of its first bordered cell.
+                    cell.borders = def.sides;
+                    const int width = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.borderTwips))), def.borderTwips > 0 ? 1 : 0, kMaxRule);
+                    const QColor lineColor = color(def.borderColor, QColor(Qt::black));
+                    if (!tableBorderSet && def.sides) {
+                        table.borderWidth = width;
+                        table.borderColor = lineColor;
+                        tableBorderSet = true;
+                    }
+                    if (width != table.borderWidth)
+                        cell.borderWidth = width;
+                    if (lineColor != table.borderColor)
+                        cell.borderColor = lineColor;
+                }
                 cell.colSpan = last - col + 1;
                 if (def.vmerge && r > 0) {
                     // Covered by the cell above: find its origin.
@@ -622,21 +941,23 @@ private:
             for (; col < cols; ++col)
                 table.cell(r, col).rowSpan = 0;
         }
-        m_rows.clear();
+        m_b.rows.clear();
         RVItem item;
         item.kind = RVItemKind::Table;
         item.name = QStringLiteral("Table");
         item.table = std::make_shared<RVTable>(std::move(table));
         item.newPara = true;
-        m_paraOpen = false;
-        m_doc.items().append(std::move(item));
-        m_doc.items().last().paraNo = 0;
-        m_paraOpen = false;
+        m_b.paraOpen = false;
+        m_b.items.append(std::move(item));
+        m_b.items.last().paraNo = 0;
+        m_b.paraOpen = false;
     }
 
     void endGroup()
     {
         const State closing = m_states.takeLast();
+        if (closing.opensLevel && !m_outer.isEmpty())
+            closeLevel();
         switch (closing.dest) {
         case Dest::FontEntry:
             if (!m_fontName.trimmed().isEmpty())
@@ -648,18 +969,28 @@ private:
                 addPicture();
             break;
         case Dest::FieldInst:
-            if (st().dest != Dest::FieldInst)
+            if (st().dest != Dest::FieldInst) {
                 m_fieldTarget = hyperlinkTarget(m_fieldInst);
+                // Page numbers are kept as fields where they change with the page.
+                m_field = m_b.kind == Level::Header || m_b.kind == Level::Footer ? pageField(m_fieldInst) : RVField::None;
+            }
             break;
         case Dest::FieldResult:
             if (st().dest != Dest::FieldResult) {
                 flushRun();
+                if (m_field != RVField::None && !m_fieldShown)
+                    text(QStringLiteral("1")); // a field without its last result
+                flushRun();
                 m_fieldTarget.clear();
+                m_field = RVField::None;
+                m_fieldShown = false;
             }
             break;
         case Dest::BookmarkStart:
-            if (st().dest != Dest::BookmarkStart)
-                m_pendingBookmark = m_bookmark.trimmed();
+            if (st().dest != Dest::BookmarkStart) {
+                flushRun(); // the mark stands before the text that follows it, not at the run's start
+                m_b.pendingBookmark = m_bookmark.trimmed();
+            }
             break;
         default: break;
         }
@@ -669,6 +1000,16 @@ private:
                 flushRun();
         if (!m_decoderName.isEmpty())
             setDecoder(st().ch.font);
+    }
+
+    static RVField pageField(const QString &inst)
+    {
+        const QString name = inst.trimmed().section(' ', 0, 0).toUpper();
+        if (name == QLatin1String("PAGE"))
+            return RVField::Page;
+        if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+            return RVField::PageCount;
+        return RVField::None;
     }
 
     static QString hyperlinkTarget(const QString &inst)
@@ -704,8 +1045,27 @@ private:
     {
         const QByteArray data = QByteArray::fromHex(m_pict.hex);
         m_pict.hex.clear();
-        if (data.isEmpty() || m_pict.format.isEmpty())
-            return; // metafiles and bitmaps of other kinds are not kept
+        // The bytes say what they are: some writers label a JPEG as PNG.
+        if (data.startsWith("\xFF\xD8\xFF"))
+            m_pict.format = "jpeg";
+        else if (data.startsWith("\x89PNG"))
+            m_pict.format = "png";
+        if (m_pict.format.isEmpty() || data.isEmpty()) {
+            // Metafiles and bitmaps of other kinds are not kept: say so where they stood.
+            if (!m_pict.other.isEmpty() && !data.isEmpty()) {
+                m_pictureTaken = true;
+                flushRun();
+                const QString note = QCoreApplication::translate("RVRtfReader", "[picture left out: %1]")
+                                         .arg(QString::fromLatin1(m_pict.other));
+                RVItem it;
+                it.kind = RVItemKind::Text;
+                it.textStyle = textStyle(st().ch, false);
+                it.text = note;
+                addItem(std::move(it));
+            }
+            return;
+        }
+        m_pictureTaken = true;
         flushRun();
         auto pic = std::make_shared<RVPicture>();
         pic->format = m_pict.format;
@@ -718,8 +1078,11 @@ private:
             w = image.width();
             h = image.height();
         }
-        pic->width = std::max(1, w * m_pict.scaleX / 100);
-        pic->height = std::max(1, h * m_pict.scaleY / 100);
+        const auto scaled = [](qint64 v, int scale) {
+            return int(std::clamp<qint64>(v * std::clamp(scale, 1, 1000) / 100, 1, kMaxPictureSide));
+        };
+        pic->width = scaled(w, m_pict.scaleX);
+        pic->height = scaled(h, m_pict.scaleY);
         RVItem it;
         it.kind = RVItemKind::Picture;
         it.picture = pic;
@@ -728,11 +1091,10 @@ private:
 
     void finish()
     {
-        flushRun();
-        if (m_paraOpen)
-            paragraphEnd();
-        if (m_inRowCells || !m_rows.isEmpty())
-            closeTable();
+        endLevel();
+        m_doc.items() = std::move(m_b.items);
+        fitPage(m_doc.pageSetup());
+        fitToLimits(m_doc);
         // Our own body, when the visible text is still the one it was written with.
         if (!m_ownBody.isEmpty()) {
             RVDocument own(m_baseStyle);
@@ -741,13 +1103,39 @@ private:
         }
     }
 
+    // A page the view can lay out: the size between one and a hundred inches, and
+    // margins that leave at least half an inch for text.
+    static void fitPage(RVPageSetup &p)
+    {
+        p.width = std::clamp(p.width, 1440, 100 * 1440);
+        p.height = std::clamp(p.height, 1440, 100 * 1440);
+        const auto fit = [](int &a, int &b, int size) {
+            a = std::clamp(a, 0, kMaxTwips);
+            b = std::clamp(b, 0, kMaxTwips);
+            const int room = size - 720;
+            if (a + b > room) {
+                a = int(qint64(a) * room / (a + b));
+                b = room - a;
+            }
+        };
+        fit(p.leftMargin, p.rightMargin, p.width);
+        fit(p.topMargin, p.bottomMargin, p.height);
+        p.headerDistance = std::clamp(p.headerDistance, 0, kMaxTwips);
+        p.footerDistance = std::clamp(p.footerDistance, 0, kMaxTwips);
+    }
+
+    // Whatever else the stored body would cut down is cut down now, so the
+    // document opens editable again after it is saved.
+    static void fitToLimits(RVDocument &doc)
+    {
+        RVDocument fitted(doc.style());
+        if (RVBodyFormat::load(doc.saveBody(), fitted) == RVBodyFormat::LoadStatus::Oversized)
+            doc = fitted;
+    }
+
     struct Pict {
-        QByteArray format, hex;
+        QByteArray format, hex, other;
         int w = 0, h = 0, wGoal = 0, hGoal = 0, scaleX = 100, scaleY = 100;
-    };
-    struct Row {
-        QList<CellDef> defs;
-        QList<RVItemList> cells;
     };
 
     const QByteArray &m_in;
@@ -768,21 +1156,21 @@ private:
     bool m_colorSet = false;
     QString m_decoderName;
     std::unique_ptr<QStringDecoder> m_decoder;
-    int m_borderTarget = 0;
+    int m_borderTarget = 0; // 1 a paragraph's bottom border, 2 a cell's side
+    quint8 m_cellSide = 0;
     Pict m_pict;
     QByteArray m_ownBody;
-    QString m_fieldInst, m_fieldTarget, m_bookmark, m_pendingBookmark;
-    bool m_run = false;
-    int m_runStyle = 0;
-    QString m_runTag, m_runText;
-    bool m_paraOpen = false, m_paraHasContent = false, m_pageBreakNext = false;
-    QList<CellDef> m_cellDefs;
-    CellDef m_nextDef;
-    int m_padding = 0;
-    bool m_inRowCells = false;
-    RVItemList m_cellItems;
-    QList<RVItemList> m_rowCells;
-    QList<Row> m_rows;
+    QString m_fieldInst, m_fieldTarget, m_bookmark;
+    RVField m_field = RVField::None; // of the field whose result is being read
+    bool m_fieldShown = false;
+    Build m_b;
+    QList<Build> m_outer; // the levels a header, footer or note interrupted
+    QList<ListDef> m_listDefs;
+    QHash<int, int> m_listOfOverride; // \ls number -> \listid
+    QHash<int, int> m_listStyleOf;    // ls * 16 + level -> list style
+    int m_overrideListId = 0;
+    QString m_shapeName;
+    bool m_pictureTaken = false; // by the current shape or \shppict: its alternatives are skipped
 };
 } // namespace
 

@@ -14,6 +14,57 @@ namespace {
 
 int twips(double px) { return int(std::lround(RVUnits::pixelsToTwips(px))); }
 
+constexpr int kListIndentTwips = 600; // one list level as the view indents it (40 px)
+constexpr int kListMarkerTwips = 360; // room for the marker before the text
+
+// The RTF number format (\levelnfc) of a list kind.
+int levelNfc(RVListStyle::Kind kind)
+{
+    switch (kind) {
+    case RVListStyle::Decimal: return 0;
+    case RVListStyle::UpperRoman: return 1;
+    case RVListStyle::LowerRoman: return 2;
+    case RVListStyle::UpperAlpha: return 3;
+    case RVListStyle::LowerAlpha: return 4;
+    case RVListStyle::Bullet: break;
+    }
+    return 23;
+}
+
+QString roman(int n)
+{
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                        {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                        {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    QString out;
+    for (const auto &[value, text] : parts)
+        for (; n >= value; n -= value)
+            out += QLatin1String(text);
+    return out;
+}
+
+QString alpha(int n)
+{
+    QString out;
+    for (; n > 0; n = (n - 1) / 26)
+        out.prepend(QChar('a' + (n - 1) % 26));
+    return out;
+}
+
+// The marker of the n-th item (from startFrom) of a list kind.
+QString markerText(RVListStyle::Kind kind, int n)
+{
+    switch (kind) {
+    case RVListStyle::Bullet: return QString(QChar(0x2022));
+    case RVListStyle::Decimal: return QString::number(n) + '.';
+    case RVListStyle::LowerAlpha: return alpha(n) + '.';
+    case RVListStyle::UpperAlpha: return alpha(n).toUpper() + '.';
+    case RVListStyle::LowerRoman: return roman(n) + '.';
+    case RVListStyle::UpperRoman: return roman(n).toUpper() + '.';
+    }
+    return {};
+}
+
 class Writer
 {
 public:
@@ -43,7 +94,9 @@ public:
         for (const QColor &c : std::as_const(m_colors))
             out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
                 + QByteArray::number(c.blue()) + ';';
-        out += "}\n{\\*\\generator VEL-MAR EDITOR;}\n";
+        out += "}\n";
+        writeListTables(out);
+        out += "{\\*\\generator VEL-MAR EDITOR;}\n";
         out += body;
         out += "{\\*\\vmrvbody " + m_doc.saveBody().toHex() + "}\n}\n";
         return out;
@@ -89,7 +142,8 @@ private:
             } else if (u >= 0x20 && u < 0x80) {
                 out += char(u);
             } else {
-                out += "\\u" + QByteArray::number(qint16(u)) + '?';
+                // The fallback as an escape: some readers drop a literal '?' with the next character.
+                out += "\\u" + QByteArray::number(qint16(u)) + "\\'3f";
             }
         }
         return out;
@@ -113,6 +167,17 @@ private:
         QByteArray f = "\\pard\\plain";
         if (inTable)
             f += "\\intbl";
+        const bool listed = ps.listNo >= 0 && ps.listNo < m_doc.style().listStyles().size();
+        int leftIndent = ps.leftIndent, firstIndent = ps.firstIndent;
+        if (listed) {
+            // The marker as text for readers without lists, then the list itself;
+            // the marker hangs in the level's indent as the view draws it.
+            const int level = std::clamp(ps.listLevel, 0, 8);
+            f += "{\\listtext\\pard\\plain " + escape(listMarker(ps.listNo, level)) + "\\tab}";
+            f += "\\ls" + QByteArray::number(listOverride(ps.listNo)) + "\\ilvl" + QByteArray::number(level);
+            leftIndent += (level + 1) * kListIndentTwips;
+            firstIndent = -kListMarkerTwips;
+        }
         if (ps.alignment & Qt::AlignHCenter)
             f += "\\qc";
         else if (ps.alignment & Qt::AlignRight)
@@ -121,10 +186,12 @@ private:
             f += "\\qj";
         else
             f += "\\ql";
-        f += "\\li" + QByteArray::number(ps.leftIndent) + "\\ri" + QByteArray::number(ps.rightIndent) + "\\fi"
-            + QByteArray::number(ps.firstIndent) + "\\sb" + QByteArray::number(ps.spaceBefore) + "\\sa"
+        f += "\\li" + QByteArray::number(leftIndent) + "\\ri" + QByteArray::number(ps.rightIndent) + "\\fi"
+            + QByteArray::number(firstIndent) + "\\sb" + QByteArray::number(ps.spaceBefore) + "\\sa"
             + QByteArray::number(ps.spaceAfter);
-        if (ps.lineSpacing != 100)
+        if (ps.lineRule != RVParaStyle::Multiple && ps.lineTwips > 0)
+            f += "\\sl" + QByteArray::number(ps.lineRule == RVParaStyle::Exactly ? -ps.lineTwips : ps.lineTwips) + "\\slmult0";
+        else if (ps.lineSpacing != 100)
             f += "\\sl" + QByteArray::number(240 * ps.lineSpacing / 100) + "\\slmult1";
         if (ps.keepTogether)
             f += "\\keep";
@@ -153,7 +220,9 @@ private:
         if (t.italic)
             f += "\\i";
         if (t.underline)
-            f += "\\ul";
+            f += t.doubleUnderline ? "\\uldb" : "\\ul";
+        if (t.smallCaps)
+            f += "\\scaps";
         if (t.strikeOut)
             f += "\\strike";
         if (t.vAlign == RVTextStyle::Subscript)
@@ -219,7 +288,9 @@ private:
         switch (it.kind) {
         case RVItemKind::Text: {
             const QByteArray run = "{" + charFormat(it.textStyle) + escape(it.text) + "}";
-            if (m_doc.style().isJump(it.textStyle) && !it.tag.isEmpty())
+            if (it.field != RVField::None)
+                out += QByteArray("{\\field{\\*\\fldinst ") + (it.field == RVField::Page ? "PAGE" : "NUMPAGES") + "}{\\fldrslt" + run + "}}";
+            else if (m_doc.style().isJump(it.textStyle) && !it.tag.isEmpty())
                 out += "{\\field{\\*\\fldinst{HYPERLINK \"" + fieldTarget(it.tag) + "\"}}{\\fldrslt" + run + "}}";
             else
                 out += run;
@@ -286,10 +357,11 @@ private:
                     out += "\\clvertalc";
                 else if (cell.vAlign & Qt::AlignBottom)
                     out += "\\clvertalb";
-                if (t.borderWidth > 0) {
-                    const QByteArray b = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(t.borderWidth))) + "\\brdrcf"
-                        + QByteArray::number(color(t.borderColor));
-                    const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
+                const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
+                const int width = src.borderWidth >= 0 ? src.borderWidth : t.borderWidth;
+                if (width > 0) {
+                    const QByteArray b = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(width))) + "\\brdrcf"
+                        + QByteArray::number(color(src.borderColor.isValid() ? src.borderColor : t.borderColor));
                     if (src.borders & rvcsTop) out += "\\clbrdrt" + b;
                     if (src.borders & rvcsLeft) out += "\\clbrdrl" + b;
                     if (src.borders & rvcsBottom) out += "\\clbrdrb" + b;
@@ -383,9 +455,58 @@ private:
             out += "\\pard\\plain\\intbl ";
     }
 
+    // The list's override number (\ls, from 1), giving it one when it has none yet.
+    int listOverride(int listNo)
+    {
+        qsizetype at = m_lists.indexOf(listNo);
+        if (at < 0) {
+            at = m_lists.size();
+            m_lists.append(listNo);
+        }
+        return int(at) + 1;
+    }
+
+    // Items are counted per list and level in document order, as the view counts them.
+    QString listMarker(int listNo, int level)
+    {
+        const RVListStyle &l = m_doc.style().listStyles()[listNo];
+        const int n = l.startFrom + m_counters[quint64(listNo) << 8 | quint64(level)]++;
+        return markerText(l.kind, n);
+    }
+
+    void writeListTables(QByteArray &out)
+    {
+        if (m_lists.isEmpty())
+            return;
+        out += "{\\*\\listtable";
+        for (qsizetype i = 0; i < m_lists.size(); ++i) {
+            const RVListStyle &l = m_doc.style().listStyles()[m_lists[i]];
+            const QByteArray id = QByteArray::number(i + 1);
+            out += "\n{\\list\\listtemplateid" + id + "\\listsimple0";
+            for (int level = 0; level < 9; ++level) {
+                out += "\n{\\listlevel\\levelnfc" + QByteArray::number(levelNfc(l.kind)) + "\\leveljc0\\levelfollow0\\levelstartat"
+                    + QByteArray::number(l.startFrom);
+                if (l.kind == RVListStyle::Bullet)
+                    out += "{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
+                else
+                    out += "{\\leveltext\\'02\\'" + QByteArray::number(level, 16).rightJustified(2, '0') + ".;}{\\levelnumbers\\'01;}";
+                out += "\\fi-" + QByteArray::number(kListMarkerTwips) + "\\li" + QByteArray::number((level + 1) * kListIndentTwips) + "}";
+            }
+            out += "\\listid" + id + "}";
+        }
+        out += "}\n{\\*\\listoverridetable";
+        for (qsizetype i = 0; i < m_lists.size(); ++i) {
+            const QByteArray id = QByteArray::number(i + 1);
+            out += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+        }
+        out += "}\n";
+    }
+
     const RVDocument &m_doc;
     QStringList m_fonts;
     QList<QColor> m_colors;
+    QList<int> m_lists; // list styles by override number - 1
+    QHash<quint64, int> m_counters;
 };
 } // namespace
 

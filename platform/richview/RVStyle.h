@@ -23,6 +23,8 @@ struct RVTextStyle {
     int vShift = 0;      // baseline offset, percent of the font size (positive raises)
     bool hidden = false;
     bool protect = false; // the text cannot be changed in the editor
+    bool smallCaps = false;
+    bool doubleUnderline = false; // with underline: drawn single, kept for other programs
 
     bool operator==(const RVTextStyle &) const = default;
     // Same look and behaviour; the name does not count.
@@ -65,6 +67,10 @@ struct RVParaStyle {
     int spaceBefore = 0;
     int spaceAfter = 0;
     int lineSpacing = 100; // percent of single spacing
+    // Or a height of its own: lines at least, or exactly, lineTwips high.
+    enum LineRule : quint8 { Multiple = 0, AtLeast = 1, Exactly = 2 };
+    LineRule lineRule = Multiple;
+    int lineTwips = 0;
     bool keepTogether = false;
     QColor backColor; // invalid: none
     RVBorder border;

@@ -50,6 +50,8 @@ void setItemProps(QTextFormat &f, const RVItem &it, int serial)
         f.setProperty(ItemTag, it.tag);
     if (!it.name.isEmpty())
         f.setProperty(ItemName, it.name);
+    if (it.field != RVField::None)
+        f.setProperty(FieldKind, int(it.field));
     if (it.kind == RVItemKind::Note && it.note) {
         f.setProperty(NoteBody, RVBodyFormat::saveItems(it.note->items));
         f.setProperty(NoteEndnote, it.note->endnote);
@@ -66,6 +68,7 @@ void readItemProps(const QTextFormat &f, RVItem &it)
 {
     it.tag = f.stringProperty(ItemTag);
     it.name = f.stringProperty(ItemName);
+    it.field = RVField(qBound(0, f.intProperty(FieldKind), int(RVField::PageCount)));
     if (f.boolProperty(HasCheckpoint))
         it.checkpoint = RVCheckpoint{f.stringProperty(CheckpointName), f.stringProperty(CheckpointTag),
                                      f.boolProperty(CheckpointRaise)};
@@ -610,6 +613,7 @@ QTextCharFormat textFormat(const RVStyle &style, int no)
     f.setFontItalic(s.italic);
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strikeOut);
+    f.setFontCapitalization(s.smallCaps ? QFont::SmallCaps : QFont::MixedCase);
     f.setForeground(s.color);
     // Set even when off, so that merging a style onto text replaces the old one's.
     f.setBackground(s.backColor.isValid() ? QBrush(s.backColor) : QBrush(Qt::NoBrush));
@@ -806,7 +810,11 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
     f.setTextIndent(px(p.firstIndent));
     f.setTopMargin(px(p.spaceBefore + p.border.padding));
     f.setBottomMargin(px(p.spaceAfter + p.border.padding));
-    f.setLineHeight(p.lineSpacing, QTextBlockFormat::ProportionalHeight);
+    if (p.lineRule == RVParaStyle::Multiple || p.lineTwips <= 0)
+        f.setLineHeight(p.lineSpacing, QTextBlockFormat::ProportionalHeight);
+    else
+        f.setLineHeight(px(p.lineTwips), p.lineRule == RVParaStyle::Exactly ? QTextBlockFormat::FixedHeight
+                                                                           : QTextBlockFormat::MinimumHeight);
     f.setNonBreakableLines(p.keepTogether);
     f.setIndent(0); // a block taken out of a list keeps no list indent
     f.setBackground(p.backColor.isValid() ? QBrush(p.backColor) : QBrush(Qt::NoBrush));
@@ -1004,16 +1012,31 @@ void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVT
         f.setProperty(CellRotation, cell.rotation);
     else
         f.clearProperty(CellRotation);
-    if (cell.borders != rvcsAll) {
+    if (cell.borderWidth >= 0)
+        f.setProperty(CellBorderWidth, cell.borderWidth);
+    else
+        f.clearProperty(CellBorderWidth);
+    if (cell.borderColor.isValid())
+        f.setProperty(CellBorderColor, cell.borderColor);
+    else
+        f.clearProperty(CellBorderColor);
+    if (cell.borders != rvcsAll || cell.borderWidth >= 0 || cell.borderColor.isValid()) {
         f.setProperty(CellBorders, int(cell.borders));
-        const QBrush brush(table.borderColor.isValid() ? table.borderColor : QColor(Qt::black));
-        f.setLeftBorder(cell.borders & rvcsLeft ? table.borderWidth : 0);
-        f.setTopBorder(cell.borders & rvcsTop ? table.borderWidth : 0);
-        f.setRightBorder(cell.borders & rvcsRight ? table.borderWidth : 0);
-        f.setBottomBorder(cell.borders & rvcsBottom ? table.borderWidth : 0);
+        const QColor color = cell.borderColor.isValid() ? cell.borderColor
+            : table.borderColor.isValid()               ? table.borderColor
+                                                        : QColor(Qt::black);
+        const QBrush brush(color);
+        const int width = cell.borderWidth >= 0 ? cell.borderWidth : table.borderWidth;
+        f.setLeftBorder(cell.borders & rvcsLeft ? width : 0);
+        f.setTopBorder(cell.borders & rvcsTop ? width : 0);
+        f.setRightBorder(cell.borders & rvcsRight ? width : 0);
+        f.setBottomBorder(cell.borders & rvcsBottom ? width : 0);
         for (auto side : {&QTextTableCellFormat::setLeftBorderBrush, &QTextTableCellFormat::setTopBorderBrush,
                           &QTextTableCellFormat::setRightBorderBrush, &QTextTableCellFormat::setBottomBorderBrush})
             (f.*side)(brush);
+        for (auto side : {&QTextTableCellFormat::setLeftBorderStyle, &QTextTableCellFormat::setTopBorderStyle,
+                          &QTextTableCellFormat::setRightBorderStyle, &QTextTableCellFormat::setBottomBorderStyle})
+            (f.*side)(QTextFrameFormat::BorderStyle_Solid);
     } else {
         f.clearProperty(CellBorders);
     }
@@ -1252,6 +1275,10 @@ RVTableCell cellAttributes(const QTextTableCellFormat &f)
     cell.rotation = f.intProperty(CellRotation);
     if (f.hasProperty(CellBorders))
         cell.borders = quint8(f.intProperty(CellBorders));
+    if (f.hasProperty(CellBorderWidth))
+        cell.borderWidth = f.intProperty(CellBorderWidth);
+    if (f.hasProperty(CellBorderColor))
+        cell.borderColor = f.colorProperty(CellBorderColor);
     const auto va = f.verticalAlignment();
     cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
         : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom

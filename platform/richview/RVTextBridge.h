@@ -65,6 +65,9 @@ enum Property {
     DocFooter,
     DocBackground,
     LayoutBreak = QTextFormat::UserProperty + 60, // see insertText
+    FieldKind = QTextFormat::UserProperty + 70,   // RVField of a page-number item
+    CellBorderWidth,                              // a cell's own border, when it has one
+    CellBorderColor,
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,

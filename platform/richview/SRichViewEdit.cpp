@@ -1090,7 +1090,7 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
         p.setClipRect(QRectF(QPointF(0, 0), page));
-        paintHeaderFooter(p);
+        paintHeaderFooter(p, i + 1);
         m_pageNotes.paint(p, m_text, m_flow, i, setup, page);
         m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx, event->rect());
         if (!ctx.clip.isEmpty()) {
@@ -1166,7 +1166,7 @@ void SRichViewEdit::paintPage(QPainter &painter, int page) const
 {
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), pageSizePx()), Qt::IntersectClip);
-    paintHeaderFooter(painter);
+    paintHeaderFooter(painter, page);
     // The continuous layouts show no notes.
     if (isPaged())
         m_pageNotes.paint(painter, m_text, m_flow, page - 1, m_doc.pageSetup(), pageSizePx());

@@ -356,7 +356,8 @@ private:
     RVDocument composedDocument() const;
     // Header and footer drawn on a page (painter at the page's top left), or in
     // an area the name of what is edited.
-    void paintHeaderFooter(QPainter &p) const;
+    // pageNo from 1.
+    void paintHeaderFooter(QPainter &p, int pageNo) const;
     struct LevelText {
         QByteArray bytes;
         qsizetype styles = -1;

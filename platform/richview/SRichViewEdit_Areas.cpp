@@ -115,7 +115,7 @@ QTextDocument *SRichViewEdit::levelDocument(int which, const QByteArray &bytes) 
     return cache.text.get();
 }
 
-void SRichViewEdit::paintHeaderFooter(QPainter &p) const
+void SRichViewEdit::paintHeaderFooter(QPainter &p, int pageNo) const
 {
     const RVPageSetup &page = m_doc.pageSetup();
     const double left = RVUnits::twipsToPixels(page.leftMargin);
@@ -136,6 +136,6 @@ void SRichViewEdit::paintHeaderFooter(QPainter &p) const
     const QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     for (const int which : {0, 1}) {
         QTextDocument *text = levelDocument(which, root.property(which ? RVTextBridge::DocFooter : RVTextBridge::DocHeader).toByteArray());
-        RVHeaderFooter::paint(p, text, which == 1, page);
+        RVHeaderFooter::paint(p, text, which == 1, page, pageNo, std::max(pageNo, m_pageCount));
     }
 }

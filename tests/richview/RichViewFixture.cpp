@@ -1,6 +1,7 @@
 #include "tests/richview/RichViewFixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -148,4 +149,16 @@ RVNote fixtureNote(const QString &text, bool endnote)
     note.items.append(RVItem{});
     note.items.last().text = text;
     return note;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }

@@ -43,6 +43,10 @@ RVDocument richFixtureDocument();
 // A footnote (or endnote) of one paragraph of text.
 RVNote fixtureNote(const QString &text, bool endnote);
 
+// A whole file, or nothing when it cannot be read; and writing one whole.
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 // Page `page` (from 1) of a view or of a printed text, on white.
 template <typename Pages>
 QImage pageImage(const Pages &pages, int page)

@@ -9,19 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
-
 class TestRichViewFiles : public QObject
 {
     Q_OBJECT
@@ -41,9 +28,9 @@ void TestRichViewFiles::html_writesPicturesWithSizesAnchorsAndLinks()
     const QString page = dir.filePath(QStringLiteral("page.html"));
     QString error;
     QVERIFY2(RVHtmlExport::exportFile(fixtureDocument(), page, {}, &error), qPrintable(error));
-    const QString html = QString::fromUtf8(readAll(page));
+    const QString html = QString::fromUtf8(readFile(page));
     QVERIFY2(html.contains(QStringLiteral("<img src=\"img1.jpg\" alt=\"\" width=\"24\" height=\"16\">")), qPrintable(html));
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("img1.jpg"))), fixtureJpeg());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("img1.jpg"))), fixtureJpeg());
     for (const char *name : {"Top", "Pic", "InCell"})
         QVERIFY(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(QLatin1String(name))));
     QVERIFY(html.contains(QStringLiteral("<a href=\"1:17\\Intro\">")));
@@ -52,18 +39,18 @@ void TestRichViewFiles::html_writesPicturesWithSizesAnchorsAndLinks()
     QCOMPARE(html.count(QStringLiteral("<tr>")), 2);
     // Merged cells keep their spans.
     RVHtmlExport::exportFile(richFixtureDocument(), page, {}, &error);
-    QVERIFY(QString::fromUtf8(readAll(page)).contains(QStringLiteral("rowspan=\"2\" colspan=\"2\"")));
+    QVERIFY(QString::fromUtf8(readFile(page)).contains(QStringLiteral("rowspan=\"2\" colspan=\"2\"")));
 }
 
 void TestRichViewFiles::html_keepsExistingPicturesWhenNotOverriding()
 {
     QTemporaryDir dir;
-    QVERIFY(writeAll(dir.filePath(QStringLiteral("img1.jpg")), "mine"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("img1.jpg")), "mine"));
     RVHtmlExport::Options options;
     options.overrideImages = false;
     QVERIFY(RVHtmlExport::exportFile(fixtureDocument(), dir.filePath(QStringLiteral("p.html")), options));
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("img1.jpg"))), QByteArray("mine"));
-    QCOMPARE(readAll(dir.filePath(QStringLiteral("img2.jpg"))), fixtureJpeg());
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("img1.jpg"))), QByteArray("mine"));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("img2.jpg"))), fixtureJpeg());
 }
 
 void TestRichViewFiles::formats_roundTripThroughFiles_data()
@@ -92,8 +79,8 @@ void TestRichViewFiles::text_followsThePlainTextRules()
     const QString file = dir.filePath(QStringLiteral("doc.txt"));
     const RVDocument doc = fixtureDocument();
     QVERIFY(RVFileIO::save(doc, file, RVFileIO::Format::Text));
-    QCOMPARE(QString::fromUtf8(readAll(file)), doc.plainText());
-    QVERIFY(readAll(file).contains(QByteArray(80, '=')));
+    QCOMPARE(QString::fromUtf8(readFile(file)), doc.plainText());
+    QVERIFY(readFile(file).contains(QByteArray(80, '=')));
     RVDocument back;
     QVERIFY(RVFileIO::load(file, back));
     QCOMPARE(back.itemText(0), QStringLiteral("Title"));
@@ -113,7 +100,7 @@ void TestRichViewFiles::badRtf_leavesTheDocumentUntouched()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bad.rtf"));
-    QVERIFY(writeAll(file, bytes));
+    QVERIFY(writeFile(file, bytes));
     RVDocument doc = fixtureDocument();
     const QByteArray before = doc.saveBody();
     QString error;

@@ -1,7 +1,9 @@
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRtfWriter.h"
 #include "tests/richview/RichViewFixture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -80,6 +82,9 @@ private Q_SLOTS:
     void tabStops();
     void badFiles_giveAClearError_data();
     void badFiles_giveAClearError();
+    void oversizedValues_openEditable_data();
+    void oversizedValues_openEditable();
+    void metafile_leavesANamedPlaceholder();
 };
 
 void TestRichViewRtf::roundTrip_keepsTheWholeModel_data()
@@ -165,6 +170,11 @@ void TestRichViewRtf::pandocReadsOurRtf()
     QVERIFY(html.contains(QStringLiteral("beta cell")));
     const QString rich = QString::fromUtf8(pandoc({"-f", "rtf", "-t", "html"}, RVRtfWriter::write(richFixtureDocument())));
     QVERIFY2(rich.contains(QStringLiteral("numbered")) && rich.contains(QStringLiteral("<table")), qPrintable(rich));
+    // pandoc up to 2.19 drops the character after a "\\uN?" escape; "\\uN\\'3f" keeps every one.
+    RVDocument czech;
+    czech.addText(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy."), 0, 0);
+    const QString plain = QString::fromUtf8(pandoc({"-f", "rtf", "-t", "plain"}, RVRtfWriter::write(czech)));
+    QVERIFY2(plain.contains(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy.")), qPrintable(plain));
 }
 
 void TestRichViewRtf::weReadPandocsRtf()
@@ -295,6 +305,61 @@ void TestRichViewRtf::badFiles_giveAClearError()
     }
     QVERIFY(!ok);
     QVERIFY2(error.contains(words), qPrintable(error));
+}
+
+void TestRichViewRtf::oversizedValues_openEditable_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    const QByteArray png = fixtureJpeg().toHex();
+    QTest::newRow("font size") << QByteArray("\\fs99999 big");
+    QTest::newRow("indents and spacing") << QByteArray("\\li99999999\\fi-99999999\\sb99999999\\sa-5\\sl-99999 far");
+    QTest::newRow("paper and margins") << QByteArray("\\paperw99999999\\paperh10\\margl-500\\margr99999 page");
+    QTest::newRow("picture size") << QByteArray("{\\pict\\jpegblip\\picwgoal99999999\\pichgoal99999999\\picscalex900 ") + png + "}";
+    QTest::newRow("cell padding and border") << QByteArray("\\trowd\\trgaph999999\\clbrdrt\\brdrs\\brdrw99999\\cellx2000\\pard\\intbl c\\cell\\row");
+    QTest::newRow("list level") << QByteArray("{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid7}}{\\listoverridetable{\\listoverride\\listid7\\ls1}}\\ls1\\ilvl99 item");
+}
+
+// Whatever a file declares is cut to the model's limits as it is read, so the
+// stored body of an opened file loads whole again and stays editable.
+void TestRichViewRtf::oversizedValues_openEditable()
+{
+    QFETCH(QByteArray, words);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read("{\\rtf1\\ansi\\pard " + words + "\\par}", doc, &error), qPrintable(error));
+    QVERIFY(!doc.isEmpty());
+    RVDocument again;
+    RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::NotABody;
+    QVERIFY(again.loadBody(doc.saveBody(), &status));
+    QCOMPARE(status, RVBodyFormat::LoadStatus::Loaded);
+    QCOMPARE(again.saveBody(), doc.saveBody());
+}
+
+// A picture the model cannot show is named where it stood, not dropped unseen;
+// with a PNG beside it (\\shppict) the PNG is taken and the copy skipped.
+void TestRichViewRtf::metafile_leavesANamedPlaceholder()
+{
+    RVDocument doc;
+    QVERIFY(RVRtfReader::read("{\\rtf1\\ansi\\pard a {\\pict\\wmetafile8\\picw10\\pich10 0102030405} b\\par}", doc));
+    QVERIFY2(doc.plainText().contains(QStringLiteral("WMF")), qPrintable(doc.plainText()));
+    const QByteArray png = [] {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toHex();
+    }();
+    RVDocument both;
+    QVERIFY(RVRtfReader::read("{\\rtf1\\ansi\\pard a {\\*\\shppict{\\pict\\pngblip " + png
+                                  + "}}{\\nonshppict{\\pict\\wmetafile8 0102}} b\\par}",
+                              both));
+    int pictures = 0;
+    for (const RVItem &it : both.items())
+        pictures += it.picture != nullptr;
+    QCOMPARE(pictures, 1);
+    QVERIFY(!both.plainText().contains(QStringLiteral("WMF")));
 }
 
 QTEST_MAIN(TestRichViewRtf)

@@ -1,8 +1,10 @@
 #include "platform/richview/RVPrinter.h"
 
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPdfFonts.h"
 #include "platform/richview/RVUnits.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -73,12 +75,19 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
 
 bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error)
 {
-    QPdfWriter writer(&device);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
-    writer.setResolution(1200);
-    writer.setPageLayout(layoutOf(text));
-    return paintPages(text, writer, 1, text.pageCount(), 1, error);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
+        writer.setResolution(1200);
+        writer.setPageLayout(layoutOf(text));
+        if (!paintPages(text, writer, 1, text.pageCount(), 1, error))
+            return false;
+    }
+    const QByteArray bytes = RVPdfFonts::tagSubsets(pdf.data());
+    return device.write(bytes) == bytes.size() || fail(error, "The PDF could not be written.");
 }
 
 bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &title, QString *error)

@@ -512,6 +512,25 @@ QStringList pdfPages(const QString &pdf)
     return pages;
 }
 
+// Every object the cross-reference table names is where it says.
+bool xrefPointsAtObjects(const QByteArray &pdf)
+{
+    const qsizetype at = pdf.lastIndexOf("startxref");
+    const qsizetype xref = pdf.mid(at + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong();
+    QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    if (lines.size() < 3 || lines[0].trimmed() != "xref")
+        return false;
+    const QList<QByteArray> head = lines[1].simplified().split(' ');
+    const qsizetype entries = xref + lines[0].size() + 1 + lines[1].size() + 1;
+    for (int i = 0; i < head.value(1).toInt(); ++i) {
+        const QByteArray entry = pdf.mid(entries + 20 * i, 20);
+        const int number = head.value(0).toInt() + i;
+        if (entry.at(17) == 'n' && !pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(number) + " 0 obj"))
+            return false;
+    }
+    return true;
+}
+
 QString writePdf(const RVDocument &doc, const QString &path, int *pageCount = nullptr)
 {
     const RVPagedText text(doc);
@@ -532,7 +551,7 @@ void TestRichViewInterop::pdf_data()
                             "endnote", "header", "pagefields", "link"}
                     .contains(checks[i].kind))
                 QTest::addRow("%s: %s", qPrintable(lang), qPrintable(checks[i].line)) << lang << i;
-        QTest::addRow("%s: fonts embedded", qPrintable(lang)) << lang << -1;
+        QTest::addRow("%s: fonts embedded as subsets", qPrintable(lang)) << lang << -1;
     }
 }
 
@@ -556,9 +575,10 @@ void TestRichViewInterop::pdf()
         p.start(QStringLiteral("pdffonts"), {path});
         p.waitForFinished(60000);
         const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
-        ok = !rows.isEmpty();
-        for (const QString &row : rows) // name type encoding emb sub uni ...
-            ok &= row.contains(QStringLiteral(" yes "));
+        ok = !rows.isEmpty() && xrefPointsAtObjects(readFile(path));
+        static const QRegularExpression embeddedSubset(QStringLiteral("^[A-Z]{6}\\+\\S+ .* yes +yes +yes +\\d+ +\\d+\\s*$"));
+        for (const QString &row : rows) // name type encoding emb sub uni object
+            ok &= embeddedSubset.match(row).hasMatch();
         why = rows.join('\n');
     } else {
         const Check c = checklist(lang)[check];

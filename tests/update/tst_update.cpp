@@ -10,6 +10,8 @@
 #include "tests/update/TestHttpServer.h"
 #include "update/ToolProcess.h"
 #include "update/UpdateDescriptor.h"
+#include "update/UpdateLedger.h"
+#include "update/UpdateLock.h"
 #include "update/UpdateUnit.h"
 
 #include <QAction>
@@ -943,6 +945,60 @@ private Q_SLOTS:
         QVERIFY(rig.leftovers().isEmpty());
     }
 
+    // Another workstation's lock: the update says it waits, and Cancel ends
+    // the wait within a second, before anything was fetched.
+    void lockHeldElsewhere_waitsWithMessageUntilCancelled()
+    {
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "p1.fbk"));
+        DbConnection other("other");
+        openOn(other, rig.env.databaseFolder() + "MAINDATA.FDB");
+        UpdateLedger(other).prepare();
+        UpdateLock lock("other-lock");
+        QVERIFY(lock.acquire(other, {}, [] { return false; }));
+        QElapsedTimer sinceCancel;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &rig.form, [&] {
+            if (rig.form.Label1->text() != GetLangMessage(Lang_AktualizaceWaiting))
+                return;
+            watch.stop();
+            QTimer::singleShot(300, &rig.form, [&] {
+                sinceCancel.start();
+                rig.form.Cancel();
+            });
+        });
+        watch.start(20);
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Cancelled);
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+        QCOMPARE(rig.https.requests(), QStringList{"/vel-ver.ini"});
+        lock.release();
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QCOMPARE(rig.version(), 1);
+    }
+
+    // A workstation that dies while it holds the lock leaves nothing behind:
+    // its transaction ends with its connection.
+    void lockOfAKilledWorkstation_isGone()
+    {
+        if (!TestEnv::serverAvailable())
+            QSKIP("needs the Firebird test server (VELMAR_TEST_SERVER)");
+        Rig rig(*this);
+        rig.setDescriptor(rig.section(1, "p1.fbk"));
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(), {"--hold-lock", rig.env.settingsFile()});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("held"), 30000);
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(rig.form.DoUpdateFromNet(), TUpdateForm::Outcome::Done);
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(rig.version(), 1);
+    }
+
 private:
     static void execSqlOn(Rig &rig, const QString &sql)
     {
@@ -986,9 +1042,32 @@ int runUpdateChild(const QString &folder, const QString &cert)
     return 0;
 }
 
+// "--hold-lock SettingsFile": takes the update lock of that shared database
+// like a workstation in the middle of an update, says "held" and waits to be killed.
+int holdLock(const QString &settingsFile)
+{
+    const TVelDB db = TVelDB::read(settingsFile);
+    DbConnection data("holder");
+    data.HostName = db.Server;
+    data.Database = db.DatabaseFolder + "MAINDATA.FDB";
+    data.User = db.Login;
+    data.Password = db.Password;
+    data.Connect();
+    UpdateLedger(data).prepare();
+    UpdateLock lock("holder-lock");
+    if (!lock.acquire(data, {}, [] { return false; }))
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--update-child") == 0)
         return runUpdateChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     app.setAttribute(Qt::AA_Use96Dpi, true);

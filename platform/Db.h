@@ -49,6 +49,7 @@ public:
 struct DbMessages {
     static QString (*Conflict)();
     static QString (*TextTooLong)(int maxChars);
+    static QString (*FileNotFound)(const QString &file);
 };
 
 // One Firebird connection through the engine's own client library. An empty

@@ -1,11 +1,13 @@
 #include "app/ProgramSession.h"
 
 #include "mainwindow/MainUnit.h"
+#include "platform/TerminationSignals.h"
 #include "store/Data.h"
 #include "update/UpdateUnit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTextStream>
 
 ProgramSession::ProgramSession()
 {
@@ -37,4 +39,21 @@ bool ProgramSession::showAndWaitForStartup(int timeoutMs)
     while (!m_form->StartupCompleted() && m_form->isVisible() && waited.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return m_form->StartupCompleted();
+}
+
+int ProgramSession::run()
+{
+    // SIGTERM (a session log-out, kill) and SIGINT (Ctrl+C) close open dialogs
+    // and the window as Exit does: the lists and options are written, unsaved
+    // edits are never saved without an answer.
+    TerminationSignals termination;
+    TForm1 *form = m_form.get();
+    QObject::connect(form, &TForm1::DatabasesConnected, &termination, [&termination] {
+        if (!termination.Install())
+            QTextStream(stderr) << "VELMAR: cannot handle SIGTERM and SIGINT\n";
+    });
+    QObject::connect(&termination, &TerminationSignals::Received, form, [form] { form->TerminationRequested(); });
+    form->show();
+    const int status = QCoreApplication::exec();
+    return form->StartupFailed() ? 1 : status;
 }

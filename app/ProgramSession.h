@@ -23,6 +23,9 @@ public:
     // Shows the window and lets events through until its start-up has finished;
     // false when the window closed (no databases) or the time ran out.
     bool showAndWaitForStartup(int timeoutMs = 30000);
+    // Shows the window and runs the event loop until it closes. The exit
+    // status: 1 when a database failure ended the start-up.
+    int run();
 
 private:
     struct Units {

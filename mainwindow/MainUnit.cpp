@@ -115,14 +115,22 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_shown || !m_startupOnShow)
         return;
     m_shown = true;
-    // After the window is on screen, as the old OnShow ran; a failure closes it.
+    // After the window is on screen, as the old OnShow ran. A window without
+    // its databases is no use: any database failure says what to check and
+    // closes it, and the program ends with a failure status.
     QTimer::singleShot(0, this, [this] {
         try {
-            if (!FormShow())
-                close();
+            m_startupFailed = !FormShow();
+        } catch (const DatabaseError &e) {
+            Dialogs::error(TVelmarData::StartupDatabaseMessage(GetLangMessage(Msg_StartupDatabaseRead), e.message(),
+                                                               ProgramFolder),
+                           this);
+            m_startupFailed = true;
         } catch (const std::exception &e) {
             VelmarApplication::showException(e);
         }
+        if (m_startupFailed)
+            close();
     });
 }
 

@@ -100,6 +100,9 @@ public:
     // document): Yes saves and goes on only when the save happened.
     bool QueryUnsavedChanges();
     bool StartupCompleted() const { return m_startupCompleted; }
+    // A database failure ended the start-up: the window closed and the
+    // program ends with a non-zero status.
+    bool StartupFailed() const { return m_startupFailed; }
     // Whether the first showing runs the start-up (FormShow); a caller that has
     // prepared the window itself (tests, tools) turns it off.
     void SetStartupOnShow(bool run) { m_startupOnShow = run; }
@@ -123,9 +126,11 @@ public:
     void SetUpActionExecute();
     void ToolButton30Click();
     void About1Click();
+    // F1: the help viewer in the program's language; the manual item: its PDF.
     void Help2Click();
     void NpovdaPDF1Click();
-    void OpenProgramFile(const QString &name);
+    // The file's path in the program folder; empty, after saying so, when it is missing.
+    QString ExistingProgramFile(const QString &name);
     void Wiki1Click();
     // The editor's selected text (empty without a selection).
     QString SelectedEditorText() const;
@@ -550,6 +555,7 @@ private:
     bool m_shown = false;
     bool m_startupOnShow = true;
     bool m_startupCompleted = false;
+    bool m_startupFailed = false;
     bool m_closing = false;
     bool m_closeAfterUpdate = false; // the window was closed while an update ran
     int m_terminationRequests = 0;

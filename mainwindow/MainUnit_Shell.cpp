@@ -655,19 +655,33 @@ void TForm1::UpdateThumbPanel()
         SetLeftPaneCollapsed(false);
 }
 
-void TForm1::Help2Click() { OpenProgramFile(Settings::HelpProgramFile); }
+void TForm1::Help2Click()
+{
+    const QString path = ExistingProgramFile(Settings::HelpProgramFile);
+    if (!path.isEmpty())
+        Shell::startProgram(path, {QStringLiteral("--lang"), Settings::HelpLanguageCode(LanguageAt(CurrentLanguageIndex()).LanguageName)});
+}
 
-void TForm1::NpovdaPDF1Click() { OpenProgramFile(Settings::ManualFile); }
+void TForm1::NpovdaPDF1Click()
+{
+    // The manual in the program's language, the Czech one when that is missing.
+    QString name = Settings::ManualFileFor(LanguageAt(CurrentLanguageIndex()).LanguageName);
+    if (!QFileInfo::exists(ExecutableFolder() + name))
+        name = Settings::ManualFile;
+    const QString path = ExistingProgramFile(name);
+    if (!path.isEmpty())
+        Shell::open(QUrl::fromLocalFile(path));
+}
 
-void TForm1::OpenProgramFile(const QString &name)
+QString TForm1::ExistingProgramFile(const QString &name)
 {
     const QString path = ExecutableFolder() + name;
     // The desktop would fail silently on a missing file: say which one is missing.
     if (!QFileInfo::exists(path)) {
         Dialogs::error(GetLangMessage(Lang_FileNotFound) + path, this);
-        return;
+        return QString();
     }
-    Shell::open(QUrl::fromLocalFile(path));
+    return path;
 }
 
 void TForm1::Wiki1Click()

@@ -1,8 +1,5 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
-#include "lang/LANG_Lokalize.h"
-#include "lang/Lang_EngUS.h"
-
 #include "platform/richview/RVLanguage.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -52,13 +49,8 @@ QAction *TsrvActionsResource::make(QAction *&field, const char *name, const QStr
     field->setObjectName(QLatin1String(name));
     m_all.append(field);
     field->setEnabled(false); // until an editor is bound
-    if (offered) {
+    if (offered)
         m_offered.append(field);
-    } else {
-        // Visible in menus, but plainly not there yet.
-        field->setToolTip(text + notAvailableHint());
-        field->setStatusTip(field->toolTip());
-    }
     return field;
 }
 
@@ -146,11 +138,8 @@ void TsrvActionsResource::localize()
         {rvActionSaveAs1, Text::SaveAs}, {rvActionExport1, Text::Export}, {srvActionPrint1, Text::Print},
         {srvActionPreview1, Text::PrintPreview}, {srvActionThumbnails1, Text::Thumbnails},
         {srvActionPageSetup1, Text::PageSetup}};
-    for (const auto &[action, id] : texts) {
+    for (const auto &[action, id] : texts)
         action->setText(RVLanguage::text(id));
-        if (!m_offered.contains(action))
-            action->setToolTip(action->text().remove('&') + notAvailableHint());
-    }
     localizeCommands();
     localizePageActions();
 }
@@ -158,9 +147,4 @@ void TsrvActionsResource::localize()
 int TsrvActionsResource::GetHyperlinkStyleNo(SRichViewEdit *editor)
 {
     return editor->styleSheet().findOrAddHyperlinkStyle(-1);
-}
-
-QString TsrvActionsResource::notAvailableHint()
-{
-    return LanguageCount() > 0 ? GetLangMessage(Lang_NotAvailable) : QString::fromUtf16(EngUSMessages[Lang_NotAvailable]);
 }

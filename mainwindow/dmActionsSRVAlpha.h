@@ -57,16 +57,11 @@ struct TEditDialogs {
 };
 
 // The editor's action module: the editing commands of the paged editor that
-// menus, tool bars and the pop-up menu share. Commands the editor layer does
-// not offer yet exist as disabled actions marked as not available.
+// menus, tool bars and the pop-up menu share.
 class TsrvActionsResource : public QObject {
     Q_OBJECT
 public:
     explicit TsrvActionsResource(QObject *parent = nullptr);
-
-    // The tip suffix of a command not offered yet, in the current language
-    // (English before any language is registered).
-    static QString notAvailableHint();
 
     // Binds the actions to the editor whose commands they run.
     void setEditor(SRichViewEdit *editor);
@@ -115,7 +110,7 @@ public:
             *rvActionEditFooter1 = nullptr, *rvActionMainText1 = nullptr, *rvActionShowSpecialCharacters1 = nullptr,
             *rvActionItemProperties1 = nullptr, *rvActionRemoveHyperlinks1 = nullptr;
 
-    // Not offered by the editor layer yet.
+    // File, print and page set-up commands (dmActionsSRVAlpha_Pages.cpp).
     QAction *rvActionNew1 = nullptr, *rvActionOpen1 = nullptr, *rvActionSave1 = nullptr,
             *rvActionSaveAs1 = nullptr, *rvActionExport1 = nullptr, *srvActionPrint1 = nullptr,
             *srvActionPreview1 = nullptr, *srvActionThumbnails1 = nullptr, *srvActionPageSetup1 = nullptr;
@@ -188,7 +183,7 @@ private:
     void updatePageStates();
     QList<QAction *> layoutActions() const;
     void localizePageActions();
-    // Marks an action as offered by the editor layer (no "not available" hint).
+    // Marks an action as offered by the editor layer.
     void offer(QAction *action);
 
     enum class Needs { Nothing, Editor, Selection, Table };

@@ -143,9 +143,6 @@ void TsrvActionsResource::localizePageActions()
     srvActionLayoutWeb1->setText(text(Text::WebLayout));
     srvActionLayoutPrint1->setText(text(Text::PrintLayout));
     srvActionQuickPrint1->setText(text(Text::QuickPrint));
-    for (QAction *a : {srvActionQuickPrint1})
-        if (!m_offered.contains(a))
-            a->setToolTip(a->text().remove('&') + notAvailableHint());
 }
 
 QList<QAction *> TsrvActionsResource::layoutActions() const

@@ -34,11 +34,17 @@ QString englishTextTooLong(int maxChars)
     return QStringLiteral("The text is too long for its field (at most %1 characters). Nothing was saved.").arg(maxChars);
 }
 
+QString englishFileNotFound(const QString &file)
+{
+    return QStringLiteral("Database file not found: %1").arg(file);
+}
+
 } // namespace
 
 QString (*DbMessages::Conflict)() = englishConflict;
 QString (*DbMessages::TextTooLong)(int) = englishTextTooLong;
 QString (*DbMessages::StatementTooLong)() = englishStatementTooLong;
+QString (*DbMessages::FileNotFound)(const QString &) = englishFileNotFound;
 
 // ---------------------------------------------------------------- status vectors
 
@@ -256,7 +262,7 @@ void DbConnection::Connect()
     // Without a server the engine would go on to try a local server for a file it
     // cannot find itself; say plainly what is missing instead.
     if (host.isEmpty() && !QFileInfo::exists(Database))
-        throw DatabaseError(QStringLiteral("Database file not found: %1").arg(Database));
+        throw DatabaseError(DbMessages::FileNotFound(Database));
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     addDpbText(dpb, isc_dpb_user_name, User);

@@ -51,6 +51,7 @@ struct DbMessages {
     static QString (*Conflict)();
     static QString (*TextTooLong)(int maxChars);
     static QString (*StatementTooLong)();
+    static QString (*FileNotFound)(const QString &file);
 };
 
 // One Firebird connection through the engine's own client library. An empty

@@ -2,12 +2,23 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace Shell {
 namespace {
 bool recording = false;
 QList<QUrl> calls;
+QList<QStringList> programs;
 } // namespace
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    if (recording) {
+        programs.append(QStringList{program} + arguments);
+        return true;
+    }
+    return QProcess::startDetached(program, arguments);
+}
 
 bool open(const QUrl &url)
 {
@@ -34,6 +45,11 @@ QUrl urlFromText(const QString &text)
 
 void setRecording(bool on) { recording = on; }
 QList<QUrl> recorded() { return calls; }
-void clearRecorded() { calls.clear(); }
+QList<QStringList> recordedPrograms() { return programs; }
+void clearRecorded()
+{
+    calls.clear();
+    programs.clear();
+}
 
 } // namespace Shell

@@ -7,6 +7,7 @@
 #include "store/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 TVelmarData *VelmarData = nullptr;
@@ -30,6 +31,12 @@ TVelmarData::~TVelmarData() = default;
 QString TVelmarData::SettingsFileName(const QString &folder)
 {
     return folder + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+}
+
+QString TVelmarData::StartupDatabaseMessage(const QString &failed, const QString &reason, const QString &folder)
+{
+    return failed + QStringLiteral("\n\n") + GetLangMessage(Msg_StartupReason) + reason + QStringLiteral("\n\n") +
+           GetLangMessage(Msg_StartupAdvice).arg(QDir::toNativeSeparators(SettingsFileName(folder)));
 }
 
 bool TVelmarData::LoadDataLogin(const QString &FilePath)
@@ -57,8 +64,8 @@ bool TVelmarData::LoadDataLogin(const QString &FilePath)
         const QString target = connecting->HostName.isEmpty()
                                    ? connecting->Database
                                    : connecting->HostName + QLatin1Char(':') + connecting->Database;
-        Dialogs::error(GetLangMessage(UnableToConnectToDatabase) + QStringLiteral("\n\n") + target +
-                       QStringLiteral("\n") + e.message());
+        Dialogs::error(StartupDatabaseMessage(GetLangMessage(UnableToConnectToDatabase) + QStringLiteral(": ") + target,
+                                              e.message(), FilePath));
         return false;
     }
     m_lastConnectError.clear();
@@ -75,6 +82,7 @@ void Data_Initialization()
     DbMessages::Conflict = [] { return GetLangMessage(Msg_ConcurrentChange); };
     DbMessages::TextTooLong = [](int maxChars) { return GetLangMessage(Msg_TextTooLong).arg(maxChars); };
     DbMessages::StatementTooLong = [] { return GetLangMessage(Msg_StatementTooLong); };
+    DbMessages::FileNotFound = [](const QString &file) { return GetLangMessage(Msg_DatabaseFileNotFound).arg(file); };
     HistoryList = new TMyList;
     HistoryList->fIDList = 1;
     HeartList = new TMyList;

@@ -47,10 +47,14 @@ public:
 
     // Reads [DB] of the settings file named like the executable in FilePath
     // (a folder with a trailing "/") and opens both connections. False after
-    // the message "Unable to connect to database".
+    // the message "Unable to connect to database" with its reason and advice.
     bool LoadDataLogin(const QString &FilePath);
     // The settings file's name for a folder: the executable's name with ".ini".
     static QString SettingsFileName(const QString &folder);
+    // A database failure at start-up, in the current language: what failed,
+    // the engine's reason, and what to check (the settings file in folder,
+    // the server, the files' rights).
+    static QString StartupDatabaseMessage(const QString &failed, const QString &reason, const QString &folder);
     // The database error behind the last failed LoadDataLogin (not shown to the user).
     QString LastConnectError() const { return m_lastConnectError; }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with debug info).
+# Configures and builds into build/ (Release with debug info): everything, or
+# only the targets named (tools/run.sh names the program and what it runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -7,4 +8,6 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 # VELMAR_JOBS caps the parallel compiles when several checkouts build at once.
-cmake --build build -j"${VELMAR_JOBS:-$(nproc)}"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j"${VELMAR_JOBS:-$(nproc)}" "${targets[@]}"

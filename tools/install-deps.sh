@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs (and, with --test, the ones
 # the test suite needs) when they are missing. Runs apt-get as root or via sudo.
+# fonts-liberation2 draws the documents' Arial, Times New Roman and Courier New
+# with the same metrics; the tests see only the font packages named here.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev libfbclient2
-          firebird3.0-utils firebird3.0-server-core fonts-dejavu-core qt6-translations-l10n)
+          firebird3.0-utils firebird3.0-server-core qt6-translations-l10n
+          fonts-liberation2 fonts-dejavu-core)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(firebird3.0-server procps pandoc poppler-utils openssl libreoffice-writer-nogui)
+  packages+=(firebird3.0-server procps pandoc poppler-utils openssl fontconfig libreoffice-writer-nogui)
 fi
 missing=()
 for p in "${packages[@]}"; do

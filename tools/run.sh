@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 tools/install-deps.sh
-tools/build.sh
+# The program and the tools this script runs; the tests are tools/test.sh's.
+tools/build.sh velmar-program
 export FIREBIRD_LOCK=$top/run/fblock
 mkdir -p "$FIREBIRD_LOCK"
 if [ ! -e run/db/MAINDATA.FDB ]; then

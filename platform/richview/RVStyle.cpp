@@ -1,5 +1,8 @@
 #include "platform/richview/RVStyle.h"
 
+#include "platform/richview/RVFontFamilies.h"
+
+#include <QCoreApplication>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -199,3 +202,11 @@ int RVStyle::findOrAddHyperlinkStyle(int baseNo)
     link.name = base.name + QStringLiteral(" Link");
     return findOrAddTextStyle(link);
 }
+
+// Every program that lays out styled text draws the style sheets' font names
+// with the installed families of the same metrics.
+static void installFontFamilies()
+{
+    RVFontFamilies::install();
+}
+Q_COREAPP_STARTUP_FUNCTION(installFontFamilies)

@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(data.ZConnection1.Database, QString("/nonexistent/DataMAINDATA.FDB"));
         QCOMPARE(data.ZConnection2.Database, QString("/nonexistent/DataUSERDATA.FDB"));
         QCOMPARE(TestEnv::shownMessages().size(), 1);
-        QVERIFY(TestEnv::shownMessages().first().startsWith("Unable to connect to database\n\n"));
+        QVERIFY(TestEnv::shownMessages().first().startsWith("Unable to connect to database: "));
         QVERIFY(TestEnv::shownMessages().first().contains("/nonexistent/DataMAINDATA.FDB"));
     }
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
         // One error box naming the database that failed and the driver's reason.
         QCOMPARE(TestEnv::shownMessages().size(), 1);
         const QString shown = TestEnv::shownMessages().first();
-        QVERIFY(shown.startsWith("Unable to connect to database\n\n"));
+        QVERIFY(shown.startsWith("Unable to connect to database: "));
         QCOMPARE(TestEnv::shownKinds(), QList<Dialogs::Kind>{Dialogs::Kind::Error});
         QVERIFY(!data.LastConnectError().isEmpty());
         QVERIFY2(shown.contains(data.LastConnectError()), qPrintable(shown));

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!form.FormShow());
         // In the stored language: Czech when no options exist yet.
         QCOMPARE(TestEnv::shownMessages().size(), 1);
-        QVERIFY(TestEnv::shownMessages().first().startsWith("Nemohu se připojit k databázi\n\n"));
+        QVERIFY(TestEnv::shownMessages().first().startsWith("Nemohu se připojit k databázi: "));
         QVERIFY(!form.StartupCompleted());
         HeartList->Add(7, "favourite", "System");
         HistoryList->Add(8, "recent", "User");

@@ -27,15 +27,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<bool>("errorBoxOpen");
-        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-        QTest::newRow("SIGINT") << int(SIGINT) << false;
-        // The tree cannot be read at start-up: an error box waits for an answer.
-        QTest::newRow("SIGTERM, an error box open") << int(SIGTERM) << true;
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false << 0;
+        QTest::newRow("SIGINT") << int(SIGINT) << false << 0;
+        // The tree cannot be read at start-up: an error box waits for an answer,
+        // and the start-up has failed.
+        QTest::newRow("SIGTERM, an error box open") << int(SIGTERM) << true << 1;
     }
     void signalClosesAsExitDoes()
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, errorBoxOpen);
+        QFETCH(int, status);
         TestEnv env;
         if (errorBoxOpen) {
             auto data = env.connect();
@@ -74,7 +77,7 @@ private Q_SLOTS:
             QFAIL("the program did not end on the signal");
         }
         QCOMPARE(velmar.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(velmar.exitCode(), 0);
+        QCOMPARE(velmar.exitCode(), status);
 
         // The clean close rewrote the lists and options.
         const TIniFile heart(data + "HeartList.ini");

@@ -330,32 +330,58 @@ private Q_SLOTS:
         QCOMPARE(bookmarks.size(), 1);
     }
 
-    void helpAndManualOpenFromTheProgramFolder()
+    void helpAndManualOpenInTheProgramsLanguage_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("manual");
+        QTest::newRow("Czech") << "Czech" << "cs" << "Velmar.pdf";
+        QTest::newRow("Slovak") << "Slovak" << "sk" << "Velmar_SK.pdf";
+        QTest::newRow("English") << "English (US)" << "en" << "Velmar_EN.pdf";
+    }
+    void helpAndManualOpenInTheProgramsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QFETCH(QString, manual);
         TestEnv env;
         TForm1 form;
-        const QStringList files = {ExecutableFolder() + "Velmar_Help.exe", ExecutableFolder() + "Velmar.pdf"};
-        // Missing: each says which file it misses, nothing is opened.
+        const QString before = LanguageAt(CurrentLanguageIndex()).LanguageName;
+        SetCurrentLanguage(language);
+        auto restore = qScopeGuard([&] { SetCurrentLanguage(before); });
+        const QString help = ExecutableFolder() + "Velmar_Help";
+        const QString czechManual = ExecutableFolder() + "Velmar.pdf";
+        const QString languageManual = ExecutableFolder() + manual;
+        // Missing: each says which file it misses, nothing is started or opened.
         TestEnv::shownMessages().clear();
         Shell::clearRecorded();
         form.Help2Click();
         form.NpovdaPDF1Click();
         QVERIFY(Shell::recorded().isEmpty());
-        QCOMPARE(TestEnv::shownMessages(),
-                 QStringList({GetLangMessage(Lang_FileNotFound) + files[0], GetLangMessage(Lang_FileNotFound) + files[1]}));
+        QVERIFY(Shell::recordedPrograms().isEmpty());
+        QCOMPARE(TestEnv::shownMessages(), QStringList({GetLangMessage(Lang_FileNotFound) + help,
+                                                        GetLangMessage(Lang_FileNotFound) + czechManual}));
 
-        for (const QString &file : files) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        QStringList files{help, czechManual};
         auto removeFiles = qScopeGuard([&] {
-            for (const QString &file : files)
+            for (const QString &file : std::as_const(files))
                 QFile::remove(file);
         });
+        auto create = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(create(help) && create(czechManual));
+        // Only the Czech manual there: it stands in for the language's own.
+        form.NpovdaPDF1Click();
+        files.append(languageManual);
+        QVERIFY(create(languageManual));
         form.Help2Click();
         form.NpovdaPDF1Click();
         form.Wiki1Click(); // nothing selected: nothing opens
-        QCOMPARE(Shell::recorded(), QList<QUrl>({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])}));
+        QCOMPARE(Shell::recordedPrograms(), QList<QStringList>({{help, "--lang", code}}));
+        QCOMPARE(Shell::recorded(),
+                 QList<QUrl>({QUrl::fromLocalFile(czechManual), QUrl::fromLocalFile(languageManual)}));
     }
 };
 

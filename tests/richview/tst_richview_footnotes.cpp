@@ -286,7 +286,7 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("undone");
     QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
-    // Twelve: the marks renumbered from 9 to 10 and on grow a digit.
+    // At least twelve: the marks renumbered from 9 to 10 and on grow a digit.
     QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false;
     QTest::newRow("endnotes added, then undone") << true << 12 << true;
 }
@@ -313,10 +313,15 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
     // In the middle of the text: paragraph 45 is near the first page's foot.
     const QTextCursor at = text->find(QStringLiteral("Paragraph 45 of"));
     QVERIFY(!at.isNull());
-    for (int i = 0; i < count; ++i) {
+    // At least count notes; endnotes that are kept go on until the last page
+    // overflows, however much room the fonts' metrics left on it.
+    const bool untilNewPage = endnote && !undone;
+    for (int i = 0; i < count || (untilNewPage && i < 200 && view.pageCount() == pagesBefore); ++i) {
         view.textCursor().setPosition(at.block().position() + 12);
         RVEditCommands::insertNote(view, endnote, noteText(100 + i, endnote ? 2 : 30));
         view.viewport()->repaint();
+        if (untilNewPage && i + 1 >= count)
+            waitForLayout(view);
     }
     while (undone && view.canUndo())
         view.undo();

@@ -371,7 +371,9 @@ void TestRichViewView::rotatedCell_drawnTurnedAndRowFitsText()
         QVERIFY(std::abs(ink.width() - upright.height()) <= 3);
         QVERIFY(height >= upright.width());
     } else {
-        QCOMPARE(ink.size(), upright.size());
+        // Turned half round, a glyph edge may fall on the other side of a pixel.
+        QVERIFY2(std::abs(ink.width() - upright.width()) <= 1 && std::abs(ink.height() - upright.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
         QCOMPARE(height, uprightHeight);
     }
     // 90 reads upwards, 270 downwards: the first letter at the bottom or the top.

@@ -7,6 +7,8 @@
 // stop: Esc is pressed while it is read.
 // "tabs" (after edit): indents and a stop of each kind for the caret's paragraph, and a tabbed line.
 // "searchwin:TEXT": the search tool window finds TEXT; its picture goes to OUT-search.png.
+// help:FILE opens the help viewer on FILE in the program's language; helpfind:WORDS
+// searches it; the picture is then the viewer's.
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
 // loaded: waits until the opened body is laid out whole; page:N scrolls the editor to page N;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
@@ -31,6 +33,8 @@
 #include "store/Data.h"
 #include "store/Options.h"
 #include "tools/shot/WindowCatalogue.h"
+#include "tools/help/HelpWindow.h"
+#include "lang/LANG_Lokalize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +74,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const QString out = args.value(0, "shot.png");
     bool taken = false;
+    std::unique_ptr<HelpWindow> help;
     int result = 0;
     {
         ProgramSession session;
@@ -218,6 +223,13 @@ int main(int argc, char **argv)
                     });
                     form.LoadFromDatabase("System", p.value(1).toInt(), -1, QString(), 0, false);
                 }
+                else if (p[0] == "help") {
+                    help = std::make_unique<HelpWindow>(LanguageAt(CurrentLanguageIndex()).Messages);
+                    help->show();
+                    help->open(step.section(':', 1));
+                } else if (p[0] == "helpfind" && help) {
+                    help->searchFor(step.section(':', 1));
+                }
                 else if (p[0] == "hit") {
                     form.ListView2->setCurrentIndex(form.SearchResults->index(p.value(1).toInt()));
                     form.ListView2DblClick();
@@ -225,7 +237,9 @@ int main(int argc, char **argv)
                 app.processEvents();
             }
             QTimer::singleShot(700, &form, [&] {
-                if (!taken)
+                if (help)
+                    help->grab().save(out);
+                else if (!taken)
                     form.grab().save(out);
                 form.close();
             });

@@ -138,6 +138,8 @@ TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocList
     }
     if ((!done && !intact) || cursor->AtEnd())
         dropCursor(); // a statement cancelled half-way reads no further
+    else if (!done)
+        m_held = true; // Esc: placeholders shown ask for nothing until the view scrolls on
     return outcome;
 }
 
@@ -211,9 +213,7 @@ void TDocListModel::readWanted()
     const int wanted = std::exchange(m_wanted, -1);
     // A page beyond the last row shown: a few steps down read nothing more.
     const std::optional<ReadOutcome> outcome = appendForTheView(qsizetype(wanted) + PageRows - m_rows.Size());
-    if (outcome == ReadOutcome::Stopped && m_cursor) {
-        m_held = true; // Esc: the placeholders stay until the view scrolls on
-    } else if (outcome == ReadOutcome::Later) {
+    if (outcome == ReadOutcome::Later) {
         // Another read is under way: asked again a moment later.
         const int fill = m_fills;
         QTimer::singleShot(RetryMs, this, [this, fill, wanted] {

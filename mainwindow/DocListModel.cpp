@@ -25,15 +25,17 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
     m_runner = std::move(runner);
     m_count.reset();
+    m_stopCounting = nullptr;
     m_expected = -1;
     m_wanted = -1;
     m_held = false;
     endResetModel();
 }
 
-void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count)
+void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count, std::function<void()> stopCounting)
 {
     m_count = std::move(count);
+    m_stopCounting = std::move(stopCounting);
     showExpectedRows();
 }
 
@@ -151,6 +153,9 @@ void TDocListModel::FetchUpTo(int row)
 
 bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
 {
+    // A count still running would only slow this read down.
+    if (m_cursor && m_count && m_count->Rows.load() < 0 && m_stopCounting)
+        m_stopCounting();
     return append(std::numeric_limits<qsizetype>::max(), bodies) == ReadOutcome::Done && !m_cursor;
 }
 

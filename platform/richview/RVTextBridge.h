@@ -68,6 +68,7 @@ enum Property {
     FieldKind = QTextFormat::UserProperty + 70,   // RVField of a page-number item
     CellBorderWidth,                              // a cell's own border, when it has one
     CellBorderColor,
+    CellSideLines,                                // width and colour of each side that has its own
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,

@@ -10,6 +10,7 @@
 //   lo         LibreOffice's own round trip of its RTF, for comparison
 // The last three go through LibreOffice once per direction (skipped where it is
 // not installed) and are read back with our reader.
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVHtmlExport.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
@@ -23,7 +24,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <QTextList>
 #include <QtTest>
+
+char *toString(const RVCellLine &l)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1 px %2").arg(l.width).arg(l.color.name())));
+}
 
 namespace {
 QString interopFile(const QString &name) { return QStringLiteral(VELMAR_INTEROP_DIR "/") + name; }
@@ -361,6 +369,10 @@ private Q_SLOTS:
     void pdf_data();
     void pdf();
     void pdf_textLayerHoldsEachLineOnce();
+    void listLevelsCountAgainUnderEachItem_data();
+    void listLevelsCountAgainUnderEachItem();
+    void cellSidesKeepTheirOwnLines_data();
+    void cellSidesKeepTheirOwnLines();
     void cleanupTestCase();
 };
 
@@ -644,6 +656,189 @@ void TestRichViewInterop::pdf_textLayerHoldsEachLineOnce()
     for (int i = 1; i <= 300; ++i)
         expected += 1 + 4 + i % 37;
     QCOMPARE(words.size(), expected);
+}
+
+// Two levels of one list, as word processors write them.
+const char kNestedList[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
+{\*\listtable{\list\listtemplateid1
+{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}
+{\listlevel\levelnfc4\levelstartat1{\leveltext\'02\'01.;}{\levelnumbers\'01;}\fi-360\li1440}\listid7}}
+{\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}
+\pard\ls1\ilvl0 Jedna\par
+\pard\ls1\ilvl1 Jedna A\par
+\pard\ls1\ilvl1 Jedna B\par
+\pard Mezi nimi\par
+\pard\ls1\ilvl0 Dva\par
+\pard\ls1\ilvl1 Dva A\par
+\pard\ls1\ilvl0 T\u345\'3fi\par
+})";
+
+void TestRichViewInterop::listLevelsCountAgainUnderEachItem_data()
+{
+    QTest::addColumn<QString>("output");
+    for (const char *output : {"view", "rtf", "rtf through LibreOffice", "pdf"})
+        QTest::newRow(output) << QString::fromLatin1(output);
+}
+
+// A second level counts from its start again under each item of the first.
+void TestRichViewInterop::listLevelsCountAgainUnderEachItem()
+{
+    QFETCH(QString, output);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kNestedList, doc, &error), qPrintable(error));
+    QStringList want = {"1. Jedna", "a. Jedna A", "b. Jedna B", "2. Dva", "a. Dva A", "3. Tři"};
+    QStringList got;
+    static const QRegularExpression item(QStringLiteral("^\\s*(\\w\\.)\\s+(\\w.*\\S)\\s*$"));
+    const auto items = [&](const QString &text) {
+        for (const QString &line : text.split('\n'))
+            if (const auto m = item.match(line); m.hasMatch())
+                got << m.captured(1) + ' ' + m.captured(2);
+    };
+    if (output == QLatin1String("view")) {
+        const RVPagedText text(doc);
+        for (QTextBlock b = text.textDocument()->begin(); b.isValid(); b = b.next())
+            if (b.textList())
+                got << b.textList()->itemText(b) + ' ' + b.text();
+    } else if (output == QLatin1String("pdf")) {
+        if (!haveTool("pdftotext"))
+            QSKIP("poppler-utils (pdftotext) are not installed");
+        const QString path = m_dir.filePath(QStringLiteral("list.pdf"));
+        QCOMPARE(writePdf(doc, path), QString());
+        items(pdfPages(path).join('\n'));
+    } else {
+        const QByteArray rtf = RVRtfWriter::write(doc);
+        if (output == QLatin1String("rtf")) {
+            // The markers written for readers without lists, in order.
+            static const QRegularExpression marker(QStringLiteral("\\{\\\\listtext\\\\pard\\\\plain ([^\\\\]*)\\\\tab\\}"));
+            for (auto it = marker.globalMatch(QString::fromLatin1(rtf)); it.hasNext();)
+                got << it.next().captured(1);
+            for (QString &w : want)
+                w = w.section(' ', 0, 0);
+        } else {
+            if (!haveTool("soffice"))
+                QSKIP("LibreOffice (soffice) is not installed");
+            // LibreOffice numbers the list itself in its text export.
+            const QString in = m_dir.filePath(QStringLiteral("list.rtf"));
+            QVERIFY(writeFile(in, rtf));
+            QProcess p;
+            p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=")
+                                                     + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
+                                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                                                 m_dir.filePath(QStringLiteral("txt")), in});
+            QVERIFY(p.waitForFinished(180000) && p.exitCode() == 0);
+            items(QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("txt/list.txt")))));
+        }
+    }
+    QCOMPARE(got, want);
+}
+
+// A cell whose four sides differ (red 2.25 pt, none, blue 0.75 pt, green 1.5 pt)
+// beside one with the table's thin black lines.
+const char kSidesRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
+{\colortbl;\red0\green0\blue0;\red255\green0\blue0;\red0\green0\blue255;\red0\green255\blue0;}
+\trowd\clbrdrt\brdrs\brdrw45\brdrcf2\clbrdrl\brdrnone\clbrdrb\brdrs\brdrw15\brdrcf3\clbrdrr\brdrs\brdrw30\brdrcf4\cellx3000
+\clbrdrt\brdrs\brdrw15\brdrcf1\clbrdrl\brdrs\brdrw15\brdrcf1\clbrdrb\brdrs\brdrw15\brdrcf1\clbrdrr\brdrs\brdrw15\brdrcf1\cellx6000
+\pard\intbl Strany\cell\pard\intbl Tabulka\cell\row
+\pard Konec\par
+})";
+
+void TestRichViewInterop::cellSidesKeepTheirOwnLines_data()
+{
+    QTest::addColumn<QString>("output");
+    for (const char *output : {"read", "stored body", "view", "rtf", "rtf through LibreOffice", "html", "pdf"})
+        QTest::newRow(output) << QString::fromLatin1(output);
+}
+
+void TestRichViewInterop::cellSidesKeepTheirOwnLines()
+{
+    QFETCH(QString, output);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kSidesRtf, doc, &error), qPrintable(error));
+    // Pixels and colour of each side: left, top, right, bottom.
+    const QList<RVCellLine> want = {{0, Qt::black}, {3, Qt::red}, {2, Qt::green}, {1, Qt::blue}};
+    QList<RVCellLine> got;
+    const auto linesOf = [&](const RVDocument &d) {
+        for (const RVItem &it : d.items())
+            if (it.table) {
+                for (const RVCellSide side : kCellSides) {
+                    RVCellLine line = cellLine(*it.table, it.table->cell(0, 0), side);
+                    if (line.width == 0)
+                        line.color = Qt::black; // no line has no colour
+                    got << line;
+                }
+                QCOMPARE(cellLine(*it.table, it.table->cell(0, 1), rvcsLeft), (RVCellLine{1, Qt::black}));
+                return;
+            }
+        QFAIL("no table");
+    };
+    if (output == QLatin1String("read")) {
+        linesOf(doc);
+    } else if (output == QLatin1String("stored body")) {
+        RVDocument back;
+        QCOMPARE(int(RVBodyFormat::load(RVBodyFormat::save(doc), back)), int(RVBodyFormat::LoadStatus::Loaded));
+        linesOf(back);
+    } else if (output == QLatin1String("view")) {
+        const RVPagedText text(doc);
+        QTextTable *table = nullptr;
+        for (QTextFrame *f : text.textDocument()->rootFrame()->childFrames())
+            if (!table)
+                table = qobject_cast<QTextTable *>(f);
+        QVERIFY(table);
+        const QTextTableCellFormat f = table->cellAt(0, 0).format().toTableCellFormat();
+        const auto side = [](qreal width, const QBrush &brush) {
+            return RVCellLine{int(width), width > 0 ? brush.color() : QColor(Qt::black)};
+        };
+        got << side(f.leftBorder(), f.leftBorderBrush()) << side(f.topBorder(), f.topBorderBrush())
+            << side(f.rightBorder(), f.rightBorderBrush()) << side(f.bottomBorder(), f.bottomBorderBrush());
+    } else if (output == QLatin1String("html")) {
+        const QString path = m_dir.filePath(QStringLiteral("sides.html"));
+        QVERIFY2(RVHtmlExport::exportFile(doc, path, {}, &error), qPrintable(error));
+        const QString html = QString::fromUtf8(readFile(path));
+        QVERIFY2(html.contains(QStringLiteral("border-top:3px solid #ff0000;border-right:2px solid #00ff00;"
+                                              "border-bottom:1px solid #0000ff;border-left:none;")),
+                 qPrintable(html));
+        return;
+    } else if (output == QLatin1String("pdf")) {
+        if (!haveTool("pdftoppm"))
+            QSKIP("poppler-utils (pdftoppm) are not installed");
+        const QString path = m_dir.filePath(QStringLiteral("sides.pdf"));
+        QCOMPARE(writePdf(doc, path), QString());
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), path, m_dir.filePath(QStringLiteral("sides"))});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        const QImage page(m_dir.filePath(QStringLiteral("sides.png")));
+        QVERIFY(!page.isNull());
+        // Each side's colour is drawn, as a line as long as the cell.
+        for (const QColor &c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QColor px = page.pixelColor(x, y);
+                    count += std::abs(px.red() - c.red()) + std::abs(px.green() - c.green()) + std::abs(px.blue() - c.blue()) < 90;
+                }
+            QVERIFY2(count > 10, qPrintable(c.name()));
+        }
+        return;
+    } else {
+        RVDocument back;
+        QByteArray rtf = RVRtfWriter::write(doc);
+        if (output == QLatin1String("rtf through LibreOffice")) {
+            if (!haveTool("soffice"))
+                QSKIP("LibreOffice (soffice) is not installed");
+            const QString in = m_dir.filePath(QStringLiteral("sides.rtf"));
+            QVERIFY(writeFile(in, rtf));
+            const QString out = m_dir.filePath(QStringLiteral("sides-out"));
+            QVERIFY(soffice({in}, out, m_dir.filePath(QStringLiteral("profile"))));
+            rtf = readFile(out + QStringLiteral("/sides.rtf"));
+        }
+        QVERIFY2(RVRtfReader::read(rtf, back, &error), qPrintable(error));
+        linesOf(back);
+    }
+    QCOMPARE(got, want);
 }
 
 void TestRichViewInterop::cleanupTestCase()

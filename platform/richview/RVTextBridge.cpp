@@ -79,6 +79,7 @@ struct LevelState {
     QList<int> positions;
     bool fresh = true; // the cursor stands in an empty block no item uses yet
     bool afterTable = false;
+    double spaceAfter = -1; // the space after the paragraph before, -1 when a table or nothing is before
 };
 
 class Builder
@@ -114,6 +115,7 @@ public:
             positions.append(tableRows(c, it, path, i, fresh, 0, t.rows, tableFormat(*m_ctx.style, it, serial)));
             fresh = true;
             state.afterTable = true;
+            state.spaceAfter = -1;
             return;
         }
         // The text layout puts an empty block that directly follows a table
@@ -129,6 +131,11 @@ public:
             QTextCharFormat cf = charFormat(it, serial);
             if (it.kind == RVItemKind::Break)
                 markBreak(bf, it);
+            // Space after a paragraph and space before the next add up, as word
+            // processors have it; the layout would take only the larger.
+            if (!fresh && state.spaceAfter > 0)
+                bf.setTopMargin(bf.topMargin() + state.spaceAfter);
+            state.spaceAfter = bf.bottomMargin();
             if (fresh) {
                 c.setBlockFormat(bf);
                 c.setBlockCharFormat(cf);

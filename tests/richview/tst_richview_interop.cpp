@@ -373,6 +373,8 @@ private Q_SLOTS:
     void listLevelsCountAgainUnderEachItem();
     void cellSidesKeepTheirOwnLines_data();
     void cellSidesKeepTheirOwnLines();
+    void spaceBetweenParagraphsAddsUp_data();
+    void spaceBetweenParagraphsAddsUp();
     void cleanupTestCase();
 };
 
@@ -839,6 +841,72 @@ void TestRichViewInterop::cellSidesKeepTheirOwnLines()
         linesOf(back);
     }
     QCOMPARE(got, want);
+}
+
+// Space after 20 pt then before 10 pt; before 30 pt alone.
+const char kSpacedRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}
+\paperw11906\paperh16838\margl1134\margr1134\margt1134\margb1134
+\pard\plain\f0\fs22 Alfa\par
+\pard\plain\f0\fs22 Beta\par
+\pard\plain\f0\fs22\sa400 Gama\par
+\pard\plain\f0\fs22\sb200 Delta\par
+\pard\plain\f0\fs22 Epsilon\par
+\pard\plain\f0\fs22\sb600 Zeta\par
+})";
+
+// The tops of the words of a PDF's first page, by word, in points.
+QHash<QString, double> wordTops(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QHash<QString, double> tops;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*>([^<]+)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        tops.insert(m.captured(2), m.captured(1).toDouble());
+    }
+    return tops;
+}
+
+void TestRichViewInterop::spaceBetweenParagraphsAddsUp_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("ours") << "ours";
+    QTest::newRow("LibreOffice, for reference") << "lo";
+}
+
+// The space between two paragraphs is the one's space after plus the other's
+// space before, as LibreOffice and Word lay them out.
+void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
+{
+    QFETCH(QString, writer);
+    if (!haveTool("pdftotext"))
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    QString pdf = m_dir.filePath(QStringLiteral("spaced.pdf"));
+    if (writer == QLatin1String("ours")) {
+        RVDocument doc;
+        QString error;
+        QVERIFY2(RVRtfReader::read(kSpacedRtf, doc, &error), qPrintable(error));
+        QCOMPARE(writePdf(doc, pdf), QString());
+    } else {
+        if (!haveTool("soffice"))
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString rtf = m_dir.filePath(QStringLiteral("spaced.rtf"));
+        QVERIFY(writeFile(rtf, kSpacedRtf));
+        QProcess p;
+        p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=")
+                                                 + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
+                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                             QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("lo")), rtf});
+        QVERIFY(p.waitForFinished(180000) && p.exitCode() == 0);
+        pdf = m_dir.filePath(QStringLiteral("lo/spaced.pdf"));
+    }
+    const QHash<QString, double> top = wordTops(pdf);
+    QCOMPARE(top.size(), 6);
+    const double pitch = top["Beta"] - top["Alfa"];
+    QVERIFY2(std::abs(top["Delta"] - top["Gama"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Delta"] - top["Gama"] - pitch)));
+    QVERIFY2(std::abs(top["Zeta"] - top["Epsilon"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Zeta"] - top["Epsilon"] - pitch)));
 }
 
 void TestRichViewInterop::cleanupTestCase()

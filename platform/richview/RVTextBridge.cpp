@@ -131,10 +131,8 @@ public:
             QTextCharFormat cf = charFormat(it, serial);
             if (it.kind == RVItemKind::Break)
                 markBreak(bf, it);
-            // Space after a paragraph and space before the next add up, as word
-            // processors have it; the layout would take only the larger.
             if (!fresh && state.spaceAfter > 0)
-                bf.setTopMargin(bf.topMargin() + state.spaceAfter);
+                addSpaceAbove(bf, state.spaceAfter);
             state.spaceAfter = bf.bottomMargin();
             if (fresh) {
                 c.setBlockFormat(bf);
@@ -835,8 +833,32 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
         f.setProperty(ParaBorderPadding, px(p.border.padding));
     }
     f.setTabPositions(tabPositions(p)); // also when none: merging clears old stops
+    f.setProperty(SpaceAbove, 0.0);       // also when none: merging clears an old one
     f.setProperty(ParaNo, paraNo);
     return f;
+}
+
+void addSpaceAbove(QTextBlockFormat &f, double above)
+{
+    f.setTopMargin(f.topMargin() - f.doubleProperty(SpaceAbove) + above);
+    f.setProperty(SpaceAbove, above);
+}
+
+void addUpSpacing(const QTextBlock &b)
+{
+    if (!b.isValid())
+        return;
+    const QTextBlock prev = b.previous();
+    const QTextCursor at(b), before(prev);
+    bool adjacent = prev.isValid() && at.currentFrame() == before.currentFrame();
+    if (const QTextTable *table = at.currentTable(); adjacent && table)
+        adjacent = table->cellAt(b.position()) == table->cellAt(prev.position());
+    const double above = adjacent ? prev.blockFormat().bottomMargin() : 0;
+    QTextBlockFormat f = b.blockFormat();
+    if (f.doubleProperty(SpaceAbove) == above)
+        return;
+    addSpaceAbove(f, above);
+    QTextCursor(b).setBlockFormat(f);
 }
 
 QTextListFormat listFormat(const RVStyle &style, int listNo, int level)

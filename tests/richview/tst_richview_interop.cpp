@@ -327,14 +327,15 @@ QMap<QString, Score> &scores()
 
 bool haveTool(const char *name) { return !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty(); }
 
-// LibreOffice converts every file to RTF in outDir, with a profile of its own.
-bool soffice(const QStringList &files, const QString &outDir, const QString &profile, const QStringList &extra = {})
+// LibreOffice converts every file to RTF (or another format) in outDir, with a profile of its own.
+bool soffice(const QStringList &files, const QString &outDir, const QString &profile, const QStringList &extra = {},
+             const QString &format = QStringLiteral("rtf"))
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                                                     QStringLiteral("--headless")}
-                                           + extra + QStringList{QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                                           + extra + QStringList{QStringLiteral("--convert-to"), format,
                                                                  QStringLiteral("--outdir"), outDir}
                                            + files);
     return p.waitForFinished(180000) && p.exitCode() == 0;
@@ -675,11 +676,17 @@ const char kNestedList[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
 \pard\ls1\ilvl0 T\u345\'3fi\par
 })";
 
-void TestRichViewInterop::listLevelsCountAgainUnderEachItem_data()
+// One row for each output a document goes to.
+void outputRows(std::initializer_list<const char *> outputs)
 {
     QTest::addColumn<QString>("output");
-    for (const char *output : {"view", "rtf", "rtf through LibreOffice", "pdf"})
+    for (const char *output : outputs)
         QTest::newRow(output) << QString::fromLatin1(output);
+}
+
+void TestRichViewInterop::listLevelsCountAgainUnderEachItem_data()
+{
+    outputRows({"view", "rtf", "rtf through LibreOffice", "pdf"});
 }
 
 // A second level counts from its start again under each item of the first.
@@ -723,13 +730,8 @@ void TestRichViewInterop::listLevelsCountAgainUnderEachItem()
             // LibreOffice numbers the list itself in its text export.
             const QString in = m_dir.filePath(QStringLiteral("list.rtf"));
             QVERIFY(writeFile(in, rtf));
-            QProcess p;
-            p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=")
-                                                     + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
-                                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
-                                                 m_dir.filePath(QStringLiteral("txt")), in});
-            QVERIFY(p.waitForFinished(180000) && p.exitCode() == 0);
+            QVERIFY(soffice({in}, m_dir.filePath(QStringLiteral("txt")), m_dir.filePath(QStringLiteral("profile")), {},
+                            QStringLiteral("txt:Text (encoded):UTF8")));
             items(QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("txt/list.txt")))));
         }
     }
@@ -748,9 +750,7 @@ const char kSidesRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
 
 void TestRichViewInterop::cellSidesKeepTheirOwnLines_data()
 {
-    QTest::addColumn<QString>("output");
-    for (const char *output : {"read", "stored body", "view", "rtf", "rtf through LibreOffice", "html", "pdf"})
-        QTest::newRow(output) << QString::fromLatin1(output);
+    outputRows({"read", "stored body", "view", "rtf", "rtf through LibreOffice", "html", "pdf"});
 }
 
 void TestRichViewInterop::cellSidesKeepTheirOwnLines()
@@ -871,20 +871,18 @@ QHash<QString, double> wordTops(const QString &pdf)
 
 void TestRichViewInterop::spaceBetweenParagraphsAddsUp_data()
 {
-    QTest::addColumn<QString>("writer");
-    QTest::newRow("ours") << "ours";
-    QTest::newRow("LibreOffice, for reference") << "lo";
+    outputRows({"ours", "LibreOffice, for reference"});
 }
 
 // The space between two paragraphs is the one's space after plus the other's
 // space before, as LibreOffice and Word lay them out.
 void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
 {
-    QFETCH(QString, writer);
+    QFETCH(QString, output);
     if (!haveTool("pdftotext"))
         QSKIP("poppler-utils (pdftotext) are not installed");
     QString pdf = m_dir.filePath(QStringLiteral("spaced.pdf"));
-    if (writer == QLatin1String("ours")) {
+    if (output == QLatin1String("ours")) {
         RVDocument doc;
         QString error;
         QVERIFY2(RVRtfReader::read(kSpacedRtf, doc, &error), qPrintable(error));
@@ -894,12 +892,8 @@ void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
             QSKIP("LibreOffice (soffice) is not installed");
         const QString rtf = m_dir.filePath(QStringLiteral("spaced.rtf"));
         QVERIFY(writeFile(rtf, kSpacedRtf));
-        QProcess p;
-        p.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=")
-                                                 + QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString(),
-                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                             QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("lo")), rtf});
-        QVERIFY(p.waitForFinished(180000) && p.exitCode() == 0);
+        QVERIFY(soffice({rtf}, m_dir.filePath(QStringLiteral("lo")), m_dir.filePath(QStringLiteral("profile")), {},
+                        QStringLiteral("pdf")));
         pdf = m_dir.filePath(QStringLiteral("lo/spaced.pdf"));
     }
     const QHash<QString, double> top = wordTops(pdf);

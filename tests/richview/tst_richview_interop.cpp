@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -376,6 +377,8 @@ private Q_SLOTS:
     void cellSidesKeepTheirOwnLines();
     void spaceBetweenParagraphsAddsUp_data();
     void spaceBetweenParagraphsAddsUp();
+    void pdfSizesAndCharactersAreExact_data();
+    void pdfSizesAndCharactersAreExact();
     void cleanupTestCase();
 };
 
@@ -901,6 +904,63 @@ void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
     const double pitch = top["Beta"] - top["Alfa"];
     QVERIFY2(std::abs(top["Delta"] - top["Gama"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Delta"] - top["Gama"] - pitch)));
     QVERIFY2(std::abs(top["Zeta"] - top["Epsilon"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Zeta"] - top["Epsilon"] - pitch)));
+}
+
+// Sizes the screen's 96 dpi rounds (8, 10, 11, 13 pt) beside one it keeps
+// (12 pt), and characters outside the basic plane: an emoji, mathematical letters.
+const char kSizesRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}{\f1 Symbola;}{\f2 DejaVu Math TeX Gyre;}}
+\pard\plain\f0\fs24 Dvanact\par
+\pard\plain\f0\fs16 Osm\par
+\pard\plain\f0\fs20 Deset\par
+\pard\plain\f0\fs22 Jedenact\par
+\pard\plain\f0\fs26 Trinact\par
+\pard\plain\f0\fs22 Smajlik {\f1 \u-10179\'3f\u-8704\'3f} a {\f2 \u-10187\'3f\u-9216\'3f\u-10187\'3f\u-9215\'3f} konec\par
+})";
+
+void TestRichViewInterop::pdfSizesAndCharactersAreExact_data()
+{
+    outputRows({"export", "print to PDF"});
+}
+
+// Each size in the PDF is the document's, to a hundredth of a point, and every
+// character can be copied from its text.
+void TestRichViewInterop::pdfSizesAndCharactersAreExact()
+{
+    QFETCH(QString, output);
+    if (!haveTool("pdftotext"))
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kSizesRtf, doc, &error), qPrintable(error));
+    const RVPagedText text(doc);
+    const QString pdf = m_dir.filePath(output + QStringLiteral(".pdf"));
+    if (output == QLatin1String("export")) {
+        QVERIFY2(RVPrinter::exportPdf(text, pdf, QStringLiteral("Test"), &error), qPrintable(error));
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY2(RVPrinter::print(text, printer, QStringLiteral("Test"), &error), qPrintable(error));
+    }
+    QVERIFY(xrefPointsAtObjects(readFile(pdf)));
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), text.pageCount());
+    QVERIFY2(pages.join(' ').simplified().contains(QStringLiteral("Smajlik 😀 a 𝐀𝐁 konec")), qPrintable(pages.join(' ')));
+    // A word's box is as high as its size (times the font's own height).
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    QHash<QString, double> height;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*yMax=\"([\\d.]+)\">([^<]+)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        height.insert(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    const double twelve = height.value(QStringLiteral("Dvanact"));
+    QVERIFY(twelve > 0);
+    for (const auto &[name, points] : {std::pair{"Osm", 8.0}, {"Deset", 10.0}, {"Jedenact", 11.0}, {"Trinact", 13.0}})
+        QVERIFY2(std::abs(height.value(QLatin1String(name)) / twelve * 12 - points) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2 pt").arg(QLatin1String(name)).arg(height.value(QLatin1String(name)) / twelve * 12)));
 }
 
 void TestRichViewInterop::cleanupTestCase()

@@ -806,7 +806,7 @@ private:
     {
         if (ls <= 0)
             return -1;
-        const int key = ls * 16 + level;
+        const qint64 key = qint64(ls) * 16 + level;
         if (const auto found = m_listStyleOf.constFind(key); found != m_listStyleOf.cend())
             return *found;
         int style = -1;
@@ -1366,7 +1366,7 @@ private:
     QList<Build> m_outer; // the levels a header, footer or note interrupted
     QList<ListDef> m_listDefs;
     QHash<int, int> m_listOfOverride; // \ls number -> \listid
-    QHash<int, int> m_listStyleOf;    // ls * 16 + level -> list style
+    QHash<qint64, int> m_listStyleOf; // ls * 16 + level -> list style
     int m_overrideListId = 0;
     QString m_shapeName;
     bool m_pictureTaken = false; // by the current shape or \shppict: its alternatives are skipped

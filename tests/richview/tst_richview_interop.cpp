@@ -857,19 +857,19 @@ const char kSpacedRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}
 \pard\plain\f0\fs22\sb600 Zeta\par
 })";
 
-// The tops of the words of a PDF's first page, by word, in points.
-QHash<QString, double> wordTops(const QString &pdf)
+// The top and bottom of each word of a PDF, by word, in points.
+QHash<QString, std::pair<double, double>> wordBoxes(const QString &pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
-    QHash<QString, double> tops;
-    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*>([^<]+)</word>"));
+    QHash<QString, std::pair<double, double>> boxes;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*yMax=\"([\\d.]+)\">([^<]+)</word>"));
     for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
         const auto m = it.next();
-        tops.insert(m.captured(2), m.captured(1).toDouble());
+        boxes.insert(m.captured(3), {m.captured(1).toDouble(), m.captured(2).toDouble()});
     }
-    return tops;
+    return boxes;
 }
 
 void TestRichViewInterop::spaceBetweenParagraphsAddsUp_data()
@@ -899,7 +899,9 @@ void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
                         QStringLiteral("pdf")));
         pdf = m_dir.filePath(QStringLiteral("lo/spaced.pdf"));
     }
-    const QHash<QString, double> top = wordTops(pdf);
+    QHash<QString, double> top;
+    for (const auto &[word, box] : wordBoxes(pdf).asKeyValueRange())
+        top.insert(word, box.first);
     QCOMPARE(top.size(), 6);
     const double pitch = top["Beta"] - top["Alfa"];
     QVERIFY2(std::abs(top["Delta"] - top["Gama"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Delta"] - top["Gama"] - pitch)));
@@ -947,15 +949,9 @@ void TestRichViewInterop::pdfSizesAndCharactersAreExact()
     QCOMPARE(pages.size(), text.pageCount());
     QVERIFY2(pages.join(' ').simplified().contains(QStringLiteral("Smajlik 😀 a 𝐀𝐁 konec")), qPrintable(pages.join(' ')));
     // A word's box is as high as its size (times the font's own height).
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(60000));
     QHash<QString, double> height;
-    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*yMax=\"([\\d.]+)\">([^<]+)</word>"));
-    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
-        const auto m = it.next();
-        height.insert(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
-    }
+    for (const auto &[word, box] : wordBoxes(pdf).asKeyValueRange())
+        height.insert(word, box.second - box.first);
     const double twelve = height.value(QStringLiteral("Dvanact"));
     QVERIFY(twelve > 0);
     for (const auto &[name, points] : {std::pair{"Osm", 8.0}, {"Deset", 10.0}, {"Jedenact", 11.0}, {"Trinact", 13.0}})

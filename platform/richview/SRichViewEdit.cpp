@@ -1547,10 +1547,15 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         return cursorChanged();
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (e->modifiers() & Qt::ShiftModifier)
+        if (e->modifiers() & Qt::ShiftModifier) {
             m_cursor.insertText(QString(QChar::LineSeparator));
-        else
+        } else {
+            // The new paragraph's space above follows the one it now stands after.
+            m_cursor.beginEditBlock();
             m_cursor.insertBlock();
+            RVTextBridge::addUpSpacing(m_cursor.block());
+            m_cursor.endEditBlock();
+        }
         return cursorChanged();
     default: break;
     }

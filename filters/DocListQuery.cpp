@@ -13,13 +13,14 @@ QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QStr
     return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false);
 }
 
-QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
+                                              bool idRange)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true);
+    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true, idRange);
 }
 
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more, bool withTexts)
+                                     const QString &more, bool withTexts, bool idRange)
 {
     QStringList lines{
         QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
@@ -28,7 +29,7 @@ QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searc
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText, withTexts);
+    AddConditions(lines, filter, searchText, withTexts, idRange);
     lines.append(QStringLiteral(";"));
     return lines;
 }
@@ -38,17 +39,18 @@ QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchT
     return userList(filter, searchText, size, QString(), false);
 }
 
-QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
+QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
+                                            bool idRange)
 {
     // A blob cannot be grouped by: it is fetched for the grouped document.
     return userList(filter, searchText, size,
                     QStringLiteral(", (select t.plaintext from Dokumenty t where t.idDokumenty=d.idDokumenty) as ") +
                         TextColumn(),
-                    true);
+                    true, idRange);
 }
 
 QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
-                                   const QString &more, bool withTexts)
+                                   const QString &more, bool withTexts, bool idRange)
 {
     QStringList lines{
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
@@ -57,7 +59,7 @@ QStringList DocListQuery::userList(const TFilter &filter, const QString &searchT
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText, withTexts);
+    AddConditions(lines, filter, searchText, withTexts, idRange);
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
                                 "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
                      .arg(size));
@@ -84,10 +86,13 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
         query.add(line);
 }
 
-void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts)
+void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts,
+                                 bool idRange)
 {
     // Ids below 1 are the program's own pages (folder-page template, favourites and history pages).
     lines.append(QStringLiteral("where (d.iddokumenty>0)"));
+    if (idRange)
+        lines.append(QStringLiteral("and (d.iddokumenty between :LO and :HI)"));
     if (const QString andScript = withTexts ? filter.EngineAndScript() : filter.fAndScript; !andScript.isEmpty())
         lines.append(QStringLiteral("and (") + andScript + ')');
     if (!searchText.isEmpty()) {

@@ -13,14 +13,13 @@ QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QStr
     return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false);
 }
 
-QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
-                                              bool idRange)
+QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true, idRange);
+    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true);
 }
 
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more, bool withTexts, bool idRange)
+                                     const QString &more, bool withTexts)
 {
     QStringList lines{
         QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
@@ -29,7 +28,7 @@ QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searc
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText, withTexts, idRange);
+    AddConditions(lines, filter, searchText, withTexts);
     lines.append(QStringLiteral(";"));
     return lines;
 }
@@ -39,18 +38,17 @@ QStringList DocListQuery::UserList(const TFilter &filter, const QString &searchT
     return userList(filter, searchText, size, QString(), false);
 }
 
-QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
-                                            bool idRange)
+QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
 {
     // A blob cannot be grouped by: it is fetched for the grouped document.
     return userList(filter, searchText, size,
                     QStringLiteral(", (select t.plaintext from Dokumenty t where t.idDokumenty=d.idDokumenty) as ") +
                         TextColumn(),
-                    true, idRange);
+                    true);
 }
 
 QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
-                                   const QString &more, bool withTexts, bool idRange)
+                                   const QString &more, bool withTexts)
 {
     QStringList lines{
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
@@ -59,7 +57,7 @@ QStringList DocListQuery::userList(const TFilter &filter, const QString &searchT
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
     };
-    AddConditions(lines, filter, searchText, withTexts, idRange);
+    AddConditions(lines, filter, searchText, withTexts);
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
                                 "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
                      .arg(size));
@@ -86,13 +84,10 @@ void DocListQuery::AddTo(DbQuery &query, const QStringList &lines)
         query.add(line);
 }
 
-void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts,
-                                 bool idRange)
+void DocListQuery::AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts)
 {
     // Ids below 1 are the program's own pages (folder-page template, favourites and history pages).
     lines.append(QStringLiteral("where (d.iddokumenty>0)"));
-    if (idRange)
-        lines.append(QStringLiteral("and (d.iddokumenty between :LO and :HI)"));
     if (const QString andScript = withTexts ? filter.EngineAndScript() : filter.fAndScript; !andScript.isEmpty())
         lines.append(QStringLiteral("and (") + andScript + ')');
     if (!searchText.isEmpty()) {

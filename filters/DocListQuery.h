@@ -26,14 +26,9 @@ public:
     // the plain text as a further column, TextColumn(), and the fragment
     // without the test. Every row the engine gives that the test keeps is a
     // row of the full statement, in the same order.
-    // idRange: narrowed further to the documents with ids between the
-    // parameters :LO and :HI, for readers that test the texts ahead.
-    static QStringList SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
-                                           bool idRange = false);
-    static QStringList UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size,
-                                         bool idRange = false);
+    static QStringList SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
+    static QStringList UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
     static QString TextColumn() { return QStringLiteral("ListedText"); }
-    static QString IdColumn() { return QStringLiteral("idDokumenty"); }
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
     // The third list (no caller in the program): file names with the
@@ -46,10 +41,9 @@ private:
     // more: further columns, each with its leading comma; withTexts: they
     // hold the plain text for the filter's text test.
     static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                  const QString &more, bool withTexts, bool idRange = false);
+                                  const QString &more, bool withTexts);
     static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
-                                const QString &more, bool withTexts, bool idRange = false);
+                                const QString &more, bool withTexts);
     // withTexts: the filter's text test is left to the program.
-    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts,
-                              bool idRange);
+    static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts);
 };

@@ -4,7 +4,6 @@
 #include "filters/FilterUnit.h"
 #include "filters/PlainTextMatch.h"
 #include "mainwindow/DocListTextFilter.h"
-#include "mainwindow/DocTextVerdicts.h"
 #include "platform/Db.h"
 #include "store/Managers.h"
 #include "store/SizeColumn.h"
@@ -33,16 +32,10 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
                                const QString &bodyColumn, TextTest textTest)
     : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
-      m_textColumn(textTest.Column), m_match(textTest.Match), m_idColumn(textTest.IdColumn)
+      m_textColumn(textTest.Column)
 {
-    if (m_match && !textTest.RangeLines.isEmpty() && !connection.InTransaction()) {
-        m_verdicts = std::make_unique<TDocTextVerdicts>(connection, textTest.RangeLines, m_idColumn, m_textColumn,
-                                                        m_match, TDocListTextFilter::DefaultThreads());
-        if (!m_verdicts->Active())
-            m_verdicts.reset();
-    }
-    if (m_match && !m_verdicts)
-        m_textFilter = std::make_unique<TDocListTextFilter>(m_match);
+    if (textTest.Match)
+        m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match));
     m_query.setReadOnly().setBlobsOnDemand();
     m_query.open();
     if (connection.InTransaction())
@@ -55,9 +48,7 @@ QList<TDocListRow> TDocListCursor::Read(qsizetype count, const std::function<boo
 {
     QList<TDocListRow> rows = std::exchange(m_read, {});
     if (rows.size() < count)
-        rows += m_verdicts     ? readJudged(count - rows.size(), stopAsked)
-                : m_textFilter ? readTested(count - rows.size(), stopAsked)
-                               : readFromStatement(count - rows.size());
+        rows += m_textFilter ? readTested(count - rows.size(), stopAsked) : readFromStatement(count - rows.size());
     if (rows.size() > count) { // the rest of a tested batch comes first next time
         m_read = rows.sliced(count);
         rows.resize(count);
@@ -84,34 +75,6 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
         if (m_textFilter->Pending() == 0)
             break;
         rows += m_textFilter->TakeOldest();
-    }
-    return rows;
-}
-
-QList<TDocListRow> TDocListCursor::readJudged(qsizetype count, const std::function<bool()> &stopAsked)
-{
-    QList<TDocListRow> rows;
-    // Rows passed over are looked at for a stop now and then, as tested batches are.
-    for (int passed = 0; rows.size() < count && !m_query.eof(); m_query.next(), ++m_made) {
-        TDocTextVerdicts::Verdict verdict = m_verdicts->Wait(m_query.asInt(m_idColumn), stopAsked);
-        if (verdict == TDocTextVerdicts::Verdict::Unknown) {
-            if (stopAsked && stopAsked())
-                return rows; // this row is looked at again next time
-            const std::optional<QByteArray> text = m_query.asStoredBytes(m_textColumn);
-            verdict = text && m_match->Matches(*text) ? TDocTextVerdicts::Verdict::Match
-                                                      : TDocTextVerdicts::Verdict::NoMatch;
-        }
-        if (verdict == TDocTextVerdicts::Verdict::Match) {
-            rows.append(m_makeRow(m_query));
-        } else if (++passed % TDocListTextFilter::BatchRows == 0 && stopAsked && stopAsked()) {
-            m_query.next();
-            ++m_made;
-            break;
-        }
-    }
-    if (m_query.eof()) {
-        m_query.finish(); // the last row read: the transaction ends here
-        m_verdicts.reset();
     }
     return rows;
 }
@@ -158,11 +121,7 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.ImageIndex = OwnDocumentImage;
             return row;
         },
-        match ? QString() : DocListQuery::BodyColumn(),
-        TDocListCursor::TextTest{DocListQuery::TextColumn(), match,
-                                 match ? DocListQuery::SharedListWithTexts(filter, searchText, size, true)
-                                       : QStringList(),
-                                 DocListQuery::IdColumn()});
+        match ? QString() : DocListQuery::BodyColumn(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,
@@ -187,11 +146,7 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connec
             row.ImageIndex = q.asInt("IDSpravci") == loggedUserID ? OwnDocumentImage : OtherDocumentImage;
             return row;
         },
-        QString(),
-        TDocListCursor::TextTest{DocListQuery::TextColumn(), match,
-                                 match ? DocListQuery::UserListWithTexts(filter, searchText, size, true)
-                                       : QStringList(),
-                                 DocListQuery::IdColumn()});
+        QString(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadPopUp(const DbConnection &connection, const TFilter &filter)

@@ -11,7 +11,6 @@
 #include <memory>
 
 class TDocListTextFilter;
-class TDocTextVerdicts;
 class TFilter;
 class TPlainTextMatch;
 
@@ -42,11 +41,6 @@ public:
     struct TextTest {
         QString Column;
         std::shared_ptr<const TPlainTextMatch> Match;
-        // The same statement narrowed to the ids between :LO and :HI, and its
-        // id column: the texts are then tested ahead by readers of their own
-        // (TDocTextVerdicts), and only matching rows are made.
-        QStringList RangeLines;
-        QString IdColumn;
     };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
@@ -72,8 +66,6 @@ private:
     // The same through the text test: whole tested batches, at least count
     // rows unless the statement ends or a stop is asked for.
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
-    // The same with the verdicts of the readers ahead.
-    QList<TDocListRow> readJudged(qsizetype count, const std::function<bool()> &stopAsked);
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
     std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
@@ -85,9 +77,6 @@ private:
     int m_made = 0; // rows read from the statement
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
-    std::shared_ptr<const TPlainTextMatch> m_match;
-    const QString m_idColumn;
-    std::unique_ptr<TDocTextVerdicts> m_verdicts; // declared last: its readers stop first
 };
 
 // The statements of the two document lists, built from the registry's

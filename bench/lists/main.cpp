@@ -635,6 +635,8 @@ int main(int argc, char **argv)
             // without the file references, then stop (for profiling).
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") != 0) {
                 wordFilter(form, nullptr, rare, word);
+                readAllBodies(data.ZConnection1);
+                readAllBodiesParallel(data.ZConnection1);
                 form.close();
                 QFile::remove(settings);
                 return result;

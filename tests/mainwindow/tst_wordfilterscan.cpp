@@ -7,15 +7,11 @@
 #include "filters/DocListQuery.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
-#include "filters/PlainTextMatch.h"
 #include "mainwindow/DocListRows.h"
-#include "mainwindow/DocTextVerdicts.h"
 #include "platform/Db.h"
-#include "store/SizeColumn.h"
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
-#include <QMap>
 #include <QTest>
 
 #include <optional>
@@ -216,51 +212,6 @@ private Q_SLOTS:
         QList<int> sorted = stored;
         std::sort(sorted.begin(), sorted.end());
         QVERIFY(stored != sorted);
-    }
-
-    // The readers ahead give each listed document the verdict the test gives
-    // its text. A document they cannot tell about (not listed, or their
-    // reading failed) is Unknown, never a wrong verdict and never a hang:
-    // the list's reader then tests it itself.
-    void verdictsAheadAgreeOrAreUnknown()
-    {
-        const DbConnection &connection = m_data->ZConnection1;
-        const QString word = QStringLiteral("kůň");
-        TFilter registry;
-        registry.fAndScript = TFilterByWord::Condition(word, false, false);
-        registry.fTextCondition =
-            std::make_shared<const TTextCondition>(TFilterByWord::ProgramCondition(word, false, false));
-        const std::shared_ptr<const TPlainTextMatch> match = registry.TextMatch();
-        const QString size = TSizeColumn::Expression(connection);
-        const QStringList ranged = DocListQuery::SharedListWithTexts(registry, QString(), size, true);
-
-        QMap<int, bool> listed; // what the test gives each listed text
-        {
-            DbQuery q(connection);
-            DocListQuery::AddTo(q, DocListQuery::SharedListWithTexts(registry, QString(), size));
-            for (q.open(); !q.eof(); q.next()) {
-                const std::optional<QByteArray> text = q.asStoredBytes(DocListQuery::TextColumn());
-                listed.insert(q.asInt(DocListQuery::IdColumn()), text && match->Matches(*text));
-            }
-        }
-        QVERIFY(listed.values().contains(true) && listed.values().contains(false));
-        using V = TDocTextVerdicts::Verdict;
-        for (const int readers : {1, 3}) {
-            TDocTextVerdicts verdicts(connection, ranged, DocListQuery::IdColumn(), DocListQuery::TextColumn(), match,
-                                      readers);
-            QVERIFY(verdicts.Active());
-            for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-                QCOMPARE(verdicts.Wait(it.key()), it.value() ? V::Match : V::NoMatch);
-            QCOMPARE(verdicts.Wait(110), V::Unknown);   // deleted: not listed
-            QCOMPARE(verdicts.Wait(1050), V::Unknown);  // no such document
-            QCOMPARE(verdicts.Wait(999999), V::Unknown); // beyond the highest id
-        }
-        // Readers whose statement fails leave every verdict Unknown, at once.
-        TDocTextVerdicts failing(connection, {QStringLiteral("select no_such_column from Dokumenty d "
-                                                             "where d.iddokumenty between :LO and :HI")},
-                                 DocListQuery::IdColumn(), DocListQuery::TextColumn(), match, 2);
-        for (const int id : listed.keys())
-            QCOMPARE(failing.Wait(id), V::Unknown);
     }
 
     // Another filter's fragment, or a fragment written over the word

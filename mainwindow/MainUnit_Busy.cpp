@@ -11,7 +11,19 @@
 
 namespace {
 constexpr int StoppedMessageMs = 8000;
+
+// A busy wait's text shown in the status bar at once.
+TBusyWait::Status statusIn(QStatusBar *bar)
+{
+    return [bar](const QString &text) {
+        if (text.isEmpty())
+            bar->clearMessage();
+        else
+            bar->showMessage(text);
+        bar->repaint();
+    };
 }
+} // namespace
 
 TDbWorker &TForm1::WorkerFor(const DbConnection &Connection) { return workerIn(m_workers, Connection); }
 
@@ -25,13 +37,7 @@ TDbWorker &TForm1::workerIn(Workers &workers, const DbConnection &Connection)
 
 bool TForm1::WorkOffThread(const std::function<void(const std::atomic<bool> &stopped)> &Work, const QString &Text)
 {
-    TBusyWait wait(this, [this](const QString &text) {
-        if (text.isEmpty())
-            stat1->clearMessage();
-        else
-            stat1->showMessage(text);
-        stat1->repaint();
-    });
+    TBusyWait wait(this, statusIn(stat1));
     std::atomic<bool> stopped{false}, finished{false};
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -59,13 +65,7 @@ bool TForm1::ReadOffThread(const DbConnection &Connection, const std::function<v
                            bool AfterRunningRead, bool StopBetweenSteps)
 {
     TDbWorker *worker = &WorkerFor(Connection);
-    TBusyWait wait(this, [this](const QString &text) {
-        if (text.isEmpty())
-            stat1->clearMessage();
-        else
-            stat1->showMessage(text);
-        stat1->repaint();
-    });
+    TBusyWait wait(this, statusIn(stat1));
     const auto whenBusy = AfterRunningRead ? TBusyWait::WhenBusy::AfterRunning : TBusyWait::WhenBusy::ReplaceRunning;
     const auto stopBy = StopBetweenSteps ? TBusyWait::StopBy::AskingFirst : TBusyWait::StopBy::Cancelling;
     const auto read = [&Read](const DbConnection &connection) {

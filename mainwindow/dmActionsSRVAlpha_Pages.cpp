@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 using RVPageLanguage::Text;
@@ -330,14 +331,16 @@ bool TsrvActionsResource::loadFileWaiting(const QString &fileName, RVDocument &d
     // megabytes takes seconds, and the window paints on meanwhile.
     std::atomic<bool> done{false};
     bool ok = false;
-    std::thread reader([&] {
-        ok = RVFileIO::load(fileName, doc, error, cuts);
+    std::stop_source stop;
+    std::thread reader([&, token = stop.get_token()] {
+        ok = RVFileIO::load(fileName, doc, error, cuts, token);
         done = true;
         QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); // wakes the wait
     });
     TBusyWait wait(m_editor ? m_editor->window() : nullptr, {});
-    // Esc cannot end the reading, but what it read is dropped.
-    const bool stopped = wait.Wait([&] { return done.load(); }, [] {}, QString()) == TBusyWait::Outcome::Stopped;
+    // Esc asks the reader to stop; what it read by then is dropped.
+    const bool stopped =
+        wait.Wait([&] { return done.load(); }, [&] { stop.request_stop(); }, QString()) == TBusyWait::Outcome::Stopped;
     reader.join();
     if (stopped && error)
         error->clear();

@@ -276,13 +276,18 @@ private:
 
 } // namespace
 
-bool read(const QString &html, RVDocument &doc, RVCuts *cuts)
+bool read(const QString &html, RVDocument &doc, RVCuts *cuts, std::stop_token stop)
 {
     if (html.size() > kMaxChars)
         return false;
     RVCuts made;
+    const QString sane = RVHtmlSanitizer::sanitize(html, &made);
+    if (stop.stop_requested())
+        return false;
     PastedHtml text;
-    text.setHtml(RVHtmlSanitizer::sanitize(html, &made));
+    text.setHtml(sane);
+    if (stop.stop_requested())
+        return false;
     doc.clear();
     Converter converter(text, doc);
     converter.frame(text.rootFrame(), doc.items(), 0);

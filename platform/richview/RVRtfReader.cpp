@@ -143,7 +143,10 @@ QString codecForCharset(int charset, int ansicpg)
 class Parser
 {
 public:
-    Parser(const QByteArray &in, RVDocument &doc) : m_in(in), m_doc(doc), m_baseStyle(doc.style()) {}
+    Parser(const QByteArray &in, RVDocument &doc, std::stop_token stop)
+        : m_in(in), m_doc(doc), m_baseStyle(doc.style()), m_stop(std::move(stop))
+    {
+    }
 
     const RVCuts &cuts() const { return m_cuts; }
 
@@ -155,7 +158,9 @@ public:
         int depth = 0;
         const char *p = m_in.constData();
         const char *end = p + m_in.size();
-        while (p < end) {
+        for (unsigned steps = 0; p < end; ++steps) {
+            if ((steps & 0xfff) == 0 && m_stop.stop_requested())
+                return fail(error, "Reading was stopped.");
             const char c = *p;
             if (c == '{') {
                 if (depth >= kMaxDepth) {
@@ -1354,15 +1359,16 @@ private:
     bool m_lastLink = false;
     int m_lastStyle = -1;
     RVCuts m_cuts;
+    std::stop_token m_stop;
 };
 } // namespace
 
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts)
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts, std::stop_token stop)
 {
     doc.clear();
     doc.header().clear();
     doc.footer().clear();
-    Parser parser(rtf, doc);
+    Parser parser(rtf, doc, std::move(stop));
     const bool ok = parser.run(error);
     if (cuts)
         *cuts = parser.cuts();

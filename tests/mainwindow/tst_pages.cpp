@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -252,6 +254,51 @@ private Q_SLOTS:
         QVERIFY(!editor->isReadOnly());
         editor->insertText(QStringLiteral("typed "));
         QVERIFY(editor->plainText().contains(QStringLiteral("typed ")));
+    }
+
+    // Esc while a big file is read stops the reading itself: Open returns
+    // long before the read would have ended, says nothing and keeps the text.
+    void escWhileAFileIsRead_stopsTheReading()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 3);
+        editor->setModified(false);
+        const QByteArray body = editor->saveBody();
+        const QString big = dir.filePath(QStringLiteral("big.rtf"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray words;
+        for (int i = 0; i < 3000; ++i)
+            words += "{\\b word} {\\i word} ";
+        file.write("{\\rtf1\\ansi ");
+        for (int i = 0; i < 60; ++i)
+            file.write(words + "\\par\n");
+        file.write("}");
+        file.close();
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return big; });
+        QStringList told;
+        Dialogs::setAnswerer([&](const Dialogs::Request &r) {
+            told << r.text;
+            return Dialogs::Answer::Ok;
+        });
+        // The whole read, as the reference.
+        QElapsedTimer whole;
+        whole.start();
+        RVDocument reference;
+        QVERIFY(RVFileIO::load(big, reference));
+        const qint64 wholeMs = whole.elapsed();
+
+        QTimer::singleShot(20, editor, [editor] { QTest::keyClick(editor, Qt::Key_Escape); });
+        QElapsedTimer stopped;
+        stopped.start();
+        QVERIFY(!srvActionsResource->executeOpen());
+        QVERIFY2(stopped.elapsed() < wholeMs / 2, qPrintable(QStringLiteral("%1 ms of a %2 ms read").arg(stopped.elapsed()).arg(wholeMs)));
+        qInfo("%lld ms of a %lld ms read", stopped.elapsed(), wholeMs);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QCOMPARE(editor->saveBody(), body);
     }
 
     void newFromTheEditorPack_runsNewDocument()

@@ -9,6 +9,7 @@
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRtfWriter.h"
+#include "platform/richview/RVStyleLimits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,6 +115,7 @@ bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts
         if (stop.stop_requested())
             return stopped();
         made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
+        made.formatsDropped += limitFontFaces(loaded.style());
     } else if (bytes.startsWith("{\\rtf") || formatOf(fileName, Format::Text) == Format::Rtf) {
         QString reason;
         if (!RVRtfReader::read(bytes, loaded, &reason, &made, stop))

@@ -168,7 +168,7 @@ private:
     }
 
     // A format beyond the sheet's limit is shown in the plain style.
-    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts); }
+    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts, m_faces); }
 
     void block(const QTextBlock &b, RVItemList &items)
     {
@@ -272,6 +272,7 @@ private:
     RVStyle &m_sheet;
     qint64 m_cells = 0;
     RVCuts m_cuts;
+    RVFontFaces m_faces;
 };
 
 } // namespace

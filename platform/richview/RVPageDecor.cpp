@@ -201,7 +201,21 @@ void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
             block = doc->findBlock(it->position);
             layout = block.layout();
             blockTop = doc->documentLayout()->blockBoundingRect(block).top();
+            // The line of the first mark, found by halves: the walk may start
+            // deep in a long paragraph.
             lineNo = 0;
+            if (layout) {
+                const int at = it->position - block.position();
+                int lo = 0, hi = layout->lineCount() - 1;
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (layout->lineAt(mid).textStart() <= at)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                lineNo = std::max(0, lo);
+            }
         }
         double top = blockTop, bottom = blockTop;
         if (layout && layout->lineCount() > 0) {

@@ -757,7 +757,7 @@ private:
         if (link)
             t.name = QStringLiteral("Hyperlink");
         // A format beyond the sheet's limit is shown as the plain (or plain link) style.
-        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
+        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts, m_faces);
         m_lastCh = ch;
         m_lastLink = link;
         m_lastStyle = no >= 0 ? no : link ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
@@ -1359,6 +1359,7 @@ private:
     bool m_lastLink = false;
     int m_lastStyle = -1;
     RVCuts m_cuts;
+    RVFontFaces m_faces;
     std::stop_token m_stop;
 };
 } // namespace

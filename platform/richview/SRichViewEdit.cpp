@@ -4,6 +4,7 @@
 
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVRotatedCells.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVStyleUndo.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -108,6 +109,7 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     // A paragraph of megabytes would hold the window while it is laid out.
     RVCuts cuts;
     cuts.paragraphsSplit = RVLimits::splitLongParagraphs(m_doc.items());
+    cuts.formatsDropped = limitFontFaces(m_doc.style());
     m_loadLostContent = (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
         || status == RVBodyFormat::LoadStatus::Damaged;
     rebuildText();

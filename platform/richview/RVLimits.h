@@ -23,6 +23,8 @@ constexpr int kMaxFontFaces = 200;
 // Longer paragraphs are split: one paragraph is laid out in one go, and a
 // paragraph of megabytes would hold the window for seconds.
 constexpr int kMaxParagraphChars = 32768;
+// The same for the items of a paragraph (a paragraph of ten thousand notes).
+constexpr int kMaxParagraphItems = 1000;
 constexpr int kMaxFontSizePt = 1638;
 constexpr int kMaxTwips = 22 * 1440; // indents and paragraph spacing
 constexpr int kMinPageTwips = 1440;

@@ -261,12 +261,11 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const NoteMetrics &metrics = noteMetrics();
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
-    // Only the marks between the page's first and last elements can be on it.
+    // Only the marks between the page's first and last lines can be on it.
     // Finding where the page ends also finds whether another page follows.
     const double start = flow.pageStart(page);
     const double end = flow.pageEnd(page);
-    const int pageFrom = RVPageFlow::elementAt(doc, start).position();
-    const int pageTo = RVPageFlow::elementEnd(doc, RVPageFlow::elementAt(doc, end));
+    const auto [pageFrom, pageTo] = flow.textRange(start, end);
     QList<Note *> feet;
     double room = 0;
     forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {

@@ -427,12 +427,10 @@ double RVPageFlow::nextBreak(double start, bool *forced)
     return -1;
 }
 
-QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double end)
+std::pair<int, int> RVPageFlow::textRange(double start, double end)
 {
     const bool tops = haveTops();
     auto element = [&](double y) { return tops ? elementAtTop(y) : elementAt(m_doc, y); };
-    // Within a paragraph, only its lines on the page: a paragraph of thousands
-    // of marks spans many pages, and each page would visit all its marks.
     const QTextBlock first = element(start);
     int from = first.position();
     if (isLaidOutParagraph(m_doc, first)) {
@@ -450,6 +448,12 @@ QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double 
                 to = last.position() + last.layout()->lineAt(line).textStart();
         }
     }
+    return {from, to};
+}
+
+QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double end)
+{
+    const auto [from, to] = textRange(start, end);
     QList<Notes::Footnote> notes = m_notes->footnotes(m_doc, from, to);
     // On the page as pageAt counts it.
     notes.removeIf([&](const Notes::Footnote &n) { return n.markTop < start || (end >= 0 && n.markTop >= end); });

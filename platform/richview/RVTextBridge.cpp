@@ -1167,7 +1167,10 @@ bool IncrementalBuild::step(qint64 units)
         s.doc->setUndoRedoEnabled(false);
     const qint64 until = units >= std::numeric_limits<qint64>::max() - s.done ? units : s.done + units;
     s.cursor.beginEditBlock();
-    while (s.next < items.size() && s.done < until) {
+    // A step ends between paragraphs: the layout lays out a paragraph whole
+    // each time it grows, and a paragraph of thousands of items (notes) built
+    // over many steps would be laid out again for each.
+    while (s.next < items.size() && (s.done < until || (s.next > 0 && !items[s.next].newPara && !s.tableRow))) {
         const RVItem &it = items[s.next];
         if (isChunked(it)) {
             if (s.buildChunk(it))

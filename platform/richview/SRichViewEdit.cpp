@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -31,12 +33,33 @@
 #include <cmath>
 #include <limits>
 
+#include <unistd.h>
+
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
 constexpr double kPad = 12;          // white space around the text of a continuous sheet
 constexpr double kMinWebText = 120;  // narrowest text of the web layout, document pixels
 constexpr int kBlinkMs = 500;
 constexpr int kMetricsMs = 100;
+// A background build slice ends after this long (or its units, whichever
+// comes first): a unit of a narrow table costs a hundred times one of text.
+constexpr int kSliceMs = 40;
+// Units built at a time within a slice and for the first page.
+constexpr qint64 kStepUnits = 32;
+// The shown text of one document may take this much memory; the build stops
+// beyond it. A table cell takes 2 to 10 KB laid out, text about 40 bytes a
+// character: 200,000 narrow cells or 50 MB of text.
+constexpr qint64 kMaxBuildMemory = 2LL * 1024 * 1024 * 1024;
+
+// Resident memory of the process (0 where it cannot be read).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 const QColor kDesk(128, 128, 128);
 
 bool looksLikeAddress(const QString &text)
@@ -52,6 +75,7 @@ bool looksLikeAddress(const QString &text)
 
 SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    m_loadMemoryLimit = kMaxBuildMemory;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
@@ -132,7 +156,8 @@ QString SRichViewEdit::loadProblem() const
 {
     if (!m_loadStopped)
         return m_loadProblem;
-    const QString stopped = RVPageLanguage::text(RVPageLanguage::Text::LoadStopped);
+    const QString stopped =
+        RVPageLanguage::text(m_loadTooLarge ? RVPageLanguage::Text::LoadTooLarge : RVPageLanguage::Text::LoadStopped);
     return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
 }
 
@@ -151,7 +176,7 @@ void SRichViewEdit::stopLoading()
 
 void SRichViewEdit::finishLoading()
 {
-    if (!m_build)
+    if (!m_build || m_loadTooLarge)
         return;
     const bool wasLoading = isLoading();
     buildStep(std::numeric_limits<qint64>::max());
@@ -170,7 +195,17 @@ bool SRichViewEdit::buildStep(qint64 units)
 
 void SRichViewEdit::buildSlice()
 {
-    const bool done = buildStep();
+    QElapsedTimer spent;
+    spent.start();
+    bool done = false;
+    for (qint64 built = 0; !done && built < m_loadSlice && spent.elapsed() < kSliceMs; built += kStepUnits)
+        done = buildStep(std::min<qint64>(kStepUnits, m_loadSlice - built));
+    if (!done && m_buildBaseMemory > 0 && residentBytes() - m_buildBaseMemory > m_loadMemoryLimit) {
+        m_loadTooLarge = true;
+        m_readOnly = true;
+        stopLoading();
+        return;
+    }
     Q_EMIT loadProgress(m_build->doneUnits(), m_build->totalUnits());
     if (done) {
         endBuild();
@@ -203,6 +238,8 @@ void SRichViewEdit::rebuildText()
     m_build.reset();
     m_buildTimer.stop();
     m_loadStopped = false;
+    m_loadTooLarge = false;
+    m_buildBaseMemory = residentBytes();
     QTextDocument *old = m_text;
     m_text = new QTextDocument(this);
     m_pictures.clear();
@@ -212,7 +249,7 @@ void SRichViewEdit::rebuildText()
     // layout below starts its lazy run: the first lines at once, the rest on the
     // layout's own timer.
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
-    buildStep();
+    buildStep(kStepUnits);
     layOutWithoutPages();
     connectText();
     m_fitDue = false;
@@ -230,7 +267,7 @@ void SRichViewEdit::rebuildText()
     horizontalScrollBar()->setValue(0);
     // More slices until the first page is full; the rest in the background.
     while (!m_build->isDone() && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
-        buildStep();
+        buildStep(kStepUnits);
     if (m_build->isDone())
         m_build.reset();
     else
@@ -420,10 +457,10 @@ void SRichViewEdit::setLayoutMode(RVLayoutMode mode)
 
 void SRichViewEdit::setReadOnly(bool readOnly)
 {
-    // Edits need the whole text.
+    // Edits need the whole text; a text too large to be built whole stays read-only.
     if (!readOnly)
         finishLoading();
-    m_readOnly = readOnly;
+    m_readOnly = readOnly || m_loadTooLarge;
     setAcceptDrops(!readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
 }

@@ -68,6 +68,10 @@ public:
     void finishLoading();
     // Units (a top-level item or a table cell) built per slice.
     void setLoadSlice(int units) { m_loadSlice = qMax(1, units); }
+    // The memory the shown text may take as it is built (bytes the process
+    // grows by); beyond it the build stops for good, the view shows the first
+    // part read-only and loadProblem() says so. The model stays whole.
+    void setLoadMemoryLimit(qint64 bytes) { m_loadMemoryLimit = bytes; }
     // Why the last loaded body is not shown whole (damaged, sizes cut down,
     // pictures too large, loading stopped); empty when it is. Saving such a
     // document would lose what is not shown.
@@ -336,6 +340,12 @@ private:
     int m_loadSlice = 1000;
     bool m_building = false;
     bool m_loadStopped = false;
+    // The build stopped because the shown text took too much memory: what is
+    // left is never built (it would take the rest of the machine's memory),
+    // and the view stays read-only.
+    bool m_loadTooLarge = false;
+    qint64 m_buildBaseMemory = 0; // resident bytes when the build began
+    qint64 m_loadMemoryLimit;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;

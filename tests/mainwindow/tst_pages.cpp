@@ -42,6 +42,15 @@ void fillPages(SRichViewEdit *editor, int paragraphs)
     editor->format();
 }
 
+// Writes bytes to path and makes the file dialog choose it.
+void offerFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    RVDialogSeam::setFileChooser([path](const RVDialogSeam::FileRequest &, QString *) { return path; });
+}
+
 int pdfPages(const QString &file)
 {
     QProcess p;
@@ -206,12 +215,7 @@ private Q_SLOTS:
         fillPages(editor, 3);
         editor->setModified(false);
         const QByteArray body = editor->saveBody();
-        const QString bad = dir.filePath(QStringLiteral("cut.rtf"));
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1\\ansi {\\b half a docu");
-        file.close();
-        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return bad; });
+        offerFile(dir.filePath(QStringLiteral("cut.rtf")), "{\\rtf1\\ansi {\\b half a docu");
         QStringList errors;
         Dialogs::setAnswerer([&](const Dialogs::Request &r) {
             errors << r.text;
@@ -232,13 +236,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         f.form->SetEditMode(true);
         SRichViewEdit *editor = f.form->SRichViewEdit;
-        const QString hostile = dir.filePath(QStringLiteral("deep.rtf"));
-        QFile file(hostile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1 kept " + QByteArray(2000, '{') + "lost" + QByteArray(2000, '}')
-                   + "{\\fs999999 huge}\\par}");
-        file.close();
-        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return hostile; });
+        offerFile(dir.filePath(QStringLiteral("deep.rtf")),
+                  "{\\rtf1 kept " + QByteArray(2000, '{') + "lost" + QByteArray(2000, '}') + "{\\fs999999 huge}\\par}");
         QStringList told;
         Dialogs::setAnswerer([&](const Dialogs::Request &r) {
             told << r.text;
@@ -268,17 +267,13 @@ private Q_SLOTS:
         editor->setModified(false);
         const QByteArray body = editor->saveBody();
         const QString big = dir.filePath(QStringLiteral("big.rtf"));
-        QFile file(big);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         QByteArray words;
         for (int i = 0; i < 3000; ++i)
             words += "{\\b word} {\\i word} ";
-        file.write("{\\rtf1\\ansi ");
+        QByteArray rtf = "{\\rtf1\\ansi ";
         for (int i = 0; i < 60; ++i)
-            file.write(words + "\\par\n");
-        file.write("}");
-        file.close();
-        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return big; });
+            rtf += words + "\\par\n";
+        offerFile(big, rtf + "}");
         QStringList told;
         Dialogs::setAnswerer([&](const Dialogs::Request &r) {
             told << r.text;

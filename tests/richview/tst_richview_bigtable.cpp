@@ -146,6 +146,7 @@ private Q_SLOTS:
     void bigTable_editInALaterPartLandsInItsCell();
     void tableCommands_workOverAllParts();
     void load_reportsProgressAndStops();
+    void load_beyondItsMemoryStopsForGoodReadOnly();
     void load_secondLoadWhileLoadingReplacesTheFirst();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged();
@@ -416,6 +417,44 @@ void TestRichViewBigTable::load_reportsProgressAndStops()
     QVERIFY(view.loadProblem().isEmpty());
     QCOMPARE(view.textDocument()->blockCount(), 600);
     QCOMPARE(view.saveBody(), body);
+}
+
+// A text whose layout takes more memory than allowed stops being built and
+// is never built whole (that would take the machine's memory): the first part
+// shows read-only, and the model stays whole.
+void TestRichViewBigTable::load_beyondItsMemoryStopsForGoodReadOnly()
+{
+    const QByteArray body = manyParagraphs(600).saveBody();
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.setLoadSlice(20);
+    view.setLoadMemoryLimit(0);
+    QSignalSpy finished(&view, &SRichViewEdit::loadFinished);
+    view.loadBody(body);
+    QVERIFY(view.isLoading());
+    // A slice that grows the process at all is beyond a limit of nothing; a
+    // build that happens to reuse freed memory goes on to the next slice.
+    QVector<int> keep;
+    while (view.isLoading()) {
+        keep.resize(keep.size() + 1024 * 1024, 1);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY2(view.loadProblem().contains(QStringLiteral("too large")), qPrintable(view.loadProblem()));
+    QVERIFY(view.loadLostContent());
+    const int shown = view.textDocument()->blockCount();
+    QVERIFY2(shown < 600, qPrintable(QString::number(shown)));
+    view.setEditMode(true);
+    QVERIFY(view.isReadOnly());
+    QCOMPARE(view.textDocument()->blockCount(), shown);
+    QCOMPARE(view.saveBody(), body);
+    // Another document starts afresh.
+    view.setLoadMemoryLimit(std::numeric_limits<qint64>::max());
+    view.loadBody(manyParagraphs(3).saveBody());
+    view.finishLoading();
+    QVERIFY(view.loadProblem().isEmpty());
+    view.setEditMode(true);
+    QVERIFY(!view.isReadOnly());
 }
 
 void TestRichViewBigTable::load_secondLoadWhileLoadingReplacesTheFirst()

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void styleSheet_findsTheFirstSameFormat();
     void fontsBeyondTheLimit_takeTheNearestKeptFont_data();
     void fontsBeyondTheLimit_takeTheNearestKeptFont();
+    void longParagraphs_splitKeepingEveryItem_data();
+    void longParagraphs_splitKeepingEveryItem();
 };
 
 void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
@@ -367,6 +369,53 @@ void TestRichViewCrafted::fontsBeyondTheLimit_takeTheNearestKeptFont()
     RVCuts none;
     QVERIFY(RVFileIO::load(again, reread, &error, &none));
     QCOMPARE(none.formatsDropped, 0);
+}
+
+void TestRichViewCrafted::longParagraphs_splitKeepingEveryItem_data()
+{
+    QTest::addColumn<RVItemList>("items");
+    RVDocument text;
+    QString words;
+    for (int k = 0; words.size() < 3 * RVLimits::kMaxParagraphChars; ++k)
+        words += QStringLiteral("word%1 ").arg(k);
+    text.addText(words, RVStyle::tsNormal, RVStyle::psLeft);
+    QTest::newRow("characters") << text.items();
+    RVDocument notes;
+    notes.addText(QStringLiteral("notes"), RVStyle::tsNormal, RVStyle::psLeft);
+    for (int k = 0; k < 2 * RVLimits::kMaxParagraphItems + 10; ++k) {
+        RVDocument body;
+        body.addText(QStringLiteral("n%1").arg(k), RVStyle::tsNormal, RVStyle::psLeft);
+        RVNote note;
+        note.items = body.items();
+        notes.addNote(note, RVStyle::tsNormal);
+    }
+    QTest::newRow("notes") << notes.items();
+}
+
+void TestRichViewCrafted::longParagraphs_splitKeepingEveryItem()
+{
+    QFETCH(RVItemList, items);
+    const RVItemList before = items;
+    QCOMPARE(RVLimits::splitLongParagraphs(items), 1);
+    qsizetype chars = 0, count = 0, paragraphs = 0;
+    QString joined, original;
+    for (const RVItem &it : std::as_const(items)) {
+        if (it.newPara) {
+            chars = count = 0;
+            ++paragraphs;
+        }
+        chars += it.text.size();
+        QVERIFY(chars <= RVLimits::kMaxParagraphChars);
+        QVERIFY(++count <= RVLimits::kMaxParagraphItems);
+        joined += it.text;
+    }
+    QVERIFY(paragraphs >= 3);
+    for (const RVItem &it : before)
+        original += it.text;
+    QCOMPARE(joined, original);
+    QCOMPARE(std::count_if(items.cbegin(), items.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }),
+             std::count_if(before.cbegin(), before.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }));
+    QCOMPARE(RVLimits::splitLongParagraphs(items), 0);
 }
 
 QTEST_MAIN(TestRichViewCrafted)

@@ -44,7 +44,7 @@ constexpr int kMetricsMs = 100;
 // A background build slice ends after this long (or its units, whichever
 // comes first): a unit of a narrow table costs a hundred times one of text.
 constexpr int kSliceMs = 40;
-// Units built at a time within a slice and for the first page.
+// Units built at a time within a slice.
 constexpr qint64 kStepUnits = 32;
 // The shown text of one document may take this much memory; the build stops
 // beyond it. A table cell takes 2 to 10 KB laid out, text about 40 bytes a
@@ -249,7 +249,7 @@ void SRichViewEdit::rebuildText()
     // layout below starts its lazy run: the first lines at once, the rest on the
     // layout's own timer.
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
-    buildStep(kStepUnits);
+    buildStep();
     layOutWithoutPages();
     connectText();
     m_fitDue = false;
@@ -267,7 +267,7 @@ void SRichViewEdit::rebuildText()
     horizontalScrollBar()->setValue(0);
     // More slices until the first page is full; the rest in the background.
     while (!m_build->isDone() && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
-        buildStep(kStepUnits);
+        buildStep();
     if (m_build->isDone())
         m_build.reset();
     else

@@ -108,7 +108,7 @@ void TsrvActionsResource::wirePageActions()
 
 void TsrvActionsResource::updatePageStates()
 {
-    const RVPageSetup &page = m_editor->document().pageSetup();
+    const RVPageSetup &page = m_editor->pageSetup();
     const int format = RVPageFormats::find(page);
     for (int i = 0; i < PageFormats.size(); ++i) {
         PageFormats[i]->setEnabled(true);
@@ -155,7 +155,7 @@ namespace {
 // A page command changes the document only in edit mode; in view mode it changes the view.
 void changePage(SRichViewEdit *editor, const RVPageSetup &page)
 {
-    if (editor->document().pageSetup() == page)
+    if (editor->pageSetup() == page)
         return;
     editor->setPageSetup(page); // in edit mode an undoable change that marks the document modified
 }
@@ -165,7 +165,7 @@ void TsrvActionsResource::applyPageFormat(int index)
 {
     if (!m_editor)
         return;
-    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageSetup page = m_editor->pageSetup();
     RVPageFormats::apply(page, index);
     changePage(m_editor, page);
     updatePageStates();
@@ -175,7 +175,7 @@ void TsrvActionsResource::setLandscape(bool landscape)
 {
     if (!m_editor)
         return;
-    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageSetup page = m_editor->pageSetup();
     page.setLandscape(landscape);
     changePage(m_editor, page);
     updatePageStates();
@@ -185,7 +185,7 @@ bool TsrvActionsResource::executePageSetup()
 {
     if (!m_editor)
         return false;
-    RVPageSetupDialog dialog(m_editor->document().pageSetup(), RVAControlPanel1.DisplayUnits, m_editor->window());
+    RVPageSetupDialog dialog(m_editor->pageSetup(), RVAControlPanel1.DisplayUnits, m_editor->window());
     if (RVDialogSeam::exec(dialog) != QDialog::Accepted)
         return false;
     changePage(m_editor, dialog.pageSetup());

@@ -275,9 +275,11 @@ private:
 // A table of more cells than kChunkFrom is built as consecutive tables of about
 // kChunkCells cells each that share one item serial and one set of column
 // widths: Qt lays a table out in one go, so one huge table would keep the first
-// page from showing until all of it is laid out.
-constexpr int kChunkCells = 1000;
-constexpr qint64 kChunkFrom = 2 * kChunkCells;
+// page from showing until all of it is laid out. Qt also lays out every cell of
+// a table again when one cell's text changes, so a key typed in a cell costs
+// the cells of its part: parts are a row or a few.
+constexpr int kChunkCells = 100;
+constexpr qint64 kChunkFrom = 2000;
 
 bool isChunked(const RVItem &it)
 {

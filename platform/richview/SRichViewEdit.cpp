@@ -188,7 +188,19 @@ void SRichViewEdit::endBuild()
         m_metricsTimer.start(kMetricsMs, this);
 }
 
-QByteArray SRichViewEdit::saveBody() { return document().saveBody(); }
+QByteArray SRichViewEdit::saveBody()
+{
+    if (!m_pendingStyles)
+        return document().saveBody();
+    // Styles chosen for what is typed next, with nothing typed since: no item
+    // uses them, and the document is stored as it was.
+    RVDocument doc = document();
+    RVStyle &sheet = doc.style();
+    sheet.textStyles().resize(std::min(m_pendingStyles->text, sheet.textStyles().size()));
+    sheet.paraStyles().resize(std::min(m_pendingStyles->para, sheet.paraStyles().size()));
+    sheet.listStyles().resize(std::min(m_pendingStyles->lists, sheet.listStyles().size()));
+    return doc.saveBody();
+}
 
 QString SRichViewEdit::plainText() { return document().plainText(); }
 

@@ -1,5 +1,6 @@
 // The main window's page, view and paper commands on the editor.
 #include "app/Units.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
@@ -10,6 +11,7 @@
 #include "platform/richview/RVRuler.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -165,6 +168,49 @@ private Q_SLOTS:
         QCOMPARE(pdfPages(quick), pages);
     }
 
+    // The preview is laid out on a worker and shows every page of the print
+    // layout, drawing those in view; its Print button goes on to the print dialog.
+    void preview_showsEveryPage_andPrintsFromIt()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo (poppler-utils) is not installed");
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 150);
+        const int pages = RVPagedText(f.form->SRichViewEdit->document()).pageCount();
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        int previews = 0;
+        RVDialogSeam::setDialogRunner([&](QDialog &d) {
+            if (auto *preview = qobject_cast<RVPrintPreview *>(&d)) {
+                ++previews;
+                [&] {
+                    QCOMPARE(preview->objectName(), QStringLiteral("srvPreviewDialog"));
+                    QCOMPARE(preview->pageCount(), pages);
+                    preview->show();
+                    QVERIFY(QTest::qWaitForWindowExposed(preview));
+                    preview->scrollToPage(pages);
+                    QCOMPARE(preview->currentPage(), pages);
+                    // The last page in view, drawn: some ink on white paper.
+                    const QImage shown = preview->pagesView()->viewport()->grab().toImage();
+                    int ink = 0;
+                    for (int y = 0; y < shown.height(); y += 2)
+                        for (int x = 0; x < shown.width(); x += 2)
+                            ink += qGray(shown.pixel(x, y)) < 60;
+                    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+                    preview->findChild<QPushButton *>(QStringLiteral("previewPrint"))->click();
+                }();
+                return d.result();
+            }
+            auto &dialog = dynamic_cast<QPrintDialog &>(d);
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(printed);
+            return int(QDialog::Accepted);
+        });
+        srvActionsResource->srvActionPreview1->trigger();
+        QCOMPARE(previews, 1);
+        QCOMPARE(pdfPages(printed), pages);
+    }
+
     void saveAs_offersTheDefaults_thenOpenReadsItBack()
     {
         MainWindowFixture f;
@@ -193,6 +239,84 @@ private Q_SLOTS:
         QVERIFY(srvActionsResource->executeOpen());
         QCOMPARE(editor->saveBody(), body);
         QVERIFY(!editor->isModified());
+    }
+
+    // An HTML file opens through the HTML reader: formatted text, not markup.
+    void openHtml_readsFormattedText()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        const QString html = dir.filePath(QStringLiteral("page.html"));
+        QFile file(html);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>T</title></head><body><p><b>Bold</b> and plain</p>"
+                   "<table><tr><td>cell</td></tr></table></body></html>");
+        file.close();
+        RVDialogSeam::FileRequest asked;
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return html;
+        });
+        QVERIFY(srvActionsResource->executeOpen());
+        QVERIFY2(asked.filters.contains(QStringLiteral("*.htm")), qPrintable(asked.filters));
+        const QString text = editor->plainText();
+        QVERIFY2(text.contains(QStringLiteral("Bold and plain")) && text.contains(QStringLiteral("cell")), qPrintable(text));
+        QVERIFY2(!text.contains('<') && !text.contains(QStringLiteral("html")), qPrintable(text));
+        const RVDocument &doc = editor->document();
+        bool bold = false, table = false;
+        for (const RVItem &it : doc.items()) {
+            bold = bold || (it.isText() && it.text == QStringLiteral("Bold") && doc.style().textStyle(it.textStyle).bold);
+            table = table || it.kind == RVItemKind::Table;
+        }
+        QVERIFY(bold);
+        QVERIFY(table);
+    }
+
+    // Export proposes the document's name (made fit for a file name) and
+    // writes it as the title of the HTML and the PDF.
+    void export_namesAndTitlesWithTheDocumentName_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("HTML") << QStringLiteral("html");
+        QTest::newRow("PDF") << QStringLiteral("pdf");
+    }
+    void export_namesAndTitlesWithTheDocumentName()
+    {
+        QFETCH(QString, extension);
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 3);
+        const QString name = QStringLiteral("Smlouva č. 1/2: nájem");
+        CurrentDocInfo->fDocName = name;
+        RVDialogSeam::FileRequest asked;
+        const QString target = dir.filePath(QStringLiteral("out.") + extension);
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return target;
+        });
+        QVERIFY(srvActionsResource->executeExport());
+        QCOMPARE(asked.fileName, QStringLiteral("Smlouva č. 1_2_ nájem"));
+        QString title;
+        if (extension == QStringLiteral("html")) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(out.readAll());
+            const auto m = QRegularExpression(QStringLiteral("<title>(.*)</title>")).match(html);
+            QVERIFY2(m.hasMatch(), qPrintable(html.left(300)));
+            title = m.captured(1);
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+                QSKIP("pdfinfo (poppler-utils) is not installed");
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {target});
+            QVERIFY(p.waitForFinished(20000));
+            const auto m = QRegularExpression(QStringLiteral("Title:\\s+(.*)\\n")).match(QString::fromUtf8(p.readAllStandardOutput()));
+            QVERIFY(m.hasMatch());
+            title = m.captured(1).trimmed();
+        }
+        QCOMPARE(title, name);
     }
 
     void openBadRtf_saysSoAndKeepsTheDocument()

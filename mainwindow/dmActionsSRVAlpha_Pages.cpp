@@ -14,7 +14,6 @@
 
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
-#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/RVPrinter.h"
 
 #include <QAction>
@@ -22,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -260,26 +260,15 @@ void TsrvActionsResource::executePreview()
 {
     if (!m_editor)
         return;
-    // Laid out on a worker from a copy, with progress and Cancel; the preview
-    // then draws only the pages it shows.
-    auto laidOut = std::make_shared<std::shared_ptr<RVPagedText>>();
-    const bool ready = RVBackgroundWork::run(
-        m_editor->window(), RVPageLanguage::text(Text::PreparingPreview),
-        [doc = m_editor->document(), bullets = m_editor->imageList(), laidOut, gui = thread()](RVBackgroundWork::Progress &) {
-            auto text = std::make_shared<RVPagedText>(doc, bullets);
-            text->pageCount();
-            text->moveToThread(gui);
-            *laidOut = std::move(text);
-            return true;
-        });
-    if (!ready || !*laidOut)
-        return;
-    RVPrintPreview dialog(*laidOut, m_editor->window());
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, m_editor->window());
     dialog.setObjectName(QStringLiteral("srvPreviewDialog"));
     dialog.resize(900, 700);
+    const RVPagedText text(m_editor->document(), m_editor->imageList());
+    const QString title = printTitle(srvActionPrint1);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            [&text, &title](QPrinter *target) { RVPrinter::print(text, *target, title); });
     RVDialogSeam::exec(dialog);
-    if (dialog.printRequested())
-        executePrint();
 }
 
 namespace {

@@ -70,9 +70,6 @@ enum class Text {
     CutLevelsFlattened,
     CutValuesClamped,
     CutPartsDropped,
-    PreparingPreview,
-    PreviewPrint,
-    PreviewPageOf, // %1 page, %2 pages
     Count_
 };
 QString text(Text id);

@@ -34,13 +34,6 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
 
 RVPagedText::~RVPagedText() = default;
 
-void RVPagedText::moveToThread(QThread *thread)
-{
-    for (QTextDocument *text : {m_text.get(), m_header.get(), m_footer.get()})
-        if (text)
-            text->moveToThread(thread);
-}
-
 int RVPagedText::pageCount() const { return std::max(1, m_flow.pageCount()); }
 
 QSizeF RVPagedText::pageSizePx() const

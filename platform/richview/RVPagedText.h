@@ -13,7 +13,6 @@
 
 class QPainter;
 class QTextDocument;
-class QThread;
 
 // A document laid out as the print layout shows it, for the paper and file
 // outputs (PDF, printer, preview) that need every page: the same bridge, the
@@ -41,9 +40,6 @@ public:
     };
     QList<Anchor> anchors() const;
     QTextDocument *textDocument() const { return m_text.get(); }
-    // Laid out on a worker, used on the window's thread: called on the worker
-    // once all is laid out (pageCount()).
-    void moveToThread(QThread *thread);
 
 private:
     RVPageSetup m_page;

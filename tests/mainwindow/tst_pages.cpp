@@ -11,7 +11,6 @@
 #include "platform/richview/RVRuler.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
-#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
@@ -166,49 +165,6 @@ private Q_SLOTS:
         QVERIFY(srvActionsResource->executeQuickPrint());
         srvActionsResource->QuickPrinterFactory = {};
         QCOMPARE(pdfPages(quick), pages);
-    }
-
-    // The preview is laid out on a worker and shows every page of the print
-    // layout, drawing those in view; its Print button goes on to the print dialog.
-    void preview_showsEveryPage_andPrintsFromIt()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
-            QSKIP("pdfinfo (poppler-utils) is not installed");
-        MainWindowFixture f;
-        QTemporaryDir dir;
-        fillPages(f.form->SRichViewEdit, 150);
-        const int pages = RVPagedText(f.form->SRichViewEdit->document()).pageCount();
-        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-        int previews = 0;
-        RVDialogSeam::setDialogRunner([&](QDialog &d) {
-            if (auto *preview = qobject_cast<RVPrintPreview *>(&d)) {
-                ++previews;
-                [&] {
-                    QCOMPARE(preview->objectName(), QStringLiteral("srvPreviewDialog"));
-                    QCOMPARE(preview->pageCount(), pages);
-                    preview->show();
-                    QVERIFY(QTest::qWaitForWindowExposed(preview));
-                    preview->scrollToPage(pages);
-                    QCOMPARE(preview->currentPage(), pages);
-                    // The last page in view, drawn: some ink on white paper.
-                    const QImage shown = preview->pagesView()->viewport()->grab().toImage();
-                    int ink = 0;
-                    for (int y = 0; y < shown.height(); y += 2)
-                        for (int x = 0; x < shown.width(); x += 2)
-                            ink += qGray(shown.pixel(x, y)) < 60;
-                    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
-                    preview->findChild<QPushButton *>(QStringLiteral("previewPrint"))->click();
-                }();
-                return d.result();
-            }
-            auto &dialog = dynamic_cast<QPrintDialog &>(d);
-            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog.printer()->setOutputFileName(printed);
-            return int(QDialog::Accepted);
-        });
-        srvActionsResource->srvActionPreview1->trigger();
-        QCOMPARE(previews, 1);
-        QCOMPARE(pdfPages(printed), pages);
     }
 
     void saveAs_offersTheDefaults_thenOpenReadsItBack()

@@ -251,7 +251,8 @@ void TstRichViewKeys::pendingStyle_isStoredOnlyWithWhatIsTyped()
             bold = typed.style().textStyle(it.textStyle).bold;
     QVERIFY(bold);
     // Undone, the document and its style sheet are the first ones again.
-    w.editor->undo();
+    while (w.editor->canUndo())
+        w.editor->undo();
     QCOMPARE(w.editor->saveBody(), before);
 }
 

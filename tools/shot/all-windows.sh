@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
 # Pictures of every window and dialog in Czech and of five in Slovak, at the
-# default size and at 125 % (QT_SCALE_FACTOR), into the folder given
-# (default shots/). Needs a built tree and the demo databases of tools/run.sh.
+# window's default size, at 100 % and at 125 % (QT_SCALE_FACTOR), into the
+# folder given (default shots/). The list of windows and the step that opens
+# each is WindowCatalogue.cpp; the start screen is taken before any step.
+# Needs a built tree; makes demo databases of its own.
 #   tools/shot/all-windows.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-top=$(pwd)
 out=$(mkdir -p "${1:-shots}" && cd "${1:-shots}" && pwd)
-export FIREBIRD_LOCK=$top/run/fblock QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$FIREBIRD_LOCK"
-if [ ! -e run/db/MAINDATA.FDB ]; then
-  tools/create-databases.sh run/db
-  build/tools/corpus/velmar-corpus run/db --demo
-fi
+for f in build/tools/shot/velmar-shot build/tools/corpus/velmar-corpus; do
+  [ -e "$f" ] || { echo "missing $f: run tools/build.sh first" >&2; exit 1; }
+done
+work=$(mktemp -d)
 settings=build/tools/shot/velmar-shot.ini
-[ -e "$settings" ] || printf '[DB]\r\nServer=\r\nDatabase=%s/run/db/\r\nLogin=SYSDBA\r\n' "$top" > "$settings"
+[ -e "$settings" ] && cp "$settings" "$work/velmar-shot.ini.kept"
+restore() {
+  if [ -e "$work/velmar-shot.ini.kept" ]; then cp "$work/velmar-shot.ini.kept" "$settings"; else rm -f "$settings"; fi
+  rm -rf "$work"
+}
+trap restore EXIT
+# A home, databases and engine lock of their own: the user's files stay untouched.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config FIREBIRD_LOCK=$work/fblock QT_QPA_PLATFORM=offscreen
+mkdir -p "$FIREBIRD_LOCK" "$HOME/Documents/VEL-MAR"
+tools/create-databases.sh "$work/db" >/dev/null
+build/tools/corpus/velmar-corpus "$work/db" --demo >/dev/null
+printf '[DB]\r\nServer=\r\nDatabase=%s/db/\r\nLogin=SYSDBA\r\n' "$work" > "$settings"
+
 slovak=main,login,save,settings,filter-word
 for scale in 1 1.25; do
-  QT_SCALE_FACTOR=$scale build/tools/shot/velmar-shot "$out/cs-$scale.png" lang:Czech tree list windows
-  QT_SCALE_FACTOR=$scale build/tools/shot/velmar-shot "$out/sk-$scale.png" lang:Slovak tree list "windows:$slovak"
+  for language in Czech Slovak; do
+    code=$([ $language = Czech ] && echo cs || echo sk)
+    printf '[Option]\r\nLanguageID=%s\r\n' "$language" > "$HOME/Documents/VEL-MAR/Option.ini"
+    export QT_SCALE_FACTOR=$scale
+    build/tools/shot/velmar-shot "$out/$code-$scale-start.png" titled
+    if [ $language = Czech ]; then
+      build/tools/shot/velmar-shot "$out/$code-$scale.png" tree windows
+    else
+      build/tools/shot/velmar-shot "$out/$code-$scale.png" tree "windows:$slovak"
+    fi
+  done
 done
 ls "$out"

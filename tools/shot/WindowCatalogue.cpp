@@ -175,6 +175,7 @@ void Prepare(TForm1 &form)
     form.SetRights(1);
     SetPropertyDialogRunner({}); // the save dialog as the user sees it
     form.LoadFromDatabase(QStringLiteral("System"), 1, -1, QString(), 0, false);
+    form.AddToHeartActionExecute(); // a favourite, so that its lists are not empty
     form.EditDocActionExecute();
     // Full rights as the rights file gives them, without writing that file.
     RightsLevel = 1;

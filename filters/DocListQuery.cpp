@@ -18,17 +18,40 @@ QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QStri
     return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true);
 }
 
-QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more, bool withTexts)
+void DocListQuery::appendFrom(QStringList &lines, QStringList from)
+{
+    lines.last() += from.takeFirst(); // "From" ends the columns' line
+    lines += from;
+}
+
+QStringList DocListQuery::sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts)
 {
     QStringList lines{
-        QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
-                       "d.idDokumenty, %1 as velikost%2 From Dokumenty as d ")
-            .arg(size, more),
+        QStringLiteral("From Dokumenty as d "),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
         filter.fJoinScript,
     };
     AddConditions(lines, filter, searchText, withTexts);
+    return lines;
+}
+
+QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
+                                     const QString &more, bool withTexts)
+{
+    QStringList lines{QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
+                                     "d.idDokumenty, %1 as velikost%2 ")
+                          .arg(size, more)};
+    appendFrom(lines, sharedFrom(filter, searchText, withTexts));
+    lines.append(QStringLiteral(";"));
+    return lines;
+}
+
+QStringList DocListQuery::SharedCount(const TFilter &filter, const QString &searchText)
+{
+    if (filter.TextMatch())
+        return {};
+    QStringList lines{QStringLiteral("Select count(*) as N ")};
+    appendFrom(lines, sharedFrom(filter, searchText, false));
     lines.append(QStringLiteral(";"));
     return lines;
 }
@@ -47,21 +70,42 @@ QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString
                     true);
 }
 
-QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
-                                   const QString &more, bool withTexts)
+QStringList DocListQuery::userFrom(const TFilter &filter, const QString &searchText, bool withTexts)
 {
     QStringList lines{
-        QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
-        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly%2 From Dokumenty as d ").arg(size, more),
+        QStringLiteral("From Dokumenty as d "),
         QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
         QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
         filter.fJoinScript,
     };
     AddConditions(lines, filter, searchText, withTexts);
+    return lines;
+}
+
+QStringList DocListQuery::userList(const TFilter &filter, const QString &searchText, const QString &size,
+                                   const QString &more, bool withTexts)
+{
+    QStringList lines{
+        QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
+        QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly%2 ").arg(size, more),
+    };
+    appendFrom(lines, userFrom(filter, searchText, withTexts));
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
                                 "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
                      .arg(size));
     lines.append(QStringLiteral(";"));
+    return lines;
+}
+
+QStringList DocListQuery::UserCount(const TFilter &filter, const QString &searchText)
+{
+    if (filter.TextMatch())
+        return {};
+    // One row per group of the list: the grouped columns other than these
+    // follow from the document and its administrator's row.
+    QStringList lines{QStringLiteral("Select count(*) as N from (Select d.idDokumenty, v.ReadOnly ")};
+    appendFrom(lines, userFrom(filter, searchText, false));
+    lines.append(QStringLiteral("Group By d.idDokumenty, v.ReadOnly);"));
     return lines;
 }
 

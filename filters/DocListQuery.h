@@ -31,6 +31,10 @@ public:
     static QString TextColumn() { return QStringLiteral("ListedText"); }
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
+    // The number of rows the two lists give with a filter that leaves no text
+    // test to the program, as one column N; empty with such a test.
+    static QStringList SharedCount(const TFilter &filter, const QString &searchText);
+    static QStringList UserCount(const TFilter &filter, const QString &searchText);
     // The third list (no caller in the program): file names with the
     // administrator's surname, undeleted documents, the condition fragment only.
     static QStringList PopUpList(const TFilter &filter);
@@ -44,6 +48,10 @@ private:
                                   const QString &more, bool withTexts);
     static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
                                 const QString &more, bool withTexts);
+    // The tables and conditions after the columns of each list.
+    static QStringList sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts);
+    static QStringList userFrom(const TFilter &filter, const QString &searchText, bool withTexts);
+    static void appendFrom(QStringList &lines, QStringList from);
     // withTexts: the filter's text test is left to the program.
     static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts);
 };

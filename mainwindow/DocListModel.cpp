@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -23,7 +24,51 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
     m_rows.Append(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
     m_runner = std::move(runner);
+    m_count.reset();
+    m_expected = -1;
+    m_wanted = -1;
+    m_held = false;
     endResetModel();
+}
+
+void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count)
+{
+    m_count = std::move(count);
+    showExpectedRows();
+}
+
+void TDocListModel::CountArrived(const TDocListCount *count)
+{
+    if (count && count == m_count.get())
+        showExpectedRows();
+}
+
+void TDocListModel::showExpectedRows()
+{
+    const int counted = m_count ? m_count->Rows.load() : -1;
+    if (!m_cursor || counted < 0 || m_expected >= 0)
+        return;
+    const int shown = rowCount();
+    if (counted > shown) {
+        beginInsertRows({}, shown, counted - 1);
+        m_expected = counted;
+        endInsertRows();
+    } else {
+        m_expected = counted; // changes nothing shown: more rows were read already
+    }
+}
+
+void TDocListModel::dropCursor()
+{
+    const int shown = rowCount();
+    const int read = int(m_rows.Size());
+    if (shown > read) {
+        beginRemoveRows({}, read, shown - 1);
+        m_cursor.reset();
+        endRemoveRows();
+    } else {
+        m_cursor.reset();
+    }
 }
 
 void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
@@ -32,12 +77,12 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
     Fill(std::move(cursor), std::move(first));
 }
 
-bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodies)
+TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodies)
 {
     if (!m_cursor)
-        return true;
+        return ReadOutcome::Done;
     if (m_reading)
-        return false;
+        return ReadOutcome::Later;
     const QScopedValueRollback<bool> reading(m_reading, true);
     const int fill = m_fills;
     TDocListCursor *cursor = m_cursor.get();
@@ -66,24 +111,34 @@ bool TDocListModel::append(qsizetype count, const TDocListCursor::BodySink &bodi
     } catch (const DbCancelledError &) {
         // A stop meant for another read of the worker reached this one.
         if (fill == m_fills)
-            m_cursor.reset();
-        return false;
+            dropCursor();
+        return ReadOutcome::Stopped;
     } catch (...) {
         if (fill == m_fills)
-            m_cursor.reset(); // read no further after a failure
+            dropCursor(); // read no further after a failure
         throw;
     }
     if (fill != m_fills || outcome == ReadOutcome::Later) // refilled meanwhile, or not now
-        return false;
+        return ReadOutcome::Later;
     const bool done = outcome == ReadOutcome::Done;
-    if ((!done && !intact) || cursor->AtEnd())
-        m_cursor.reset(); // a statement cancelled half-way reads no further
     if (rows.Size() > 0) {
-        beginInsertRows({}, int(m_rows.Size()), int(m_rows.Size() + rows.Size() - 1));
-        m_rows.Append(std::move(rows));
-        endInsertRows();
+        // Rows read take the placeholders' places; rows beyond them are new.
+        const int first = int(m_rows.Size());
+        const int end = int(m_rows.Size() + rows.Size());
+        const int shown = rowCount();
+        if (end > shown) {
+            beginInsertRows({}, shown, end - 1);
+            m_rows.Append(std::move(rows));
+            endInsertRows();
+        } else {
+            m_rows.Append(std::move(rows));
+        }
+        if (first < shown)
+            Q_EMIT dataChanged(index(first, 0), index(std::min(end, shown) - 1, std::max(0, columnCount() - 1)));
     }
-    return done;
+    if ((!done && !intact) || cursor->AtEnd())
+        dropCursor(); // a statement cancelled half-way reads no further
+    return outcome;
 }
 
 void TDocListModel::FetchUpTo(int row)
@@ -94,13 +149,78 @@ void TDocListModel::FetchUpTo(int row)
 
 bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
 {
-    return append(std::numeric_limits<qsizetype>::max(), bodies) && !m_cursor;
+    return append(std::numeric_limits<qsizetype>::max(), bodies) == ReadOutcome::Done && !m_cursor;
 }
 
 QString TDocListModel::Text(int row, int column) const
 {
+    if (row < 0 || row >= m_rows.Size())
+        return {}; // a placeholder
     // Item 0 is the caption; the last sub-item, the id, has no column.
     return column == 0 || column < m_rows.Items(row) - 1 ? m_rows.Text(row, column) : QString();
+}
+
+void TDocListModel::HoldReads(bool hold)
+{
+    m_held = hold;
+    m_wanted = -1; // what the view shows next is asked for again
+}
+
+void TDocListModel::later(bool &queued, const std::function<void()> &f)
+{
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [&queued, f] {
+            queued = false;
+            f();
+        },
+        Qt::QueuedConnection);
+}
+
+void TDocListModel::wantRow(int row) const
+{
+    if (m_held || !m_cursor)
+        return;
+    m_wanted = std::max(m_wanted, row);
+    auto *self = const_cast<TDocListModel *>(this); // data() is const; the read comes after the paint
+    self->later(self->m_wantedQueued, [self] { self->readWanted(); });
+}
+
+std::optional<TDocListModel::ReadOutcome> TDocListModel::appendForTheView(qsizetype count)
+{
+    // The view asks from its own event handling: a database error is shown
+    // by the program's error dialog from the event loop, and the list keeps
+    // the rows read so far.
+    try {
+        return append(count);
+    } catch (const DatabaseError &e) {
+        const QString message = e.message();
+        QMetaObject::invokeMethod(
+            this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
+        return std::nullopt;
+    }
+}
+
+void TDocListModel::readWanted()
+{
+    if (m_held || !m_cursor || m_wanted < m_rows.Size())
+        return;
+    const int wanted = std::exchange(m_wanted, -1);
+    // A page beyond the last row shown: a few steps down read nothing more.
+    const std::optional<ReadOutcome> outcome = appendForTheView(qsizetype(wanted) + PageRows - m_rows.Size());
+    if (outcome == ReadOutcome::Stopped && m_cursor) {
+        m_held = true; // Esc: the placeholders stay until the view scrolls on
+    } else if (outcome == ReadOutcome::Later) {
+        // Another read is under way: asked again a moment later.
+        const int fill = m_fills;
+        QTimer::singleShot(RetryMs, this, [this, fill, wanted] {
+            if (fill == m_fills)
+                wantRow(wanted);
+        });
+    }
 }
 
 void TDocListModel::SetColumns(const QStringList &captions, bool keepPictures)
@@ -151,7 +271,12 @@ void TDocListModel::Sort(int column, bool ascending)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int TDocListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.Size()); }
+int TDocListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_cursor ? std::max(int(m_rows.Size()), m_expected) : int(m_rows.Size());
+}
 
 int TDocListModel::columnCount(const QModelIndex &parent) const
 {
@@ -160,8 +285,14 @@ int TDocListModel::columnCount(const QModelIndex &parent) const
 
 QVariant TDocListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.Size())
+    if (!index.isValid())
         return {};
+    if (index.row() >= m_rows.Size()) { // a placeholder: its row comes later
+        if (role != Qt::DisplayRole)
+            return {};
+        wantRow(index.row());
+        return index.column() == 0 ? QStringLiteral("…") : QVariant();
+    }
     switch (role) {
     case Qt::DisplayRole:
         return Text(index.row(), index.column());
@@ -185,24 +316,17 @@ QVariant TDocListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool TDocListModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_cursor; }
+// With a count every row is in the list already, as a placeholder.
+bool TDocListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor && m_expected < 0;
+}
 
 void TDocListModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid())
         return;
-    // The view asks from its own event handling: a database error is shown
-    // by the program's error dialog from the event loop, and the list keeps
-    // the rows read so far.
-    const auto readPage = [this] {
-        try {
-            append(PageRows);
-        } catch (const DatabaseError &e) {
-            const QString message = e.message();
-            QMetaObject::invokeMethod(
-                this, [message] { throw DatabaseError(message); }, Qt::QueuedConnection);
-        }
-    };
+    const auto readPage = [this] { appendForTheView(PageRows); };
     if (!m_paintGoingOn) {
         readPage();
         return;
@@ -210,15 +334,8 @@ void TDocListModel::fetchMore(const QModelIndex &parent)
     // Asked while the view paints (its layout runs there): a read would wait
     // in an event loop that paints again. The rows are read once the paint
     // is over, from the event loop, and arrive then.
-    if (m_fetchQueued)
-        return;
-    m_fetchQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, readPage] {
-            m_fetchQueued = false;
-            if (canFetchMore({}))
-                readPage();
-        },
-        Qt::QueuedConnection);
+    later(m_fetchQueued, [this, readPage] {
+        if (canFetchMore({}))
+            readPage();
+    });
 }

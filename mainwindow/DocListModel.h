@@ -7,15 +7,27 @@
 #include <QMap>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+
+// The number of rows a list's statement gives, counted apart from the reading
+// of its rows; -1 until known. Written on the thread that counts.
+struct TDocListCount {
+    std::atomic<int> Rows{-1};
+};
 
 // The rows of a document list. A fill reads only the first rows; the rest
-// are read from the still open statement as the view scrolls to them
-// (canFetchMore/fetchMore; asked during a paint, they are read after it,
-// never in a wait inside the paint), or all at once where every row is needed (a
-// search over the list, a sort). The columns show the caption and the
-// sub-items except the last, the document id, which has no column.
+// are read from the still open statement as the view scrolls to them, or all
+// at once where every row is needed (a search over the list, a sort). Once
+// the list's count is known the list has all its rows from the start: those
+// not read yet show as placeholders, and the view's asking for them (always
+// from a paint) has them read after the paint, up to the last one asked for.
+// Without a count the list grows as the view scrolls down (canFetchMore and
+// fetchMore, asked during a paint, read after it as well). Nothing waits
+// inside a paint. The columns show the caption and the sub-items except the
+// last, the document id, which has no column.
 // Further rows are read through the fill's runner (the worker thread whose
 // connection holds the statement); without one, right here.
 class TDocListModel : public QAbstractTableModel {
@@ -27,6 +39,8 @@ public:
     static constexpr int PackRows = 4096;
     // A further read looks whether it is asked to stop after this many rows.
     static constexpr int StopCheckRows = 16;
+    // Placeholders whose read found another one under way ask again after this.
+    static constexpr int RetryMs = 50;
 
     // How a further read through the runner went.
     enum class ReadOutcome {
@@ -50,6 +64,9 @@ public:
     void Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, Runner runner = {});
     // Reads the first rows here, then as above. A failure leaves the list as it was.
     void Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow = -1);
+    // The count of the fill's rows, now or when it comes (CountArrived).
+    void ExpectRows(std::shared_ptr<const TDocListCount> count);
+    void CountArrived(const TDocListCount *count);
     // Reads rows until row exists or the statement has no more.
     void FetchUpTo(int row);
     // Every row; false when the reading was stopped (the rows read stay).
@@ -57,12 +74,18 @@ public:
     // statement gives them, on the thread that reads.
     bool FetchAll(const TDocListCursor::BodySink &bodies = {});
     bool FetchedAll() const { return !m_cursor; }
+    // The rows read so far: rows from here on, up to rowCount(), are placeholders.
+    int RowsRead() const { return int(m_rows.Size()); }
+    // While held (the scroll bar dragged, say) placeholders shown ask for no
+    // read; once let go, those shown next do.
+    void HoldReads(bool hold);
 
 
-    TDocListRow Row(int row) const { return m_rows.Row(row); }
+    // A placeholder's row is empty, with document id 0.
+    TDocListRow Row(int row) const { return row < m_rows.Size() ? m_rows.Row(row) : TDocListRow(); }
     // The rows as they are now, for a reader that outlives a refill or a sort.
     const TDocListRowStore &Packed() const { return m_rows; }
-    int DocID(int row) const { return m_rows.DocID(row); }
+    int DocID(int row) const { return row >= 0 && row < m_rows.Size() ? m_rows.DocID(row) : 0; }
     QString Text(int row, int column) const;
 
     // New column captions; the header pictures go unless keepPictures.
@@ -85,7 +108,20 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    bool append(qsizetype count, const TDocListCursor::BodySink &bodies = {});
+    ReadOutcome append(qsizetype count, const TDocListCursor::BodySink &bodies = {});
+    // The same for a read the view asks for; none after a failure, which the
+    // error dialog shows from the event loop.
+    std::optional<ReadOutcome> appendForTheView(qsizetype count);
+    // The statement has no more rows for the list (its end, a failure or a
+    // stop that broke it off): placeholders left go.
+    void dropCursor();
+    // Rows up to the count shown as placeholders (none without a count).
+    void showExpectedRows();
+    // A placeholder was asked for: it is read after the paint.
+    void wantRow(int row) const;
+    void readWanted();
+    // Runs f from the event loop once, however often asked before it ran.
+    void later(bool &queued, const std::function<void()> &f);
 
     TDocListRowStore m_rows;
     std::unique_ptr<TDocListCursor> m_cursor; // null once every row was read
@@ -94,6 +130,11 @@ private:
     bool m_reading = false; // the view asks again while a read waits: once is enough
     bool m_paintGoingOn = false;
     bool m_fetchQueued = false; // a read the view asked for in a paint waits for the event loop
+    std::shared_ptr<const TDocListCount> m_count; // of the current fill
+    int m_expected = -1;                          // rows shown while the statement has more; -1: no count
+    mutable int m_wanted = -1;                    // the last placeholder asked for since the last read
+    mutable bool m_wantedQueued = false;
+    bool m_held = false;
     QStringList m_columns;
     QMap<int, QIcon> m_headerIcons;
 };

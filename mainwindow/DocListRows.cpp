@@ -19,6 +19,15 @@ QString DocListRows::Caption(const QString &nazev, const QString &fileName)
     return nazev.isEmpty() ? fileName : nazev;
 }
 
+int DocListRows::Count(const DbConnection &connection, const QStringList &lines)
+{
+    DbQuery q(connection);
+    DocListQuery::AddTo(q, lines);
+    q.setReadOnly();
+    q.open();
+    return q.asInt(QStringLiteral("N"));
+}
+
 QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni, const QString &jmeno,
                                const QString &titulZa)
 {

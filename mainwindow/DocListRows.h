@@ -96,6 +96,8 @@ public:
                                                     const QString &searchText, int loggedUserID);
     // The third list: file name, the administrator's surname, the document picture.
     static std::unique_ptr<TDocListCursor> ReadPopUp(const DbConnection &connection, const TFilter &filter);
+    // The rows a count statement (DocListQuery::SharedCount, UserCount) gives.
+    static int Count(const DbConnection &connection, const QStringList &lines);
     // Title before, then " surname", " first name", " title after", each when not empty.
     static QString OwnerName(const QString &titulPred, const QString &prijmeni, const QString &jmeno,
                              const QString &titulZa);

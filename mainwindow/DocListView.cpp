@@ -24,11 +24,21 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     header()->setTextElideMode(Qt::ElideNone);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &TDocListView::FitColumns);
     connect(m_rows, &QAbstractItemModel::headerDataChanged, this, &TDocListView::FitColumns);
+    // Rows the scroll bar passes while dragged are not read: those shown
+    // where it is let go are.
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_rows->HoldReads(true); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        m_rows->HoldReads(false);
         if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll()) {
             readToTheEnd();
             scrollToBottom();
         }
+        viewport()->update();
+    });
+    // Scrolling on after a read was stopped shows rows that are read again.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!verticalScrollBar()->isSliderDown())
+            m_rows->HoldReads(false);
     });
 }
 
@@ -105,7 +115,7 @@ void TDocListView::FollowDocument(int DocID)
     if (DocID > 0 && selected >= 0 && m_rows->DocID(selected) == DocID)
         return;
     int row = -1;
-    for (int r = 0; DocID > 0 && r < m_rows->rowCount(); ++r)
+    for (int r = 0; DocID > 0 && r < m_rows->RowsRead(); ++r)
         if (m_rows->DocID(r) == DocID) {
             row = r;
             break;

@@ -44,6 +44,7 @@ class RVDocument;
 class DbConnection;
 struct TSearchHit;
 class TDocListCursor;
+struct TDocListCount;
 struct TreeChildRow;
 enum class UpdateReportKind;
 class TDocListView;
@@ -529,16 +530,31 @@ private:
     // Replays navigation entry Index; the position stays when the replay did not happen.
     void replayAt(int Index);
     void connectHistory();
+    // The tree's current node is the one the shown document or folder page was
+    // opened through, else one that shows it (the parents opened), else none.
+    void followShownDocumentInTree();
+    // The first node, in the order the rows were made, that shows the document
+    // or folder page on screen and stands in the tree; invalid when none does.
+    QModelIndex shownTreeNode();
     using ListReader = std::function<std::unique_ptr<TDocListCursor>(const DbConnection &, const TFilter &)>;
+    // The statement that counts the list's rows under the filter (empty: none).
+    using ListCounter = std::function<QStringList(const TFilter &)>;
     // The list as OpenRows gives it under the registry's filter. A stopped fill
     // leaves the list as it was and puts back the filter that list shows.
     void fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
-                  bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows);
+                  bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows,
+                  const ListCounter &CountRows);
     // Opens the list's statement off the window's thread and shows its first
     // rows, keeping the selected position (not the document); the view reads
-    // further rows through the same worker. False when the read was stopped.
+    // further rows through the same worker. CountLines, when given, count the
+    // rows meanwhile on a worker of their own, and the list shows them all
+    // once they are counted. False when the read was stopped.
     bool showRows(TDocListView *ListView, const DbConnection &Connection,
-                  const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows);
+                  const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows,
+                  const QStringList &CountLines = {});
+    // Starts counting a list's rows; the list's model hears when they are counted.
+    std::shared_ptr<const TDocListCount> startCount(TDocListView *ListView, const DbConnection &Connection,
+                                                    const QStringList &CountLines);
     void openListDocument(TDocListView *ListView);
     void showListPage(int Page, TDocListView *ListView, TFilter &Registry, QObject *Sender);
     // False when the search did not run (listing option off, or one already running).
@@ -573,7 +589,10 @@ private:
     QMetaObject::Connection m_findConnection;
     bool m_searchRunning = false;
     bool ZoomSyncing = false;
-    std::map<const DbConnection *, std::unique_ptr<TDbWorker>> m_workers;
+    using Workers = std::map<const DbConnection *, std::unique_ptr<TDbWorker>>;
+    static TDbWorker &workerIn(Workers &workers, const DbConnection &Connection);
+    Workers m_workers;
+    Workers m_countWorkers; // list counts run beside the reads
 
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
 };

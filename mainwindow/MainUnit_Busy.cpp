@@ -9,9 +9,11 @@ namespace {
 constexpr int StoppedMessageMs = 8000;
 }
 
-TDbWorker &TForm1::WorkerFor(const DbConnection &Connection)
+TDbWorker &TForm1::WorkerFor(const DbConnection &Connection) { return workerIn(m_workers, Connection); }
+
+TDbWorker &TForm1::workerIn(Workers &workers, const DbConnection &Connection)
 {
-    std::unique_ptr<TDbWorker> &worker = m_workers[&Connection];
+    std::unique_ptr<TDbWorker> &worker = workers[&Connection];
     if (!worker || !worker->Reaches(Connection))
         worker = std::make_unique<TDbWorker>(Connection);
     return *worker;

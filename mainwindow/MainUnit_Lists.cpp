@@ -8,6 +8,7 @@
 #include "mainwindow/EnterKeyHook.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/MainUnit.h"
+#include "filters/DocListQuery.h"
 #include "filters/SearchText.h"
 #include "store/Data.h"
 
@@ -87,10 +88,12 @@ void TForm1::FillDocList(TFilter &MYFilter, const DbConnection &DataConnection, 
 {
     const QString text = ActiveFilter ? Search_Text : QString();
     const int rights = RightsLevel;
-    fillList(MYFilter, DataConnection, ListView, InfoLabel, true, text,
-             [text, rights](const DbConnection &connection, const TFilter &fragments) {
-                 return DocListRows::ReadShared(connection, fragments, text, rights);
-             });
+    fillList(
+        MYFilter, DataConnection, ListView, InfoLabel, true, text,
+        [text, rights](const DbConnection &connection, const TFilter &fragments) {
+            return DocListRows::ReadShared(connection, fragments, text, rights);
+        },
+        [text](const TFilter &fragments) { return DocListQuery::SharedCount(fragments, text); });
 }
 
 void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection, TDocListView *ListView, QObject *,
@@ -98,14 +101,17 @@ void TForm1::FillUserDocList(TFilter &Filter, const DbConnection &DataConnection
 {
     const QString text = ActiveFilter ? Search_Text : QString();
     const int user = LoggedUserID;
-    fillList(Filter, DataConnection, ListView, UserInfoLabel, false, text,
-             [text, user](const DbConnection &connection, const TFilter &fragments) {
-                 return DocListRows::ReadUser(connection, fragments, text, user);
-             });
+    fillList(
+        Filter, DataConnection, ListView, UserInfoLabel, false, text,
+        [text, user](const DbConnection &connection, const TFilter &fragments) {
+            return DocListRows::ReadUser(connection, fragments, text, user);
+        },
+        [text](const TFilter &fragments) { return DocListQuery::UserCount(fragments, text); });
 }
 
 void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListView *ListView, QLabel *Info,
-                      bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows)
+                      bool WithParameter, const QString &QuickSearch, const ListReader &OpenRows,
+                      const ListCounter &CountRows)
 {
     SearchAborted = false; // for the search the active filter may start below
     // The statement is built from a copy: the registry may change while it runs.
@@ -123,9 +129,10 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListV
         throw;
     }
     try {
-        read = showRows(ListView, Connection, [fragments, OpenRows](const DbConnection &connection) {
-            return OpenRows(connection, *fragments);
-        });
+        read = showRows(
+            ListView, Connection,
+            [fragments, OpenRows](const DbConnection &connection) { return OpenRows(connection, *fragments); },
+            CountRows(*fragments));
     } catch (const DatabaseError &) {
         putBackTheShownFilter(); // a failure leaves the list as it was
         throw;
@@ -154,14 +161,33 @@ void TForm1::FillPopUpList(TFilter &Filter, const DbConnection &DataConnection, 
         InfoLabel->setText(Filter.fActiveFilter->fDescription);
 }
 
+std::shared_ptr<const TDocListCount> TForm1::startCount(TDocListView *ListView, const DbConnection &Connection,
+                                                        const QStringList &CountLines)
+{
+    auto count = std::make_shared<TDocListCount>();
+    TDocListModel *rows = &ListView->Rows(); // outlives the workers, which go first
+    workerIn(m_countWorkers, Connection)
+        .Start([count, CountLines](const DbConnection &connection) { count->Rows = DocListRows::Count(connection, CountLines); },
+               [rows, count] {
+                   // A count that failed or was stopped stays unknown: the list grows as it is read.
+                   QMetaObject::invokeMethod(
+                       rows, [rows, count] { rows->CountArrived(count.get()); }, Qt::QueuedConnection);
+               });
+    return count;
+}
+
 bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
-                      const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows)
+                      const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows,
+                      const QStringList &CountLines)
 {
     // The same position as before, not the same document.
     const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
     std::unique_ptr<TDocListCursor> cursor;
     QList<TDocListRow> first;
     TDbWorker &worker = WorkerFor(Connection);
+    // Counted while the first rows are read.
+    const std::shared_ptr<const TDocListCount> count =
+        CountLines.isEmpty() ? nullptr : startCount(ListView, Connection, CountLines);
     const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
         // The statement stays open on this connection, even if the worker later takes another.
@@ -186,6 +212,8 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
                               return ReadOffThread(Connection, read, true, true) ? TDocListModel::ReadOutcome::Done
                                                                                  : TDocListModel::ReadOutcome::Stopped;
                           });
+    if (count)
+        ListView->Rows().ExpectRows(count);
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again
     if (previous >= 0 && previous < ListView->Rows().rowCount())
@@ -279,6 +307,9 @@ void TForm1::openListDocument(TDocListView *ListView)
     const int row = ListView->SelectedRow();
     if (row < 0)
         return;
+    ListView->Rows().FetchUpTo(row); // a placeholder's row first
+    if (row >= ListView->Rows().RowsRead())
+        return; // stopped, or the list ended before it
     const bool user = ListView == UserDocListView;
     LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListView->Rows().DocID(row), -1,
                      QString(), 0, false, user);

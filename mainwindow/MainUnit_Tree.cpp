@@ -202,12 +202,49 @@ void TForm1::FollowShownDocument()
     const TDocInfo_ &d = *CurrentDocInfo;
     DocListView->FollowDocument(TVelmarData::IsSystemDatabase(d.fdatabase) ? d.fDocId : -1);
     UserDocListView->FollowDocument(TVelmarData::IsUserDatabase(d.fdatabase) ? d.fDocId : -1);
-    const TMyNodeData *node = VirtualStringTree1->treeModel()->NodeData(VirtualStringTree1->currentIndex());
-    if (!node)
-        return;
-    const bool openedThrough = node->fID > 0 && node->fID == ShownStromId;
-    const bool names = node->fDocID > 0 && node->fDocID == d.fDocId && node->fDatabase == d.fdatabase;
-    if (!openedThrough && !names)
-        VirtualStringTree1->RestoreCurrent(QPersistentModelIndex());
+    followShownDocumentInTree();
     SRichViewEditCaretMove(SRichViewEdit->caretLine(), SRichViewEdit->caretColumn());
+}
+
+void TForm1::followShownDocumentInTree()
+{
+    TDocTreeView *tree = VirtualStringTree1;
+    const TDocInfo_ &d = *CurrentDocInfo;
+    const TMyNodeData *node = tree->treeModel()->NodeData(tree->currentIndex());
+    if (node) {
+        const bool openedThrough = node->fID > 0 && node->fID == ShownStromId;
+        const bool names = node->fDocID > 0 && node->fDocID == d.fDocId && node->fDatabase == d.fdatabase;
+        if (openedThrough || names)
+            return;
+    }
+    QModelIndex shown;
+    try {
+        shown = shownTreeNode();
+    } catch (const DatabaseError &) {
+        // Only the selection is at stake: it shows nothing rather than another document.
+    }
+    tree->RestoreCurrent(QPersistentModelIndex(shown));
+    if (shown.isValid())
+        tree->scrollTo(shown); // opens the nodes above it
+}
+
+QModelIndex TForm1::shownTreeNode()
+{
+    TDocTreeModel &model = *VirtualStringTree1->treeModel();
+    if (model.RootNodeCount() == 0)
+        return {}; // the tree is not read yet: its first read comes with the page
+    const TDocInfo_ &d = *CurrentDocInfo;
+    TTreePlaces places(VelmarData->ZConnection1);
+    QList<int> rows;
+    if (ShownStromId > 0)
+        rows = {ShownStromId};
+    else if (d.fDocId > 0 && TVelmarData::IsSystemDatabase(d.fdatabase))
+        rows = places.RowsOfDocument(d.fDocId);
+    places.Load(rows);
+    for (int row : std::as_const(rows)) {
+        const QModelIndex at = NodeAtPlace(model, places.PathOf(row), row, {});
+        if (at.isValid())
+            return at;
+    }
+    return {};
 }

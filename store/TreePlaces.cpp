@@ -33,6 +33,17 @@ void TTreePlaces::readCounts(const QList<int> &parents)
     }
 }
 
+QList<int> TTreePlaces::RowsOfDocument(int docId) const
+{
+    DbQuery q(*m_connection);
+    q.setSql(QStringLiteral("select IDSTROM from STROM where IDDokumenty = :Doc order by IDSTROM"));
+    q.bind(QStringLiteral("Doc"), docId);
+    QList<int> rows;
+    for (q.open(); !q.eof(); q.next())
+        rows.append(q.asInt(QStringLiteral("IDSTROM")));
+    return rows;
+}
+
 void TTreePlaces::Load(const QList<int> &stromIds)
 {
     QSet<int> asked;

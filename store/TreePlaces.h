@@ -17,6 +17,8 @@ public:
     // The connection later reads go through (Load may run on another thread's).
     void ReadThrough(const DbConnection &connection) { m_connection = &connection; }
 
+    // The rows that show the document, the oldest first.
+    QList<int> RowsOfDocument(int docId) const;
     // Reads the ways up of these rows, one statement per tree level.
     void Load(const QList<int> &stromIds);
     // The rows from a root down to the row as the rows on its way up give

@@ -147,6 +147,18 @@ class TstDocListQuery : public QObject {
         return ids;
     }
 
+    // The rows a count statement gives; -1 when the list has none, because
+    // the filter leaves a text test to the program.
+    int counted(const DbConnection &connection, const QStringList &lines)
+    {
+        if (lines.isEmpty())
+            return -1;
+        DbQuery q(connection);
+        DocListQuery::AddTo(q, lines);
+        q.open();
+        return q.asInt("N");
+    }
+
     static void addDocument(const DbConnection &c, int id, const QString &name, const QString &text, bool deleted)
     {
         DbQuery q(c);
@@ -243,6 +255,9 @@ private Q_SLOTS:
         const QList<int> expected = sorted(expect(shared));
         QVERIFY2(!expected.isEmpty(), "the case must select some rows");
         QCOMPARE(sorted(listed(data->ZConnection1, DocListQuery::SharedList(*DocFilter, search))), expected);
+        // The count gives as many rows as the list, each history row's too.
+        QCOMPARE(counted(data->ZConnection1, DocListQuery::SharedCount(*DocFilter, search)),
+                 DocFilter->TextMatch() ? -1 : int(expected.size()));
     }
 
     void userList_data()
@@ -265,6 +280,8 @@ private Q_SLOTS:
         const QList<int> expected = sorted(expect(user));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(sorted(listed(data->ZConnection2, DocListQuery::UserList(*UserDocFilter, QString()))), expected);
+        QCOMPARE(counted(data->ZConnection2, DocListQuery::UserCount(*UserDocFilter, QString())),
+                 UserDocFilter->TextMatch() ? -1 : int(expected.size()));
     }
 };
 

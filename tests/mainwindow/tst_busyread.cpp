@@ -15,12 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -217,13 +219,13 @@ private Q_SLOTS:
                                  "(select first 20 * from rdb$types) b where a.rdb$type <> d.IdDokumenty) > 0)";
         f.form->Fill_DocList(nullptr);
         TDocListModel &rows = f.form->DocListView->Rows();
-        const int first = rows.rowCount();
+        const int first = rows.RowsRead();
         QVERIFY(!rows.FetchedAll());
 
         after(300, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
         QVERIFY(!rows.FetchAll());
         QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
-        QVERIFY2(rows.rowCount() > first, qPrintable(QString::number(rows.rowCount())));
+        QVERIFY2(rows.RowsRead() > first, qPrintable(QString::number(rows.RowsRead())));
         QVERIFY(!rows.FetchedAll());
 
         QVERIFY(rows.FetchAll());
@@ -274,7 +276,8 @@ private Q_SLOTS:
     }
 
     // A list that reads its rows as they are shown asks for more while a
-    // slow refill waits: that waits too, and does not stop the refill.
+    // slow refill waits: that waits too, and does not stop the refill. The
+    // row asked for comes once the worker is free.
     void rowsAskedForDuringASlowReadWait()
     {
         ListsFixture f;
@@ -287,15 +290,16 @@ private Q_SLOTS:
         }
         ListsFixture::applyFilter(*DocFilter, 4);
         TDocListModel &rows = f.form->DocListView->Rows();
-        const int read = rows.rowCount();
-        QVERIFY(rows.canFetchMore({}));
+        const int read = rows.RowsRead();
+        QVERIFY(!rows.FetchedAll());
+        QTRY_VERIFY(rows.rowCount() > read + 10); // counted: placeholders after the rows read
 
         askForASlowList();
         int readDuringTheWait = -1;
         QString statusAfterAsking;
-        after(300, [&] {
-            rows.fetchMore({});
-            readDuringTheWait = rows.rowCount();
+        after(300, [&] { rows.data(rows.index(read + 10, 0)); }); // shown, a placeholder asks for its row
+        after(450, [&] {
+            readDuringTheWait = rows.RowsRead();
             statusAfterAsking = f.form->stat1->currentMessage();
         });
         after(600, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
@@ -303,10 +307,72 @@ private Q_SLOTS:
         QCOMPARE(readDuringTheWait, read);
         QCOMPARE(statusAfterAsking, GetLangMessage(Lang_ReadingDatabase)); // the refill still read
         QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped)); // until Esc
-        // The list as it was, still reading the rest as it is shown.
-        QVERIFY(rows.canFetchMore({}));
+        // The list as it was; the row asked for arrives now.
+        QTRY_VERIFY(rows.RowsRead() > read + 10);
         QCOMPARE(ListsFixture::rowCount(f.form->DocListView), ListsFixture::listedIds(f.form->DocListView).size());
         QVERIFY(ListsFixture::listedIds(f.form->DocListView).contains(1000 + TDocListModel::PageRows + 49));
+    }
+
+    // Once counted, the list has all its rows from the start: the scroll bar
+    // spans the whole list. Dragged to the middle, it reads nothing while it
+    // is held, nor in any paint; let go there, the rows shown are read on the
+    // worker, after the paint, and take the placeholders' places.
+    void placeholdersSpanTheListAndTheirRowsComeAfterThePaint()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1);
+        execSql(f.data->ZConnection1, "execute block as declare i int = 601; begin "
+                                      "while (i <= 3000) do begin "
+                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+        f.form->resize(900, 700);
+        f.form->show();
+        f.form->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        ListsFixture::applyFilter(*DocFilter, 4);
+        QVERIFY(rows.RowsRead() < 3000);
+        QTRY_COMPARE(rows.rowCount(), 3000);
+        QCoreApplication::processEvents(); // the rows at the top are shown
+        const int read = rows.RowsRead();
+        QVERIFY(read < 1000);
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 3000 - 100); // one step a row: the bar spans every row
+
+        QThread *window = QThread::currentThread();
+        std::atomic<int> readsOnTheWindowsThread{0}, reads{0};
+        TForm1::BeforeEachRead = [&](const DbConnection &) {
+            ++reads;
+            if (QThread::currentThread() == window)
+                ++readsOnTheWindowsThread;
+        };
+        const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
+        bar->setSliderDown(true);
+        bar->setValue(bar->maximum() / 2);
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(rows.RowsRead(), read); // nothing read while it is held
+        const QModelIndex middle = list->indexAt(list->viewport()->rect().center());
+        QVERIFY2(middle.row() >= 1400 && middle.row() < 1600, qPrintable(QString::number(middle.row())));
+        QCOMPARE(middle.data().toString(), QString("…"));
+        QCOMPARE(rows.DocID(middle.row()), 0);
+
+        bar->setSliderDown(false); // let go: what is shown now is read
+        list->viewport()->repaint();
+        QCOMPARE(rows.RowsRead(), read); // not in the paint
+        QTRY_VERIFY(rows.RowsRead() > middle.row());
+        QCOMPARE(reads.load(), 1);
+        QCOMPARE(readsOnTheWindowsThread.load(), 0);
+        QCOMPARE(middle.data().toString(), QString("Doc %1").arg(middle.row() + 1));
+        QCOMPARE(rows.DocID(middle.row()), 1001 + middle.row());
+        QCOMPARE(rows.rowCount(), 3000);
+        QVERIFY(!rows.FetchedAll());
+
+        // Opening a placeholder's row reads up to it first.
+        list->SetCurrentRow(2900);
+        f.form->DocListView2DblClick();
+        QCOMPARE(CurrentDocInfo->fDocId, 3901);
     }
 
     void windowKeepsTurningWhileItReads()
@@ -407,12 +473,12 @@ private Q_SLOTS:
             QTimer::singleShot(0, viewport, [viewport] { viewport->repaint(); });
             viewport->repaint();
             TForm1::BeforeEachRead = nullptr;
-            for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
+            for (int i = 0; i < 100 && !rows.FetchedAll(); ++i) {
                 QCoreApplication::processEvents();
                 f.form->DocListView->scrollToBottom();
                 f.form->DocListView->viewport()->repaint();
             }
-            QVERIFY(!rows.canFetchMore({}));
+            QVERIFY(rows.FetchedAll());
             QCOMPARE(rows.rowCount(), all);
         }
         QVERIFY2(paintWarnings.isEmpty(), qPrintable(paintWarnings.join('\n')));

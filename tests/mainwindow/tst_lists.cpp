@@ -499,9 +499,11 @@ private Q_SLOTS:
         QCOMPARE(pairwise, order);
     }
 
-    // A list fill reads only its first rows; the rest come as the view
-    // scrolls to them. Rows, order, the kept position, sorting and the quick
-    // search are exactly those of reading every row of the statement at once.
+    // A list fill reads only its first rows; once counted, the list has all
+    // its rows (the scroll bar spans them), those not read being placeholders
+    // that are read as the view shows them. Rows, order, the kept position,
+    // sorting and the quick search are exactly those of reading every row of
+    // the statement at once.
     void lazyListGivesTheRowsOfTheWholeStatement_data()
     {
         QTest::addColumn<QString>("search");
@@ -543,11 +545,11 @@ private Q_SLOTS:
             return DocListRows::ReadShared(db, *DocFilter, search, RightsLevel)->ReadAll();
         };
         const auto scrollToTheEnd = [&] {
-            for (int i = 0; i < 100 && rows.canFetchMore({}); ++i) {
+            for (int i = 0; i < 100 && !rows.FetchedAll(); ++i) {
                 list->scrollToBottom();
                 QCoreApplication::processEvents();
             }
-            QVERIFY(!rows.canFetchMore({}));
+            QVERIFY(rows.FetchedAll());
         };
         const auto shown = [&] {
             QList<TDocListRow> out;
@@ -567,8 +569,10 @@ private Q_SLOTS:
         f.form->SearchEditKeyPress();
         QList<TDocListRow> expected = wholeStatement();
         QVERIFY(expected.size() > 0);
-        QCOMPARE(rows.rowCount(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
-        QCOMPARE(rows.canFetchMore({}), expected.size() > TDocListModel::PageRows);
+        QCOMPARE(rows.RowsRead(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
+        QCOMPARE(rows.FetchedAll(), expected.size() <= TDocListModel::PageRows);
+        QTRY_COMPARE(rows.rowCount(), int(expected.size()));
+        QCOMPARE(rows.RowsRead(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
 
         // Scrolled to the end, it holds every row in the statement's order.
         scrollToTheEnd();
@@ -580,7 +584,7 @@ private Q_SLOTS:
         f.form->Fill_DocList(nullptr);
         QCOMPARE(list->SelectedRow(), keepRow < expected.size() ? keepRow : -1);
         // Read up to the position, and at most a page more for the rows shown after it.
-        QVERIFY(rows.rowCount() <= std::max(TDocListModel::PageRows, keepRow + 1) + TDocListModel::PageRows);
+        QVERIFY(rows.RowsRead() <= std::max(TDocListModel::PageRows, keepRow + 1) + TDocListModel::PageRows);
 
         if (sortColumn >= 0) {
             const int selectedDoc = list->SelectedRow() >= 0 ? rows.DocID(list->SelectedRow()) : -1;

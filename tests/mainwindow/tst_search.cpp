@@ -15,9 +15,13 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -753,14 +757,32 @@ private Q_SLOTS:
         execSql(f.data->ZConnection1, "execute block as declare i int = 1; begin while (i <= 600) do begin "
                                       "insert into Dokumenty (IdDokumenty, FileName, Smazano, PlainText) "
                                       "values (1000 + :i, 'F', 0, 'hit'); i = i + 1; end end");
-        // The first page comes at once, each row after it takes a few milliseconds.
-        DocFilter->fAndScript += " and (d.IdDokumenty <= 1200 or (select count(*) from rdb$types a, "
-                                 "(select first 20 * from rdb$types) b where a.rdb$type <> d.IdDokumenty) > 0)";
         f.form->PageControl1->setCurrentIndex(0);
-        QTimer::singleShot(300, f.form.get(), [&f] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
+        // The fill reads first; the second read is the rest of the list for the
+        // search. It starts only once the window has taken an Esc meanwhile.
+        std::atomic<int> reads{0};
+        std::atomic<bool> escTaken{false};
+        TForm1 *form = f.form.get();
+        TForm1::BeforeEachRead = [&reads, &escTaken, form](const DbConnection &) {
+            if (++reads != 2)
+                return;
+            QMetaObject::invokeMethod(
+                form,
+                [form, &escTaken] {
+                    QTest::keyClick(form, Qt::Key_Escape);
+                    escTaken = true;
+                },
+                Qt::QueuedConnection);
+            QElapsedTimer clock;
+            clock.start();
+            while (!escTaken && clock.elapsed() < 10000)
+                QThread::msleep(1);
+        };
+        const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
         f.form->Fill_DocList(nullptr);
-        if (f.form->DocListView->Rows().FetchedAll())
-            QSKIP("the list was read to its end before the Esc came: this machine reads it faster than the test's timing");
+        QVERIFY(reads.load() >= 2); // the list shown afterwards reads the rows it shows
+        QVERIFY(escTaken);
+        QVERIFY(!f.form->DocListView->Rows().FetchedAll());
         QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));
         QCOMPARE(f.form->SearchResults->rowCount(), 0);
         QCOMPARE(f.form->SearchLabel->text(), QString("Aborted: "));

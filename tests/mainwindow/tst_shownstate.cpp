@@ -292,6 +292,100 @@ private Q_SLOTS:
         QCOMPARE(deleted.isEmpty(), !after.del);
     }
 
+    // The tree's current node follows the document or folder page on screen,
+    // whichever way it came: the node that shows it, with the folders above it
+    // opened (and read, here for the first time); a page that no node shows
+    // leaves none selected. Before each way, a node of another document is current.
+    //
+    //   Deep folder (top level, last)        90001
+    //     Inner folder                       90002
+    //       Deep document (DeepDoc)          90003
+    //   DeepDoc is shown by no other node; NowhereDoc by none.
+    void theTreeSelectsTheShownDocumentsNode_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("node"); // -1: none
+        QTest::newRow("link") << "link" << 90003;
+        QTest::newRow("back") << "back" << 90003;
+        QTest::newRow("forward") << "forward" << 90003;
+        QTest::newRow("folder page") << "folder" << 90002;
+        QTest::newRow("not in the tree") << "nowhere" << -1;
+        QTest::newRow("user document") << "user" << -1;
+        QTest::newRow("new document") << "new" << -1;
+    }
+
+    void theTreeSelectsTheShownDocumentsNode()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, node);
+        constexpr int DeepDoc = 9001, NowhereDoc = 9002;
+        ListsFixture f;
+        f.form->show();
+        const DbConnection &shared = f.data->ZConnection1;
+        ListsFixture::insertDocument(shared, DeepDoc, "DEEP", "Deep document", ListsFixture::body({"deep"}));
+        ListsFixture::insertDocument(shared, NowhereDoc, "NOWHERE", "Nowhere", ListsFixture::body({"nowhere"}));
+        ListsFixture::insertDocument(f.data->ZConnection2, DeepDoc, "USER", "User document", ListsFixture::body({"u"}));
+        const int topLevel = queryInt(shared, "select count(*) as N from STROM where IdPredka = 0");
+        execSql(shared, QString("insert into STROM (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values "
+                                "(90001, 0, %1, 0, 'Deep folder')")
+                            .arg(topLevel + 1));
+        execSql(shared, "insert into STROM (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values "
+                        "(90002, 90001, 1, 0, 'Inner folder')");
+        execSql(shared, "insert into STROM (IdStrom, IdPredka, Poradi, IdDokumenty, Nazev) values "
+                        "(90003, 90002, 1, 9001, 'Deep document')");
+        f.form->RefreshTree(f.form->VirtualStringTree1);
+        TDocTreeView *tree = f.form->VirtualStringTree1;
+
+        const auto clickADemoDocument = [&] {
+            const QModelIndex folder = f.tree()->index(0, 0);
+            for (int r = 0; r < f.tree()->rowCount(folder); ++r) {
+                const QModelIndex at = f.tree()->index(r, 0, folder);
+                if (f.tree()->NodeData(at)->fDocID > 0) {
+                    tree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+                    QCOMPARE(CurrentDocInfo->fDocId, f.tree()->NodeData(at)->fDocID);
+                    return;
+                }
+            }
+            QFAIL("no document under the first folder");
+        };
+        const auto open = [&](int doc) { QVERIFY(f.form->LoadFromDatabase("System", doc, -1, QString(), 0, false, false)); };
+        if (way == "back") {
+            open(DeepDoc);
+            clickADemoDocument();
+            f.form->BackActionExecute();
+        } else if (way == "forward") {
+            clickADemoDocument();
+            open(DeepDoc);
+            f.form->BackActionExecute();
+            f.form->ForwardActionExecute();
+        } else {
+            clickADemoDocument();
+            if (way == "link")
+                f.form->JumpTo(QStringLiteral("none"), DeepDoc, 1);
+            else if (way == "folder")
+                QVERIFY(f.form->LoadFromDatabase("System", 0, 90002, "Inner folder", 0, false));
+            else if (way == "nowhere")
+                open(NowhereDoc);
+            else if (way == "user")
+                QVERIFY(f.form->LoadFromDatabase("User", DeepDoc, -1, QString(), 0, false, true));
+            else if (way == "new") {
+                writeRights(1);
+                f.form->SetRights(1);
+                f.form->NewDocumentActionExecute();
+                QVERIFY(CurrentDocInfo->fDocId <= 0);
+            }
+        }
+
+        const QModelIndex current = tree->currentIndex();
+        const TMyNodeData *data = f.tree()->NodeData(current);
+        QCOMPARE(data ? data->fID : -1, node);
+        QCOMPARE(tree->selectionModel()->selectedRows(), current.isValid() ? QModelIndexList{current} : QModelIndexList{});
+        for (QModelIndex up = current.parent(); up.isValid(); up = up.parent())
+            QVERIFY(tree->isExpanded(up));
+        if (node == 90003)
+            QCOMPARE(CurrentDocInfo->fDocId, DeepDoc); // selecting it did not open anything else
+    }
+
     // The tree's node, the lists' rows and the status bar's line follow the
     // document on screen; New is offered to a logged-in user only; commands
     // that change the text are offered in edit mode only.
@@ -317,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->StatusPanels[2]->text(),
                  RVLanguage::format(RVLanguage::Text::Line, {f.form->SRichViewEdit->caretLine()}));
 
-        // A tree node opens its document; a document opened elsewhere leaves no node selected.
+        // A tree node opens its document; a document opened elsewhere selects its own node.
         const QModelIndex folder = f.tree()->index(0, 0);
         QModelIndex node;
         for (int r = 0; r < f.tree()->rowCount(folder) && !node.isValid(); ++r)
@@ -329,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(f.form->VirtualStringTree1->currentIndex(), node);
         const int other = fromTree == DocC ? DocB : DocC;
         QVERIFY(f.form->LoadFromDatabase("System", other, -1, QString(), 0, false, false));
-        QVERIFY(!f.form->VirtualStringTree1->currentIndex().isValid());
+        QCOMPARE(f.tree()->NodeData(f.form->VirtualStringTree1->currentIndex())->fDocID, other);
         QCOMPARE(list->Rows().DocID(list->SelectedRow()), other);
         // An empty page: no row selected.
         f.form->ShowEmptyPage();

@@ -9,20 +9,7 @@ shot=build/tools/shot/velmar-shot
 for f in "$shot" build/tools/corpus/velmar-corpus build/app/help/cs/index.html; do
   [ -e "$f" ] || { echo "missing $f: run tools/build.sh first" >&2; exit 1; }
 done
-work=$(mktemp -d)
-settings=build/tools/shot/velmar-shot.ini
-[ -e "$settings" ] && cp "$settings" "$work/velmar-shot.ini.kept"
-restore() {
-  if [ -e "$work/velmar-shot.ini.kept" ]; then cp "$work/velmar-shot.ini.kept" "$settings"; else rm -f "$settings"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
-# A home, databases and engine lock of their own: the user's files stay untouched.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config FIREBIRD_LOCK=$work/fblock QT_QPA_PLATFORM=offscreen
-mkdir -p "$FIREBIRD_LOCK" "$HOME/Documents/VEL-MAR"
-tools/create-databases.sh "$work/db" >/dev/null
-build/tools/corpus/velmar-corpus "$work/db" --demo >/dev/null
-printf '[DB]\r\nServer=\r\nDatabase=%s/db/\r\nLogin=SYSDBA\r\n' "$work" > "$settings"
+. tools/shot/demo-session.sh
 
 shoot() { # LANGUAGE CODE DOCUMENT-WORD HELP-WORD TYPED-TEXT
   local out=doc/manual/images/$2

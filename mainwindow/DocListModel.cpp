@@ -25,15 +25,17 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
     m_runner = std::move(runner);
     m_count.reset();
+    m_stopCounting = nullptr;
     m_expected = -1;
     m_wanted = -1;
     m_held = false;
     endResetModel();
 }
 
-void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count)
+void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count, std::function<void()> stopCounting)
 {
     m_count = std::move(count);
+    m_stopCounting = std::move(stopCounting);
     showExpectedRows();
 }
 
@@ -138,6 +140,8 @@ TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocList
     }
     if ((!done && !intact) || cursor->AtEnd())
         dropCursor(); // a statement cancelled half-way reads no further
+    else if (!done)
+        m_held = true; // Esc: placeholders shown ask for nothing until the view scrolls on
     return outcome;
 }
 
@@ -149,6 +153,9 @@ void TDocListModel::FetchUpTo(int row)
 
 bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
 {
+    // A count still running would only slow this read down.
+    if (m_cursor && m_count && m_count->Rows.load() < 0 && m_stopCounting)
+        m_stopCounting();
     return append(std::numeric_limits<qsizetype>::max(), bodies) == ReadOutcome::Done && !m_cursor;
 }
 
@@ -211,9 +218,7 @@ void TDocListModel::readWanted()
     const int wanted = std::exchange(m_wanted, -1);
     // A page beyond the last row shown: a few steps down read nothing more.
     const std::optional<ReadOutcome> outcome = appendForTheView(qsizetype(wanted) + PageRows - m_rows.Size());
-    if (outcome == ReadOutcome::Stopped && m_cursor) {
-        m_held = true; // Esc: the placeholders stay until the view scrolls on
-    } else if (outcome == ReadOutcome::Later) {
+    if (outcome == ReadOutcome::Later) {
         // Another read is under way: asked again a moment later.
         const int fill = m_fills;
         QTimer::singleShot(RetryMs, this, [this, fill, wanted] {

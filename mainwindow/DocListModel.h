@@ -64,8 +64,9 @@ public:
     void Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListRow> first, Runner runner = {});
     // Reads the first rows here, then as above. A failure leaves the list as it was.
     void Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow = -1);
-    // The count of the fill's rows, now or when it comes (CountArrived).
-    void ExpectRows(std::shared_ptr<const TDocListCount> count);
+    // The count of the fill's rows, now or when it comes (CountArrived);
+    // stopCounting ends a count still running once every row is read anyway.
+    void ExpectRows(std::shared_ptr<const TDocListCount> count, std::function<void()> stopCounting = {});
     void CountArrived(const TDocListCount *count);
     // Reads rows until row exists or the statement has no more.
     void FetchUpTo(int row);
@@ -131,6 +132,7 @@ private:
     bool m_paintGoingOn = false;
     bool m_fetchQueued = false; // a read the view asked for in a paint waits for the event loop
     std::shared_ptr<const TDocListCount> m_count; // of the current fill
+    std::function<void()> m_stopCounting;
     int m_expected = -1;                          // rows shown while the statement has more; -1: no count
     mutable int m_wanted = -1;                    // the last placeholder asked for since the last read
     mutable bool m_wantedQueued = false;

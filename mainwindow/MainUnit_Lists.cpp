@@ -185,9 +185,8 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     std::unique_ptr<TDocListCursor> cursor;
     QList<TDocListRow> first;
     TDbWorker &worker = WorkerFor(Connection);
-    // Counted while the first rows are read.
-    const std::shared_ptr<const TDocListCount> count =
-        CountLines.isEmpty() ? nullptr : startCount(ListView, Connection, CountLines);
+    // A count of the list before, still running, would only slow this read down.
+    workerIn(m_countWorkers, Connection).Cancel();
     const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
         // The statement stays open on this connection, even if the worker later takes another.
@@ -197,6 +196,11 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     });
     if (!read)
         return false;
+    // A list longer than its first rows is counted once they are shown: the
+    // count takes about as long as reading every row's ids, and a read beside
+    // it would take longer.
+    const std::shared_ptr<const TDocListCount> count =
+        CountLines.isEmpty() || cursor->AtEnd() ? nullptr : startCount(ListView, Connection, CountLines);
     // Further rows come from the same worker, which keeps the statement open.
     ListView->Rows().Fill(std::move(cursor), std::move(first),
                           [this, &Connection](const TDocListModel::Read &readMore) {
@@ -213,7 +217,7 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
                                                                                  : TDocListModel::ReadOutcome::Stopped;
                           });
     if (count)
-        ListView->Rows().ExpectRows(count);
+        ListView->Rows().ExpectRows(count, [this, &Connection] { workerIn(m_countWorkers, Connection).Cancel(); });
     ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again
     if (previous >= 0 && previous < ListView->Rows().rowCount())

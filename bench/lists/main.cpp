@@ -606,7 +606,7 @@ int main(int argc, char **argv)
                 slowest = std::max(slowest, t.elapsed());
             }
             report("list_fill_all_documents", QStringLiteral("rows_read=%1 ms=%2 slowest_of_5_ms=%3")
-                                                  .arg(form.DocListView->Rows().rowCount())
+                                                  .arg(form.DocListView->Rows().RowsRead())
                                                   .arg(fastest)
                                                   .arg(slowest));
             // A picture of the window with the filled list, when asked for.
@@ -617,6 +617,16 @@ int main(int argc, char **argv)
             applyAllDocuments();
             const int docs = allRows(form.DocListView).rowCount();
             report("list_fill_reading_every_row", QStringLiteral("rows=%1 ms=%2").arg(docs).arg(t.elapsed()));
+            // Until the list's count has come and the list has every row (placeholders after those read).
+            t.restart();
+            applyAllDocuments();
+            while (form.DocListView->Rows().rowCount() < docs && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            report("list_fill_until_counted", QStringLiteral("rows=%1 rows_read=%2 ms=%3")
+                                                  .arg(form.DocListView->Rows().rowCount())
+                                                  .arg(form.DocListView->Rows().RowsRead())
+                                                  .arg(t.elapsed()));
+            allRows(form.DocListView); // as the figures after this one expect
             t.restart();
             form.DocListView->scrollToBottom();
             QCoreApplication::processEvents();

@@ -342,10 +342,26 @@ private Q_SLOTS:
 
         QThread *window = QThread::currentThread();
         std::atomic<int> readsOnTheWindowsThread{0}, reads{0};
+        std::atomic<bool> escOnTheNextRead{false}, escTaken{false};
+        TForm1 *form = f.form.get();
         TForm1::BeforeEachRead = [&](const DbConnection &) {
             ++reads;
             if (QThread::currentThread() == window)
                 ++readsOnTheWindowsThread;
+            if (!escOnTheNextRead.exchange(false))
+                return;
+            // The read starts once the window has taken an Esc.
+            QMetaObject::invokeMethod(
+                form,
+                [form, &escTaken] {
+                    QTest::keyClick(form, Qt::Key_Escape);
+                    escTaken = true;
+                },
+                Qt::QueuedConnection);
+            QElapsedTimer clock;
+            clock.start();
+            while (!escTaken && clock.elapsed() < 10000)
+                QThread::msleep(1);
         };
         const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
         bar->setSliderDown(true);
@@ -368,6 +384,27 @@ private Q_SLOTS:
         QCOMPARE(rows.DocID(middle.row()), 1001 + middle.row());
         QCOMPARE(rows.rowCount(), 3000);
         QVERIFY(!rows.FetchedAll());
+
+        // Esc while the rows shown are read: the placeholders stay, and ask
+        // for nothing more until the view scrolls on.
+        const int readBefore = rows.RowsRead();
+        escOnTheNextRead = true;
+        bar->setValue(bar->maximum() * 3 / 4);
+        list->viewport()->repaint();
+        QTRY_VERIFY(escTaken);
+        QTRY_COMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
+        for (int i = 0; i < 5; ++i) {
+            list->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(reads.load(), 2);
+        QCOMPARE(rows.RowsRead(), readBefore);
+        const QModelIndex lower = list->indexAt(list->viewport()->rect().center());
+        QVERIFY(lower.row() > readBefore);
+        bar->setValue(bar->value() + 1);
+        QTRY_VERIFY(rows.RowsRead() > lower.row());
+        QCOMPARE(reads.load(), 3);
+        QCOMPARE(readsOnTheWindowsThread.load(), 0);
 
         // Opening a placeholder's row reads up to it first.
         list->SetCurrentRow(2900);

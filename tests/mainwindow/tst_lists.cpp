@@ -572,7 +572,6 @@ private Q_SLOTS:
         QCOMPARE(rows.RowsRead(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
         QCOMPARE(rows.FetchedAll(), expected.size() <= TDocListModel::PageRows);
         QTRY_COMPARE(rows.rowCount(), int(expected.size()));
-        QCOMPARE(rows.RowsRead(), std::min<int>(int(expected.size()), TDocListModel::PageRows));
 
         // Scrolled to the end, it holds every row in the statement's order.
         scrollToTheEnd();

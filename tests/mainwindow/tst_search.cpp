@@ -780,7 +780,7 @@ private Q_SLOTS:
         };
         const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
         f.form->Fill_DocList(nullptr);
-        QVERIFY(reads.load() >= 2); // the list shown afterwards reads the rows it shows
+        QVERIFY(reads.load() >= 2); // then the list, shown, reads on as its view asks
         QVERIFY(escTaken);
         QVERIFY(!f.form->DocListView->Rows().FetchedAll());
         QVERIFY(f.form->SearchPanel->isVisibleTo(f.form.get()));

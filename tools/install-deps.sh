@@ -3,10 +3,11 @@
 # the test suite needs) when they are missing. Runs apt-get as root or via sudo.
 # fonts-liberation2 draws the documents' Arial, Times New Roman and Courier New
 # with the same metrics; the tests see only the font packages named here.
+# xdg-utils: the program opens the PDF manual, files and links with xdg-open.
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev libfbclient2
           firebird3.0-utils firebird3.0-server-core qt6-translations-l10n
-          fonts-liberation2 fonts-dejavu-core)
+          fonts-liberation2 fonts-dejavu-core xdg-utils)
 if [ "${1:-}" = "--test" ]; then
   packages+=(firebird3.0-server procps pandoc poppler-utils openssl fontconfig libreoffice-writer-nogui)
 fi

@@ -85,12 +85,18 @@ private Q_SLOTS:
         for (int i = 0; i < own.size(); ++i)
             QVERIFY2(own[i].level == reference[i].level, qPrintable(own[i].title + " / " + reference[i].title));
         QCOMPARE(images(text).size(), images(czech).size());
+        qint64 bytes = 0;
         for (const QString &image : images(text)) {
             QVERIFY2(image.startsWith("images/" + lang + "/"), qPrintable(image));
-            // Screenshots not made yet show as placeholders in the manual: reported, not failed.
-            if (!QFileInfo(QFileInfo(source(lang)).path() + "/" + image).isFile())
-                qWarning("%s is missing: run tools/manual/make-screenshots.sh", qPrintable(image));
+            const QString file = QFileInfo(source(lang)).path() + "/" + image;
+            QVERIFY2(!QImage(file).isNull(), qPrintable(image + " is missing: run tools/manual/make-screenshots.sh"));
+            bytes += QFileInfo(file).size();
+            // The help viewer's copy, beside its HTML.
+            QVERIFY2(QFileInfo(QStringLiteral(VELMAR_PROGRAM_DIR "/help/%1/%2").arg(lang, image)).isFile(),
+                     qPrintable(image + " is not beside the help"));
         }
+        // The pictures live in the repository: kept small (make-screenshots.sh stores them with a palette).
+        QVERIFY2(bytes < 600 * 1024, qPrintable(QString::number(bytes) + " bytes of screenshots"));
     }
 
     void pdfManualHoldsEveryChapter_data() { addLanguageRows(); }
@@ -104,6 +110,12 @@ private Q_SLOTS:
         for (const Heading &h : headings(readText(source(lang))))
             QVERIFY2(flat.contains(h.title), qPrintable(h.title));
         QVERIFY(text.count(QChar('\f')) >= 5); // pages, not one long sheet
+        // Every screenshot is printed in it, not a placeholder.
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral(VELMAR_PROGRAM_DIR "/") + pdf});
+        QVERIFY(list.waitForFinished(60000) && list.exitCode() == 0);
+        const QStringList rows = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size() - 2, images(readText(source(lang))).size()); // after two header lines
     }
 
     void helpViewerShowsContentsAndFindsSections()
@@ -171,6 +183,9 @@ private Q_SLOTS:
         // Wider than the page: shown scaled down, not cut off.
         QVERIFY(!html.contains("width=\"800\""));
         QVERIFY(pdfText(dir.filePath("out.pdf")).contains(QString("Řádek s diakritikou.")));
+        // A PDF that cannot be written is reported, even where something else has that name.
+        QVERIFY(QDir().mkpath(dir.filePath("taken.pdf")));
+        QVERIFY(!manual.writePdf(dir.filePath("taken.pdf")));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -26,8 +27,9 @@ int main(int argc, char **argv)
     const QString code = lang == QLatin1String("en") || lang == QLatin1String("sk") ? lang : QStringLiteral("cs");
     HelpWindow window(texts);
     window.open(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/%1/index.html").arg(code)));
-    if (options.isSet(QStringLiteral("section")))
-        window.showSection(options.value(QStringLiteral("section")));
     window.show();
+    // Once the window has its size: the heading goes to the top of the view.
+    if (options.isSet(QStringLiteral("section")))
+        QTimer::singleShot(0, &window, [&] { window.showSection(options.value(QStringLiteral("section"))); });
     return app.exec();
 }

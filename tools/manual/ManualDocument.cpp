@@ -81,6 +81,9 @@ bool ManualDocument::writeHtml(const QString &folder)
 
 bool ManualDocument::writePdf(const QString &file)
 {
+    // An earlier manual left in place must not count as this one written.
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        return false;
     QPdfWriter writer(file);
     writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
     writer.setTitle(m_doc->begin().text());

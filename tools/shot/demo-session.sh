@@ -11,6 +11,10 @@ restore() {
 }
 trap restore EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config FIREBIRD_LOCK=$work/fblock QT_QPA_PLATFORM=offscreen
+# The tests' fontconfig file: the same fonts, whatever else the machine has.
+if [ -e build/test-fonts/fonts.conf ]; then
+  export FONTCONFIG_FILE=$PWD/build/test-fonts/fonts.conf
+fi
 mkdir -p "$FIREBIRD_LOCK" "$HOME/Documents/VEL-MAR"
 tools/create-databases.sh "$work/db" >/dev/null
 build/tools/corpus/velmar-corpus "$work/db" --demo >/dev/null

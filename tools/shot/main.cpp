@@ -27,6 +27,7 @@
 #include "mainwindow/SearchResultModel.h"
 #include "mainwindow/UniformListView.h"
 #include "platform/Db.h"
+#include "platform/Dialogs.h"
 #include "platform/VelmarApplication.h"
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVSearchToolWindow.h"
@@ -279,6 +280,11 @@ int main(int argc, char **argv)
                     withTitle(&form).save(out);
                 else if (!taken)
                     form.grab().save(out);
+                // Closing after an edit asks about the unsaved changes: a shot
+                // never saves them and never waits for an answer.
+                Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::No; });
+                if (help)
+                    help->close(); // the last window open keeps the program running
                 form.close();
             });
         });

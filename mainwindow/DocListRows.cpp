@@ -57,7 +57,8 @@ QList<TDocListRow> TDocListCursor::Read(qsizetype count, const std::function<boo
 {
     QList<TDocListRow> rows = std::exchange(m_read, {});
     if (rows.size() < count)
-        rows += m_textFilter ? readTested(count - rows.size(), stopAsked) : readFromStatement(count - rows.size());
+        rows += m_textFilter ? readTested(count - rows.size(), stopAsked)
+                             : readFromStatement(count - rows.size(), stopAsked);
     if (rows.size() > count) { // the rest of a tested batch comes first next time
         m_read = rows.sliced(count);
         rows.resize(count);
@@ -88,10 +89,11 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
     return rows;
 }
 
-QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count)
+QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std::function<bool()> &stopAsked)
 {
     QList<TDocListRow> rows;
-    for (; rows.size() < count && !m_query.eof(); m_query.next(), ++m_made) {
+    // A stop is looked at before each row: a slow row costs the wait for one row only.
+    for (; rows.size() < count && !m_query.eof() && !(stopAsked && stopAsked()); m_query.next(), ++m_made) {
         rows.append(m_makeRow(m_query));
         if (m_bodySink && GivesBodies())
             // The hits are shown under the row's name (its title, else its file name).

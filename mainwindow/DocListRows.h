@@ -49,7 +49,8 @@ public:
                    const QString &bodyColumn = QString(), TextTest textTest = {});
     ~TDocListCursor();
     // Up to count rows in the order the database gives them; fewer at the end,
-    // or when stopAsked says so (looked at while rows are tested and left out).
+    // or when stopAsked says so (looked at before each row, and while rows are
+    // tested and left out).
     QList<TDocListRow> Read(qsizetype count, const std::function<bool()> &stopAsked = {});
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
@@ -62,7 +63,7 @@ public:
     void KeepConnection(std::shared_ptr<const DbConnection> connection) { m_connection = std::move(connection); }
 
 private:
-    QList<TDocListRow> readFromStatement(qsizetype count);
+    QList<TDocListRow> readFromStatement(qsizetype count, const std::function<bool()> &stopAsked);
     // The same through the text test: whole tested batches, at least count
     // rows unless the statement ends or a stop is asked for.
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);

@@ -222,10 +222,28 @@ private Q_SLOTS:
         const int first = rows.RowsRead();
         QVERIFY(!rows.FetchedAll());
 
-        after(300, [&] { QTest::keyClick(f.form.get(), Qt::Key_Escape); });
-        QVERIFY(!rows.FetchAll());
+        // Esc comes once a few rows are read (the read goes on only when the window has taken it).
+        std::atomic<bool> escTaken{false};
+        TForm1 *form = f.form.get();
+        const auto escAfterAFewRows = [&](int place, int, const QString &, const std::function<QByteArray()> &) {
+            if (place != first + 20)
+                return;
+            QMetaObject::invokeMethod(
+                form,
+                [form, &escTaken] {
+                    QTest::keyClick(form, Qt::Key_Escape);
+                    escTaken = true;
+                },
+                Qt::QueuedConnection);
+            QElapsedTimer clock;
+            clock.start();
+            while (!escTaken && clock.elapsed() < 10000)
+                QThread::msleep(1);
+        };
+        QVERIFY(!rows.FetchAll(escAfterAFewRows));
+        QVERIFY(escTaken);
         QCOMPARE(f.form->stat1->currentMessage(), GetLangMessage(Lang_ReadingStopped));
-        QVERIFY2(rows.RowsRead() > first, qPrintable(QString::number(rows.RowsRead())));
+        QVERIFY2(rows.RowsRead() > first + 20, qPrintable(QString::number(rows.RowsRead())));
         QVERIFY(!rows.FetchedAll());
 
         QVERIFY(rows.FetchAll());

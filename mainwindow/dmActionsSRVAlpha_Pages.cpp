@@ -276,6 +276,12 @@ using RVPageLanguage::text;
 
 QString filterOf(Text id) { return text(id); }
 
+// A command's caption as a window title: no accelerator, no trailing dots.
+QString dialogTitle(RVLanguage::Text id)
+{
+    return RVLanguage::text(id).remove('&').remove(QLatin1String("..."));
+}
+
 // The format by the filter the user picked, else by the name's extension.
 RVFileIO::Format formatOfChoice(const QString &fileName, const QString &filter, RVFileIO::Format fallback)
 {
@@ -352,7 +358,7 @@ bool TsrvActionsResource::executeOpen()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Open;
-    request.caption = RVLanguage::text(RVLanguage::Text::Open).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::Open);
     request.filters = QStringList{filterOf(Text::RtfFiles), filterOf(Text::HtmlFiles),
                                   text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"), filterOf(Text::TextFiles),
                                   QStringLiteral("* (*)")}
@@ -397,7 +403,7 @@ bool TsrvActionsResource::executeSaveAs()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Save;
-    request.caption = RVLanguage::text(RVLanguage::Text::SaveAs).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::SaveAs);
     request.fileName = FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName;
     request.filters = QStringList{filterOf(Text::RtfFiles), text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"),
                                   filterOf(Text::HtmlFiles), filterOf(Text::TextFiles)}
@@ -423,7 +429,7 @@ bool TsrvActionsResource::executeExport()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Save;
-    request.caption = RVLanguage::text(RVLanguage::Text::Export).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::Export);
     request.fileName = exportFileName();
     request.filters = QStringList{filterOf(Text::HtmlFiles), filterOf(Text::RtfFiles), filterOf(Text::TextFiles),
                                   filterOf(Text::PdfFiles)}

@@ -387,6 +387,10 @@ void changePara(SRichViewEdit &editor, const std::function<void(RVParaStyle &)> 
             setBlockList(doc, b, sheet, s.listNo, s.listLevel, lists);
         QTextCursor(b).mergeBlockFormat(paraFormat(sheet, no));
     }
+    for (const QTextBlock &b : blocks)
+        addUpSpacing(b);
+    if (!blocks.isEmpty())
+        addUpSpacing(blocks.last().next());
 }
 
 bool hasFlag(const RVTextStyle &s, Flag flag)

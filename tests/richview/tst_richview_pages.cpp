@@ -1,4 +1,5 @@
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPageSetupDialog.h"
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void landscape_swapsSidesAndChangesPageCount();
     void dialog_readsAndWritesInUnits();
     void dialog_refusesMarginsWiderThanPaper();
+    void dialog_numbersInTheLanguagesForm_data();
+    void dialog_numbersInTheLanguagesForm();
     void defaults_marginsInTheChosenUnits_data();
     void defaults_marginsInTheChosenUnits();
     void bodyKeepsHeaderAndFooterDistances();
@@ -220,6 +223,31 @@ void TestRichViewPages::dialog_refusesMarginsWiderThanPaper()
     dialog.marginBox(2)->setValue(1);
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestRichViewPages::dialog_numbersInTheLanguagesForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("English") << "English (US)" << "1.50 cm" << "2.25";
+    QTest::newRow("Czech") << "Czech" << "1,50 cm" << "2,25";
+    QTest::newRow("Slovak") << "Slovak" << "1,50 cm" << "2,25";
+}
+
+void TestRichViewPages::dialog_numbersInTheLanguagesForm()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    RVLanguage::setCurrent(language);
+    RVPageSetupDialog dialog(RVPageSetup(), RVUnit::Centimeters);
+    RVLanguage::setCurrent(QStringLiteral("English (US)"));
+    QDoubleSpinBox *margin = dialog.marginBox(0);
+    QCOMPARE(margin->text(), shown);
+    margin->selectAll();
+    QTest::keyClicks(margin, typed);
+    QCOMPARE(margin->value(), 2.25);
 }
 
 void TestRichViewPages::defaults_marginsInTheChosenUnits_data()

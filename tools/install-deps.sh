@@ -9,7 +9,9 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev lib
           firebird3.0-utils firebird3.0-server-core qt6-translations-l10n
           fonts-liberation2 fonts-dejavu-core xdg-utils)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(firebird3.0-server procps pandoc poppler-utils openssl fontconfig libreoffice-writer-nogui)
+  # fonts-dejavu-extra and fonts-symbola: letters and emoji outside the basic plane, drawn in PDFs
+  packages+=(firebird3.0-server procps pandoc poppler-utils openssl fontconfig libreoffice-writer-nogui
+             fonts-dejavu-extra fonts-symbola)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -219,6 +219,12 @@ void writeItems(Writer &w, const RVItemList &items)
                 w.u8(c.borders);
                 w.i32(c.borderWidth);
                 w.color(c.borderColor);
+                w.u8(c.hasSideLines() ? 4 : 0);
+                if (c.hasSideLines())
+                    for (const RVCellLine &l : c.sideLines) {
+                        w.i32(l.width);
+                        w.color(l.color);
+                    }
                 writeItems(w, c.items);
             }
             break;
@@ -349,6 +355,14 @@ bool readItems(Reader &r, RVItemList &items, int depth, bool inNote = false)
                 if (r.version >= 4) {
                     c.borderWidth = r.bounded(-1, kMaxRule);
                     c.borderColor = r.color();
+                }
+                if (const quint8 sides = r.version >= 5 ? r.u8() : 0; sides == 4) {
+                    for (RVCellLine &l : c.sideLines) {
+                        l.width = r.bounded(-1, kMaxRule);
+                        l.color = r.color();
+                    }
+                } else if (sides != 0) {
+                    return false;
                 }
                 if (!r.ok || !readItems(r, c.items, depth + 1, inNote))
                     return false;

@@ -55,10 +55,12 @@ class RVDocument;
 //               v2: i32 row span, column span (0 0: covered by a merged cell),
 //               u8 vertical alignment (0 top, 1 middle, 2 bottom), i32 rotation,
 //               u8 border sides (RVCellSide), v4: i32 border width (-1 the
-//               table's), color border (none: the table's); then its item list
+//               table's), color border (none: the table's); v5: u8 0, or 4
+//               and each side's own line (left, top, right, bottom: i32 width,
+//               -1 the cell's; color, none the cell's); then its item list
 //       note    v2: u8 endnote, i32 text style of the mark, item list (no notes in it)
 namespace RVBodyFormat {
-constexpr quint16 kVersion = 4;
+constexpr quint16 kVersion = 5;
 // Declared sizes beyond these are hostile or broken, never a real document.
 constexpr int kMaxPictureSide = RVLimits::kMaxPictureSide; // shown size, pixels
 constexpr qint64 kMaxTableCells = RVLimits::kMaxTableCells;

@@ -233,7 +233,7 @@ private:
                     out += QStringLiteral(" width=\"%1\"").arg(cell.bestWidth);
                 if (cell.color.isValid())
                     out += QStringLiteral(" bgcolor=\"%1\"").arg(cssColor(cell.color));
-                if (cell.borders != rvcsAll || cell.borderWidth >= 0 || cell.borderColor.isValid())
+                if (cell.hasOwnLines())
                     out += QStringLiteral(" style=\"%1\"").arg(cellBorderCss(t, cell));
                 out += '>';
                 Writer inner(m_doc, m_o, m_save);
@@ -252,13 +252,13 @@ private:
     // A cell's own border lines, side by side.
     static QString cellBorderCss(const RVTable &t, const RVTableCell &cell)
     {
-        const int width = cell.borderWidth >= 0 ? cell.borderWidth : t.borderWidth;
-        const QString line = QStringLiteral("%1px solid %2").arg(width).arg(cssColor(cell.borderColor.isValid() ? cell.borderColor : t.borderColor));
         QString css;
         static const std::pair<RVCellSide, const char *> sides[] = {
             {rvcsTop, "top"}, {rvcsRight, "right"}, {rvcsBottom, "bottom"}, {rvcsLeft, "left"}};
-        for (const auto &[side, name] : sides)
-            css += QStringLiteral("border-%1:%2;").arg(QLatin1String(name), cell.borders & side && width > 0 ? line : QStringLiteral("none"));
+        for (const auto &[side, name] : sides) {
+            const RVCellLine line = cellLine(t, cell, side);
+            css += QStringLiteral("border-%1:%2;").arg(QLatin1String(name), line.width > 0 ? QStringLiteral("%1px solid %2").arg(line.width).arg(cssColor(line.color)) : QStringLiteral("none"));
+        }
         return css;
     }
 

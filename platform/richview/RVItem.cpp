@@ -1,10 +1,30 @@
 #include "platform/richview/RVItem.h"
 
+#include <algorithm>
+#include <bit>
+
 bool RVTableCell::operator==(const RVTableCell &o) const
 {
     return items == o.items && bestWidth == o.bestWidth && color == o.color && rowSpan == o.rowSpan
         && colSpan == o.colSpan && vAlign == o.vAlign && rotation == o.rotation && borders == o.borders
-        && borderWidth == o.borderWidth && borderColor == o.borderColor;
+        && borderWidth == o.borderWidth && borderColor == o.borderColor && sideLines == o.sideLines;
+}
+
+bool RVTableCell::hasSideLines() const
+{
+    return std::any_of(sideLines.cbegin(), sideLines.cend(), [](const RVCellLine &l) { return l != RVCellLine(); });
+}
+
+RVCellLine cellLine(const RVTable &table, const RVTableCell &cell, RVCellSide side)
+{
+    const RVCellLine &own = cell.sideLines[std::countr_zero(unsigned(side))];
+    RVCellLine line;
+    line.width = !(cell.borders & side) ? 0 : own.width >= 0 ? own.width : cell.borderWidth >= 0 ? cell.borderWidth : table.borderWidth;
+    line.color = own.color.isValid()    ? own.color
+        : cell.borderColor.isValid()    ? cell.borderColor
+        : table.borderColor.isValid()   ? table.borderColor
+                                        : QColor(Qt::black);
+    return line;
 }
 
 bool RVNote::operator==(const RVNote &o) const { return endnote == o.endnote && items == o.items; }

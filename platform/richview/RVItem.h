@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,15 @@ struct RVNote {
 
 // Which sides of a cell have a border line.
 enum RVCellSide : quint8 { rvcsLeft = 1, rvcsTop = 2, rvcsRight = 4, rvcsBottom = 8, rvcsAll = 15 };
+constexpr RVCellSide kCellSides[] = {rvcsLeft, rvcsTop, rvcsRight, rvcsBottom}; // in the order of RVTableCell::sideLines
+
+// A border line: width in pixels and colour. In a cell's sideLines, -1 and an
+// invalid colour mean the cell's own line.
+struct RVCellLine {
+    int width = -1;
+    QColor color;
+    bool operator==(const RVCellLine &) const = default;
+};
 
 struct RVTableCell {
     RVItemList items;
@@ -64,7 +74,11 @@ struct RVTableCell {
     quint8 borders = rvcsAll;            // RVCellSide flags
     int borderWidth = -1;                // pixels; -1 = the table's
     QColor borderColor;                  // invalid = the table's
+    std::array<RVCellLine, 4> sideLines; // a side's own line, where it differs (see kCellSides)
     bool isCovered() const { return rowSpan == 0; }
+    bool hasSideLines() const;
+    // Whether any line of the cell differs from the table's.
+    bool hasOwnLines() const { return borders != rvcsAll || borderWidth >= 0 || borderColor.isValid() || hasSideLines(); }
     bool operator==(const RVTableCell &) const;
 };
 
@@ -82,6 +96,9 @@ struct RVTable {
     const RVTableCell &cell(int row, int col) const { return cells[row * cols + col]; }
     bool operator==(const RVTable &) const = default;
 };
+
+// The line a cell draws on a side: width 0 when it has none there.
+RVCellLine cellLine(const RVTable &table, const RVTableCell &cell, RVCellSide side);
 
 // One numbered item. A paragraph is the run of items from one with newPara set
 // to the next such item; paraNo of its first item is the paragraph's style.

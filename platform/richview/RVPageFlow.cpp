@@ -371,7 +371,10 @@ void RVPageFlow::paintLines(QPainter &painter, const QTextBlock &block, const QR
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const double top = at.y() + line.y();
-        if (top > clip.top() - 0.5 && top < clip.bottom() - 0.5)
+        // A line taller than a page is cut where the page ends: the next page
+        // goes on with the rest of it.
+        const bool cut = top <= clip.top() - 0.5 && top + line.height() > clip.top() + 0.5;
+        if (cut || (top > clip.top() - 0.5 && top < clip.bottom() - 0.5))
             line.draw(&painter, at);
     }
     painter.restore();

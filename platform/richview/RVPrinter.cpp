@@ -3,10 +3,12 @@
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPdfFonts.h"
 #include "platform/richview/RVPdfLinks.h"
+#include "platform/richview/RVPdfText.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -32,6 +34,28 @@ bool fail(QString *error, const char *text)
     return false;
 }
 
+// One page (from 1) at the painter's origin, in the device's resolution.
+void paintPage(const RVPagedText &text, QPainter &painter, int page, double scale)
+{
+    painter.save();
+    painter.scale(scale, scale);
+    text.paintPage(painter, page);
+    painter.restore();
+}
+
+// The text items of pages from..to as a device like this one gets them, copies times over.
+QList<RVPdfText::Run> textRuns(const RVPagedText &text, const QPaintDevice &like, int from, int to, int copies)
+{
+    RVPdfText::Recorder recorder(like);
+    QPainter painter(&recorder);
+    const double scale = like.logicalDpiX() / RVUnits::kPixelsPerInch;
+    for (int copy = 0; copy < copies; ++copy)
+        for (int page = from; page <= to; ++page)
+            paintPage(text, painter, page, scale);
+    painter.end();
+    return recorder.runs();
+}
+
 // Paints pages from..to (from 1) on a device already set to the page layout.
 bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error,
                 const PageCallback &onPage)
@@ -54,10 +78,7 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
                 return fail(error, "The printer did not take the next page.");
             }
             first = false;
-            painter.save();
-            painter.scale(scale, scale);
-            text.paintPage(painter, page);
-            painter.restore();
+            paintPage(text, painter, page, scale);
         }
     }
     return painter.end() || fail(error, "The printer did not finish the document.");
@@ -79,7 +100,22 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
             return fail(error, "The page range holds no page of the document.");
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    return paintPages(text, printer, from, to, copies, error, onPage);
+    if (!paintPages(text, printer, from, to, copies, error, onPage))
+        return false;
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    // Printed to a PDF file: its text mended as an exported PDF's is.
+    QFile file(printer.outputFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray pdf = file.readAll();
+    file.close();
+    const QByteArray mended = RVPdfText::mend(pdf, textRuns(text, printer, from, to, copies));
+    if (mended == pdf)
+        return true;
+    QSaveFile out(printer.outputFileName());
+    return (out.open(QIODevice::WriteOnly) && out.write(mended) == mended.size() && out.commit())
+        || fail(error, "The PDF could not be written.");
 }
 
 bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, QString *error,
@@ -87,6 +123,7 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
 {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
+    QList<RVPdfText::Run> runs;
     {
         QPdfWriter writer(&pdf);
         writer.setTitle(title);
@@ -95,12 +132,13 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
         writer.setPageLayout(layoutOf(text));
         if (!paintPages(text, writer, 1, text.pageCount(), 1, error, onPage))
             return false;
+        runs = textRuns(text, writer, 1, text.pageCount(), 1);
     }
     QList<RVPdfLinks::Target> targets;
     const double pointsPerPixel = 72.0 / RVUnits::kPixelsPerInch;
     for (const RVPagedText::Anchor &a : text.anchors())
         targets.append({a.name, a.page, a.y * pointsPerPixel});
-    const QByteArray bytes = RVPdfLinks::linkInside(RVPdfFonts::tagSubsets(pdf.data()), targets,
+    const QByteArray bytes = RVPdfLinks::linkInside(RVPdfFonts::tagSubsets(RVPdfText::mend(pdf.data(), runs)), targets,
                                                     text.pageSizePx().height() * pointsPerPixel);
     return device.write(bytes) == bytes.size() || fail(error, "The PDF could not be written.");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVLimits.h"
+#include "platform/richview/RVRtfLists.h"
 #include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVUnits.h"
 
@@ -12,6 +13,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -63,7 +66,7 @@ struct CellDef {
     int back = 0;
     Qt::Alignment vAlign = Qt::AlignTop;
     quint8 declared = 0, sides = 0; // RVCellSide: sides the file speaks of, and those with a line
-    int borderTwips = 0, borderColor = 0;
+    std::array<int, 4> lineTwips{}, lineColor{}; // each side's line, in the order of kCellSides
 };
 
 struct Row {
@@ -109,7 +112,6 @@ constexpr int kMaxTwips = 22 * 1440;
 constexpr int kMaxPictureSide = 10000;
 constexpr int kMaxRule = 100; // pixels
 int twipsValue(int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); }
-constexpr int kListIndentTwips = 600; // a list level's indent as the view draws it (40 px)
 
 RVListStyle::Kind listKind(int nfc)
 {
@@ -473,8 +475,9 @@ private:
         if (m_borderTarget == 2) {
             CellDef &d = m_b.nextDef;
             if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl") { d.sides &= ~m_cellSide; return; }
-            if (w == "brdrw") { d.borderTwips = std::max(d.borderTwips, std::clamp(param, 0, 1440)); return; }
-            if (w == "brdrcf") { d.borderColor = param; return; }
+            const int side = std::countr_zero(unsigned(m_cellSide));
+            if (w == "brdrw") { d.lineTwips[side] = std::clamp(param, 0, 1440); return; }
+            if (w == "brdrcf") { d.lineColor[side] = param; return; }
         }
         if (w == "par") { paragraphEnd(); return; }
         if (w == "line") { text(QChar(0x2028)); return; }
@@ -795,7 +798,7 @@ private:
             // The list draws its marker in its own indent, one step per level.
             p.listNo = list;
             p.listLevel = pf.ilvl;
-            p.leftIndent = std::max(0, pf.li - (pf.ilvl + 1) * kListIndentTwips);
+            p.leftIndent = std::max(0, pf.li - (pf.ilvl + 1) * RVRtfLists::kIndentTwips);
             p.firstIndent = 0;
         }
         // The program's own styles come first, so plain paragraphs keep style 0.
@@ -808,7 +811,7 @@ private:
     {
         if (ls <= 0)
             return -1;
-        const int key = ls * 16 + level;
+        const qint64 key = qint64(ls) * 16 + level;
         if (const auto found = m_listStyleOf.constFind(key); found != m_listStyleOf.cend())
             return *found;
         int style = -1;
@@ -1045,19 +1048,36 @@ private:
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
                 if (def.declared) {
-                    // Borders of their own: the table's are those of its first bordered cell.
+                    // Lines of their own: the table's are those of its first bordered
+                    // cell, a cell's those of its first side with a line, and a side
+                    // that differs keeps its own.
                     cell.borders = def.sides;
-                    const int width = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.borderTwips))), def.borderTwips > 0 ? 1 : 0, kMaxRule);
-                    const QColor lineColor = color(def.borderColor, QColor(Qt::black));
+                    const auto lineOf = [&](int i) {
+                        const int twips = def.lineTwips[i];
+                        return RVCellLine{std::clamp(int(std::lround(RVUnits::twipsToPixels(twips))), twips > 0 ? 1 : 0, kMaxRule),
+                                          color(def.lineColor[i], QColor(Qt::black))};
+                    };
+                    int first = 0;
+                    while (first < 3 && !(def.sides & kCellSides[first]))
+                        ++first;
+                    const RVCellLine common = lineOf(first);
                     if (!tableBorderSet && def.sides) {
-                        table.borderWidth = width;
-                        table.borderColor = lineColor;
+                        table.borderWidth = common.width;
+                        table.borderColor = common.color;
                         tableBorderSet = true;
                     }
-                    if (width != table.borderWidth)
-                        cell.borderWidth = width;
-                    if (lineColor != table.borderColor)
-                        cell.borderColor = lineColor;
+                    if (common.width != table.borderWidth)
+                        cell.borderWidth = common.width;
+                    if (common.color != table.borderColor)
+                        cell.borderColor = common.color;
+                    for (int i = 0; i < 4; ++i)
+                        if (def.sides & kCellSides[i]) {
+                            const RVCellLine own = lineOf(i);
+                            if (own.width != common.width)
+                                cell.sideLines[i].width = own.width;
+                            if (own.color != common.color)
+                                cell.sideLines[i].color = own.color;
+                        }
                 }
                 cell.colSpan = end - col + 1;
                 // Merged with the cell above only when it spans the same columns;
@@ -1351,7 +1371,7 @@ private:
     QList<Build> m_outer; // the levels a header, footer or note interrupted
     QList<ListDef> m_listDefs;
     QHash<int, int> m_listOfOverride; // \ls number -> \listid
-    QHash<int, int> m_listStyleOf;    // ls * 16 + level -> list style
+    QHash<qint64, int> m_listStyleOf; // ls * 16 + level -> list style
     int m_overrideListId = 0;
     QString m_shapeName;
     bool m_pictureTaken = false; // by the current shape or \shppict: its alternatives are skipped

@@ -1,6 +1,7 @@
 #include "platform/richview/RVRtfWriter.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVRtfLists.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
@@ -13,57 +14,6 @@ namespace RVRtfWriter {
 namespace {
 
 int twips(double px) { return int(std::lround(RVUnits::pixelsToTwips(px))); }
-
-constexpr int kListIndentTwips = 600; // one list level as the view indents it (40 px)
-constexpr int kListMarkerTwips = 360; // room for the marker before the text
-
-// The RTF number format (\levelnfc) of a list kind.
-int levelNfc(RVListStyle::Kind kind)
-{
-    switch (kind) {
-    case RVListStyle::Decimal: return 0;
-    case RVListStyle::UpperRoman: return 1;
-    case RVListStyle::LowerRoman: return 2;
-    case RVListStyle::UpperAlpha: return 3;
-    case RVListStyle::LowerAlpha: return 4;
-    case RVListStyle::Bullet: break;
-    }
-    return 23;
-}
-
-QString roman(int n)
-{
-    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                        {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                        {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
-    QString out;
-    for (const auto &[value, text] : parts)
-        for (; n >= value; n -= value)
-            out += QLatin1String(text);
-    return out;
-}
-
-QString alpha(int n)
-{
-    QString out;
-    for (; n > 0; n = (n - 1) / 26)
-        out.prepend(QChar('a' + (n - 1) % 26));
-    return out;
-}
-
-// The marker of the n-th item (from startFrom) of a list kind.
-QString markerText(RVListStyle::Kind kind, int n)
-{
-    switch (kind) {
-    case RVListStyle::Bullet: return QString(QChar(0x2022));
-    case RVListStyle::Decimal: return QString::number(n) + '.';
-    case RVListStyle::LowerAlpha: return alpha(n) + '.';
-    case RVListStyle::UpperAlpha: return alpha(n).toUpper() + '.';
-    case RVListStyle::LowerRoman: return roman(n) + '.';
-    case RVListStyle::UpperRoman: return roman(n).toUpper() + '.';
-    }
-    return {};
-}
 
 class Writer
 {
@@ -95,7 +45,7 @@ public:
             out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
                 + QByteArray::number(c.blue()) + ';';
         out += "}\n";
-        writeListTables(out);
+        out += m_lists.tables();
         out += "{\\*\\generator VEL-MAR EDITOR;}\n";
         out += body;
         out += "{\\*\\vmrvbody " + m_doc.saveBody().toHex() + "}\n}\n";
@@ -172,11 +122,11 @@ private:
         if (listed) {
             // The marker as text for readers without lists, then the list itself;
             // the marker hangs in the level's indent as the view draws it.
-            const int level = std::clamp(ps.listLevel, 0, 8);
-            f += "{\\listtext\\pard\\plain " + escape(listMarker(ps.listNo, level)) + "\\tab}";
-            f += "\\ls" + QByteArray::number(listOverride(ps.listNo)) + "\\ilvl" + QByteArray::number(level);
-            leftIndent += (level + 1) * kListIndentTwips;
-            firstIndent = -kListMarkerTwips;
+            const RVRtfLists::Item item = m_lists.add(ps.listNo, ps.listLevel);
+            f += "{\\listtext\\pard\\plain " + escape(item.marker) + "\\tab}";
+            f += "\\ls" + QByteArray::number(item.override) + "\\ilvl" + QByteArray::number(item.level);
+            leftIndent += (item.level + 1) * RVRtfLists::kIndentTwips;
+            firstIndent = -RVRtfLists::kMarkerTwips;
         }
         if (ps.alignment & Qt::AlignHCenter)
             f += "\\qc";
@@ -358,15 +308,12 @@ private:
                 else if (cell.vAlign & Qt::AlignBottom)
                     out += "\\clvertalb";
                 const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
-                const int width = src.borderWidth >= 0 ? src.borderWidth : t.borderWidth;
-                if (width > 0) {
-                    const QByteArray b = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(width))) + "\\brdrcf"
-                        + QByteArray::number(color(src.borderColor.isValid() ? src.borderColor : t.borderColor));
-                    if (src.borders & rvcsTop) out += "\\clbrdrt" + b;
-                    if (src.borders & rvcsLeft) out += "\\clbrdrl" + b;
-                    if (src.borders & rvcsBottom) out += "\\clbrdrb" + b;
-                    if (src.borders & rvcsRight) out += "\\clbrdrr" + b;
-                }
+                static const std::pair<RVCellSide, const char *> sides[] = {
+                    {rvcsTop, "\\clbrdrt"}, {rvcsLeft, "\\clbrdrl"}, {rvcsBottom, "\\clbrdrb"}, {rvcsRight, "\\clbrdrr"}};
+                for (const auto &[side, word] : sides)
+                    if (const RVCellLine line = cellLine(t, src, side); line.width > 0)
+                        out += word + QByteArray("\\brdrs\\brdrw") + QByteArray::number(std::max(1, twips(line.width)))
+                            + "\\brdrcf" + QByteArray::number(color(line.color));
                 if (cell.color.isValid())
                     out += "\\clcbpat" + QByteArray::number(color(cell.color));
                 const int spanEnd = std::min(t.cols, c + (coveredFromAbove(t, r, c) ? originCell(t, r, c).colSpan : span));
@@ -455,58 +402,10 @@ private:
             out += "\\pard\\plain\\intbl ";
     }
 
-    // The list's override number (\ls, from 1), giving it one when it has none yet.
-    int listOverride(int listNo)
-    {
-        qsizetype at = m_lists.indexOf(listNo);
-        if (at < 0) {
-            at = m_lists.size();
-            m_lists.append(listNo);
-        }
-        return int(at) + 1;
-    }
-
-    // Items are counted per list and level in document order, as the view counts them.
-    QString listMarker(int listNo, int level)
-    {
-        const RVListStyle &l = m_doc.style().listStyles()[listNo];
-        const int n = l.startFrom + m_counters[quint64(listNo) << 8 | quint64(level)]++;
-        return markerText(l.kind, n);
-    }
-
-    void writeListTables(QByteArray &out)
-    {
-        if (m_lists.isEmpty())
-            return;
-        out += "{\\*\\listtable";
-        for (qsizetype i = 0; i < m_lists.size(); ++i) {
-            const RVListStyle &l = m_doc.style().listStyles()[m_lists[i]];
-            const QByteArray id = QByteArray::number(i + 1);
-            out += "\n{\\list\\listtemplateid" + id + "\\listsimple0";
-            for (int level = 0; level < 9; ++level) {
-                out += "\n{\\listlevel\\levelnfc" + QByteArray::number(levelNfc(l.kind)) + "\\leveljc0\\levelfollow0\\levelstartat"
-                    + QByteArray::number(l.startFrom);
-                if (l.kind == RVListStyle::Bullet)
-                    out += "{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
-                else
-                    out += "{\\leveltext\\'02\\'" + QByteArray::number(level, 16).rightJustified(2, '0') + ".;}{\\levelnumbers\\'01;}";
-                out += "\\fi-" + QByteArray::number(kListMarkerTwips) + "\\li" + QByteArray::number((level + 1) * kListIndentTwips) + "}";
-            }
-            out += "\\listid" + id + "}";
-        }
-        out += "}\n{\\*\\listoverridetable";
-        for (qsizetype i = 0; i < m_lists.size(); ++i) {
-            const QByteArray id = QByteArray::number(i + 1);
-            out += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
-        }
-        out += "}\n";
-    }
-
     const RVDocument &m_doc;
     QStringList m_fonts;
     QList<QColor> m_colors;
-    QList<int> m_lists; // list styles by override number - 1
-    QHash<quint64, int> m_counters;
+    RVRtfLists m_lists{m_doc.style()};
 };
 } // namespace
 

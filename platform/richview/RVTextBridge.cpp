@@ -79,6 +79,7 @@ struct LevelState {
     QList<int> positions;
     bool fresh = true; // the cursor stands in an empty block no item uses yet
     bool afterTable = false;
+    double spaceAfter = -1; // the space after the paragraph before, -1 when a table or nothing is before
 };
 
 class Builder
@@ -114,6 +115,7 @@ public:
             positions.append(tableRows(c, it, path, i, fresh, 0, t.rows, tableFormat(*m_ctx.style, it, serial)));
             fresh = true;
             state.afterTable = true;
+            state.spaceAfter = -1;
             return;
         }
         // The text layout puts an empty block that directly follows a table
@@ -129,6 +131,9 @@ public:
             QTextCharFormat cf = charFormat(it, serial);
             if (it.kind == RVItemKind::Break)
                 markBreak(bf, it);
+            if (!fresh && state.spaceAfter > 0)
+                addSpaceAbove(bf, state.spaceAfter);
+            state.spaceAfter = bf.bottomMargin();
             if (fresh) {
                 c.setBlockFormat(bf);
                 c.setBlockCharFormat(cf);
@@ -238,12 +243,16 @@ public:
     int nextSerial() { return m_ctx.nextSerial++; }
 
 private:
-    // Paragraphs of one list style share one QTextList, which numbers them.
+    // Paragraphs of one list style share one QTextList, which numbers them; an
+    // item ends the lists of the levels below it, so those count again from
+    // their start under each item (1. a. b. 2. a.), as word processors do.
     void joinList(QTextCursor &c, int paraNo)
     {
         const RVParaStyle &p = m_ctx.style->paraStyle(paraNo);
         if (p.listNo < 0 || p.listNo >= m_ctx.style->listStyles().size())
             return;
+        for (auto it = m_lists.begin(); it != m_lists.end();)
+            it = int(quint32(it.key())) > p.listLevel ? m_lists.erase(it) : std::next(it);
         const quint64 key = (quint64(quint32(p.listNo)) << 32) | quint32(p.listLevel);
         if (QTextList *list = m_lists.value(key))
             list->add(c.block());
@@ -275,9 +284,11 @@ private:
 // A table of more cells than kChunkFrom is built as consecutive tables of about
 // kChunkCells cells each that share one item serial and one set of column
 // widths: Qt lays a table out in one go, so one huge table would keep the first
-// page from showing until all of it is laid out.
-constexpr int kChunkCells = 1000;
-constexpr qint64 kChunkFrom = 2 * kChunkCells;
+// page from showing until all of it is laid out. Qt also lays out every cell of
+// a table again when one cell's text changes, so a key typed in a cell costs
+// the cells of its part: parts are a row or a few.
+constexpr int kChunkCells = 100;
+constexpr qint64 kChunkFrom = 2000;
 
 bool isChunked(const RVItem &it)
 {
@@ -824,8 +835,32 @@ QTextBlockFormat paraFormat(const RVStyle &style, int paraNo)
         f.setProperty(ParaBorderPadding, px(p.border.padding));
     }
     f.setTabPositions(tabPositions(p)); // also when none: merging clears old stops
+    f.setProperty(SpaceAbove, 0.0);       // also when none: merging clears an old one
     f.setProperty(ParaNo, paraNo);
     return f;
+}
+
+void addSpaceAbove(QTextBlockFormat &f, double above)
+{
+    f.setTopMargin(f.topMargin() - f.doubleProperty(SpaceAbove) + above);
+    f.setProperty(SpaceAbove, above);
+}
+
+void addUpSpacing(const QTextBlock &b)
+{
+    if (!b.isValid())
+        return;
+    const QTextBlock prev = b.previous();
+    const QTextCursor at(b), before(prev);
+    bool adjacent = prev.isValid() && at.currentFrame() == before.currentFrame();
+    if (const QTextTable *table = at.currentTable(); adjacent && table)
+        adjacent = table->cellAt(b.position()) == table->cellAt(prev.position());
+    const double above = adjacent ? prev.blockFormat().bottomMargin() : 0;
+    QTextBlockFormat f = b.blockFormat();
+    if (f.doubleProperty(SpaceAbove) == above)
+        return;
+    addSpaceAbove(f, above);
+    QTextCursor(b).setBlockFormat(f);
 }
 
 QTextListFormat listFormat(const RVStyle &style, int listNo, int level)
@@ -1020,25 +1055,40 @@ void applyCellFormat(QTextTableCellFormat &f, const RVTableCell &cell, const RVT
         f.setProperty(CellBorderColor, cell.borderColor);
     else
         f.clearProperty(CellBorderColor);
-    if (cell.borders != rvcsAll || cell.borderWidth >= 0 || cell.borderColor.isValid()) {
-        f.setProperty(CellBorders, int(cell.borders));
-        const QColor color = cell.borderColor.isValid() ? cell.borderColor
-            : table.borderColor.isValid()               ? table.borderColor
-                                                        : QColor(Qt::black);
-        const QBrush brush(color);
-        const int width = cell.borderWidth >= 0 ? cell.borderWidth : table.borderWidth;
-        f.setLeftBorder(cell.borders & rvcsLeft ? width : 0);
-        f.setTopBorder(cell.borders & rvcsTop ? width : 0);
-        f.setRightBorder(cell.borders & rvcsRight ? width : 0);
-        f.setBottomBorder(cell.borders & rvcsBottom ? width : 0);
-        for (auto side : {&QTextTableCellFormat::setLeftBorderBrush, &QTextTableCellFormat::setTopBorderBrush,
-                          &QTextTableCellFormat::setRightBorderBrush, &QTextTableCellFormat::setBottomBorderBrush})
-            (f.*side)(brush);
-        for (auto side : {&QTextTableCellFormat::setLeftBorderStyle, &QTextTableCellFormat::setTopBorderStyle,
-                          &QTextTableCellFormat::setRightBorderStyle, &QTextTableCellFormat::setBottomBorderStyle})
-            (f.*side)(QTextFrameFormat::BorderStyle_Solid);
+    if (cell.hasSideLines()) {
+        QVariantList lines;
+        for (const RVCellLine &l : cell.sideLines)
+            lines << l.width << l.color;
+        f.setProperty(CellSideLines, lines);
     } else {
+        f.clearProperty(CellSideLines);
+    }
+    using Side = std::tuple<RVCellSide, void (QTextTableCellFormat::*)(qreal),
+                            void (QTextTableCellFormat::*)(const QBrush &),
+                            void (QTextTableCellFormat::*)(QTextFrameFormat::BorderStyle), QTextFormat::Property>;
+    static const Side sides[] = {
+        {rvcsLeft, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderBrush,
+         &QTextTableCellFormat::setLeftBorderStyle, QTextFormat::TableCellLeftBorder},
+        {rvcsTop, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderBrush,
+         &QTextTableCellFormat::setTopBorderStyle, QTextFormat::TableCellTopBorder},
+        {rvcsRight, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderBrush,
+         &QTextTableCellFormat::setRightBorderStyle, QTextFormat::TableCellRightBorder},
+        {rvcsBottom, &QTextTableCellFormat::setBottomBorder, &QTextTableCellFormat::setBottomBorderBrush,
+         &QTextTableCellFormat::setBottomBorderStyle, QTextFormat::TableCellBottomBorder}};
+    if (cell.hasOwnLines()) {
+        f.setProperty(CellBorders, int(cell.borders));
+        for (const auto &[side, setWidth, setBrush, setStyle, property] : sides) {
+            const RVCellLine line = cellLine(table, cell, side);
+            (f.*setWidth)(line.width);
+            (f.*setBrush)(QBrush(line.color));
+            (f.*setStyle)(QTextFrameFormat::BorderStyle_Solid);
+        }
+    } else {
+        // The table's lines again: nothing of an earlier own line stays.
         f.clearProperty(CellBorders);
+        for (const auto &[side, setWidth, setBrush, setStyle, property] : sides)
+            for (int p = property; p < property + 3 * 4; p += 4) // width, style, brush
+                f.clearProperty(p);
     }
 }
 
@@ -1282,6 +1332,9 @@ RVTableCell cellAttributes(const QTextTableCellFormat &f)
         cell.borderWidth = f.intProperty(CellBorderWidth);
     if (f.hasProperty(CellBorderColor))
         cell.borderColor = f.colorProperty(CellBorderColor);
+    const QVariantList lines = f.property(CellSideLines).toList();
+    for (int i = 0; i < 4 && 2 * i + 1 < lines.size(); ++i)
+        cell.sideLines[i] = {lines[2 * i].toInt(), lines[2 * i + 1].value<QColor>()};
     const auto va = f.verticalAlignment();
     cell.vAlign = va == QTextCharFormat::AlignMiddle ? Qt::AlignVCenter
         : va == QTextCharFormat::AlignBottom        ? Qt::AlignBottom

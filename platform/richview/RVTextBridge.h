@@ -68,6 +68,8 @@ enum Property {
     FieldKind = QTextFormat::UserProperty + 70,   // RVField of a page-number item
     CellBorderWidth,                              // a cell's own border, when it has one
     CellBorderColor,
+    CellSideLines,                                // width and colour of each side that has its own
+    SpaceAbove,                                   // of a block's top margin, the space after the block before
     TableBorder = QTextFormat::UserProperty + 30,
     TablePadding,
     CellBestWidth,
@@ -171,6 +173,12 @@ QTextCharFormat textFormat(const RVStyle &style, int no);
 QList<QTextOption::Tab> tabPositions(const RVParaStyle &style);
 // The block format of paragraph style no (lists are joined apart, see listFormat).
 QTextBlockFormat paraFormat(const RVStyle &style, int no);
+// Space after a paragraph and space before the next add up, as word processors
+// have it; the layout would take only the larger. The block format's top margin
+// gets `above` (the space after the block before it) on top of its own.
+void addSpaceAbove(QTextBlockFormat &f, double above);
+// The same for block b as it stands now, after b or the block before it changed.
+void addUpSpacing(const QTextBlock &b);
 // The char format of an item: its text style's (from textFormats, by number)
 // with the item's serial, tag, checkpoint and note.
 QTextCharFormat itemCharFormat(const QList<QTextCharFormat> &textFormats, const RVItem &it, int serial);

@@ -1,5 +1,6 @@
 // The main window's page, view and paper commands on the editor.
 #include "app/Units.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -204,6 +206,84 @@ private Q_SLOTS:
         QVERIFY(srvActionsResource->executeOpen());
         QCOMPARE(editor->saveBody(), body);
         QVERIFY(!editor->isModified());
+    }
+
+    // An HTML file opens through the HTML reader: formatted text, not markup.
+    void openHtml_readsFormattedText()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        const QString html = dir.filePath(QStringLiteral("page.html"));
+        QFile file(html);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>T</title></head><body><p><b>Bold</b> and plain</p>"
+                   "<table><tr><td>cell</td></tr></table></body></html>");
+        file.close();
+        RVDialogSeam::FileRequest asked;
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return html;
+        });
+        QVERIFY(srvActionsResource->executeOpen());
+        QVERIFY2(asked.filters.contains(QStringLiteral("*.htm")), qPrintable(asked.filters));
+        const QString text = editor->plainText();
+        QVERIFY2(text.contains(QStringLiteral("Bold and plain")) && text.contains(QStringLiteral("cell")), qPrintable(text));
+        QVERIFY2(!text.contains('<') && !text.contains(QStringLiteral("html")), qPrintable(text));
+        const RVDocument &doc = editor->document();
+        bool bold = false, table = false;
+        for (const RVItem &it : doc.items()) {
+            bold = bold || (it.isText() && it.text == QStringLiteral("Bold") && doc.style().textStyle(it.textStyle).bold);
+            table = table || it.kind == RVItemKind::Table;
+        }
+        QVERIFY(bold);
+        QVERIFY(table);
+    }
+
+    // Export proposes the document's name (made fit for a file name) and
+    // writes it as the title of the HTML and the PDF.
+    void export_namesAndTitlesWithTheDocumentName_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("HTML") << QStringLiteral("html");
+        QTest::newRow("PDF") << QStringLiteral("pdf");
+    }
+    void export_namesAndTitlesWithTheDocumentName()
+    {
+        QFETCH(QString, extension);
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 3);
+        const QString name = QStringLiteral("Smlouva č. 1/2: nájem");
+        CurrentDocInfo->fDocName = name;
+        RVDialogSeam::FileRequest asked;
+        const QString target = dir.filePath(QStringLiteral("out.") + extension);
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return target;
+        });
+        QVERIFY(srvActionsResource->executeExport());
+        QCOMPARE(asked.fileName, QStringLiteral("Smlouva č. 1_2_ nájem"));
+        QString title;
+        if (extension == QStringLiteral("html")) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(out.readAll());
+            const auto m = QRegularExpression(QStringLiteral("<title>(.*)</title>")).match(html);
+            QVERIFY2(m.hasMatch(), qPrintable(html.left(300)));
+            title = m.captured(1);
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+                QSKIP("pdfinfo (poppler-utils) is not installed");
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {target});
+            QVERIFY(p.waitForFinished(20000));
+            const auto m = QRegularExpression(QStringLiteral("Title:\\s+(.*)\\n")).match(QString::fromUtf8(p.readAllStandardOutput()));
+            QVERIFY(m.hasMatch());
+            title = m.captured(1).trimmed();
+        }
+        QCOMPARE(title, name);
     }
 
     void openBadRtf_saysSoAndKeepsTheDocument()

@@ -10,6 +10,7 @@
 //   lo         LibreOffice's own round trip of its RTF, for comparison
 // The last three go through LibreOffice once per direction (skipped where it is
 // not installed) and are read back with our reader.
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVHtmlExport.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
@@ -19,11 +20,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <QTextList>
 #include <QtTest>
+
+char *toString(const RVCellLine &l)
+{
+    return qstrdup(qPrintable(QStringLiteral("%1 px %2").arg(l.width).arg(l.color.name())));
+}
 
 namespace {
 QString interopFile(const QString &name) { return QStringLiteral(VELMAR_INTEROP_DIR "/") + name; }
@@ -319,14 +328,15 @@ QMap<QString, Score> &scores()
 
 bool haveTool(const char *name) { return !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty(); }
 
-// LibreOffice converts every file to RTF in outDir, with a profile of its own.
-bool soffice(const QStringList &files, const QString &outDir, const QString &profile, const QStringList &extra = {})
+// LibreOffice converts every file to RTF (or another format) in outDir, with a profile of its own.
+bool soffice(const QStringList &files, const QString &outDir, const QString &profile, const QStringList &extra = {},
+             const QString &format = QStringLiteral("rtf"))
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("soffice"), QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                                                     QStringLiteral("--headless")}
-                                           + extra + QStringList{QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                                           + extra + QStringList{QStringLiteral("--convert-to"), format,
                                                                  QStringLiteral("--outdir"), outDir}
                                            + files);
     return p.waitForFinished(180000) && p.exitCode() == 0;
@@ -361,6 +371,14 @@ private Q_SLOTS:
     void pdf_data();
     void pdf();
     void pdf_textLayerHoldsEachLineOnce();
+    void listLevelsCountAgainUnderEachItem_data();
+    void listLevelsCountAgainUnderEachItem();
+    void cellSidesKeepTheirOwnLines_data();
+    void cellSidesKeepTheirOwnLines();
+    void spaceBetweenParagraphsAddsUp_data();
+    void spaceBetweenParagraphsAddsUp();
+    void pdfSizesAndCharactersAreExact_data();
+    void pdfSizesAndCharactersAreExact();
     void cleanupTestCase();
 };
 
@@ -644,6 +662,301 @@ void TestRichViewInterop::pdf_textLayerHoldsEachLineOnce()
     for (int i = 1; i <= 300; ++i)
         expected += 1 + 4 + i % 37;
     QCOMPARE(words.size(), expected);
+}
+
+// Two levels of one list, as word processors write them.
+const char kNestedList[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
+{\*\listtable{\list\listtemplateid1
+{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}\fi-360\li720}
+{\listlevel\levelnfc4\levelstartat1{\leveltext\'02\'01.;}{\levelnumbers\'01;}\fi-360\li1440}\listid7}}
+{\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}
+\pard\ls1\ilvl0 Jedna\par
+\pard\ls1\ilvl1 Jedna A\par
+\pard\ls1\ilvl1 Jedna B\par
+\pard Mezi nimi\par
+\pard\ls1\ilvl0 Dva\par
+\pard\ls1\ilvl1 Dva A\par
+\pard\ls1\ilvl0 T\u345\'3fi\par
+})";
+
+// One row for each output a document goes to.
+void outputRows(std::initializer_list<const char *> outputs)
+{
+    QTest::addColumn<QString>("output");
+    for (const char *output : outputs)
+        QTest::newRow(output) << QString::fromLatin1(output);
+}
+
+void TestRichViewInterop::listLevelsCountAgainUnderEachItem_data()
+{
+    outputRows({"view", "rtf", "rtf through LibreOffice", "pdf"});
+}
+
+// A second level counts from its start again under each item of the first.
+void TestRichViewInterop::listLevelsCountAgainUnderEachItem()
+{
+    QFETCH(QString, output);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kNestedList, doc, &error), qPrintable(error));
+    QStringList want = {"1. Jedna", "a. Jedna A", "b. Jedna B", "2. Dva", "a. Dva A", "3. Tři"};
+    QStringList got;
+    static const QRegularExpression item(QStringLiteral("^\\s*(\\w\\.)\\s+(\\w.*\\S)\\s*$"));
+    const auto items = [&](const QString &text) {
+        for (const QString &line : text.split('\n'))
+            if (const auto m = item.match(line); m.hasMatch())
+                got << m.captured(1) + ' ' + m.captured(2);
+    };
+    if (output == QLatin1String("view")) {
+        const RVPagedText text(doc);
+        for (QTextBlock b = text.textDocument()->begin(); b.isValid(); b = b.next())
+            if (b.textList())
+                got << b.textList()->itemText(b) + ' ' + b.text();
+    } else if (output == QLatin1String("pdf")) {
+        if (!haveTool("pdftotext"))
+            QSKIP("poppler-utils (pdftotext) are not installed");
+        const QString path = m_dir.filePath(QStringLiteral("list.pdf"));
+        QCOMPARE(writePdf(doc, path), QString());
+        items(pdfPages(path).join('\n'));
+    } else {
+        const QByteArray rtf = RVRtfWriter::write(doc);
+        if (output == QLatin1String("rtf")) {
+            // The markers written for readers without lists, in order.
+            static const QRegularExpression marker(QStringLiteral("\\{\\\\listtext\\\\pard\\\\plain ([^\\\\]*)\\\\tab\\}"));
+            for (auto it = marker.globalMatch(QString::fromLatin1(rtf)); it.hasNext();)
+                got << it.next().captured(1);
+            for (QString &w : want)
+                w = w.section(' ', 0, 0);
+        } else {
+            if (!haveTool("soffice"))
+                QSKIP("LibreOffice (soffice) is not installed");
+            // LibreOffice numbers the list itself in its text export.
+            const QString in = m_dir.filePath(QStringLiteral("list.rtf"));
+            QVERIFY(writeFile(in, rtf));
+            QVERIFY(soffice({in}, m_dir.filePath(QStringLiteral("txt")), m_dir.filePath(QStringLiteral("profile")), {},
+                            QStringLiteral("txt:Text (encoded):UTF8")));
+            items(QString::fromUtf8(readFile(m_dir.filePath(QStringLiteral("txt/list.txt")))));
+        }
+    }
+    QCOMPARE(got, want);
+}
+
+// A cell whose four sides differ (red 2.25 pt, none, blue 0.75 pt, green 1.5 pt)
+// beside one with the table's thin black lines.
+const char kSidesRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}
+{\colortbl;\red0\green0\blue0;\red255\green0\blue0;\red0\green0\blue255;\red0\green255\blue0;}
+\trowd\clbrdrt\brdrs\brdrw45\brdrcf2\clbrdrl\brdrnone\clbrdrb\brdrs\brdrw15\brdrcf3\clbrdrr\brdrs\brdrw30\brdrcf4\cellx3000
+\clbrdrt\brdrs\brdrw15\brdrcf1\clbrdrl\brdrs\brdrw15\brdrcf1\clbrdrb\brdrs\brdrw15\brdrcf1\clbrdrr\brdrs\brdrw15\brdrcf1\cellx6000
+\pard\intbl Strany\cell\pard\intbl Tabulka\cell\row
+\pard Konec\par
+})";
+
+void TestRichViewInterop::cellSidesKeepTheirOwnLines_data()
+{
+    outputRows({"read", "stored body", "view", "rtf", "rtf through LibreOffice", "html", "pdf"});
+}
+
+void TestRichViewInterop::cellSidesKeepTheirOwnLines()
+{
+    QFETCH(QString, output);
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kSidesRtf, doc, &error), qPrintable(error));
+    // Pixels and colour of each side: left, top, right, bottom.
+    const QList<RVCellLine> want = {{0, Qt::black}, {3, Qt::red}, {2, Qt::green}, {1, Qt::blue}};
+    QList<RVCellLine> got;
+    const auto linesOf = [&](const RVDocument &d) {
+        for (const RVItem &it : d.items())
+            if (it.table) {
+                for (const RVCellSide side : kCellSides) {
+                    RVCellLine line = cellLine(*it.table, it.table->cell(0, 0), side);
+                    if (line.width == 0)
+                        line.color = Qt::black; // no line has no colour
+                    got << line;
+                }
+                QCOMPARE(cellLine(*it.table, it.table->cell(0, 1), rvcsLeft), (RVCellLine{1, Qt::black}));
+                return;
+            }
+        QFAIL("no table");
+    };
+    if (output == QLatin1String("read")) {
+        linesOf(doc);
+    } else if (output == QLatin1String("stored body")) {
+        RVDocument back;
+        QCOMPARE(int(RVBodyFormat::load(RVBodyFormat::save(doc), back)), int(RVBodyFormat::LoadStatus::Loaded));
+        linesOf(back);
+    } else if (output == QLatin1String("view")) {
+        const RVPagedText text(doc);
+        QTextTable *table = nullptr;
+        for (QTextFrame *f : text.textDocument()->rootFrame()->childFrames())
+            if (!table)
+                table = qobject_cast<QTextTable *>(f);
+        QVERIFY(table);
+        const QTextTableCellFormat f = table->cellAt(0, 0).format().toTableCellFormat();
+        const auto side = [](qreal width, const QBrush &brush) {
+            return RVCellLine{int(width), width > 0 ? brush.color() : QColor(Qt::black)};
+        };
+        got << side(f.leftBorder(), f.leftBorderBrush()) << side(f.topBorder(), f.topBorderBrush())
+            << side(f.rightBorder(), f.rightBorderBrush()) << side(f.bottomBorder(), f.bottomBorderBrush());
+    } else if (output == QLatin1String("html")) {
+        const QString path = m_dir.filePath(QStringLiteral("sides.html"));
+        QVERIFY2(RVHtmlExport::exportFile(doc, path, {}, &error), qPrintable(error));
+        const QString html = QString::fromUtf8(readFile(path));
+        QVERIFY2(html.contains(QStringLiteral("border-top:3px solid #ff0000;border-right:2px solid #00ff00;"
+                                              "border-bottom:1px solid #0000ff;border-left:none;")),
+                 qPrintable(html));
+        return;
+    } else if (output == QLatin1String("pdf")) {
+        if (!haveTool("pdftoppm"))
+            QSKIP("poppler-utils (pdftoppm) are not installed");
+        const QString path = m_dir.filePath(QStringLiteral("sides.pdf"));
+        QCOMPARE(writePdf(doc, path), QString());
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), path, m_dir.filePath(QStringLiteral("sides"))});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        const QImage page(m_dir.filePath(QStringLiteral("sides.png")));
+        QVERIFY(!page.isNull());
+        // Each side's colour is drawn, as a line as long as the cell.
+        for (const QColor &c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            int count = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QColor px = page.pixelColor(x, y);
+                    count += std::abs(px.red() - c.red()) + std::abs(px.green() - c.green()) + std::abs(px.blue() - c.blue()) < 90;
+                }
+            QVERIFY2(count > 10, qPrintable(c.name()));
+        }
+        return;
+    } else {
+        RVDocument back;
+        QByteArray rtf = RVRtfWriter::write(doc);
+        if (output == QLatin1String("rtf through LibreOffice")) {
+            if (!haveTool("soffice"))
+                QSKIP("LibreOffice (soffice) is not installed");
+            const QString in = m_dir.filePath(QStringLiteral("sides.rtf"));
+            QVERIFY(writeFile(in, rtf));
+            const QString out = m_dir.filePath(QStringLiteral("sides-out"));
+            QVERIFY(soffice({in}, out, m_dir.filePath(QStringLiteral("profile"))));
+            rtf = readFile(out + QStringLiteral("/sides.rtf"));
+        }
+        QVERIFY2(RVRtfReader::read(rtf, back, &error), qPrintable(error));
+        linesOf(back);
+    }
+    QCOMPARE(got, want);
+}
+
+// Space after 20 pt then before 10 pt; before 30 pt alone.
+const char kSpacedRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}
+\paperw11906\paperh16838\margl1134\margr1134\margt1134\margb1134
+\pard\plain\f0\fs22 Alfa\par
+\pard\plain\f0\fs22 Beta\par
+\pard\plain\f0\fs22\sa400 Gama\par
+\pard\plain\f0\fs22\sb200 Delta\par
+\pard\plain\f0\fs22 Epsilon\par
+\pard\plain\f0\fs22\sb600 Zeta\par
+})";
+
+// The top and bottom of each word of a PDF, by word, in points.
+QHash<QString, std::pair<double, double>> wordBoxes(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QHash<QString, std::pair<double, double>> boxes;
+    static const QRegularExpression word(QStringLiteral("<word [^>]*yMin=\"([\\d.]+)\"[^>]*yMax=\"([\\d.]+)\">([^<]+)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        boxes.insert(m.captured(3), {m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return boxes;
+}
+
+void TestRichViewInterop::spaceBetweenParagraphsAddsUp_data()
+{
+    outputRows({"ours", "LibreOffice, for reference"});
+}
+
+// The space between two paragraphs is the one's space after plus the other's
+// space before, as LibreOffice and Word lay them out.
+void TestRichViewInterop::spaceBetweenParagraphsAddsUp()
+{
+    QFETCH(QString, output);
+    if (!haveTool("pdftotext"))
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    QString pdf = m_dir.filePath(QStringLiteral("spaced.pdf"));
+    if (output == QLatin1String("ours")) {
+        RVDocument doc;
+        QString error;
+        QVERIFY2(RVRtfReader::read(kSpacedRtf, doc, &error), qPrintable(error));
+        QCOMPARE(writePdf(doc, pdf), QString());
+    } else {
+        if (!haveTool("soffice"))
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString rtf = m_dir.filePath(QStringLiteral("spaced.rtf"));
+        QVERIFY(writeFile(rtf, kSpacedRtf));
+        QVERIFY(soffice({rtf}, m_dir.filePath(QStringLiteral("lo")), m_dir.filePath(QStringLiteral("profile")), {},
+                        QStringLiteral("pdf")));
+        pdf = m_dir.filePath(QStringLiteral("lo/spaced.pdf"));
+    }
+    QHash<QString, double> top;
+    for (const auto &[word, box] : wordBoxes(pdf).asKeyValueRange())
+        top.insert(word, box.first);
+    QCOMPARE(top.size(), 6);
+    const double pitch = top["Beta"] - top["Alfa"];
+    QVERIFY2(std::abs(top["Delta"] - top["Gama"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Delta"] - top["Gama"] - pitch)));
+    QVERIFY2(std::abs(top["Zeta"] - top["Epsilon"] - pitch - 30) < 0.5, qPrintable(QString::number(top["Zeta"] - top["Epsilon"] - pitch)));
+}
+
+// Sizes the screen's 96 dpi rounds (8, 10, 11, 13 pt) beside one it keeps
+// (12 pt), and characters outside the basic plane: an emoji, mathematical letters.
+const char kSizesRtf[] = R"({\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}{\f1 Symbola;}{\f2 DejaVu Math TeX Gyre;}}
+\pard\plain\f0\fs24 Dvanact\par
+\pard\plain\f0\fs16 Osm\par
+\pard\plain\f0\fs20 Deset\par
+\pard\plain\f0\fs22 Jedenact\par
+\pard\plain\f0\fs26 Trinact\par
+\pard\plain\f0\fs22 Smajlik {\f1 \u-10179\'3f\u-8704\'3f} a {\f2 \u-10187\'3f\u-9216\'3f\u-10187\'3f\u-9215\'3f} konec\par
+})";
+
+void TestRichViewInterop::pdfSizesAndCharactersAreExact_data()
+{
+    outputRows({"export", "print to PDF"});
+}
+
+// Each size in the PDF is the document's, to a hundredth of a point, and every
+// character can be copied from its text.
+void TestRichViewInterop::pdfSizesAndCharactersAreExact()
+{
+    QFETCH(QString, output);
+    if (!haveTool("pdftotext"))
+        QSKIP("poppler-utils (pdftotext) are not installed");
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(kSizesRtf, doc, &error), qPrintable(error));
+    const RVPagedText text(doc);
+    const QString pdf = m_dir.filePath(output + QStringLiteral(".pdf"));
+    if (output == QLatin1String("export")) {
+        QVERIFY2(RVPrinter::exportPdf(text, pdf, QStringLiteral("Test"), &error), qPrintable(error));
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY2(RVPrinter::print(text, printer, QStringLiteral("Test"), &error), qPrintable(error));
+    }
+    QVERIFY(xrefPointsAtObjects(readFile(pdf)));
+    const QStringList pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), text.pageCount());
+    QVERIFY2(pages.join(' ').simplified().contains(QStringLiteral("Smajlik 😀 a 𝐀𝐁 konec")), qPrintable(pages.join(' ')));
+    // A word's box is as high as its size (times the font's own height).
+    QHash<QString, double> height;
+    for (const auto &[word, box] : wordBoxes(pdf).asKeyValueRange())
+        height.insert(word, box.second - box.first);
+    const double twelve = height.value(QStringLiteral("Dvanact"));
+    QVERIFY(twelve > 0);
+    for (const auto &[name, points] : {std::pair{"Osm", 8.0}, {"Deset", 10.0}, {"Jedenact", 11.0}, {"Trinact", 13.0}})
+        QVERIFY2(std::abs(height.value(QLatin1String(name)) / twelve * 12 - points) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2 pt").arg(QLatin1String(name)).arg(height.value(QLatin1String(name)) / twelve * 12)));
 }
 
 void TestRichViewInterop::cleanupTestCase()

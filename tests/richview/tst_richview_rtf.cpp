@@ -85,6 +85,7 @@ private Q_SLOTS:
     void oversizedValues_openEditable_data();
     void oversizedValues_openEditable();
     void metafile_leavesANamedPlaceholder();
+    void listOverrideNumbers_neverMixTheirLists();
 };
 
 void TestRichViewRtf::roundTrip_keepsTheWholeModel_data()
@@ -366,4 +367,26 @@ void TestRichViewRtf::metafile_leavesANamedPlaceholder()
 }
 
 QTEST_MAIN(TestRichViewRtf)
+// Override numbers far apart (as hostile files choose them) keep their own lists.
+void TestRichViewRtf::listOverrideNumbers_neverMixTheirLists()
+{
+    const QByteArray rtf = R"({\rtf1\ansi{\*\listtable
+{\list{\listlevel\levelnfc0{\leveltext\'02\'00.;}{\levelnumbers\'01;}}\listid1}
+{\list{\listlevel\levelnfc23{\leveltext\'01\u8226\'95;}{\levelnumbers;}}\listid2}}
+{\*\listoverridetable{\listoverride\listid1\ls1}{\listoverride\listid2\ls268435457}}
+\pard\ls1 Cislo\par
+\pard\ls268435457 Odrazka\par
+})";
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(rtf, doc, &error), qPrintable(error));
+    QList<RVListStyle::Kind> kinds;
+    for (const RVItem &it : doc.items()) {
+        const RVParaStyle &p = doc.style().paraStyle(it.paraNo);
+        QVERIFY(p.listNo >= 0);
+        kinds << doc.style().listStyles()[p.listNo].kind;
+    }
+    QCOMPARE(kinds, (QList<RVListStyle::Kind>{RVListStyle::Decimal, RVListStyle::Bullet}));
+}
+
 #include "tst_richview_rtf.moc"

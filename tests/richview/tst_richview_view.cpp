@@ -42,6 +42,7 @@ private Q_SLOTS:
     void whatFollowsANarrowTable_startsBelowIt_data();
     void whatFollowsANarrowTable_startsBelowIt();
     void longRun_breaksWithinItWhileWordsBreakBetween();
+    void spaceAfterAndBefore_addUpAlsoAfterAnEdit();
 
 private:
     QPoint pointOfItem(int itemNo, int offset);
@@ -523,3 +524,35 @@ void TestRichViewView::longRun_breaksWithinItWhileWordsBreakBetween()
 }
 
 #include "tst_richview_view.moc"
+
+// The space after one paragraph and before the next add up, when the document
+// is opened and when an edit changes either, and undo takes it back.
+void TestRichViewView::spaceAfterAndBefore_addUpAlsoAfterAnEdit()
+{
+    RVDocument doc;
+    for (const char *text : {"Alfa", "Beta", "Gama"})
+        doc.addText(QString::fromLatin1(text), 0, 0);
+    QVERIFY(view->loadBody(doc.saveBody()));
+    view->setEditMode(true);
+    const auto gap = [&](const char *upper, const char *lower) {
+        QTextDocument *text = view->textDocument();
+        const QTextBlock a = text->find(QString::fromLatin1(upper)).block(), b = text->find(QString::fromLatin1(lower)).block();
+        return b.layout()->position().y() - a.layout()->position().y() - a.layout()->boundingRect().height();
+    };
+    const double plain = gap("Alfa", "Beta");
+    const auto spaceAt = [&](const char *text, int RVParaStyle::*space, int twips) {
+        view->textCursor() = view->textDocument()->find(QString::fromLatin1(text));
+        RVEditCommands::changePara(*view, [&](RVParaStyle &s) { s.*space = twips; });
+    };
+    spaceAt("Alfa", &RVParaStyle::spaceAfter, 300); // 20 px
+    spaceAt("Beta", &RVParaStyle::spaceBefore, 150);
+    QCOMPARE(gap("Alfa", "Beta"), plain + 30);
+    spaceAt("Beta", &RVParaStyle::spaceAfter, 75);
+    QCOMPARE(gap("Beta", "Gama"), plain + 5);
+    const QByteArray edited = view->saveBody();
+    view->undo();
+    QCOMPARE(gap("Beta", "Gama"), plain);
+    QVERIFY(view->loadBody(edited));
+    QCOMPARE(gap("Alfa", "Beta"), plain + 30);
+    QCOMPARE(gap("Beta", "Gama"), plain + 5);
+}

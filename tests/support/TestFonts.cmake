@@ -1,6 +1,8 @@
 # The tests see only the fonts that tools/install-deps.sh installs
-# (fonts-liberation2, fonts-dejavu-core): links to them in a folder of their
-# own, shown by a fontconfig file of their own. tst_fonts checks both.
+# (fonts-liberation2, fonts-dejavu-core; for characters outside the basic plane
+# in PDFs, a mathematical face of fonts-dejavu-extra and fonts-symbola's emoji):
+# links to them in a folder of their own, shown by a fontconfig file of their
+# own. tst_fonts checks both.
 set(VELMAR_TEST_FONT_DIR ${CMAKE_BINARY_DIR}/test-fonts/files)
 set(VELMAR_TEST_FONT_CACHE ${CMAKE_BINARY_DIR}/test-fonts/cache)
 set(VELMAR_TEST_FONTCONFIG ${CMAKE_BINARY_DIR}/test-fonts/fonts.conf)
@@ -9,6 +11,8 @@ file(GLOB velmar_test_fonts /usr/share/fonts/truetype/liberation2/*.ttf)
 foreach(f DejaVuSans DejaVuSans-Bold DejaVuSansMono DejaVuSansMono-Bold DejaVuSerif DejaVuSerif-Bold)
   list(APPEND velmar_test_fonts /usr/share/fonts/truetype/dejavu/${f}.ttf)
 endforeach()
+list(APPEND velmar_test_fonts /usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf
+     /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf)
 
 file(REMOVE_RECURSE ${VELMAR_TEST_FONT_DIR})
 file(MAKE_DIRECTORY ${VELMAR_TEST_FONT_DIR} ${VELMAR_TEST_FONT_CACHE})

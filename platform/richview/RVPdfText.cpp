@@ -1,0 +1,319 @@
+#include "platform/richview/RVPdfText.h"
+
+#include "platform/richview/RVPdfEdit.h"
+#include "platform/richview/RVUnits.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPaintEngine>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace RVPdfText {
+namespace {
+class RecordingEngine : public QPaintEngine
+{
+public:
+    RecordingEngine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyPen)
+            m_pen = state.pen().style() != Qt::NoPen;
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override
+    {
+        // The writer draws nothing without a pen.
+        if (!m_pen || item.text().isEmpty())
+            return;
+        const QFont f = item.font();
+        const double pixels = f.pointSizeF() > 0 ? f.pointSizeF() * RVUnits::kPixelsPerInch / 72.0 : f.pixelSize();
+        runs.append({item.text(), std::max(0.0, pixels)});
+    }
+    Type type() const override { return User; }
+
+    QList<Run> runs;
+
+private:
+    bool m_pen = true;
+};
+
+QByteArray inflate(const QByteArray &data)
+{
+    // qUncompress wants the size ahead; it grows its buffer when that is short.
+    QByteArray sized(4, '\0');
+    const quint32 guess = quint32(std::min<qsizetype>(data.size() * 8 + 1024, 64 << 20));
+    for (int i = 0; i < 4; ++i)
+        sized[i] = char(guess >> (24 - 8 * i));
+    return qUncompress(sized + data);
+}
+
+QByteArray deflate(const QByteArray &data) { return qCompress(data).mid(4); }
+
+// A stream object's data: where it starts and ends, and its length's own object when indirect.
+struct Stream {
+    qsizetype start = -1, end = -1;
+    int lengthObject = 0;
+    bool deflated = false;
+};
+
+Stream streamOf(const QByteArray &pdf, int object)
+{
+    Stream s;
+    const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj";
+    const qsizetype at = pdf.indexOf(head);
+    const qsizetype data = at < 0 ? -1 : pdf.indexOf("stream\n", at);
+    const qsizetype endobj = at < 0 ? -1 : pdf.indexOf("endobj", at);
+    if (data < 0 || endobj < data)
+        return s;
+    const QByteArray dict = pdf.mid(at, data - at);
+    static const QRegularExpression length(QStringLiteral("/Length (\\d+) 0 R"));
+    s.lengthObject = length.match(QString::fromLatin1(dict)).captured(1).toInt();
+    s.deflated = dict.contains("/FlateDecode");
+    s.start = data + 7;
+    s.end = pdf.lastIndexOf("endstream", endobj);
+    if (s.end > s.start && pdf.at(s.end - 1) == '\n')
+        --s.end;
+    return s;
+}
+
+// The bytes of object n's number value ("10 0 obj\n439\nendobj"): where and how long.
+std::pair<qsizetype, qsizetype> numberObject(const QByteArray &pdf, int object)
+{
+    const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj\n";
+    const qsizetype at = pdf.indexOf(head);
+    if (at < 0)
+        return {-1, 0};
+    const qsizetype from = at + head.size();
+    const qsizetype to = pdf.indexOf('\n', from);
+    return {from, to - from};
+}
+
+// One text object of a page: its font resource, size and glyphs, and where its size stands.
+struct TextObject {
+    int font = 0;
+    double size = 0;
+    qsizetype sizeAt = 0, sizeLength = 0;
+    QList<int> glyphs;
+};
+
+QList<TextObject> textObjects(const QByteArray &content)
+{
+    QList<TextObject> out;
+    static const QRegularExpression tf(QStringLiteral("/F(\\d+) ([\\d.]+) Tf"));
+    static const QRegularExpression tj(QStringLiteral("<([0-9A-Fa-f]{4})> Tj"));
+    const QString text = QString::fromLatin1(content);
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1String("BT\n"), at)) >= 0) {
+        const qsizetype end = text.indexOf(QLatin1String("ET\n"), at);
+        if (end < 0)
+            break;
+        const QString block = text.mid(at, end - at);
+        TextObject t;
+        const auto m = tf.match(block);
+        t.font = m.captured(1).toInt();
+        t.size = m.captured(2).toDouble();
+        t.sizeAt = at + m.capturedStart(2);
+        t.sizeLength = m.capturedLength(2);
+        for (auto it = tj.globalMatch(block); it.hasNext();)
+            t.glyphs.append(it.next().captured(1).toInt(nullptr, 16));
+        out.append(t);
+        at = end + 3;
+    }
+    return out;
+}
+
+// A ToUnicode CMap's glyphs that have a character.
+QHash<int, QString> mappedGlyphs(const QByteArray &cmap)
+{
+    QHash<int, QString> out;
+    const auto utf16 = [](const QString &hex) {
+        QString s;
+        for (qsizetype i = 0; i + 4 <= hex.size(); i += 4)
+            s += QChar(char16_t(hex.mid(i, 4).toUShort(nullptr, 16)));
+        return s;
+    };
+    static const QRegularExpression range(QStringLiteral("<([0-9A-Fa-f]+)> <([0-9A-Fa-f]+)> (\\[[^\\]]*\\]|<[0-9A-Fa-f]+>)"));
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    const QString text = QString::fromLatin1(cmap);
+    for (auto it = range.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const int from = m.captured(1).toInt(nullptr, 16), to = m.captured(2).toInt(nullptr, 16);
+        if (m.captured(3).startsWith('[')) {
+            int g = from;
+            for (auto v = hex.globalMatch(m.captured(3)); v.hasNext() && g <= to; ++g)
+                out.insert(g, utf16(v.next().captured(1)));
+        } else if (to - from < 0x10000) {
+            const QString first = utf16(m.captured(3));
+            for (int g = from; g <= to && !first.isEmpty(); ++g)
+                out.insert(g, first.left(first.size() - 1) + QChar(char16_t(first.back().unicode() + (g - from))));
+        }
+    }
+    return out;
+}
+
+QByteArray utf16Hex(const QString &s)
+{
+    QByteArray out;
+    for (const QChar c : s)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out;
+}
+} // namespace
+
+Recorder::Recorder(const QPaintDevice &like) : m_engine(std::make_unique<RecordingEngine>())
+{
+    m_metrics[PdmWidth] = like.width();
+    m_metrics[PdmHeight] = like.height();
+    m_metrics[PdmWidthMM] = like.widthMM();
+    m_metrics[PdmHeightMM] = like.heightMM();
+    m_metrics[PdmNumColors] = like.colorCount();
+    m_metrics[PdmDepth] = like.depth();
+    m_metrics[PdmDpiX] = like.logicalDpiX();
+    m_metrics[PdmDpiY] = like.logicalDpiY();
+    m_metrics[PdmPhysicalDpiX] = like.physicalDpiX();
+    m_metrics[PdmPhysicalDpiY] = like.physicalDpiY();
+}
+
+Recorder::~Recorder() = default;
+
+QPaintEngine *Recorder::paintEngine() const { return m_engine.get(); }
+
+QList<Run> Recorder::runs() const { return static_cast<RecordingEngine *>(m_engine.get())->runs; }
+
+int Recorder::metric(PaintDeviceMetric metric) const
+{
+    if (metric == PdmDevicePixelRatio)
+        return 1;
+    if (metric == PdmDevicePixelRatioScaled)
+        return int(devicePixelRatioFScale());
+    return metric >= PdmWidth && metric <= PdmPhysicalDpiY ? m_metrics[metric] : 0;
+}
+
+QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
+{
+    if (RVPdfEdit::xrefStart(pdf) < 0 || runs.isEmpty())
+        return pdf;
+    // The pages' content streams, in page order.
+    const qsizetype kids = pdf.indexOf("/Kids", pdf.indexOf("/Type /Pages"));
+    const qsizetype kidsEnd = pdf.indexOf(']', kids);
+    if (kids < 0 || kidsEnd < 0)
+        return pdf;
+    static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
+    static const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+    struct Page {
+        Stream stream;
+        QByteArray content;
+        QList<TextObject> texts;
+    };
+    QList<Page> pages;
+    int count = 0;
+    for (auto it = ref.globalMatch(QString::fromLatin1(pdf.mid(kids, kidsEnd - kids))); it.hasNext();) {
+        const qsizetype at = pdf.indexOf("\n" + it.next().captured(1).toLatin1() + " 0 obj");
+        const int object = contents.match(QString::fromLatin1(pdf.mid(at, 300))).captured(1).toInt();
+        Page p;
+        p.stream = streamOf(pdf, object);
+        if (at < 0 || p.stream.start < 0 || !p.stream.lengthObject)
+            return pdf;
+        const QByteArray raw = pdf.mid(p.stream.start, p.stream.end - p.stream.start);
+        p.content = p.stream.deflated ? inflate(raw) : raw;
+        p.texts = textObjects(p.content);
+        count += int(p.texts.size());
+        pages.append(p);
+    }
+    if (count != runs.size())
+        return pdf;
+
+    // Each font's ToUnicode map, and what it maps already.
+    struct Font {
+        Stream cmap;
+        QHash<int, QString> mapped;
+        QMap<int, QString> added;
+    };
+    QHash<int, Font> fonts;
+    const auto font = [&](int object) -> Font * {
+        if (!fonts.contains(object)) {
+            Font f;
+            const qsizetype at = pdf.indexOf("\n" + QByteArray::number(object) + " 0 obj");
+            static const QRegularExpression toUnicode(QStringLiteral("/ToUnicode (\\d+) 0 R"));
+            const int cmap = at < 0 ? 0 : toUnicode.match(QString::fromLatin1(pdf.mid(at, 400))).captured(1).toInt();
+            f.cmap = cmap ? streamOf(pdf, cmap) : Stream();
+            if (f.cmap.start >= 0 && !f.cmap.deflated && !f.cmap.lengthObject)
+                f.mapped = mappedGlyphs(pdf.mid(f.cmap.start, f.cmap.end - f.cmap.start));
+            fonts.insert(object, f);
+        }
+        Font &f = fonts[object];
+        return f.cmap.start >= 0 && !f.cmap.deflated && !f.cmap.lengthObject ? &f : nullptr;
+    };
+
+    QList<RVPdfEdit::Edit> edits;
+    int run = 0;
+    for (Page &p : pages) {
+        QList<RVPdfEdit::Edit> inner;
+        for (const TextObject &t : std::as_const(p.texts)) {
+            const Run &r = runs[run++];
+            // Its exact size where the writer's is that size rounded.
+            if (r.pixelSize > 0 && std::abs(r.pixelSize - t.size) <= 0.5 && r.pixelSize != t.size)
+                inner.append({t.sizeAt, t.sizeLength, QByteArray::number(r.pixelSize, 'f', 4)});
+            // Glyph by character; mapped glyphs must agree with the run, or it is not this run's.
+            const QList<uint> chars = r.text.toUcs4();
+            Font *f = font(t.font);
+            if (!f || chars.size() != t.glyphs.size())
+                continue;
+            bool agrees = true;
+            for (qsizetype i = 0; i < chars.size() && agrees; ++i)
+                if (const auto m = f->mapped.constFind(t.glyphs[i]); m != f->mapped.cend())
+                    agrees = m->toUcs4() == QList<uint>{chars[i]};
+            for (qsizetype i = 0; i < chars.size() && agrees; ++i)
+                if (!f->mapped.contains(t.glyphs[i]) && chars[i] > 0x20)
+                    f->added.insert(t.glyphs[i], QString::fromUcs4(reinterpret_cast<const char32_t *>(&chars[i]), 1));
+        }
+        if (inner.isEmpty())
+            continue;
+        // The content stream with its new sizes, and its length.
+        QByteArray content = p.content;
+        std::sort(inner.begin(), inner.end(), [](const auto &a, const auto &b) { return a.at > b.at; });
+        for (const RVPdfEdit::Edit &e : std::as_const(inner))
+            content.replace(e.at, e.removed, e.inserted);
+        const QByteArray data = p.stream.deflated ? deflate(content) : content;
+        const auto [lengthAt, lengthSize] = numberObject(pdf, p.stream.lengthObject);
+        if (lengthAt < 0)
+            return pdf;
+        edits.append({p.stream.start, p.stream.end - p.stream.start, data});
+        edits.append({lengthAt, lengthSize, QByteArray::number(data.size())});
+    }
+    for (const Font &f : std::as_const(fonts)) {
+        if (f.added.isEmpty())
+            continue;
+        QByteArray chars;
+        int n = 0;
+        for (auto it = f.added.cbegin(); it != f.added.cend(); ++it, ++n) {
+            if (n % 100 == 0) // a CMap section holds at most 100
+                chars += (n ? "endbfchar\n" : "") + QByteArray::number(std::min<qsizetype>(100, f.added.size() - n)) + " beginbfchar\n";
+            chars += '<' + QByteArray::number(it.key(), 16).rightJustified(4, '0').toUpper() + "> <" + utf16Hex(it.value()) + ">\n";
+        }
+        chars += "endbfchar\n";
+        const QByteArray cmap = pdf.mid(f.cmap.start, f.cmap.end - f.cmap.start);
+        const qsizetype endcmap = cmap.indexOf("endcmap");
+        const qsizetype dict = pdf.lastIndexOf("/Length ", f.cmap.start);
+        if (endcmap < 0 || dict < 0)
+            continue;
+        const qsizetype number = dict + 8;
+        qsizetype numberEnd = number;
+        while (numberEnd < pdf.size() && std::isdigit(uchar(pdf.at(numberEnd))))
+            ++numberEnd;
+        edits.append({f.cmap.start + endcmap, 0, chars});
+        edits.append({number, numberEnd - number, QByteArray::number(cmap.size() + chars.size())});
+    }
+    return RVPdfEdit::apply(pdf, edits);
+}
+
+} // namespace RVPdfText

@@ -23,7 +23,10 @@ QLabel *label(QWidget *parent, const char *name)
     return l;
 }
 
-QString headed(TLangMessageID Id, const QString &Value = {}) { return GetLangMessage(Id) + ':' + Value; }
+QString headed(TLangMessageID Id, const QString &Value = {})
+{
+    return GetLangMessage(Id) + ':' + (Value.isEmpty() ? QString() : ' ' + Value);
+}
 
 } // namespace
 

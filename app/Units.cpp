@@ -7,6 +7,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/Fronta.h"
 #include "mainwindow/MainUnit.h"
+#include "platform/Dialogs.h"
 #include "store/Data.h"
 
 #include <functional>
@@ -42,6 +43,8 @@ QStringList started;
 
 void initUnits()
 {
+    // A message box without a caption of its own is titled with the program's name.
+    Dialogs::setDefaultCaption(QStringLiteral("VEL-MAR EDITOR"));
     started.clear();
     for (const Unit &u : units()) {
         if (u.start)

@@ -10,12 +10,12 @@ QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searc
 
 QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false);
+    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false, true);
 }
 
 QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true);
+    return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true, true);
 }
 
 void DocListQuery::appendFrom(QStringList &lines, QStringList from)
@@ -24,24 +24,33 @@ void DocListQuery::appendFrom(QStringList &lines, QStringList from)
     lines += from;
 }
 
-QStringList DocListQuery::sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts)
+bool DocListQuery::namesManagers(const TFilter &filter, bool withTexts)
 {
-    QStringList lines{
-        QStringLiteral("From Dokumenty as d "),
-        QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "),
-        filter.fJoinScript,
-    };
+    const QString andScript = withTexts ? filter.EngineAndScript() : filter.fAndScript;
+    return filter.fJoinScript.contains(QLatin1String("spravci"), Qt::CaseInsensitive) ||
+           andScript.contains(QLatin1String("spravci"), Qt::CaseInsensitive);
+}
+
+QStringList DocListQuery::sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts, bool managers)
+{
+    QStringList lines{QStringLiteral("From Dokumenty as d ")};
+    if (managers)
+        lines.append(QStringLiteral("left join Spravci on d.idSpravci=spravci.IDSpravci "));
+    lines.append(filter.fJoinScript);
     AddConditions(lines, filter, searchText, withTexts);
     return lines;
 }
 
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more, bool withTexts)
+                                     const QString &more, bool withTexts, bool lean)
 {
-    QStringList lines{QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as MyIDSpravci, "
-                                     "d.idDokumenty, %1 as velikost%2 ")
+    const bool managers = !lean || namesManagers(filter, withTexts);
+    QStringList lines{(managers ? QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as "
+                                                 "MyIDSpravci, d.idDokumenty, %1 as velikost%2 ")
+                                : QStringLiteral("Select d.FileName,d.Nazev, d.idSpravci as MyIDSpravci, "
+                                                 "d.idDokumenty, %1 as velikost%2 "))
                           .arg(size, more)};
-    appendFrom(lines, sharedFrom(filter, searchText, withTexts));
+    appendFrom(lines, sharedFrom(filter, searchText, withTexts, managers));
     lines.append(QStringLiteral(";"));
     return lines;
 }
@@ -50,8 +59,9 @@ QStringList DocListQuery::SharedCount(const TFilter &filter, const QString &sear
 {
     if (filter.TextMatch())
         return {};
+    // A left join on the managers' key adds no rows: counted without it.
     QStringList lines{QStringLiteral("Select count(*) as N ")};
-    appendFrom(lines, sharedFrom(filter, searchText, false));
+    appendFrom(lines, sharedFrom(filter, searchText, false, namesManagers(filter, false)));
     lines.append(QStringLiteral(";"));
     return lines;
 }
@@ -70,14 +80,13 @@ QStringList DocListQuery::UserListWithTexts(const TFilter &filter, const QString
                     true);
 }
 
-QStringList DocListQuery::userFrom(const TFilter &filter, const QString &searchText, bool withTexts)
+QStringList DocListQuery::userFrom(const TFilter &filter, const QString &searchText, bool withTexts, bool managers)
 {
-    QStringList lines{
-        QStringLiteral("From Dokumenty as d "),
-        QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "),
-        QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"),
-        filter.fJoinScript,
-    };
+    QStringList lines{QStringLiteral("From Dokumenty as d ")};
+    if (managers)
+        lines.append(QStringLiteral("left join Spravci on d.idSpravci=spravci.idSpravci "));
+    lines.append(QStringLiteral("Left join Verejne as v on d.IDDokumenty=v.IDDokumenty"));
+    lines.append(filter.fJoinScript);
     AddConditions(lines, filter, searchText, withTexts);
     return lines;
 }
@@ -89,7 +98,7 @@ QStringList DocListQuery::userList(const TFilter &filter, const QString &searchT
         QStringLiteral("Select d.nazev,d.FileName, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,spravci.TitulZa,"),
         QStringLiteral("d.IDSpravci, d.idDokumenty, %1 as velikost, v.ReadOnly%2 ").arg(size, more),
     };
-    appendFrom(lines, userFrom(filter, searchText, withTexts));
+    appendFrom(lines, userFrom(filter, searchText, withTexts, true));
     lines.append(QStringLiteral("Group By d.nazev,d.filename, spravci.Prijmeni,spravci.jmeno,spravci.TitulPred,"
                                 "spravci.TitulZa, d.idDokumenty, %1, v.ReadOnly,d.idspravci")
                      .arg(size));
@@ -104,7 +113,7 @@ QStringList DocListQuery::UserCount(const TFilter &filter, const QString &search
     // One row per group of the list: the grouped columns other than these
     // follow from the document and its administrator's row.
     QStringList lines{QStringLiteral("Select count(*) as N from (Select d.idDokumenty, v.ReadOnly ")};
-    appendFrom(lines, userFrom(filter, searchText, false));
+    appendFrom(lines, userFrom(filter, searchText, false, namesManagers(filter, false)));
     lines.append(QStringLiteral("Group By d.idDokumenty, v.ReadOnly);"));
     return lines;
 }

@@ -19,7 +19,12 @@ public:
     static QStringList SharedList(const TFilter &filter, const QString &searchText,
                                   const QString &size = BodySize());
     // The same with the body as a further column, BodyColumn(): read only
-    // where asked for, it costs the statement nothing else.
+    // where asked for, it costs the statement nothing else. This form and the
+    // one with texts, which the program reads, and the counts join the
+    // managers' table only where a fragment names it: the join costs the
+    // engine two more reads per row, and the list takes the manager's name
+    // from the managers the program holds. MyIDSpravci is then the
+    // document's own manager id; the rows are otherwise the same.
     static QStringList SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size);
     static QString BodyColumn() { return QStringLiteral("ListedBody"); }
     // With the filter's text test left to the program (TFilter::TextMatch):
@@ -44,13 +49,17 @@ public:
 private:
     // more: further columns, each with its leading comma; withTexts: they
     // hold the plain text for the filter's text test.
+    // lean: without the managers' table where no fragment needs it.
     static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                  const QString &more, bool withTexts);
+                                  const QString &more, bool withTexts, bool lean = false);
     static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
                                 const QString &more, bool withTexts);
-    // The tables and conditions after the columns of each list.
-    static QStringList sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts);
-    static QStringList userFrom(const TFilter &filter, const QString &searchText, bool withTexts);
+    // The tables and conditions after the columns of each list; managers:
+    // with the managers' table.
+    static QStringList sharedFrom(const TFilter &filter, const QString &searchText, bool withTexts, bool managers);
+    static QStringList userFrom(const TFilter &filter, const QString &searchText, bool withTexts, bool managers);
+    // Whether a fragment the engine gets names the managers' table.
+    static bool namesManagers(const TFilter &filter, bool withTexts);
     static void appendFrom(QStringList &lines, QStringList from);
     // withTexts: the filter's text test is left to the program.
     static void AddConditions(QStringList &lines, const TFilter &filter, const QString &searchText, bool withTexts);

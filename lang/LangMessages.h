@@ -3,7 +3,9 @@
 #include <cstdint>
 
 // Message identifiers; the ordinal indexes every language table directly.
-enum TLangMessageID : std::uint8_t {
+// Two bytes wide, so that rows can keep being added past 255: no identifier is
+// ever stored in a file or a database, only used in memory.
+enum TLangMessageID : std::uint16_t {
 #define MSG(id, engUS, czech, slovak) id,
 #include "lang/Messages.def"
 #undef MSG
@@ -11,7 +13,7 @@ enum TLangMessageID : std::uint8_t {
 };
 
 constexpr int LangMessageCount = LangMessageEnd;
-static_assert(LangMessageCount <= 255, "TLangMessageID holds at most 255 messages");
+static_assert(LangMessageCount <= 0xFFFF, "TLangMessageID holds at most 65535 messages");
 
 // One language's texts, one per identifier.
 using LangMessages = const char16_t *const[LangMessageCount];

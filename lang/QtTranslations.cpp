@@ -19,7 +19,7 @@ struct GapText {
 
 // Texts Debian's Qt catalogues lack or word otherwise than the program: the
 // file dialogs' type column (context "QAbstractFileIconProvider", new in Qt 6),
-// the Slovak standard buttons (context "QPlatformTheme"), and the Czech "Storno"
+// the Slovak standard buttons (context "QPlatformTheme") and colour picker button, and the Czech "Storno"
 // that the program's own dialogs use for Cancel. Everything else comes from the catalogue.
 constexpr GapText kCzech[] = {
     {"QPlatformTheme", "Cancel", "Storno"},
@@ -48,6 +48,7 @@ constexpr GapText kSlovak[] = {
     {"QPlatformTheme", "Apply", "Použiť"},
     {"QPlatformTheme", "Reset", "Obnoviť"},
     {"QPlatformTheme", "Restore Defaults", "Obnoviť predvolené"},
+    {"QColorDialog", "&Pick Screen Color", "&Vybrať farbu z obrazovky"},
     {"QAbstractFileIconProvider", "Folder", "Priečinok"},
     {"QAbstractFileIconProvider", "File", "Súbor"},
     {"QAbstractFileIconProvider", "%1 File", "Súbor %1"},

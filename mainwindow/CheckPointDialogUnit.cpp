@@ -224,7 +224,8 @@ void TSelectCheckPointForm::AssignButtonClick()
     if (NodeImage(node) != CheckpointNode || !Form1)
         return;
     QString value = node->text(0);
-    if (!Dialogs::inputText(QStringLiteral("Caption"), QStringLiteral("test"), &value, this))
+    if (!Dialogs::inputText(GetLangMessage(Lang_AssignBookMarkFromAnotherDoc), GetLangMessage(Lang_LinkTextPrompt), &value,
+                            this))
         return;
     TSRichViewEdit *editor = Form1->SRichViewEdit;
     if (editor->isReadOnly())

@@ -253,20 +253,29 @@ void TDocListModel::SetHeaderIcon(int column, const QIcon &icon)
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TDocListModel::Sort(int column, bool ascending)
+void TDocListModel::Sort(int column, bool ascending) { Reorder(SortOrder(column, ascending)); }
+
+std::vector<int> TDocListModel::SortOrder(int column, bool ascending, const std::atomic<bool> *stopped) const
 {
     QList<DocListSort::Key> keys;
     keys.reserve(m_rows.Size());
-    for (int row = 0; row < m_rows.Size(); ++row)
+    for (int row = 0; row < m_rows.Size(); ++row) {
+        if (stopped && row % 4096 == 0 && stopped->load(std::memory_order_relaxed))
+            return {};
         keys.append(DocListSort::MakeKey(m_rows.Text(row, 0), Text(row, column)));
-    const std::vector<int> order = DocListSort::Order(keys, ascending);
+    }
+    return DocListSort::Order(keys, ascending, stopped);
+}
+
+void TDocListModel::Reorder(const std::vector<int> &order)
+{
+    if (order.empty() || qsizetype(order.size()) != m_rows.Size())
+        return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(order.size());
     for (int i = 0; i < int(order.size()); ++i)
         newRow[order[i]] = i;
     m_rows.Reorder(order);
-    // The keys take more than the packed rows.
-    FreedMemory::GiveBack([keys = std::make_shared<QList<DocListSort::Key>>(std::move(keys))]() mutable { keys.reset(); });
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -98,6 +98,13 @@ public:
     // A stable sort of the rows by the column's values by the list's rule
     // (the caller reads every row first).
     void Sort(int column, bool ascending);
+    // The same in two steps. The order (row i of the sorted list is row
+    // order[i] now) only reads the rows: it may be worked out on another
+    // thread while this one changes no rows. Empty when stopped turned true
+    // on the way (or the list is empty).
+    std::vector<int> SortOrder(int column, bool ascending, const std::atomic<bool> *stopped = nullptr) const;
+    // Puts the rows in that order; the selected row stays selected.
+    void Reorder(const std::vector<int> &order);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -67,11 +67,20 @@ bool DocListSort::Before(const QString &captionA, const QString &valueA, const Q
     return Before(MakeKey(captionA, valueA), MakeKey(captionB, valueB), ascending);
 }
 
-std::vector<int> DocListSort::Order(const QList<Key> &keys, bool ascending)
+std::vector<int> DocListSort::Order(const QList<Key> &keys, bool ascending, const std::atomic<bool> *stopped)
 {
+    struct Stopped {};
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys, ascending](int a, int b) { return Before(keys[a], keys[b], ascending); });
+    unsigned compared = 0;
+    try {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (stopped && ++compared % 4096 == 0 && stopped->load(std::memory_order_relaxed))
+                throw Stopped();
+            return Before(keys[a], keys[b], ascending);
+        });
+    } catch (const Stopped &) {
+        return {};
+    }
     return order;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 // The order of a document list after a click on a column header: the
@@ -21,8 +22,9 @@ public:
     };
     static Key MakeKey(const QString &caption, const QString &value);
     static bool Before(const Key &a, const Key &b, bool ascending);
-    // The rows' new order (indexes into keys) after a stable sort.
-    static std::vector<int> Order(const QList<Key> &keys, bool ascending);
+    // The rows' new order (indexes into keys) after a stable sort; empty when
+    // stopped (looked at now and then) turned true on the way.
+    static std::vector<int> Order(const QList<Key> &keys, bool ascending, const std::atomic<bool> *stopped = nullptr);
 
     // <0, 0, >0 as a comes before, with, after b in ascending order.
     static int CompareValues(const QString &a, const QString &b);

@@ -310,6 +310,11 @@ public:
     // StopAsked()) before its statement is cancelled.
     bool ReadOffThread(const DbConnection &Connection, const std::function<void(const DbConnection &)> &Read,
                        bool AfterRunningRead = false, bool StopBetweenSteps = false);
+    // Runs Work, which reads no database, on a thread of its own while the
+    // window waits busy with Text in the status bar; Esc sets stopped, which
+    // Work looks at now and then. False when it was stopped (the status bar
+    // says so).
+    bool WorkOffThread(const std::function<void(const std::atomic<bool> &stopped)> &Work, const QString &Text);
     // Runs first in every read of ReadOffThread, on the worker's connection:
     // tests make reads slow or fail there. Empty in the program.
     static inline std::function<void(const DbConnection &)> BeforeEachRead;

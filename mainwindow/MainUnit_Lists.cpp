@@ -371,14 +371,18 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
     TDocListModel &rows = ListView->Rows();
     if (!rows.FetchAll())
         return; // stopped: the list stays as it was
-    if (state.column == Column) {
-        state.ascending = !state.ascending;
-    } else {
+    const bool ascending = state.column == Column ? !state.ascending : true;
+    // Worked out off the window's thread; the busy wait takes no input
+    // meanwhile, so the rows stay as they are until the order is applied.
+    std::vector<int> order;
+    if (!WorkOffThread([&](const std::atomic<bool> &stopped) { order = rows.SortOrder(Column, ascending, &stopped); },
+                       GetLangMessage(Lang_SortingList)))
+        return; // stopped: the list stays as it was
+    if (state.column != Column)
         rows.SetHeaderIcon(state.column, QIcon());
-        state.column = Column;
-        state.ascending = true;
-    }
-    rows.SetHeaderIcon(Column, Glyphs::icon(state.ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
+    state.column = Column;
+    state.ascending = ascending;
+    rows.SetHeaderIcon(Column, Glyphs::icon(ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
     // The selected row stays selected where it moves to.
-    rows.Sort(Column, state.ascending);
+    rows.Reorder(order);
 }

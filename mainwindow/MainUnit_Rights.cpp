@@ -36,9 +36,9 @@ void TForm1::SetPossibleFunction()
 
 void TForm1::ShowLoginInfo()
 {
+    // The name's parts are joined with blanks even where a title is missing: shown once each.
     if (!LoggedUserName.isEmpty())
-        StatusPanels[5]->setText(QString(18, ' ') + ':' + GetLangMessage(Login_Logged) + QStringLiteral(": ") +
-                                 LoggedUserName);
+        StatusPanels[5]->setText(GetLangMessage(Login_Logged) + QStringLiteral(": ") + LoggedUserName.simplified());
     else
         StatusPanels[5]->setText(GetLangMessage(Login_NotLoggedIn));
 }

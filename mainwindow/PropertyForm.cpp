@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 PropertyDialogRunner &dialogRunner()
@@ -76,6 +78,7 @@ TPropertyForm::TPropertyForm(QWidget *parent) : QDialog(parent)
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
     JvPageControl1 = new QTabWidget(Panel1);
+    JvPageControl1->setObjectName(QStringLiteral("JvPageControl1"));
     VlastnostiTabSheet = buildPropertiesPage();
     AktualizaceTabSheet = buildUpdatePage();
     AdminTabSheet = buildAdminPage();
@@ -181,6 +184,11 @@ QWidget *TPropertyForm::buildAdminPage()
     form->addRow(Label5, datePickerRow(FromDateCheckBox, FromDateTimePicker, page));
     Label4 = new QLabel(QStringLiteral("Do"), page);
     form->addRow(Label4, datePickerRow(ToDateCheckBox, ToDateTimePicker, page));
+    // Fixed captions, the same in every language.
+    const std::pair<QLabel *, const char *> fixed[] = {
+        {Label1, "Label1"}, {Label4, "Label4"}, {Label5, "Label5"}, {Label6, "Label6"}};
+    for (const auto &[label, name] : fixed)
+        label->setObjectName(QLatin1String(name));
 
     connect(DatabaseComboBox, &QComboBox::activated, this, [this] { DatabaseComboBoxChange(); });
     connect(ManagersComboBox, &QComboBox::activated, this, [this] { DatabaseComboBoxChange(); });

@@ -16,10 +16,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImageReader>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,8 +77,11 @@ public:
     QPushButton *colorButton(QColor &color)
     {
         auto *b = new QPushButton(RVLanguage::text(Text::Color));
+        // The colour as a swatch beside the caption: a coloured button would hide a dark caption.
         auto show = [b, &color] {
-            b->setStyleSheet(color.isValid() ? QStringLiteral("background:%1").arg(color.name()) : QString());
+            QPixmap swatch(16, 16);
+            swatch.fill(color.isValid() ? color : QColor(Qt::transparent));
+            b->setIcon(QIcon(swatch));
         };
         show();
         connect(b, &QPushButton::clicked, this, [this, &color, show] {
@@ -239,7 +244,7 @@ void TsrvActionsResource::setDefaultDialogs()
         auto *vertical = new QComboBox;
         vertical->addItems({caption(Text::AlignBaseline), caption(Text::Subscript), caption(Text::Superscript)});
         vertical->setCurrentIndex(int(initial.vAlign));
-        d.form->addRow(vertical);
+        d.form->addRow(RVLanguage::text(Text::PictureAlign), vertical);
         QCheckBox *hidden = d.check(Text::Hidden, initial.hidden);
         QCheckBox *protect = d.check(Text::Protected, initial.protect);
         if (d.exec() != QDialog::Accepted)
@@ -261,7 +266,7 @@ void TsrvActionsResource::setDefaultDialogs()
         for (int i = 0; i < 4; ++i)
             if (initial.alignment & aligns[i])
                 align->setCurrentIndex(i);
-        d.form->addRow(align);
+        d.form->addRow(RVLanguage::text(Text::ParaAlign), align);
         // Twips shown as points, the unit of paragraph dialogs.
         QSpinBox *left = d.spin(Text::LeftIndent, initial.leftIndent / 20, 0, 1584);
         QSpinBox *right = d.spin(Text::RightIndent, initial.rightIndent / 20, 0, 1584);
@@ -379,7 +384,7 @@ void TsrvActionsResource::setDefaultDialogs()
     dialogs.pasteFormat = [](const QStringList &formats) -> std::optional<int> {
         bool ok = false;
         const QString choice = QInputDialog::getItem(QApplication::activeWindow(), caption(Text::PasteSpecial),
-                                                     QString(), formats, 0, false, &ok);
+                                                     RVLanguage::text(Text::PasteAs), formats, 0, false, &ok);
         if (!ok)
             return std::nullopt;
         return int(formats.indexOf(choice));

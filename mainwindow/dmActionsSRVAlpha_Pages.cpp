@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <stop_token>
 #include <thread>
 
 using RVPageLanguage::Text;
@@ -108,7 +109,7 @@ void TsrvActionsResource::wirePageActions()
 
 void TsrvActionsResource::updatePageStates()
 {
-    const RVPageSetup &page = m_editor->document().pageSetup();
+    const RVPageSetup &page = m_editor->pageSetup();
     const int format = RVPageFormats::find(page);
     for (int i = 0; i < PageFormats.size(); ++i) {
         PageFormats[i]->setEnabled(true);
@@ -155,7 +156,7 @@ namespace {
 // A page command changes the document only in edit mode; in view mode it changes the view.
 void changePage(SRichViewEdit *editor, const RVPageSetup &page)
 {
-    if (editor->document().pageSetup() == page)
+    if (editor->pageSetup() == page)
         return;
     editor->setPageSetup(page); // in edit mode an undoable change that marks the document modified
 }
@@ -165,7 +166,7 @@ void TsrvActionsResource::applyPageFormat(int index)
 {
     if (!m_editor)
         return;
-    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageSetup page = m_editor->pageSetup();
     RVPageFormats::apply(page, index);
     changePage(m_editor, page);
     updatePageStates();
@@ -175,7 +176,7 @@ void TsrvActionsResource::setLandscape(bool landscape)
 {
     if (!m_editor)
         return;
-    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageSetup page = m_editor->pageSetup();
     page.setLandscape(landscape);
     changePage(m_editor, page);
     updatePageStates();
@@ -185,7 +186,7 @@ bool TsrvActionsResource::executePageSetup()
 {
     if (!m_editor)
         return false;
-    RVPageSetupDialog dialog(m_editor->document().pageSetup(), RVAControlPanel1.DisplayUnits, m_editor->window());
+    RVPageSetupDialog dialog(m_editor->pageSetup(), RVAControlPanel1.DisplayUnits, m_editor->window());
     if (RVDialogSeam::exec(dialog) != QDialog::Accepted)
         return false;
     changePage(m_editor, dialog.pageSetup());
@@ -276,6 +277,12 @@ using RVPageLanguage::text;
 
 QString filterOf(Text id) { return text(id); }
 
+// A command's caption as a window title: no accelerator, no trailing dots.
+QString dialogTitle(RVLanguage::Text id)
+{
+    return RVLanguage::text(id).remove('&').remove(QLatin1String("..."));
+}
+
 // The format by the filter the user picked, else by the name's extension.
 RVFileIO::Format formatOfChoice(const QString &fileName, const QString &filter, RVFileIO::Format fallback)
 {
@@ -330,14 +337,16 @@ bool TsrvActionsResource::loadFileWaiting(const QString &fileName, RVDocument &d
     // megabytes takes seconds, and the window paints on meanwhile.
     std::atomic<bool> done{false};
     bool ok = false;
-    std::thread reader([&] {
-        ok = RVFileIO::load(fileName, doc, error, cuts);
+    std::stop_source stop;
+    std::thread reader([&, token = stop.get_token()] {
+        ok = RVFileIO::load(fileName, doc, error, cuts, token);
         done = true;
         QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); // wakes the wait
     });
     TBusyWait wait(m_editor ? m_editor->window() : nullptr, {});
-    // Esc cannot end the reading, but what it read is dropped.
-    const bool stopped = wait.Wait([&] { return done.load(); }, [] {}, QString()) == TBusyWait::Outcome::Stopped;
+    // Esc asks the reader to stop; what it read by then is dropped.
+    const bool stopped =
+        wait.Wait([&] { return done.load(); }, [&] { stop.request_stop(); }, QString()) == TBusyWait::Outcome::Stopped;
     reader.join();
     if (stopped && error)
         error->clear();
@@ -352,7 +361,7 @@ bool TsrvActionsResource::executeOpen()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Open;
-    request.caption = RVLanguage::text(RVLanguage::Text::Open).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::Open);
     request.filters = QStringList{filterOf(Text::RtfFiles), filterOf(Text::HtmlFiles),
                                   text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"), filterOf(Text::TextFiles),
                                   QStringLiteral("* (*)")}
@@ -397,7 +406,7 @@ bool TsrvActionsResource::executeSaveAs()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Save;
-    request.caption = RVLanguage::text(RVLanguage::Text::SaveAs).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::SaveAs);
     request.fileName = FileName.isEmpty() ? RVAControlPanel1.DefaultFileName : FileName;
     request.filters = QStringList{filterOf(Text::RtfFiles), text(Text::RvfTitle) + QStringLiteral(" (*.rvf)"),
                                   filterOf(Text::HtmlFiles), filterOf(Text::TextFiles)}
@@ -423,7 +432,7 @@ bool TsrvActionsResource::executeExport()
         return false;
     RVDialogSeam::FileRequest request;
     request.mode = RVDialogSeam::FileMode::Save;
-    request.caption = RVLanguage::text(RVLanguage::Text::Export).remove('&');
+    request.caption = dialogTitle(RVLanguage::Text::Export);
     request.fileName = exportFileName();
     request.filters = QStringList{filterOf(Text::HtmlFiles), filterOf(Text::RtfFiles), filterOf(Text::TextFiles),
                                   filterOf(Text::PdfFiles)}

@@ -9,6 +9,12 @@ namespace {
 Answerer scripted;
 InputAnswerer scriptedInput;
 
+QString &defaultCaption()
+{
+    static QString caption;
+    return caption;
+}
+
 QMessageBox::StandardButtons toQt(Buttons b)
 {
     switch (b) {
@@ -35,7 +41,10 @@ Answer show(const Request &r, QWidget *parent)
 {
     if (scripted)
         return scripted(r);
-    QMessageBox box(toQt(r.kind), r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption,
+    const QString caption = !r.caption.isEmpty()        ? r.caption
+                          : !defaultCaption().isEmpty() ? defaultCaption()
+                                                        : QApplication::applicationDisplayName();
+    QMessageBox box(toQt(r.kind), caption,
                     r.text, toQt(r.buttons), parent ? parent : QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
@@ -66,6 +75,8 @@ bool inputText(const QString &caption, const QString &prompt, QString *value, QW
         *value = text;
     return ok;
 }
+
+void setDefaultCaption(const QString &caption) { defaultCaption() = caption; }
 
 void setAnswerer(Answerer answerer) { scripted = std::move(answerer); }
 

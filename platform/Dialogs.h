@@ -32,6 +32,10 @@ Answer ask(const QString &text, const QString &caption, Buttons buttons, QWidget
 // A one-line text prompt; false when cancelled.
 bool inputText(const QString &caption, const QString &prompt, QString *value, QWidget *parent = nullptr);
 
+// The caption of a box that brings none of its own (the program's name; the
+// application's name until it is set).
+void setDefaultCaption(const QString &caption);
+
 // Replaces the boxes with a function (tests); an empty function restores them.
 using Answerer = std::function<Answer(const Request &)>;
 void setAnswerer(Answerer answerer);

@@ -130,16 +130,22 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     QElapsedTimer t;
     const int keys = 20;
-    qint64 worst = 0, sum = 0;
+    qint64 worst = 0, sum = 0, painting = 0;
     for (int i = 0; i < keys; ++i) {
         t.start();
         QTest::keyClick(&editor, Qt::Key_X);
-        editor.viewport()->repaint();
+        const qint64 edited = t.elapsed();
+        // What the key asked to be drawn again, as the window would draw it.
+        QCoreApplication::processEvents();
         const qint64 one = t.elapsed();
+        painting += one - edited;
         worst = std::max(worst, one);
         sum += one;
     }
-    report(QStringLiteral("typing_key_huge_table_cell rows=1000 cols=100 keys=%1 ms=%2 worst_ms=%3")
-               .arg(keys).arg(double(sum) / keys).arg(worst));
+    report(QStringLiteral("typing_key_huge_table_cell rows=1000 cols=100 keys=%1 ms=%2 worst_ms=%3 paint_ms=%4")
+               .arg(keys).arg(double(sum) / keys).arg(worst).arg(double(painting) / keys));
+    t.start();
+    editor.viewport()->repaint();
+    report(QStringLiteral("paint_huge_table_screen rows=1000 cols=100 ms=%1").arg(t.elapsed()));
     return 0;
 }

@@ -437,7 +437,8 @@ private:
 };
 
 // The word filter as a user applies it, with its references beside it.
-void wordFilter(TForm1 &form, const PlainTextFiles &files, const QString &rare, const QString &common)
+// files: the grep and ripgrep references, none in a quick run.
+void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, const QString &common)
 {
     // Reference: the all-documents list read to its end.
     applyAllDocuments();
@@ -462,7 +463,8 @@ void wordFilter(TForm1 &form, const PlainTextFiles &files, const QString &rare, 
                                        .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                                        .arg(peakRssMb(), 0, 'f', 0));
     }
-    files.SearchSameWord(rare);
+    if (files)
+        files->SearchSameWord(rare);
     {
         peakRssMb(true);
         LoopGapMeter gaps;
@@ -481,7 +483,8 @@ void wordFilter(TForm1 &form, const PlainTextFiles &files, const QString &rare, 
                    .arg(gaps.maxGapMsExact(), 0, 'f', 1)
                    .arg(peakRssMb(), 0, 'f', 0));
     }
-    files.SearchSameWord(common);
+    if (files)
+        files->SearchSameWord(common);
     applyAllDocuments();
 }
 
@@ -638,8 +641,18 @@ int main(int argc, char **argv)
                                              .arg(t.elapsed()));
             ctrlEndFresh(form);
             headerClickFresh(form);
+            // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
+            // without the file references, then stop (for profiling).
+            if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") != 0) {
+                wordFilter(form, nullptr, rare, word);
+                readAllBodies(data.ZConnection1);
+                readAllBodiesParallel(data.ZConnection1);
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
             const PlainTextFiles files(data.ZConnection1);
-            wordFilter(form, files, rare, word);
+            wordFilter(form, &files, rare, word);
 
             // VELMAR_BENCH_SEARCH_ONLY=1 runs the fills and the searches in the window
             // only; =2 adds the engine alone and the reading and grep references.

@@ -259,10 +259,23 @@ void removeRows(QTextCursor &c, const QList<CellRect> &rects, const QList<QTextT
     }
     for (qsizetype i = rects.size() - 1; i >= 0; --i) {
         const CellRect &r = rects[i];
-        if (whole(r))
+        if (whole(r)) {
             removeRange(c, r.part->firstPosition() - 1, r.part->lastPosition() + 1);
-        else
+        } else if (r.row > 0) {
             r.part->removeRows(r.row, r.rows);
+        } else {
+            // Qt gives the paragraph before a table the format of the first
+            // cell it removes: the empty paragraph between two parts would
+            // become one of the document's own.
+            QTextCursor before(r.part->document());
+            before.setPosition(r.part->firstPosition() - 1);
+            const QTextBlockFormat block = before.blockFormat();
+            const QTextCharFormat chars = before.blockCharFormat();
+            r.part->removeRows(r.row, r.rows);
+            before.setPosition(r.part->firstPosition() - 1);
+            before.setBlockFormat(block);
+            before.setBlockCharFormat(chars);
+        }
     }
 }
 

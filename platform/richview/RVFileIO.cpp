@@ -9,6 +9,7 @@
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRtfWriter.h"
+#include "platform/richview/RVStyleLimits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -86,8 +87,11 @@ Format formatOf(const QString &fileName, Format fallback)
     return fallback;
 }
 
-bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts)
+bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts, std::stop_token stop)
 {
+    const auto stopped = [&] {
+        return fail(error, fileName, QCoreApplication::translate("RVFileIO", "Reading was stopped."));
+    };
     RVCuts made;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -97,6 +101,8 @@ bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return fail(error, fileName, f.errorString());
+    if (stop.stop_requested())
+        return stopped();
     RVDocument loaded(doc.style());
     loaded.pageSetup() = doc.pageSetup();
     if (RVBodyFormat::isBody(bytes)) {
@@ -106,23 +112,32 @@ bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts
             ++made.valuesClamped;
         else if (status != RVBodyFormat::LoadStatus::Loaded)
             return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The document is damaged or incomplete."));
+        if (stop.stop_requested())
+            return stopped();
         made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
+        made.formatsDropped += limitFontFaces(loaded.style());
     } else if (bytes.startsWith("{\\rtf") || formatOf(fileName, Format::Text) == Format::Rtf) {
         QString reason;
-        if (!RVRtfReader::read(bytes, loaded, &reason, &made))
-            return fail(error, fileName, reason);
+        if (!RVRtfReader::read(bytes, loaded, &reason, &made, stop))
+            return stop.stop_requested() ? stopped() : fail(error, fileName, reason);
     } else if (isHtml(fileName, bytes)) {
-        if (!RVHtmlReader::read(decodeHtml(bytes), loaded, &made))
-            return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The file is too large."));
+        if (!RVHtmlReader::read(decodeHtml(bytes), loaded, &made, stop))
+            return stop.stop_requested() ? stopped()
+                                         : fail(error, fileName, QCoreApplication::translate("RVFileIO", "The file is too large."));
     } else {
         loaded.clear();
         const QString text = decodeText(bytes);
         const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n');
-        for (int i = 0; i < lines.size(); ++i)
+        for (int i = 0; i < lines.size(); ++i) {
+            if ((i & 0xfff) == 0 && stop.stop_requested())
+                return stopped();
             if (i + 1 < lines.size() || !lines[i].isEmpty())
                 loaded.addText(lines[i], 0, 0);
+        }
         made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
     }
+    if (stop.stop_requested())
+        return stopped();
     if (cuts)
         *cuts = made;
     doc = std::move(loaded);

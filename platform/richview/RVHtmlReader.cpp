@@ -168,7 +168,7 @@ private:
     }
 
     // A format beyond the sheet's limit is shown in the plain style.
-    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts); }
+    int textStyleNo(const RVTextStyle &s) { return limitedTextStyle(m_sheet, s, 0, m_cuts, m_faces); }
 
     void block(const QTextBlock &b, RVItemList &items)
     {
@@ -272,17 +272,23 @@ private:
     RVStyle &m_sheet;
     qint64 m_cells = 0;
     RVCuts m_cuts;
+    RVFontFaces m_faces;
 };
 
 } // namespace
 
-bool read(const QString &html, RVDocument &doc, RVCuts *cuts)
+bool read(const QString &html, RVDocument &doc, RVCuts *cuts, std::stop_token stop)
 {
     if (html.size() > kMaxChars)
         return false;
     RVCuts made;
+    const QString sane = RVHtmlSanitizer::sanitize(html, &made);
+    if (stop.stop_requested())
+        return false;
     PastedHtml text;
-    text.setHtml(RVHtmlSanitizer::sanitize(html, &made));
+    text.setHtml(sane);
+    if (stop.stop_requested())
+        return false;
     doc.clear();
     Converter converter(text, doc);
     converter.frame(text.rootFrame(), doc.items(), 0);

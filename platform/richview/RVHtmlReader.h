@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 class RVDocument;
 struct RVCuts;
 
@@ -19,6 +21,7 @@ constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 // Fills doc (cleared first; its style sheet is the base, styles the HTML needs
 // are found in it or appended). False when the input is too long. Structure
 // beyond the editor's limits (RVHtmlSanitizer, RVLimits) is cut down before
-// anything is built; *cuts says what.
-bool read(const QString &html, RVDocument &doc, RVCuts *cuts = nullptr);
+// anything is built; *cuts says what. A stop asked for through stop ends the
+// reading between its stages, as a failure.
+bool read(const QString &html, RVDocument &doc, RVCuts *cuts = nullptr, std::stop_token stop = {});
 } // namespace RVHtmlReader

@@ -16,6 +16,15 @@ QStringList names() { return kNames; }
 
 QString current() { return currentName; }
 
+QLocale locale()
+{
+    if (currentName == QLatin1String("Czech"))
+        return QLocale(QLocale::Czech, QLocale::Czechia);
+    if (currentName == QLatin1String("Slovak"))
+        return QLocale(QLocale::Slovak, QLocale::Slovakia);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 void setCurrent(const QString &name)
 {
     if (!kNames.contains(name))
@@ -182,6 +191,8 @@ const char *const kCommandTexts[][3] = {
     {"&Keep aspect ratio", "&Zachovat poměr stran", "&Zachovať pomer strán"},
     {"Header", "Záhlaví", "Hlavička"},
     {"Footer", "Zápatí", "Päta"},
+    {"&Alignment:", "&Zarovnání:", "&Zarovnanie:"},
+    {"Paste &as:", "Vložit &jako:", "Vložiť &ako:"},
 };
 static_assert(std::size(kCommandTexts) == size_t(Text::Count_) - kFirstCommandText);
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@ namespace RVLanguage {
 QStringList names();
 // The current language name; empty before the first switch.
 QString current();
+// How numbers read in the current language (a decimal comma in Czech and Slovak).
+QLocale locale();
 // Switches by exact name; throws VelmarError("Invalid language: " + name) for an unknown one.
 void setCurrent(const QString &name);
 
@@ -190,6 +193,8 @@ enum class Text {
     KeepRatio,
     HeaderArea,
     FooterArea,
+    ParaAlign,
+    PasteAs,
     Count_
 };
 QString text(Text id);

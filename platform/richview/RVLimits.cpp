@@ -15,12 +15,12 @@ qsizetype length(const RVItem &it) { return it.isText() ? it.text.size() : 1; }
 
 bool needsSplit(const RVItemList &items)
 {
-    qsizetype len = 0;
+    qsizetype len = 0, count = 0;
     for (const RVItem &it : items) {
         if (it.newPara)
-            len = 0;
+            len = count = 0;
         len += length(it);
-        if (len > kMaxParagraphChars)
+        if (len > kMaxParagraphChars || ++count > kMaxParagraphItems)
             return true;
         if (it.table)
             for (const RVTableCell &c : it.table->cells)
@@ -64,13 +64,22 @@ int splitLongParagraphs(RVItemList &items)
     int split = 0;
     RVItemList out;
     out.reserve(items.size());
-    qsizetype len = 0;
+    qsizetype len = 0, count = 0;
     bool counted = false;
     for (RVItem &it : items) {
         if (it.newPara) {
-            len = 0;
+            len = count = 0;
             counted = false;
+        } else if (count >= kMaxParagraphItems) {
+            it.newPara = true;
+            it.pageBreakBefore = false;
+            len = count = 0;
+            if (!counted) {
+                ++split;
+                counted = true;
+            }
         }
+        ++count;
         if (it.table)
             for (RVTableCell &c : it.tableForEdit().cells)
                 split += splitLongParagraphs(c.items);
@@ -106,6 +115,7 @@ int splitLongParagraphs(RVItemList &items)
             if (startPara) {
                 piece.newPara = true;
                 piece.pageBreakBefore = false;
+                count = 1;
             }
             if (emitted)
                 piece.checkpoint.reset();

@@ -17,9 +17,14 @@ constexpr int kMaxTableColumns = 1000;
 constexpr int kMaxTableDepth = 8;          // tables within tables
 constexpr int kMaxTextStyles = 10000;      // readers stop adding formats here
 constexpr int kMaxParaStyles = 10000;
+// Distinct fonts (family, size, weight, slant) of one document: each costs a
+// font engine, and Qt's font cache slows down badly with thousands of them.
+constexpr int kMaxFontFaces = 200;
 // Longer paragraphs are split: one paragraph is laid out in one go, and a
 // paragraph of megabytes would hold the window for seconds.
 constexpr int kMaxParagraphChars = 32768;
+// The same for the items of a paragraph (a paragraph of ten thousand notes).
+constexpr int kMaxParagraphItems = 1000;
 constexpr int kMaxFontSizePt = 1638;
 constexpr int kMaxTwips = 22 * 1440; // indents and paragraph spacing
 constexpr int kMinPageTwips = 1440;

@@ -201,7 +201,21 @@ void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
             block = doc->findBlock(it->position);
             layout = block.layout();
             blockTop = doc->documentLayout()->blockBoundingRect(block).top();
+            // The line of the first mark, found by halves: the walk may start
+            // deep in a long paragraph.
             lineNo = 0;
+            if (layout) {
+                const int at = it->position - block.position();
+                int lo = 0, hi = layout->lineCount() - 1;
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (layout->lineAt(mid).textStart() <= at)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                lineNo = std::max(0, lo);
+            }
         }
         double top = blockTop, bottom = blockTop;
         if (layout && layout->lineCount() > 0) {
@@ -247,12 +261,11 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const NoteMetrics &metrics = noteMetrics();
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
-    // Only the marks between the page's first and last elements can be on it.
+    // Only the marks between the page's first and last lines can be on it.
     // Finding where the page ends also finds whether another page follows.
     const double start = flow.pageStart(page);
     const double end = flow.pageEnd(page);
-    const int pageFrom = RVPageFlow::elementAt(doc, start).position();
-    const int pageTo = RVPageFlow::elementEnd(doc, RVPageFlow::elementAt(doc, end));
+    const auto [pageFrom, pageTo] = flow.textRange(start, end);
     QList<Note *> feet;
     double room = 0;
     forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {

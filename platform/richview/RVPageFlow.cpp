@@ -26,6 +26,29 @@ QTextTable *outerTable(QTextDocument *doc, const QTextBlock &block)
     return outer;
 }
 
+// The first line of a laid-out top-level paragraph whose bottom (below) or top
+// (not below) lies under y; its number of lines when none does.
+int firstLineUnder(QTextDocument *doc, const QTextBlock &block, double y, bool below)
+{
+    const QTextLayout *layout = block.layout();
+    const double top = doc->documentLayout()->blockBoundingRect(block).top();
+    int lo = 0, hi = layout->lineCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QTextLine line = layout->lineAt(mid);
+        if (top + line.y() + (below ? line.height() : 0) > y)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+bool isLaidOutParagraph(QTextDocument *doc, const QTextBlock &block)
+{
+    return block.layout() && block.layout()->lineCount() > 0 && !outerTable(doc, block);
+}
+
 } // namespace
 
 bool RVPageFlow::laidOutWhole(const QTextDocument *doc)
@@ -348,7 +371,10 @@ void RVPageFlow::paintLines(QPainter &painter, const QTextBlock &block, const QR
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
         const double top = at.y() + line.y();
-        if (top > clip.top() - 0.5 && top < clip.bottom() - 0.5)
+        // A line taller than a page is cut where the page ends: the next page
+        // goes on with the rest of it.
+        const bool cut = top <= clip.top() - 0.5 && top + line.height() > clip.top() + 0.5;
+        if (cut || (top > clip.top() - 0.5 && top < clip.bottom() - 0.5))
             line.draw(&painter, at);
     }
     painter.restore();
@@ -404,12 +430,33 @@ double RVPageFlow::nextBreak(double start, bool *forced)
     return -1;
 }
 
-QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double end)
+std::pair<int, int> RVPageFlow::textRange(double start, double end)
 {
     const bool tops = haveTops();
     auto element = [&](double y) { return tops ? elementAtTop(y) : elementAt(m_doc, y); };
-    const int from = element(start).position();
-    const int to = end < 0 ? m_doc->characterCount() : elementEnd(m_doc, element(end));
+    const QTextBlock first = element(start);
+    int from = first.position();
+    if (isLaidOutParagraph(m_doc, first)) {
+        const int line = firstLineUnder(m_doc, first, start, true);
+        if (line < first.layout()->lineCount())
+            from += first.layout()->lineAt(line).textStart();
+    }
+    int to = m_doc->characterCount();
+    if (end >= 0) {
+        const QTextBlock last = element(end);
+        to = elementEnd(m_doc, last);
+        if (isLaidOutParagraph(m_doc, last)) {
+            const int line = firstLineUnder(m_doc, last, end, false);
+            if (line < last.layout()->lineCount())
+                to = last.position() + last.layout()->lineAt(line).textStart();
+        }
+    }
+    return {from, to};
+}
+
+QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double end)
+{
+    const auto [from, to] = textRange(start, end);
     QList<Notes::Footnote> notes = m_notes->footnotes(m_doc, from, to);
     // On the page as pageAt counts it.
     notes.removeIf([&](const Notes::Footnote &n) { return n.markTop < start || (end >= 0 && n.markTop >= end); });
@@ -424,9 +471,14 @@ QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double 
 // most marks down, so a page that holds its marks costs one more break.
 double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced)
 {
+    // The room of the first j notes for every j at once: a page of a thousand
+    // marks would otherwise add up its notes a thousand times.
+    QList<double> rooms(notes.size() + 1, 0.0);
+    for (qsizetype j = 0; j < notes.size(); ++j)
+        rooms[j + 1] = rooms[j] + notes[j].height + (j == 0 ? Notes::kSeparator : 0);
     double best = start;
     for (qsizetype j = notes.size(); j >= 0; --j) {
-        const double room = start + m_height - Notes::room(notes, j);
+        const double room = start + m_height - rooms[j];
         if (j > 0 && room <= notes[j - 1].markTop) // it would hold fewer marks: fewer do better
             continue;
         if (j < notes.size() && notes[j].markTop <= best) // it ends above the best, and so do fewer

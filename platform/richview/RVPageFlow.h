@@ -78,6 +78,12 @@ public:
     int knownPages() const { return int(m_starts.size()); }
     bool isComplete() const { return m_complete; }
 
+    // The positions of the text laid out between start and end (end < 0: to the
+    // document's end): within a paragraph only its lines that reach below start
+    // and begin above end, so a paragraph of many pages is not walked whole
+    // for each of them.
+    std::pair<int, int> textRange(double start, double end);
+
     // Whether page starts at a paragraph that asks for a new page.
     bool startsAtBreak(int page);
 

@@ -58,6 +58,7 @@ enum class Text {
     BodyOversized,
     PicturesTooLarge, // %1: how many
     LoadStopped,
+    LoadTooLarge,
     Exporting,
     Printing,
     FileCut, // %1: the list of the changes below, joined by ", "

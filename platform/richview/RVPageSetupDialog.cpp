@@ -34,6 +34,7 @@ RVPageSetupDialog::RVPageSetupDialog(const RVPageSetup &page, RVUnit units, QWid
 {
     setObjectName(QStringLiteral("srvPageSetupDialog"));
     setWindowTitle(text(Text::PageSetupCaption));
+    setLocale(RVLanguage::locale()); // sizes and margins with the language's decimal sign
 
     m_paper = new QComboBox;
     m_paper->setObjectName(QStringLiteral("cmbPaper"));

@@ -145,7 +145,10 @@ QString codecForCharset(int charset, int ansicpg)
 class Parser
 {
 public:
-    Parser(const QByteArray &in, RVDocument &doc) : m_in(in), m_doc(doc), m_baseStyle(doc.style()) {}
+    Parser(const QByteArray &in, RVDocument &doc, std::stop_token stop)
+        : m_in(in), m_doc(doc), m_baseStyle(doc.style()), m_stop(std::move(stop))
+    {
+    }
 
     const RVCuts &cuts() const { return m_cuts; }
 
@@ -157,7 +160,9 @@ public:
         int depth = 0;
         const char *p = m_in.constData();
         const char *end = p + m_in.size();
-        while (p < end) {
+        for (unsigned steps = 0; p < end; ++steps) {
+            if ((steps & 0xfff) == 0 && m_stop.stop_requested())
+                return fail(error, "Reading was stopped.");
             const char c = *p;
             if (c == '{') {
                 if (depth >= kMaxDepth) {
@@ -755,7 +760,7 @@ private:
         if (link)
             t.name = QStringLiteral("Hyperlink");
         // A format beyond the sheet's limit is shown as the plain (or plain link) style.
-        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts);
+        const int no = limitedTextStyle(m_doc.style(), t, -1, m_cuts, m_faces);
         m_lastCh = ch;
         m_lastLink = link;
         m_lastStyle = no >= 0 ? no : link ? m_doc.style().findOrAddHyperlinkStyle(-1) : 0;
@@ -1374,15 +1379,17 @@ private:
     bool m_lastLink = false;
     int m_lastStyle = -1;
     RVCuts m_cuts;
+    RVFontFaces m_faces;
+    std::stop_token m_stop;
 };
 } // namespace
 
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts)
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error, RVCuts *cuts, std::stop_token stop)
 {
     doc.clear();
     doc.header().clear();
     doc.footer().clear();
-    Parser parser(rtf, doc);
+    Parser parser(rtf, doc, std::move(stop));
     const bool ok = parser.run(error);
     if (cuts)
         *cuts = parser.cuts();

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stop_token>
+
 class RVDocument;
 struct RVCuts;
 
@@ -19,6 +21,8 @@ namespace RVRtfReader {
 // Fills doc (cleared first, style sheet kept as the base) and returns true; on a
 // file that is not RTF or ends before its last group closes returns false with
 // a reason in *error, and doc is to be discarded. What goes beyond the editor's
-// limits (RVLimits) is cut down as it is read; *cuts says what.
-bool read(const QByteArray &rtf, RVDocument &doc, QString *error = nullptr, RVCuts *cuts = nullptr);
+// limits (RVLimits) is cut down as it is read; *cuts says what. A stop asked
+// for through stop ends the reading soon, as a failure.
+bool read(const QByteArray &rtf, RVDocument &doc, QString *error = nullptr, RVCuts *cuts = nullptr,
+          std::stop_token stop = {});
 } // namespace RVRtfReader

@@ -284,9 +284,11 @@ private:
 // A table of more cells than kChunkFrom is built as consecutive tables of about
 // kChunkCells cells each that share one item serial and one set of column
 // widths: Qt lays a table out in one go, so one huge table would keep the first
-// page from showing until all of it is laid out.
-constexpr int kChunkCells = 1000;
-constexpr qint64 kChunkFrom = 2 * kChunkCells;
+// page from showing until all of it is laid out. Qt also lays out every cell of
+// a table again when one cell's text changes, so a key typed in a cell costs
+// the cells of its part: parts are a row or a few.
+constexpr int kChunkCells = 100;
+constexpr qint64 kChunkFrom = 2000;
 
 bool isChunked(const RVItem &it)
 {
@@ -1215,7 +1217,10 @@ bool IncrementalBuild::step(qint64 units)
         s.doc->setUndoRedoEnabled(false);
     const qint64 until = units >= std::numeric_limits<qint64>::max() - s.done ? units : s.done + units;
     s.cursor.beginEditBlock();
-    while (s.next < items.size() && s.done < until) {
+    // A step ends between paragraphs: the layout lays out a paragraph whole
+    // each time it grows, and a paragraph of thousands of items (notes) built
+    // over many steps would be laid out again for each.
+    while (s.next < items.size() && (s.done < until || (s.next > 0 && !items[s.next].newPara && !s.tableRow))) {
         const RVItem &it = items[s.next];
         if (isChunked(it)) {
             if (s.buildChunk(it))

@@ -4,12 +4,15 @@
 
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVRotatedCells.h"
+#include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVStyleUndo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -29,6 +32,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 constexpr double kGap = 16;          // grey space around pages, viewport pixels
@@ -36,6 +42,25 @@ constexpr double kPad = 12;          // white space around the text of a continu
 constexpr double kMinWebText = 120;  // narrowest text of the web layout, document pixels
 constexpr int kBlinkMs = 500;
 constexpr int kMetricsMs = 100;
+// A background build slice ends after this long (or its units, whichever
+// comes first): a unit of a narrow table costs a hundred times one of text.
+constexpr int kSliceMs = 40;
+// Units built at a time within a slice.
+constexpr qint64 kStepUnits = 32;
+// The shown text of one document may take this much memory; the build stops
+// beyond it. A table cell takes 2 to 10 KB laid out, text about 40 bytes a
+// character: 200,000 narrow cells or 50 MB of text.
+constexpr qint64 kMaxBuildMemory = 2LL * 1024 * 1024 * 1024;
+
+// Resident memory of the process (0 where it cannot be read).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 const QColor kDesk(128, 128, 128);
 
 bool looksLikeAddress(const QString &text)
@@ -51,10 +76,13 @@ bool looksLikeAddress(const QString &text)
 
 SRichViewEdit::SRichViewEdit(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    m_loadMemoryLimit = kMaxBuildMemory;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // paintEvent fills all it is asked to draw, so scrolling moves the pixels shown.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
@@ -108,6 +136,7 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     // A paragraph of megabytes would hold the window while it is laid out.
     RVCuts cuts;
     cuts.paragraphsSplit = RVLimits::splitLongParagraphs(m_doc.items());
+    cuts.formatsDropped = limitFontFaces(m_doc.style());
     m_loadLostContent = (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
         || status == RVBodyFormat::LoadStatus::Damaged;
     rebuildText();
@@ -130,7 +159,8 @@ QString SRichViewEdit::loadProblem() const
 {
     if (!m_loadStopped)
         return m_loadProblem;
-    const QString stopped = RVPageLanguage::text(RVPageLanguage::Text::LoadStopped);
+    const QString stopped =
+        RVPageLanguage::text(m_loadTooLarge ? RVPageLanguage::Text::LoadTooLarge : RVPageLanguage::Text::LoadStopped);
     return m_loadProblem.isEmpty() ? stopped : m_loadProblem + u' ' + stopped;
 }
 
@@ -149,7 +179,7 @@ void SRichViewEdit::stopLoading()
 
 void SRichViewEdit::finishLoading()
 {
-    if (!m_build)
+    if (!m_build || m_loadTooLarge)
         return;
     const bool wasLoading = isLoading();
     buildStep(std::numeric_limits<qint64>::max());
@@ -168,7 +198,17 @@ bool SRichViewEdit::buildStep(qint64 units)
 
 void SRichViewEdit::buildSlice()
 {
-    const bool done = buildStep();
+    QElapsedTimer spent;
+    spent.start();
+    bool done = false;
+    for (qint64 built = 0; !done && built < m_loadSlice && spent.elapsed() < kSliceMs; built += kStepUnits)
+        done = buildStep(std::min<qint64>(kStepUnits, m_loadSlice - built));
+    if (!done && m_buildBaseMemory > 0 && residentBytes() - m_buildBaseMemory > m_loadMemoryLimit) {
+        m_loadTooLarge = true;
+        m_readOnly = true;
+        stopLoading();
+        return;
+    }
     Q_EMIT loadProgress(m_build->doneUnits(), m_build->totalUnits());
     if (done) {
         endBuild();
@@ -185,7 +225,19 @@ void SRichViewEdit::endBuild()
         m_metricsTimer.start(kMetricsMs, this);
 }
 
-QByteArray SRichViewEdit::saveBody() { return document().saveBody(); }
+QByteArray SRichViewEdit::saveBody()
+{
+    if (!m_pendingStyles)
+        return document().saveBody();
+    // Styles chosen for what is typed next, with nothing typed since: no item
+    // uses them, and the document is stored as it was.
+    RVDocument doc = document();
+    RVStyle &sheet = doc.style();
+    sheet.textStyles().resize(std::min(m_pendingStyles->text, sheet.textStyles().size()));
+    sheet.paraStyles().resize(std::min(m_pendingStyles->para, sheet.paraStyles().size()));
+    sheet.listStyles().resize(std::min(m_pendingStyles->lists, sheet.listStyles().size()));
+    return doc.saveBody();
+}
 
 QString SRichViewEdit::plainText() { return document().plainText(); }
 
@@ -201,6 +253,8 @@ void SRichViewEdit::rebuildText()
     m_build.reset();
     m_buildTimer.stop();
     m_loadStopped = false;
+    m_loadTooLarge = false;
+    m_buildBaseMemory = residentBytes();
     QTextDocument *old = m_text;
     m_text = new QTextDocument(this);
     m_pictures.clear();
@@ -246,12 +300,28 @@ void SRichViewEdit::rebuildText()
 void SRichViewEdit::connectText()
 {
     m_changedFrom = -1;
+    m_damage.forget();
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         if (!m_metricsTimer.isActive())
             m_metricsTimer.start(kMetricsMs, this);
     });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this](const QRectF &rect) {
+        if (const auto local = m_damage.laidOut(m_text); local && RVPageFlow::laidOutWhole(m_text)) {
+            // One paragraph changed and starts where it did: the pages before it
+            // stand, and all of them when it kept its height.
+            const QRectF &r = local->rect;
+            m_changedFrom = -1;
+            m_flow.changed(r.top(), local->below ? RVPageFlow::kMoved : r.bottom());
+            Q_EMIT pagesChanged(m_flow.pageAt(r.top()) + 1);
+            QRect shown = viewportRectOf(r);
+            if (local->below)
+                shown.setBottom(viewport()->height());
+            viewport()->update(shown);
+            m_drawnLocally = true;
+            return;
+        }
+        m_damage.forget();
         // Qt reports some edits (a new paragraph) as a change of everything; no
         // element above the edited one moves, so its pages stand.
         double top = rect.top(), shownFrom = top;
@@ -273,6 +343,7 @@ void SRichViewEdit::connectText()
     connect(m_text, &QTextDocument::contentsChanged, this, &SRichViewEdit::onContentsChanged);
     connect(m_text, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         m_fitDue = true;
+        m_damage.textChanging(m_text, from, removed, added);
         m_flow.textChanged(from, removed, added);
         m_changedFrom = m_changedFrom < 0 ? from : std::min(m_changedFrom, from);
     });
@@ -384,7 +455,9 @@ void SRichViewEdit::onContentsChanged()
     if (m_building)
         return Q_EMIT changed();
     m_synced = false;
-    viewport()->update();
+    // The layout has drawn again what a one-paragraph edit changed.
+    if (!std::exchange(m_drawnLocally, false))
+        viewport()->update();
     Q_EMIT changed();
 }
 
@@ -418,10 +491,10 @@ void SRichViewEdit::setLayoutMode(RVLayoutMode mode)
 
 void SRichViewEdit::setReadOnly(bool readOnly)
 {
-    // Edits need the whole text.
+    // Edits need the whole text; a text too large to be built whole stays read-only.
     if (!readOnly)
         finishLoading();
-    m_readOnly = readOnly;
+    m_readOnly = readOnly || m_loadTooLarge;
     setAcceptDrops(!readOnly);
     viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
@@ -598,6 +671,13 @@ void SRichViewEdit::updatePageMetrics()
     if (count != m_pageCount) {
         m_pageCount = count;
         updateScrollBars();
+        // A header or footer may count the pages.
+        const QTextFrameFormat root = m_text->rootFrame()->frameFormat();
+        for (const int which : {0, 1}) {
+            const QTextDocument *text = levelDocument(which, root.property(which ? RVTextBridge::DocFooter : RVTextBridge::DocHeader).toByteArray());
+            if (text && !text->isEmpty())
+                viewport()->update();
+        }
         Q_EMIT pageCountChanged(count);
     } else if (!isPaged()) {
         updateScrollBars(); // the sheet grows with the layout
@@ -751,6 +831,11 @@ QRect SRichViewEdit::caretViewportRect() const
     const QPoint at = viewportPointOf(r.topLeft());
     return QRect(at, QSize(int(std::ceil(r.width() * m_zoom)), int(std::ceil(r.height() * m_zoom))))
         .adjusted(-3, -3, 3, 3);
+}
+
+QRect SRichViewEdit::viewportRectOf(const QRectF &layoutRect) const
+{
+    return QRect(viewportPointOf(layoutRect.topLeft()), viewportPointOf(layoutRect.bottomRight())).adjusted(-3, -3, 3, 3);
 }
 
 QRectF SRichViewEdit::caretRectDoc(int position) const
@@ -1144,6 +1229,8 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
         ctx.selections.append(sel);
     }
     ctx.cursorPosition = m_caretVisible && hasFocus() && m_blinkOn ? m_cursor.position() : -1;
+    if (ctx.cursorPosition >= 0)
+        m_caretShown.rect = caretViewportRect();
     if (!isPaged())
         return paintContinuous(p, ctx);
 
@@ -1152,15 +1239,8 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
         const QRect pr = pageRect(i + 1);
         p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
         p.fillRect(pr, pageColor());
-        if (m_showMarginFrame) {
-            p.save();
-            p.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
-            p.drawRect(QRectF(pr.left() + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom,
-                              pr.top() + RVUnits::twipsToPixels(setup.topMargin) * m_zoom,
-                              (page.width() - RVUnits::twipsToPixels(setup.leftMargin + setup.rightMargin)) * m_zoom,
-                              (page.height() - RVUnits::twipsToPixels(setup.topMargin + setup.bottomMargin)) * m_zoom));
-            p.restore();
-        }
+        if (m_showMarginFrame)
+            paintMarginFrame(p, pr);
         p.save();
         p.translate(pr.topLeft());
         p.scale(m_zoom, m_zoom);
@@ -1182,6 +1262,27 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
                            true);
         }
     }
+}
+
+void SRichViewEdit::paintMarginFrame(QPainter &p, const QRect &pageRect) const
+{
+    const RVPageSetup &setup = m_doc.pageSetup();
+    const QSizeF page = pageSizePx();
+    const QRect frame = QRectF(pageRect.left() + RVUnits::twipsToPixels(setup.leftMargin) * m_zoom,
+                               pageRect.top() + RVUnits::twipsToPixels(setup.topMargin) * m_zoom,
+                               (page.width() - RVUnits::twipsToPixels(setup.leftMargin + setup.rightMargin)) * m_zoom,
+                               (page.height() - RVUnits::twipsToPixels(setup.topMargin + setup.bottomMargin)) * m_zoom)
+                            .toRect();
+    // Dotted by a pattern fixed to the page, not by a pen: a pen's dots start
+    // wherever a part of the window is drawn again, and would not meet.
+    p.save();
+    p.setBrushOrigin(pageRect.topLeft());
+    const QBrush dots(QColor(170, 170, 170), Qt::Dense4Pattern);
+    p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), dots);
+    p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), dots);
+    p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), dots);
+    p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), dots);
+    p.restore();
 }
 
 void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx)
@@ -1373,9 +1474,17 @@ void SRichViewEdit::resizeEvent(QResizeEvent *event)
     applyZoomMode();
 }
 
-void SRichViewEdit::scrollContentsBy(int, int)
+void SRichViewEdit::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // Once all is laid out, drawn again only where it comes into view: on a big
+    // table a screenful costs more than a key. While the text is still built
+    // or laid out, what was shown may have changed below the pages asked for.
+    if (isLayoutComplete()) {
+        viewport()->scroll(dx, dy);
+        m_caretShown.rect.translate(dx, dy);
+    } else {
+        viewport()->update();
+    }
     const int page = scrolledPage();
     if (page != m_lastScrolledPage) {
         m_lastScrolledPage = page;
@@ -1422,7 +1531,17 @@ void SRichViewEdit::cursorChanged(bool ensureVisible)
     m_blinkOn = true;
     if (ensureVisible)
         ensureCaretVisible();
-    viewport()->update();
+    // Without a selection, before or now, only the caret moved; on a big
+    // table drawing the whole window again would cost more than the key.
+    const bool selection = m_cursor.hasSelection();
+    if (selection || m_caretShown.selection) {
+        viewport()->update();
+    } else {
+        viewport()->update(m_caretShown.rect);
+        viewport()->update(caretViewportRect());
+    }
+    m_caretShown.selection = selection;
+    m_damage.noteCaretBlock(m_text, m_cursor.block());
     Q_EMIT caretMoved(caretLine(), caretColumn());
     Q_EMIT selectionChanged();
     const int page = currentPage();
@@ -1547,10 +1666,15 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         return cursorChanged();
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (e->modifiers() & Qt::ShiftModifier)
+        if (e->modifiers() & Qt::ShiftModifier) {
             m_cursor.insertText(QString(QChar::LineSeparator));
-        else
+        } else {
+            // The new paragraph's space above follows the one it now stands after.
+            m_cursor.beginEditBlock();
             m_cursor.insertBlock();
+            RVTextBridge::addUpSpacing(m_cursor.block());
+            m_cursor.endEditBlock();
+        }
         return cursorChanged();
     default: break;
     }
@@ -1560,6 +1684,14 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
         return cursorChanged();
     }
     e->ignore();
+}
+
+QVariant SRichViewEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QAbstractScrollArea::inputMethodQuery(query);
+    const QRectF r = caretRectDoc(m_cursor.position());
+    return QRect(viewportPointOf(r.topLeft()) + viewport()->pos(), QSize(1, int(std::ceil(r.height() * m_zoom))));
 }
 
 bool SRichViewEdit::focusNextPrevChild(bool next)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVEditDamage.h"
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVStyleUndo.h"
@@ -68,6 +69,10 @@ public:
     void finishLoading();
     // Units (a top-level item or a table cell) built per slice.
     void setLoadSlice(int units) { m_loadSlice = qMax(1, units); }
+    // The memory the shown text may take as it is built (bytes the process
+    // grows by); beyond it the build stops for good, the view shows the first
+    // part read-only and loadProblem() says so. The model stays whole.
+    void setLoadMemoryLimit(qint64 bytes) { m_loadMemoryLimit = bytes; }
     // Why the last loaded body is not shown whole (damaged, sizes cut down,
     // pictures too large, loading stopped); empty when it is. Saving such a
     // document would lose what is not shown.
@@ -153,6 +158,8 @@ public:
     // Scrolls so that the top of page `page` (from 1) is at the top of the view.
     void scrollToPage(int page);
     RVItemRef itemAt(const QPoint &viewportPos);
+    // The caret's rectangle, where an input method shows its window.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // Editing operations, each undoable; begin/endUndoGroup makes several one step.
     void beginUndoGroup();
@@ -314,6 +321,8 @@ private:
     QRectF caretRectDoc(int position) const;
     // Where the caret is drawn in the viewport, with a little room around it.
     QRect caretViewportRect() const;
+    // The viewport's area that shows a rectangle of the layout (on one page or two).
+    QRect viewportRectOf(const QRectF &layoutRect) const;
 
     int positionOf(const RVDataPath &path, int itemNo, int offset);
     // Level, item and offset of a document position; preferLater picks the item
@@ -322,6 +331,7 @@ private:
     bool itemRange(const RVDataPath &path, int itemNo, int &from, int &to);
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
+    void paintMarginFrame(QPainter &p, const QRect &pageRect) const;
     // SRichViewEdit_Decor.cpp
     QColor pageColor() const;
     QList<std::pair<QRectF, int>> tableIcons() const; // icon in document coordinates, n-th top-level table
@@ -336,6 +346,12 @@ private:
     int m_loadSlice = 1000;
     bool m_building = false;
     bool m_loadStopped = false;
+    // The build stopped because the shown text took too much memory: what is
+    // left is never built (it would take the rest of the machine's memory),
+    // and the view stays read-only.
+    bool m_loadTooLarge = false;
+    qint64 m_buildBaseMemory = 0; // resident bytes when the build began
+    qint64 m_loadMemoryLimit;
     bool m_synced = true;
     QTextDocument *m_text = nullptr;
     RVTextBridge::Context m_ctx;
@@ -349,6 +365,12 @@ private:
         int anchor = -1, position = -1, selectionStart = -1, selectionEnd = -1, revision = -1;
     } m_cellSpan;
     int m_changedFrom = -1; // where the text changed since the layout last said so
+    RVEditDamage m_damage;
+    bool m_drawnLocally = false; // the last edit asked to draw its paragraph only
+    struct {
+        QRect rect; // viewport, where the caret was drawn last
+        bool selection = false;
+    } m_caretShown;
     bool m_fitDue = false;
     std::unique_ptr<RVStyleUndo> m_groupStyles;
     std::optional<RVStyleUndo::Sizes> m_pendingStyles;

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -147,6 +148,31 @@ class TstDocListQuery : public QObject {
         return ids;
     }
 
+    // Each row as the list shows it: id, file name, title, size and the
+    // manager's id ("none" where the managers' table has no such manager).
+    QStringList shownRows(const DbConnection &connection, const QStringList &lines)
+    {
+        QSet<int> managers;
+        {
+            DbQuery q(connection);
+            q.setSql("select IdSpravci from Spravci");
+            for (q.open(); !q.eof(); q.next())
+                managers.insert(q.asInt("IdSpravci"));
+        }
+        DbQuery q(connection);
+        DocListQuery::AddTo(q, lines);
+        QStringList rows;
+        for (q.open(); !q.eof(); q.next()) {
+            const int manager = q.asInt("MyIDSpravci");
+            rows.append(QStringList{q.asString("idDokumenty"), q.asString("FileName"), q.asString("Nazev"),
+                                    q.asString("velikost"),
+                                    !q.isNull("MyIDSpravci") && managers.contains(manager) ? QString::number(manager)
+                                                                                           : QStringLiteral("none")}
+                            .join('|'));
+        }
+        return rows;
+    }
+
     // The rows a count statement gives; -1 when the list has none, because
     // the filter leaves a text test to the program.
     int counted(const DbConnection &connection, const QStringList &lines)
@@ -255,6 +281,15 @@ private Q_SLOTS:
         const QList<int> expected = sorted(expect(shared));
         QVERIFY2(!expected.isEmpty(), "the case must select some rows");
         QCOMPARE(sorted(listed(data->ZConnection1, DocListQuery::SharedList(*DocFilter, search))), expected);
+        // The form the program reads joins the managers' table only where a
+        // fragment names it, and gives the same rows in the same order.
+        if (!DocFilter->TextMatch()) {
+            const QStringList read = DocListQuery::SharedListWithBodies(*DocFilter, search, DocListQuery::BodySize());
+            QCOMPARE(read.join(' ').contains("join Spravci", Qt::CaseInsensitive),
+                     (DocFilter->fAndScript + DocFilter->fJoinScript).contains("spravci", Qt::CaseInsensitive));
+            QCOMPARE(shownRows(data->ZConnection1, read),
+                     shownRows(data->ZConnection1, DocListQuery::SharedList(*DocFilter, search)));
+        }
         // The count gives as many rows as the list, each history row's too.
         QCOMPARE(counted(data->ZConnection1, DocListQuery::SharedCount(*DocFilter, search)),
                  DocFilter->TextMatch() ? -1 : int(expected.size()));

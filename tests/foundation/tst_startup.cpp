@@ -88,7 +88,7 @@ private Q_SLOTS:
             TForm1 form;
             QVERIFY(form.FormShow());
             QCOMPARE(LoggedUserID, loggedIn);
-            QCOMPARE(form.StatusPanels[5]->text(), loggedIn > 0 ? QString(18, ' ') + ":Přihlášený:  Novák Jan "
+            QCOMPARE(form.StatusPanels[5]->text(), loggedIn > 0 ? QStringLiteral("Přihlášený: Novák Jan")
                                                                 : QString("Nepřihlášen"));
             // Creating a document needs a log-in: nobody logged in has nothing to save at start.
             QCOMPARE(form.SaveAction->isEnabled(), loggedIn > 0);

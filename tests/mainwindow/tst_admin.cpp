@@ -251,7 +251,7 @@ private Q_SLOTS:
                   << d->TechnicalSupervisor->text();
         });
         f.form->About1->trigger();
-        QCOMPARE(texts, QStringList({"About", "Version:" VELMAR_VERSION, QStringLiteral("Update:%1").arg(update),
+        QCOMPARE(texts, QStringList({"About", "Version: " VELMAR_VERSION, QStringLiteral("Update: %1").arg(update),
                                      "Programmer:", "Technical supervisor:"}));
         QCOMPARE(AboutBox, nullptr);
     }
@@ -267,7 +267,7 @@ private Q_SLOTS:
         answer<TAboutBox>(record);
         f.form->About1Click();
         SetCurrentLanguage(QStringLiteral("English (US)"));
-        QCOMPARE(versions, QStringList({"Version:" VELMAR_VERSION, "Verze:" VELMAR_VERSION}));
+        QCOMPARE(versions, QStringList({"Version: " VELMAR_VERSION, "Verze: " VELMAR_VERSION}));
     }
 };
 

@@ -552,7 +552,7 @@ private Q_SLOTS:
         QString answer;
         bool ok = true;
         Dialogs::setInputAnswerer([&](const QString &caption, const QString &prompt, QString *value) {
-            if (caption != "Caption" || prompt != "test" || *value != kFirstCheckpoint)
+            if (caption != "Assign a link" || prompt != "Text of the link:" || *value != kFirstCheckpoint)
                 return false;
             if (!answer.isEmpty())
                 *value = answer;

@@ -20,12 +20,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -646,6 +653,49 @@ private Q_SLOTS:
         QVERIFY(list->Rows().HeaderIcon(0).isNull());
         f.form->DocListView2ColumnClick(list, 0);
         QCOMPARE(list->Rows().HeaderIcon(0).cacheKey(), Glyphs::icon(Glyphs::SortAscending).cacheKey());
+    }
+
+    // A header click works the order out off the window's thread: the
+    // window's events go on meanwhile, Esc stops the work and leaves the list
+    // as it was, and what the work throws reaches the caller.
+    void workOffTheWindowThread()
+    {
+        ListsFixture f;
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListModel &rows = f.form->DocListView->Rows();
+        QVERIFY(rows.FetchAll() && rows.rowCount() > 1);
+        const QList<int> before = ListsFixture::listedIds(f.form->DocListView);
+        const auto waitFor = [](const std::function<bool()> &done) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return done();
+        };
+
+        std::atomic<bool> fired{false};
+        QTimer::singleShot(5, f.form.get(), [&fired] { fired = true; });
+        bool sawTheTimer = false;
+        QVERIFY(f.form->WorkOffThread(
+            [&](const std::atomic<bool> &) { sawTheTimer = waitFor([&fired] { return fired.load(); }); }, "work"));
+        QVERIFY(sawTheTimer);
+
+        QTimer::singleShot(5, f.form.get(), [&f] { QTest::keyClick(f.form->DocListView, Qt::Key_Escape); });
+        std::vector<int> order;
+        QVERIFY(!f.form->WorkOffThread(
+            [&](const std::atomic<bool> &stopped) {
+                if (waitFor([&stopped] { return stopped.load(); }))
+                    order = rows.SortOrder(0, false, &stopped);
+            },
+            "work"));
+        QVERIFY(order.empty()); // a sort stopped half-way gives no order
+        rows.Reorder(order);    // and no order changes nothing
+        QCOMPARE(ListsFixture::listedIds(f.form->DocListView), before);
+        QVERIFY(!f.form->stat1->currentMessage().isEmpty());
+
+        QVERIFY_THROWS_EXCEPTION(VelmarError, f.form->WorkOffThread([](const std::atomic<bool> &) {
+            throw VelmarError(QStringLiteral("failed"));
+        }, "work"));
     }
 
     // A list far longer than a page, read whole and kept packed: every row

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString loggedNovak = QString(18, ' ') + QStringLiteral(":Logged:  Novák Jan ");
+const QString loggedNovak = QStringLiteral("Logged: Novák Jan");
 
 // Records every message box and answers OK.
 struct MessageRecorder {

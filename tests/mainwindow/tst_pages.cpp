@@ -1,5 +1,6 @@
 // The main window's page, view and paper commands on the editor.
 #include "app/Units.h"
+#include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
 #include "platform/richview/RVDialogSeam.h"
@@ -16,14 +17,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -38,6 +42,15 @@ void fillPages(SRichViewEdit *editor, int paragraphs)
     for (int i = 1; i <= paragraphs; ++i)
         doc.addText(QStringLiteral("Paragraph %1 with enough words to fill a line of its own.").arg(i), 0, 0);
     editor->format();
+}
+
+// Writes bytes to path and makes the file dialog choose it.
+void offerFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    RVDialogSeam::setFileChooser([path](const RVDialogSeam::FileRequest &, QString *) { return path; });
 }
 
 int pdfPages(const QString &file)
@@ -195,6 +208,84 @@ private Q_SLOTS:
         QVERIFY(!editor->isModified());
     }
 
+    // An HTML file opens through the HTML reader: formatted text, not markup.
+    void openHtml_readsFormattedText()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        const QString html = dir.filePath(QStringLiteral("page.html"));
+        QFile file(html);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>T</title></head><body><p><b>Bold</b> and plain</p>"
+                   "<table><tr><td>cell</td></tr></table></body></html>");
+        file.close();
+        RVDialogSeam::FileRequest asked;
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return html;
+        });
+        QVERIFY(srvActionsResource->executeOpen());
+        QVERIFY2(asked.filters.contains(QStringLiteral("*.htm")), qPrintable(asked.filters));
+        const QString text = editor->plainText();
+        QVERIFY2(text.contains(QStringLiteral("Bold and plain")) && text.contains(QStringLiteral("cell")), qPrintable(text));
+        QVERIFY2(!text.contains('<') && !text.contains(QStringLiteral("html")), qPrintable(text));
+        const RVDocument &doc = editor->document();
+        bool bold = false, table = false;
+        for (const RVItem &it : doc.items()) {
+            bold = bold || (it.isText() && it.text == QStringLiteral("Bold") && doc.style().textStyle(it.textStyle).bold);
+            table = table || it.kind == RVItemKind::Table;
+        }
+        QVERIFY(bold);
+        QVERIFY(table);
+    }
+
+    // Export proposes the document's name (made fit for a file name) and
+    // writes it as the title of the HTML and the PDF.
+    void export_namesAndTitlesWithTheDocumentName_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("HTML") << QStringLiteral("html");
+        QTest::newRow("PDF") << QStringLiteral("pdf");
+    }
+    void export_namesAndTitlesWithTheDocumentName()
+    {
+        QFETCH(QString, extension);
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 3);
+        const QString name = QStringLiteral("Smlouva č. 1/2: nájem");
+        CurrentDocInfo->fDocName = name;
+        RVDialogSeam::FileRequest asked;
+        const QString target = dir.filePath(QStringLiteral("out.") + extension);
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &r, QString *) {
+            asked = r;
+            return target;
+        });
+        QVERIFY(srvActionsResource->executeExport());
+        QCOMPARE(asked.fileName, QStringLiteral("Smlouva č. 1_2_ nájem"));
+        QString title;
+        if (extension == QStringLiteral("html")) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(out.readAll());
+            const auto m = QRegularExpression(QStringLiteral("<title>(.*)</title>")).match(html);
+            QVERIFY2(m.hasMatch(), qPrintable(html.left(300)));
+            title = m.captured(1);
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+                QSKIP("pdfinfo (poppler-utils) is not installed");
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {target});
+            QVERIFY(p.waitForFinished(20000));
+            const auto m = QRegularExpression(QStringLiteral("Title:\\s+(.*)\\n")).match(QString::fromUtf8(p.readAllStandardOutput()));
+            QVERIFY(m.hasMatch());
+            title = m.captured(1).trimmed();
+        }
+        QCOMPARE(title, name);
+    }
+
     void openBadRtf_saysSoAndKeepsTheDocument()
     {
         MainWindowFixture f;
@@ -204,12 +295,7 @@ private Q_SLOTS:
         fillPages(editor, 3);
         editor->setModified(false);
         const QByteArray body = editor->saveBody();
-        const QString bad = dir.filePath(QStringLiteral("cut.rtf"));
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1\\ansi {\\b half a docu");
-        file.close();
-        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return bad; });
+        offerFile(dir.filePath(QStringLiteral("cut.rtf")), "{\\rtf1\\ansi {\\b half a docu");
         QStringList errors;
         Dialogs::setAnswerer([&](const Dialogs::Request &r) {
             errors << r.text;
@@ -230,13 +316,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         f.form->SetEditMode(true);
         SRichViewEdit *editor = f.form->SRichViewEdit;
-        const QString hostile = dir.filePath(QStringLiteral("deep.rtf"));
-        QFile file(hostile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\\rtf1 kept " + QByteArray(2000, '{') + "lost" + QByteArray(2000, '}')
-                   + "{\\fs999999 huge}\\par}");
-        file.close();
-        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return hostile; });
+        offerFile(dir.filePath(QStringLiteral("deep.rtf")),
+                  "{\\rtf1 kept " + QByteArray(2000, '{') + "lost" + QByteArray(2000, '}') + "{\\fs999999 huge}\\par}");
         QStringList told;
         Dialogs::setAnswerer([&](const Dialogs::Request &r) {
             told << r.text;
@@ -252,6 +333,47 @@ private Q_SLOTS:
         QVERIFY(!editor->isReadOnly());
         editor->insertText(QStringLiteral("typed "));
         QVERIFY(editor->plainText().contains(QStringLiteral("typed ")));
+    }
+
+    // Esc while a big file is read stops the reading itself: Open returns
+    // long before the read would have ended, says nothing and keeps the text.
+    void escWhileAFileIsRead_stopsTheReading()
+    {
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        f.form->SetEditMode(true);
+        SRichViewEdit *editor = f.form->SRichViewEdit;
+        fillPages(editor, 3);
+        editor->setModified(false);
+        const QByteArray body = editor->saveBody();
+        const QString big = dir.filePath(QStringLiteral("big.rtf"));
+        QByteArray words;
+        for (int i = 0; i < 3000; ++i)
+            words += "{\\b word} {\\i word} ";
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 60; ++i)
+            rtf += words + "\\par\n";
+        offerFile(big, rtf + "}");
+        QStringList told;
+        Dialogs::setAnswerer([&](const Dialogs::Request &r) {
+            told << r.text;
+            return Dialogs::Answer::Ok;
+        });
+        // The whole read, as the reference.
+        QElapsedTimer whole;
+        whole.start();
+        RVDocument reference;
+        QVERIFY(RVFileIO::load(big, reference));
+        const qint64 wholeMs = whole.elapsed();
+
+        QTimer::singleShot(20, editor, [editor] { QTest::keyClick(editor, Qt::Key_Escape); });
+        QElapsedTimer stopped;
+        stopped.start();
+        QVERIFY(!srvActionsResource->executeOpen());
+        QVERIFY2(stopped.elapsed() < wholeMs / 2, qPrintable(QStringLiteral("%1 ms of a %2 ms read").arg(stopped.elapsed()).arg(wholeMs)));
+        qInfo("%lld ms of a %lld ms read", stopped.elapsed(), wholeMs);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QCOMPARE(editor->saveBody(), body);
     }
 
     void newFromTheEditorPack_runsNewDocument()

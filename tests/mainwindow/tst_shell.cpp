@@ -154,7 +154,7 @@ private Q_SLOTS:
         TForm1 form;
         form.SetRights(3);
         form.ShowLoginInfo();
-        QCOMPARE(form.StatusPanels[5]->text(), QString(18, ' ') + ":Logged: eva");
+        QCOMPARE(form.StatusPanels[5]->text(), QString("Logged: eva"));
         form.SetRights(-1);
         form.ShowLoginInfo();
         QCOMPARE(form.StatusPanels[5]->text(), QString("Not logged in"));

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +75,8 @@ public:
     void walk(QWidget *window)
     {
         m_window = window;
+        // Qt's own file dialog sizes its columns itself: only its words are checked.
+        m_checkFit = !qobject_cast<QFileDialog *>(window);
         const QString title = window->windowTitle();
         QString cut;
         if (qobject_cast<QDialog *>(window) && DialogSizing::titleWidth(title) > window->width() + 1)
@@ -116,15 +119,18 @@ private:
     {
         const QString shown = plain(text).trimmed();
         if (!shown.isEmpty())
-            m_texts.insert(m_name + ':' + key, {shown, cut});
+            m_texts.insert(m_name + ':' + key, {shown, m_checkFit ? cut : QString()});
     }
 
     void walkLabel(const QString &key, QLabel *label)
     {
         const QString text = plain(label->text());
         QString cut;
-        if (!label->wordWrap() && !text.contains('\n')) {
-            const int needed = label->fontMetrics().horizontalAdvance(text);
+        if (!label->wordWrap()) {
+            // A carriage return breaks the line as a line feed does.
+            int needed = 0;
+            for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+                needed = std::max(needed, label->fontMetrics().horizontalAdvance(line));
             if (needed > label->contentsRect().width() + 1)
                 cut = QStringLiteral("needs %1 px, has %2").arg(needed).arg(label->contentsRect().width());
         } else if (label->heightForWidth(label->width()) > label->height() + 1) {
@@ -178,6 +184,7 @@ private:
     QString m_name;
     Texts &m_texts;
     QWidget *m_window = nullptr;
+    bool m_checkFit = true;
 };
 
 // Texts a Part fixes in every language, words that are the same in Czech and
@@ -196,8 +203,19 @@ bool sameInEveryLanguage(const QString &key, const QString &text)
         "fontFamily|QFontComboBox|PathViewer|AdresarkPathViewer|stat1|StatusPanels|Edit1|HistoryPopupMenu|"
         // the favourites editor keeps fixed Czech captions; the font dialog's scripts are Qt's names
         "^favourites-editor:|^font:QComboBox#0#|"
+        // the settings' update page and its tab keep fixed Czech captions; Qt's colour dialog
+        "AktualizaceTabSheet/|^settings[^:]*:PageControl1/qt_tabwidget_tabbar#tab1$|^font-color:QColorShower|"
+        // the save dialog's validity labels
+        "AdminTabSheet/Label[1456]$|"
         "QFileDialog|lookInCombo|fileNameEdit|JvTreeView|treeView|listView|sidebar)"));
     return data.match(key).hasMatch();
+}
+
+// Message boxes are answered, so that no window waits for a hand.
+void answerEveryBox()
+{
+    Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::Cancel; });
+    Dialogs::setInputAnswerer([](const QString &, const QString &, QString *) { return false; });
 }
 
 Texts collect(const QString &language, qreal textScale)
@@ -215,6 +233,9 @@ Texts collect(const QString &language, qreal textScale)
         f.form->show();
         QTest::qWait(50);
         WindowCatalogue::Prepare(*f.form);
+        // The walk closes every box it meets, so the boxes are real during it.
+        Dialogs::setAnswerer({});
+        Dialogs::setInputAnswerer({});
         for (const WindowCatalogue::Window &w : WindowCatalogue::All()) {
             const bool shown = WindowCatalogue::Visit(*f.form, w, [&](QWidget *window) {
                 QTest::qWait(20);
@@ -223,6 +244,7 @@ Texts collect(const QString &language, qreal textScale)
             if (!shown)
                 texts.insert(w.name + ":#missing", {QStringLiteral("no window showed"), QString()});
         }
+        answerEveryBox();
         SetCurrentLanguage(QStringLiteral("English (US)"));
     }
     QApplication::setFont(original);
@@ -239,9 +261,7 @@ private Q_SLOTS:
     {
         initUnits();
         qApp->installEventFilter(new DialogSizing(qApp)); // as the program's application does
-        // Message boxes are answered, so that no window waits for a hand.
-        Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::Cancel; });
-        Dialogs::setInputAnswerer([](const QString &, const QString &, QString *) { return false; });
+        answerEveryBox();
         m_english = collect(QStringLiteral("English (US)"), 1.0);
     }
     void cleanupTestCase()
@@ -270,7 +290,7 @@ private Q_SLOTS:
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             if (it.key().endsWith(":#missing"))
                 missing << it.key();
-            if (!it->cut.isEmpty() && !it.key().startsWith(QLatin1String("file-open:"))) // Qt's own dialog
+            if (!it->cut.isEmpty())
                 cut << it.key() + " \"" + it->text + "\": " + it->cut;
             const auto inEnglish = m_english.constFind(it.key());
             if (language != QLatin1String("English (US)") && inEnglish != m_english.cend()

@@ -13,6 +13,8 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // rows x cols cells "r.c", with in it:
@@ -79,13 +81,16 @@ public:
     explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
     int count = 0;
     int tallest = 0;
+    int highest = std::numeric_limits<int>::max(); // the least top drawn
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             ++count;
-            tallest = std::max(tallest, static_cast<QPaintEvent *>(event)->rect().height());
+            const QRect r = static_cast<QPaintEvent *>(event)->rect();
+            tallest = std::max(tallest, r.height());
+            highest = std::min(highest, r.top());
         }
         return false;
     }
@@ -128,6 +133,18 @@ void selectFromTo(SRichViewEdit &view, int row, int col, int lastRow, int lastCo
     view.textCursor().setPosition(to, QTextCursor::KeepAnchor);
 }
 
+// The first row of each part the view shows the table in.
+QList<int> partFirstRows(SRichViewEdit &view)
+{
+    QList<int> out;
+    int row = 0;
+    for (QTextTable *t : topTables(view.textDocument())) {
+        out.append(row);
+        row += t->rows();
+    }
+    return out;
+}
+
 QString cellText(const RVDocument &doc, int row, int col)
 {
     const RVTable &t = *doc.items()[1].table;
@@ -146,11 +163,14 @@ private Q_SLOTS:
     void bigTable_editInALaterPartLandsInItsCell();
     void tableCommands_workOverAllParts();
     void load_reportsProgressAndStops();
+    void load_beyondItsMemoryStopsForGoodReadOnly();
     void load_secondLoadWhileLoadingReplacesTheFirst();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged();
     void thumbnails_drawnAgainFromTheChangedPageOn();
     void caretBlink_drawsTheCaretOnly();
+    void keys_drawAgainOnlyWhatMoved_data();
+    void keys_drawAgainOnlyWhatMoved();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -168,8 +188,11 @@ void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
     for (QTextTable *t : parts)
         QCOMPARE(t->format().columnWidthConstraints(), parts.first()->format().columnWidthConstraints());
     // The merged cell is never cut between two parts.
-    QCOMPARE(parts.first()->cellAt(15, 4).rowSpan(), 3);
-    QCOMPARE(parts.first()->rows(), 18);
+    const QTextCursor merged = text.find(QStringLiteral("15.4"));
+    QVERIFY(merged.currentTable());
+    const QTextTableCell mergedCell = merged.currentTable()->cellAt(merged.position());
+    QCOMPARE(mergedCell.rowSpan(), 3);
+    QVERIFY(mergedCell.row() + 3 <= merged.currentTable()->rows());
 
     RVItemMap readMap;
     const RVDocument back = RVTextBridge::read(&text, model, ctx, readMap);
@@ -227,6 +250,8 @@ void TestRichViewBigTable::tableCommands_workOverAllParts()
     using RVEditCommands::TableOp;
     using Act = std::function<void(SRichViewEdit &)>;
     using Check = std::function<void(const RVDocument &)>;
+    QList<int> starts;
+    std::pair<int, int> gone;
     auto op = [](TableOp o, int row = 30, int col = 2) {
         return [o, row, col](SRichViewEdit &v) {
             placeCaret(v, row, col);
@@ -280,23 +305,29 @@ void TestRichViewBigTable::tableCommands_workOverAllParts()
              QCOMPARE(size(d), QSize(40, 59));
              QCOMPARE(cellText(d, 30, 2), QStringLiteral("31.2"));
          }},
-        // A drag over two parts selects both whole, as it shows.
-        {"delete rows dragged over two parts", [](SRichViewEdit &v) {
-             selectFromTo(v, 20, 1, 30, 3);
+        // A drag over two parts selects both whole, as it shows: from the last
+        // row of the part that holds row 20 to the first of the next.
+        {"delete rows dragged over two parts", [&](SRichViewEdit &v) {
+             starts = partFirstRows(v);
+             const int k = int(std::upper_bound(starts.begin(), starts.end(), 20) - starts.begin()) - 1;
+             selectFromTo(v, starts[k + 1] - 1, 1, starts[k + 1], 3);
              QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
+             gone = {starts[k], starts[k + 2]};
          },
          [&](const RVDocument &d) {
-             QCOMPARE(size(d), QSize(40, 10));
-             QCOMPARE(cellText(d, 0, 0), QStringLiteral("50.0"));
+             QCOMPARE(size(d), QSize(40, 60 - (gone.second - gone.first)));
+             QCOMPARE(cellText(d, gone.first - 1, 0), QStringLiteral("%1.0").arg(gone.first - 1));
+             QCOMPARE(cellText(d, gone.first, 0), QStringLiteral("%1.0").arg(gone.second));
          }},
-        {"delete the whole first part", [](SRichViewEdit &v) {
-             selectFromTo(v, 0, 0, 24, 39);
+        {"delete the whole first part", [&](SRichViewEdit &v) {
+             starts = partFirstRows(v);
+             selectFromTo(v, 0, 0, starts[1] - 1, 39);
              QVERIFY(RVEditCommands::tableOp(v, TableOp::DeleteRows));
          },
          [&](const RVDocument &d) {
              QCOMPARE(d.itemCount(), 3);
-             QCOMPARE(size(d), QSize(40, 35));
-             QCOMPARE(cellText(d, 0, 0), QStringLiteral("25.0"));
+             QCOMPARE(size(d), QSize(40, 60 - starts[1]));
+             QCOMPARE(cellText(d, 0, 0), QStringLiteral("%1.0").arg(starts[1]));
              QCOMPARE(d.items()[1].name, QStringLiteral("Table"));
          }},
         {"merge", [](SRichViewEdit &v) {
@@ -365,7 +396,7 @@ void TestRichViewBigTable::tableCommands_workOverAllParts()
     for (const auto &c : cases) {
         view.loadBody(body);
         view.setEditMode(true);
-        QCOMPARE(topTables(view.textDocument()).size(), 3);
+        QVERIFY(topTables(view.textDocument()).size() > 2);
         c.act(view);
         if (QTest::currentTestFailed())
             QFAIL(c.name);
@@ -416,6 +447,44 @@ void TestRichViewBigTable::load_reportsProgressAndStops()
     QVERIFY(view.loadProblem().isEmpty());
     QCOMPARE(view.textDocument()->blockCount(), 600);
     QCOMPARE(view.saveBody(), body);
+}
+
+// A text whose layout takes more memory than allowed stops being built and
+// is never built whole (that would take the machine's memory): the first part
+// shows read-only, and the model stays whole.
+void TestRichViewBigTable::load_beyondItsMemoryStopsForGoodReadOnly()
+{
+    const QByteArray body = manyParagraphs(600).saveBody();
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.setLoadSlice(20);
+    view.setLoadMemoryLimit(0);
+    QSignalSpy finished(&view, &SRichViewEdit::loadFinished);
+    view.loadBody(body);
+    QVERIFY(view.isLoading());
+    // A slice that grows the process at all is beyond a limit of nothing; a
+    // build that happens to reuse freed memory goes on to the next slice.
+    QVector<int> keep;
+    while (view.isLoading()) {
+        keep.resize(keep.size() + 1024 * 1024, 1);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY2(view.loadProblem().contains(QStringLiteral("too large")), qPrintable(view.loadProblem()));
+    QVERIFY(view.loadLostContent());
+    const int shown = view.textDocument()->blockCount();
+    QVERIFY2(shown < 600, qPrintable(QString::number(shown)));
+    view.setEditMode(true);
+    QVERIFY(view.isReadOnly());
+    QCOMPARE(view.textDocument()->blockCount(), shown);
+    QCOMPARE(view.saveBody(), body);
+    // Another document starts afresh.
+    view.setLoadMemoryLimit(std::numeric_limits<qint64>::max());
+    view.loadBody(manyParagraphs(3).saveBody());
+    view.finishLoading();
+    QVERIFY(view.loadProblem().isEmpty());
+    view.setEditMode(true);
+    QVERIFY(!view.isReadOnly());
 }
 
 void TestRichViewBigTable::load_secondLoadWhileLoadingReplacesTheFirst()
@@ -470,6 +539,9 @@ void TestRichViewBigTable::load_windowShowsEachSliceAndRedrawsOnlyWhatChanged()
         // Twice: a scroll draws at once, and what it draws may lay out more.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        // A pass may have built one more slice after drawing: its drawing is
+        // due, without building another.
+        QCoreApplication::sendPostedEvents();
         QVERIFY2(onScreen(view) == drawnAfresh(view), qPrintable(QStringLiteral("slice %1").arg(progress.size())));
     }
     const int slices = int(progress.size());
@@ -536,6 +608,62 @@ void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
     const QImage blinked = onScreen(view);
     view.viewport()->repaint();
     QVERIFY(blinked == onScreen(view));
+}
+
+void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved_data()
+{
+    // redraws: 0 the caret's line only, 1 from its line down, 2 anything.
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("redraws");
+    QTest::newRow("Delete in a cell") << true << int(Qt::Key_Delete) << 0;
+    QTest::newRow("letter that wraps a cell") << true << int(Qt::Key_W) << 1;
+    QTest::newRow("Enter in a cell") << true << int(Qt::Key_Return) << 2;
+    QTest::newRow("Right in a cell") << true << int(Qt::Key_Right) << 0;
+    QTest::newRow("Page Down in a table") << true << int(Qt::Key_PageDown) << 2;
+    QTest::newRow("letter in a paragraph") << false << int(Qt::Key_X) << 0;
+    QTest::newRow("Enter in a paragraph") << false << int(Qt::Key_Return) << 2;
+    QTest::newRow("Down in paragraphs") << false << int(Qt::Key_Down) << 0;
+}
+
+// Drawing a screenful of a big table costs more than a key: a key draws again
+// what it changed or moved, and the window shows what a fresh drawing shows.
+void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved()
+{
+    QFETCH(bool, table);
+    QFETCH(int, key);
+    QFETCH(int, redraws);
+    QWidget window;
+    window.resize(820, 620);
+    SRichViewEdit view(&window);
+    view.setGeometry(0, 0, 800, 600);
+    view.loadBody((table ? bigTableDocument(300, 20) : manyParagraphs(300)).saveBody());
+    view.setEditMode(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    QTRY_VERIFY(view.isLayoutComplete());
+    if (table)
+        placeCaret(view, 12, 3);
+    else
+        view.setSelectionBounds({{}, 10, 1, 10, 1});
+    QTest::qWait(50);
+    const QPoint caretAt = view.inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft() - view.viewport()->pos();
+    PaintCount paints(view.viewport());
+    QTest::keyClick(&view, Qt::Key(key));
+    QTest::qWait(50);
+    QVERIFY(paints.count > 0);
+    const QString drawn = QStringLiteral("drew %1 px from %2, caret at %3").arg(paints.tallest).arg(paints.highest).arg(caretAt.y());
+    if (redraws == 0)
+        QVERIFY2(paints.tallest < 60, qPrintable(drawn));
+    if (redraws == 0)
+        QVERIFY2(paints.highest >= caretAt.y() - 12, qPrintable(drawn));
+    // From the top of the few rows of the table's part that holds the caret.
+    if (redraws == 1)
+        QVERIFY2(paints.highest >= caretAt.y() - 80, qPrintable(drawn));
+    // Drawing afresh draws all; once more after a blink came between the two.
+    QTRY_VERIFY(onScreen(view) == drawnAfresh(view));
 }
 
 QTEST_MAIN(TestRichViewBigTable)

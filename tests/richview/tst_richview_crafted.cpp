@@ -5,6 +5,7 @@
 // editable. The shapes are made small here (the bench runs them full size).
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVFileIO.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
 #include "platform/richview/RVRtfReader.h"
@@ -101,6 +102,10 @@ private Q_SLOTS:
     void rtfTableBeyondTheLimits_keepsEveryCellText_data();
     void rtfTableBeyondTheLimits_keepsEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
+    void fontsBeyondTheLimit_takeTheNearestKeptFont_data();
+    void fontsBeyondTheLimit_takeTheNearestKeptFont();
+    void longParagraphs_splitKeepingEveryItem_data();
+    void longParagraphs_splitKeepingEveryItem();
 };
 
 void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
@@ -292,6 +297,125 @@ void TestRichViewCrafted::styleSheet_findsTheFirstSameFormat()
         s.sizePt = 1 + k / 10.0;
         QCOMPARE(sheet.findOrAddTextStyle(s), sheet.findOrAddTextStyle(s));
     }
+}
+
+void TestRichViewCrafted::fontsBeyondTheLimit_takeTheNearestKeptFont_data()
+{
+    // Sizes of 1, 1.5, 2 ... points, then a run far above them all.
+    const int n = RVLimits::kMaxFontFaces + 50;
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    QByteArray html = "<html><body><p>";
+    RVDocument body;
+    for (int k = 0; k < n; ++k) {
+        const QByteArray word = "w" + QByteArray::number(k) + " ";
+        rtf += "{\\fs" + QByteArray::number(2 + k) + " " + word + "}";
+        html += "<span style='font-size:" + QByteArray::number(1 + k / 2.0) + "pt'>" + word + "</span>";
+        RVTextStyle style = body.style().textStyle(0);
+        style.sizePt = 1 + k / 2.0;
+        body.addText(QString::fromLatin1(word), body.style().findOrAddTextStyle(style), RVStyle::psLeft);
+    }
+    rtf += "{\\fs3000 huge}\\par}";
+    html += "<span style='font-size:1500pt'>huge</span></p></body></html>";
+    RVTextStyle huge = body.style().textStyle(0);
+    huge.sizePt = 1500;
+    body.addText(QStringLiteral("huge"), body.style().findOrAddTextStyle(huge), RVStyle::psLeft);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("rtf") << "sizes.rtf" << rtf;
+    QTest::newRow("html") << "sizes.html" << html;
+    QTest::newRow("stored body") << "sizes.rvf" << body.saveBody();
+}
+
+void TestRichViewCrafted::fontsBeyondTheLimit_takeTheNearestKeptFont()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    RVDocument doc;
+    RVCuts cuts;
+    QString error;
+    QVERIFY2(RVFileIO::load(file, doc, &error, &cuts), qPrintable(error));
+    QVERIFY(cuts.formatsDropped > 0);
+    QVERIFY(!cuts.describe().isEmpty());
+    // No text lost; no more fonts than the limit among the styles the text uses.
+    QSet<QString> faces;
+    double largest = 0, hugeSize = 0;
+    const RVItemList &items = doc.items();
+    for (const RVItem &it : items) {
+        if (it.kind != RVItemKind::Text || it.text.trimmed().isEmpty())
+            continue;
+        const RVTextStyle &t = doc.style().textStyle(it.styleNo());
+        faces.insert(t.fontFamily + QString::number(t.sizePt) + (t.bold ? "b" : "") + (t.italic ? "i" : ""));
+        if (it.text.contains(QLatin1String("huge")))
+            hugeSize = t.sizePt;
+        else
+            largest = std::max(largest, t.sizePt);
+    }
+    QVERIFY2(faces.size() <= RVLimits::kMaxFontFaces, qPrintable(QString::number(faces.size())));
+    QVERIFY2(faces.size() >= RVLimits::kMaxFontFaces - 5, qPrintable(QString::number(faces.size())));
+    const QString text = doc.plainText();
+    for (int k = 0; k < RVLimits::kMaxFontFaces + 50; ++k)
+        QVERIFY(text.contains(QStringLiteral("w%1 ").arg(k)));
+    // The run far above the kept sizes takes the largest of them.
+    QCOMPARE(hugeSize, largest);
+    // The body stored reopens with the same fonts, nothing more to cut.
+    RVDocument reread;
+    const QString again = dir.filePath(QStringLiteral("again.rvf"));
+    QVERIFY(RVFileIO::save(doc, again, RVFileIO::Format::Rvf));
+    RVCuts none;
+    QVERIFY(RVFileIO::load(again, reread, &error, &none));
+    QCOMPARE(none.formatsDropped, 0);
+}
+
+void TestRichViewCrafted::longParagraphs_splitKeepingEveryItem_data()
+{
+    QTest::addColumn<RVItemList>("items");
+    RVDocument text;
+    QString words;
+    for (int k = 0; words.size() < 3 * RVLimits::kMaxParagraphChars; ++k)
+        words += QStringLiteral("word%1 ").arg(k);
+    text.addText(words, RVStyle::tsNormal, RVStyle::psLeft);
+    QTest::newRow("characters") << text.items();
+    RVDocument notes;
+    notes.addText(QStringLiteral("notes"), RVStyle::tsNormal, RVStyle::psLeft);
+    for (int k = 0; k < 2 * RVLimits::kMaxParagraphItems + 10; ++k) {
+        RVDocument body;
+        body.addText(QStringLiteral("n%1").arg(k), RVStyle::tsNormal, RVStyle::psLeft);
+        RVNote note;
+        note.items = body.items();
+        notes.addNote(note, RVStyle::tsNormal);
+    }
+    QTest::newRow("notes") << notes.items();
+}
+
+void TestRichViewCrafted::longParagraphs_splitKeepingEveryItem()
+{
+    QFETCH(RVItemList, items);
+    const RVItemList before = items;
+    QCOMPARE(RVLimits::splitLongParagraphs(items), 1);
+    qsizetype chars = 0, count = 0, paragraphs = 0;
+    QString joined, original;
+    for (const RVItem &it : std::as_const(items)) {
+        if (it.newPara) {
+            chars = count = 0;
+            ++paragraphs;
+        }
+        chars += it.text.size();
+        QVERIFY(chars <= RVLimits::kMaxParagraphChars);
+        QVERIFY(++count <= RVLimits::kMaxParagraphItems);
+        joined += it.text;
+    }
+    QVERIFY(paragraphs >= 3);
+    for (const RVItem &it : before)
+        original += it.text;
+    QCOMPARE(joined, original);
+    QCOMPARE(std::count_if(items.cbegin(), items.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }),
+             std::count_if(before.cbegin(), before.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }));
+    QCOMPARE(RVLimits::splitLongParagraphs(items), 0);
 }
 
 QTEST_MAIN(TestRichViewCrafted)

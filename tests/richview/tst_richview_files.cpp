@@ -1,5 +1,8 @@
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVHtmlExport.h"
+#include "platform/richview/RVHtmlReader.h"
+#include "platform/richview/RVLimits.h"
+#include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRtfWriter.h"
 #include "tests/richview/RichViewFixture.h"
 
@@ -20,6 +23,9 @@ private Q_SLOTS:
     void text_followsThePlainTextRules();
     void badRtf_leavesTheDocumentUntouched_data();
     void badRtf_leavesTheDocumentUntouched();
+    void stoppedRead_leavesTheDocumentUntouched_data();
+    void stoppedRead_leavesTheDocumentUntouched();
+    void readers_endWhenAskedToStop();
 };
 
 void TestRichViewFiles::html_writesPicturesWithSizesAnchorsAndLinks()
@@ -107,6 +113,51 @@ void TestRichViewFiles::badRtf_leavesTheDocumentUntouched()
     QVERIFY(!RVFileIO::load(file, doc, &error));
     QVERIFY2(error.startsWith(QStringLiteral("bad.rtf: ")), qPrintable(error));
     QCOMPARE(doc.saveBody(), before);
+}
+
+void TestRichViewFiles::stoppedRead_leavesTheDocumentUntouched_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("rtf") << "a.rtf" << RVRtfWriter::write(richFixtureDocument());
+    QTest::newRow("body") << "a.rvf" << richFixtureDocument().saveBody();
+    QTest::newRow("html") << "a.html" << QByteArray("<html><body><p>para</p></body></html>");
+    QTest::newRow("text") << "a.txt" << QByteArray("line\nline\n");
+}
+
+void TestRichViewFiles::stoppedRead_leavesTheDocumentUntouched()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    QVERIFY(writeFile(file, bytes));
+    RVDocument doc = fixtureDocument();
+    const QByteArray before = doc.saveBody();
+    QString error;
+    RVCuts cuts;
+    cuts.partsDropped = 7;
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY(!RVFileIO::load(file, doc, &error, &cuts, stop.get_token()));
+    QVERIFY2(error.contains(QStringLiteral("stopped")), qPrintable(error));
+    QCOMPARE(doc.saveBody(), before);
+    QCOMPARE(cuts.partsDropped, 7);
+}
+
+// The readers look at the stop themselves, not only the file layer around them.
+void TestRichViewFiles::readers_endWhenAskedToStop()
+{
+    std::stop_source stop;
+    stop.request_stop();
+    RVDocument doc;
+    QString error;
+    QVERIFY(!RVRtfReader::read(RVRtfWriter::write(fixtureDocument()), doc, &error, nullptr, stop.get_token()));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!RVHtmlReader::read(QStringLiteral("<p>para</p>"), doc, nullptr, stop.get_token()));
+    // Without a stop both read.
+    QVERIFY(RVRtfReader::read(RVRtfWriter::write(fixtureDocument()), doc));
+    QVERIFY(RVHtmlReader::read(QStringLiteral("<p>para</p>"), doc));
 }
 
 QTEST_MAIN(TestRichViewFiles)

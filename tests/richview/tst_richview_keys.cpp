@@ -83,6 +83,7 @@ private Q_SLOTS:
     void enterOnAnEmptyItem_andBackspaceAtAnItemsStart_endTheList();
     void typingBesideAnItem_givesText_data();
     void typingBesideAnItem_givesText();
+    void pendingStyle_isStoredOnlyWithWhatIsTyped();
     void newTable_columnsShareTheTextWidth_data();
     void newTable_columnsShareTheTextWidth();
 };
@@ -225,6 +226,34 @@ void TstRichViewKeys::typingBesideAnItem_givesText()
     QCOMPARE(pictures, 1);
     QCOMPARE(notes, 1);
     QVERIFY2(text.contains(QStringLiteral("typed")), qPrintable(text));
+}
+
+// Bold chosen with nothing selected is for what is typed next: saved before
+// anything is typed, the document is as it was; what is typed then is bold.
+void TstRichViewKeys::pendingStyle_isStoredOnlyWithWhatIsTyped()
+{
+    RVDocument doc;
+    doc.addText(QStringLiteral("plain words"), 0, 0);
+    Window w(doc);
+    const QByteArray before = w.editor->saveBody();
+    w.caretAt(QStringLiteral("words"));
+    RVEditCommands::toggle(*w.editor, RVEditCommands::Flag::Bold);
+    QCOMPARE(w.editor->saveBody(), before);
+    QVERIFY(!w.editor->isModified());
+
+    QTest::keyClicks(w.editor, QStringLiteral("new "));
+    RVDocument typed;
+    QVERIFY(typed.loadBody(w.editor->saveBody()));
+    QCOMPARE(typed.plainText().trimmed(), QStringLiteral("plain new words"));
+    bool bold = false;
+    for (const RVItem &it : typed.items())
+        if (it.isText() && it.text == QStringLiteral("new "))
+            bold = typed.style().textStyle(it.textStyle).bold;
+    QVERIFY(bold);
+    // Undone, the document and its style sheet are the first ones again.
+    while (w.editor->canUndo())
+        w.editor->undo();
+    QCOMPARE(w.editor->saveBody(), before);
 }
 
 void TstRichViewKeys::newTable_columnsShareTheTextWidth_data()

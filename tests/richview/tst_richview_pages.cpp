@@ -1,11 +1,14 @@
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVLanguage.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPrinter.h"
+#include "platform/richview/RVUnits.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -120,6 +123,8 @@ private Q_SLOTS:
     void landscape_swapsSidesAndChangesPageCount();
     void dialog_readsAndWritesInUnits();
     void dialog_refusesMarginsWiderThanPaper();
+    void dialog_numbersInTheLanguagesForm_data();
+    void dialog_numbersInTheLanguagesForm();
     void defaults_marginsInTheChosenUnits_data();
     void defaults_marginsInTheChosenUnits();
     void bodyKeepsHeaderAndFooterDistances();
@@ -132,6 +137,8 @@ private Q_SLOTS:
     void pdfExport_notesOnTheirPages();
     void printedPage_hasBordersAndRulesLikeTheView_data();
     void printedPage_hasBordersAndRulesLikeTheView();
+    void lineTallerThanAPage_continuesOnTheNextPages_data();
+    void lineTallerThanAPage_continuesOnTheNextPages();
 };
 
 void TestRichViewPages::formats_setPaperKeepOrientation_data()
@@ -216,6 +223,31 @@ void TestRichViewPages::dialog_refusesMarginsWiderThanPaper()
     dialog.marginBox(2)->setValue(1);
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestRichViewPages::dialog_numbersInTheLanguagesForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("English") << "English (US)" << "1.50 cm" << "2.25";
+    QTest::newRow("Czech") << "Czech" << "1,50 cm" << "2,25";
+    QTest::newRow("Slovak") << "Slovak" << "1,50 cm" << "2,25";
+}
+
+void TestRichViewPages::dialog_numbersInTheLanguagesForm()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    RVLanguage::setCurrent(language);
+    RVPageSetupDialog dialog(RVPageSetup(), RVUnit::Centimeters);
+    RVLanguage::setCurrent(QStringLiteral("English (US)"));
+    QDoubleSpinBox *margin = dialog.marginBox(0);
+    QCOMPARE(margin->text(), shown);
+    margin->selectAll();
+    QTest::keyClicks(margin, typed);
+    QCOMPARE(margin->value(), 2.25);
 }
 
 void TestRichViewPages::defaults_marginsInTheChosenUnits_data()
@@ -457,4 +489,70 @@ void TestRichViewPages::printedPage_hasBordersAndRulesLikeTheView()
 }
 
 QTEST_MAIN(TestRichViewPages)
+void TestRichViewPages::lineTallerThanAPage_continuesOnTheNextPages_data()
+{
+    QTest::addColumn<double>("pages"); // the picture's height in pages of text
+    QTest::addColumn<bool>("inTable");
+    QTest::newRow("two and a half pages") << 2.5 << false;
+    QTest::newRow("exactly two pages") << 2.0 << false;
+    QTest::newRow("two and a half pages in a cell") << 2.5 << true;
+}
+
+// A picture taller than a page starts a page and goes on over the next ones,
+// each showing the next part of it: nothing of it is lost, the view and the
+// print agree, and the text after it follows on its last page.
+void TestRichViewPages::lineTallerThanAPage_continuesOnTheNextPages()
+{
+    QFETCH(double, pages);
+    QFETCH(bool, inTable);
+    const QRgb red = qRgb(255, 0, 0);
+    RVDocument doc;
+    const RVPageSetup &setup = doc.pageSetup();
+    const int textHeight = int(RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin));
+    QImage image(200, int(textHeight * pages), QImage::Format_RGB32);
+    image.fill(red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const RVPicture picture{"png", png, image.width(), image.height()};
+    doc.addText(QStringLiteral("Before"), 0, 0);
+    if (inTable) {
+        RVTable table(1, 2);
+        RVItem left;
+        left.kind = RVItemKind::Picture;
+        left.picture = std::make_shared<RVPicture>(picture);
+        left.newPara = true;
+        table.cell(0, 0).items = {left};
+        RVItem right;
+        right.text = QStringLiteral("beside");
+        table.cell(0, 1).items = {right};
+        doc.addTable(table);
+    } else {
+        doc.addPicture(picture, 0);
+    }
+    doc.addText(QStringLiteral("After"), 0, 0);
+
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.documentForChange() = doc;
+    view.format();
+    QTRY_VERIFY(view.isLayoutComplete());
+    const RVPagedText print(view.document());
+    QCOMPARE(view.pageCount(), print.pageCount());
+    QVERIFY2(view.pageCount() >= 1 + int(std::ceil(pages)), qPrintable(QString::number(view.pageCount())));
+    qint64 shownRed = 0;
+    for (int page = 1; page <= view.pageCount(); ++page) {
+        const QImage shown = pageImage(view, page);
+        QVERIFY2(shown == pageImage(print, page), qPrintable(QStringLiteral("page %1").arg(page)));
+        const int ink = inkOf(shown, red);
+        if (page > 1 && page <= 1 + int(std::ceil(pages)))
+            QVERIFY2(ink > 0, qPrintable(QStringLiteral("page %1 shows none of the picture").arg(page)));
+        shownRed += ink;
+    }
+    // Every row of the picture on some page, none twice.
+    const qint64 area = qint64(image.width()) * image.height();
+    QVERIFY2(qAbs(shownRed - area) <= 2 * image.width(), qPrintable(QStringLiteral("%1 of %2").arg(shownRed).arg(area)));
+}
+
 #include "tst_richview_pages.moc"

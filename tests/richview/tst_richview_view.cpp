@@ -555,4 +555,12 @@ void TestRichViewView::spaceAfterAndBefore_addUpAlsoAfterAnEdit()
     QVERIFY(view->loadBody(edited));
     QCOMPARE(gap("Alfa", "Beta"), plain + 30);
     QCOMPARE(gap("Beta", "Gama"), plain + 5);
+    // A paragraph made with Enter stands after the one it came from.
+    view->setEditMode(true);
+    view->textCursor() = view->textDocument()->find(QStringLiteral("Beta"));
+    view->textCursor().movePosition(QTextCursor::EndOfBlock);
+    QTest::keyClick(view->viewport(), Qt::Key_Return);
+    view->insertText(QStringLiteral("Nova"));
+    QCOMPARE(gap("Beta", "Nova"), plain + 15);
+    QCOMPARE(gap("Nova", "Gama"), plain + 5);
 }

@@ -11,22 +11,7 @@ for f in "$shot" build/tools/corpus/velmar-corpus build/test-fonts/fonts.conf; d
   [ -e "$f" ] || { echo "missing $f: run tools/build.sh first" >&2; exit 1; }
 done
 command -v convert >/dev/null || { echo "convert is missing: apt-get install imagemagick" >&2; exit 1; }
-work=$(mktemp -d)
-settings=build/tools/shot/velmar-shot.ini
-[ -e "$settings" ] && cp "$settings" "$work/velmar-shot.ini.kept"
-restore() {
-  if [ -e "$work/velmar-shot.ini.kept" ]; then cp "$work/velmar-shot.ini.kept" "$settings"; else rm -f "$settings"; fi
-  rm -rf "$work"
-}
-trap restore EXIT
-# A home, databases and engine lock of their own: the user's files stay untouched.
-# The tests' fontconfig file: the same fonts, whatever else the machine has.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config FIREBIRD_LOCK=$work/fblock QT_QPA_PLATFORM=offscreen \
-       FONTCONFIG_FILE=$top/build/test-fonts/fonts.conf
-mkdir -p "$FIREBIRD_LOCK" "$HOME/Documents/VEL-MAR"
-tools/create-databases.sh "$work/db" >/dev/null
-build/tools/corpus/velmar-corpus "$work/db" --demo >/dev/null
-printf '[DB]\r\nServer=\r\nDatabase=%s/db/\r\nLogin=SYSDBA\r\n' "$work" > "$settings"
+. tools/shot/demo-session.sh
 
 # A shot that waits for something (a question, a window left open) fails instead of hanging.
 shot() {

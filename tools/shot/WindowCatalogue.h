@@ -14,8 +14,12 @@ class TForm1;
 namespace WindowCatalogue {
 
 struct Window {
-    QString name;                     // also the picture's file name
+    QString name;                       // also the picture's file name
     std::function<void(TForm1 &)> open; // runs the user's step; a modal dialog blocks inside it
+    // Turns the shown window to the page to be seen (a tab), before it is looked at.
+    std::function<void(QWidget *)> arrange = {};
+    // A page of the main window itself: looked at, never closed.
+    bool inMainWindow = false;
 };
 
 // In the order a user meets them. Some steps need a logged-in account with

@@ -18,7 +18,8 @@
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 // lang:NAME switches the window to a language ("Czech", "Slovak", "English (US)");
 // windows[:NAME,NAME...] opens every window of the catalogue (or the ones named) as a
-// user does and saves each as OUT-NAME.png; tools/shot/all-windows.sh runs the whole set.
+// user does and saves each as OUT-NAME.png under a title bar with its caption;
+// "titled" puts that bar over the final picture too. tools/shot/all-windows.sh runs the whole set.
 #include "app/ProgramSession.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocTreeModel.h"
@@ -40,9 +41,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -55,10 +59,42 @@ void searchSharedList(TForm1 &form, const QString &words)
     auto *filter = static_cast<TFilterByWord *>(DocFilter->GetFilterItemByID(TFilterByWord::ID));
     filter->Apply(words, options, &form);
 }
+// The window as a user sees it: its content under a plain title bar with its
+// caption (a grab alone leaves the window manager's frame out).
+QImage withTitle(QWidget *window)
+{
+    const QPixmap content = window->grab();
+    const qreal ratio = content.devicePixelRatio();
+    const QFontMetrics metrics(window->font());
+    const int bar = metrics.height() + 10;
+    QImage picture((content.size() / ratio + QSize(0, bar)) * ratio, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor(0x3c, 0x4a, 0x5c));
+    QPainter paint(&picture);
+    paint.setPen(Qt::white);
+    paint.setFont(window->font());
+    paint.drawText(QRect(8, 0, int(content.width() / ratio) - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(window->windowTitle(), Qt::ElideRight, int(content.width() / ratio) - 16));
+    paint.drawPixmap(0, bar, content);
+    return picture;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The offscreen platform's own screen is 800 x 600, smaller than the window's
+    // default size (which the window would then shrink to fit): a full HD screen.
+    QTemporaryDir screenFolder;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && screenFolder.isValid()) {
+        QFile screen(screenFolder.filePath(QStringLiteral("screen.json")));
+        if (screen.open(QIODevice::WriteOnly)
+            && screen.write(R"({"screens": [{"name": "shot", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                > 0) {
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+        }
+    }
     VelmarApplication app(argc, argv);
     const QString dialogShot = qEnvironmentVariable("VELMAR_SHOT_DIALOG");
     QTimer dialogWatch;
@@ -80,8 +116,8 @@ int main(int argc, char **argv)
     {
         ProgramSession session;
         TForm1 &form = session.form();
-        form.resize(1300, 850);
-        form.show();
+        form.show(); // at the window's own default size
+
         QTimer::singleShot(800, &form, [&] {
             for (const QString &step : args.mid(1)) {
                 const QStringList p = step.split(':');
@@ -99,7 +135,7 @@ int main(int argc, char **argv)
                         if (!only.isEmpty() && !only.contains(w.name))
                             continue;
                         const QString file = QString(out).replace(".png", "-" + w.name + ".png");
-                        if (!WindowCatalogue::Visit(form, w, [&](QWidget *shown) { shown->grab().save(file); }))
+                        if (!WindowCatalogue::Visit(form, w, [&](QWidget *shown) { withTitle(shown).save(file); }))
                             qWarning("%s: no window showed", qPrintable(w.name));
                     }
                 } else if (p[0] == "list")
@@ -240,6 +276,8 @@ int main(int argc, char **argv)
             QTimer::singleShot(700, &form, [&] {
                 if (help)
                     help->grab().save(out);
+                else if (!taken && args.contains(QStringLiteral("titled")))
+                    withTitle(&form).save(out);
                 else if (!taken)
                     form.grab().save(out);
                 // Closing after an edit asks about the unsaved changes: a shot

@@ -112,6 +112,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The view tells while it paints: rows it asks for meanwhile come later.
     void SetPaintGoingOn(bool painting) { m_paintGoingOn = painting; }
+    bool PaintGoingOn() const { return m_paintGoingOn; }
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 

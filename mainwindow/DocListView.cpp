@@ -58,9 +58,22 @@ QModelIndex TDocListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 void TDocListView::paintEvent(QPaintEvent *event)
 {
     // The layout a paint runs may ask for rows: they are read after it.
+    const bool before = m_rows->PaintGoingOn();
     m_rows->SetPaintGoingOn(true);
-    const auto over = qScopeGuard([this] { m_rows->SetPaintGoingOn(false); });
+    const auto over = qScopeGuard([this, before] { m_rows->SetPaintGoingOn(before); });
     QTreeView::paintEvent(event);
+}
+
+void TDocListView::updateGeometries()
+{
+    // Geometries are worked out inside other widgets' events too (the header's
+    // hide while the window closes): a read there would wait in an event loop
+    // that runs while Qt walks a list of widgets that loop may delete. The rows
+    // the layout asks for are read after it, as in a paint.
+    const bool before = m_rows->PaintGoingOn();
+    m_rows->SetPaintGoingOn(true);
+    const auto over = qScopeGuard([this, before] { m_rows->SetPaintGoingOn(before); });
+    QTreeView::updateGeometries();
 }
 
 int TDocListView::shortColumnWidth(int column) const

@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
 
 protected:

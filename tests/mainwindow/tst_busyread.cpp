@@ -539,6 +539,37 @@ private Q_SLOTS:
         QVERIFY2(paintWarnings.isEmpty(), qPrintable(paintWarnings.join('\n')));
     }
 
+    void closingTheWindowReadsNoRowsInsideTheClose()
+    {
+        // Hiding the list lays it out again, which asks for more rows of a list
+        // not yet counted; a read waiting there ran an event loop in the middle
+        // of Qt's walk over the window's widgets, and the close crashed now and then.
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1);
+        f.form->resize(900, 700);
+        f.form->show();
+        f.form->PageControl1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        static std::atomic<bool> closing{false};
+        static std::atomic<int> readsInTheClose{0};
+        readsInTheClose = 0;
+        TForm1::BeforeEachRead = [](const DbConnection &) {
+            if (closing)
+                ++readsInTheClose;
+        };
+        const auto restore = qScopeGuard([] {
+            TForm1::BeforeEachRead = nullptr;
+            closing = false;
+        });
+        ListsFixture::applyFilter(*DocFilter, 4); // the first rows only, the count still to come
+        QVERIFY(f.form->DocListView->Rows().canFetchMore({}));
+        closing = true;
+        f.form->close();
+        closing = false;
+        QVERIFY(!f.form->isVisible());
+        QCOMPARE(readsInTheClose.load(), 0);
+    }
+
     void closingTheWindowStopsTheReadFirst()
     {
         ListsFixture f;

@@ -861,17 +861,23 @@ private Q_SLOTS:
             p->start(QCoreApplication::applicationFilePath(),
                      {"--update-child", rig.env.folder(), m_fixtures.path() + "/cert.pem"});
         }
-        // The first has the lock and asks for the package; the second waits for the lock.
+        const QString waiting = "text=" + GetLangMessage(Lang_AktualizaceWaiting);
+        QString outA, outB;
+        const auto readSoFar = [&] {
+            outA += QString::fromUtf8(a.readAllStandardOutput());
+            outB += QString::fromUtf8(b.readAllStandardOutput());
+            return outA.contains(waiting) || outB.contains(waiting);
+        };
+        // The first has the lock and asks for the package; the package comes
+        // only once the second has said it waits for the lock (a fixed pause
+        // was too short for a slow start of the second on a loaded machine).
         QTRY_VERIFY_WITH_TIMEOUT(rig.https.requests().count("/vel-ver.ini") == 2 &&
-                                     rig.https.requests().contains("/appendx.fbk"),
+                                     rig.https.requests().contains("/appendx.fbk") && readSoFar(),
                                  60000);
-        QTest::qWait(1500);
         rig.https.release();
         QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning, 60000);
-        const QString outA = QString::fromUtf8(a.readAllStandardOutput());
-        const QString outB = QString::fromUtf8(b.readAllStandardOutput());
+        readSoFar();
         QVERIFY2(outA.contains("outcome=0") && outB.contains("outcome=0"), qPrintable(outA + outB));
-        const QString waiting = "text=" + GetLangMessage(Lang_AktualizaceWaiting);
         QVERIFY2(outA.contains(waiting) != outB.contains(waiting), qPrintable(outA + outB));
         QCOMPARE(rig.https.requests().count("/appendx.fbk"), 1);
         QCOMPARE(rig.appendedX(), 1);

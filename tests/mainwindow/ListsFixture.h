@@ -14,7 +14,11 @@
 #include "platform/richview/RVDocument.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 class ListsFixture : public MainWindowFixture {
 public:
@@ -54,6 +58,23 @@ public:
         q.exec();
     }
     // Applies one filter of a registry without its dialog.
+    // From a read on a worker: presses Esc in the window and returns once the
+    // window has taken it, so the read goes on only after the Esc.
+    static void escInTheWindowAndWait(QWidget *window, std::atomic<bool> &taken)
+    {
+        QMetaObject::invokeMethod(
+            window,
+            [window, &taken] {
+                QTest::keyClick(window, Qt::Key_Escape);
+                taken = true;
+            },
+            Qt::QueuedConnection);
+        QElapsedTimer clock;
+        clock.start();
+        while (!taken && clock.elapsed() < 10000)
+            QThread::msleep(1);
+    }
+
     static void applyFilter(TFilter &registry, int id)
     {
         TFilterItem *filter = registry.GetFilterItemByID(id);

@@ -228,17 +228,7 @@ private Q_SLOTS:
         const auto escAfterAFewRows = [&](int place, int, const QString &, const std::function<QByteArray()> &) {
             if (place != first + 20)
                 return;
-            QMetaObject::invokeMethod(
-                form,
-                [form, &escTaken] {
-                    QTest::keyClick(form, Qt::Key_Escape);
-                    escTaken = true;
-                },
-                Qt::QueuedConnection);
-            QElapsedTimer clock;
-            clock.start();
-            while (!escTaken && clock.elapsed() < 10000)
-                QThread::msleep(1);
+            ListsFixture::escInTheWindowAndWait(form, escTaken);
         };
         QVERIFY(!rows.FetchAll(escAfterAFewRows));
         QVERIFY(escTaken);
@@ -369,17 +359,7 @@ private Q_SLOTS:
             if (!escOnTheNextRead.exchange(false))
                 return;
             // The read starts once the window has taken an Esc.
-            QMetaObject::invokeMethod(
-                form,
-                [form, &escTaken] {
-                    QTest::keyClick(form, Qt::Key_Escape);
-                    escTaken = true;
-                },
-                Qt::QueuedConnection);
-            QElapsedTimer clock;
-            clock.start();
-            while (!escTaken && clock.elapsed() < 10000)
-                QThread::msleep(1);
+            ListsFixture::escInTheWindowAndWait(form, escTaken);
         };
         const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
         bar->setSliderDown(true);

@@ -766,17 +766,7 @@ private Q_SLOTS:
         TForm1::BeforeEachRead = [&reads, &escTaken, form](const DbConnection &) {
             if (++reads != 2)
                 return;
-            QMetaObject::invokeMethod(
-                form,
-                [form, &escTaken] {
-                    QTest::keyClick(form, Qt::Key_Escape);
-                    escTaken = true;
-                },
-                Qt::QueuedConnection);
-            QElapsedTimer clock;
-            clock.start();
-            while (!escTaken && clock.elapsed() < 10000)
-                QThread::msleep(1);
+            ListsFixture::escInTheWindowAndWait(form, escTaken);
         };
         const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
         f.form->Fill_DocList(nullptr);

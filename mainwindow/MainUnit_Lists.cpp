@@ -312,7 +312,7 @@ void TForm1::openListDocument(TDocListView *ListView)
     if (row < 0)
         return;
     ListView->Rows().FetchUpTo(row); // a placeholder's row first
-    if (row >= ListView->Rows().RowsRead())
+    if (!ListView->Rows().Known(row))
         return; // stopped, or the list ended before it
     const bool user = ListView == UserDocListView;
     LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListView->Rows().DocID(row), -1,

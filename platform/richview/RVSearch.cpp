@@ -101,20 +101,66 @@ bool walkRuns(const RVItemList &items, RVDataPath &path, OrderKey &key, Visit &v
     return flush();
 }
 
+// A run as a search made before keeps it: where it lies, and its text folded.
+struct KeptRun {
+    RVDataPath path;
+    TextRun run;
+    QString folded;
+};
+
 } // namespace
+
+struct RVSearchText::Runs {
+    QList<KeptRun> runs;
+    bool folded = false;
+};
+
+RVSearchText::RVSearchText(const RVDocument &doc, bool folded) : m_runs(std::make_unique<Runs>())
+{
+    m_runs->folded = folded;
+    RVDataPath path;
+    OrderKey key;
+    auto keep = [this, folded](const RVDataPath &p, const OrderKey &, const TextRun &run) {
+        m_runs->runs.append({p, run, folded ? Folded(run.text) : QString()});
+        return true;
+    };
+    walkRuns(doc.items(), path, key, keep);
+}
+
+RVSearchText::~RVSearchText() = default;
+
+QString RVSearchText::Folded(const QString &text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.utf16());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            to[i] = char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
+        if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(in[i - 1]))
+            c = QChar::surrogateToUcs4(in[i - 1], c);
+        to[i] = char16_t(QChar::toCaseFolded(c)); // as the matcher compares a unit
+    }
+    return out;
+}
 
 RVSearch::RVSearch(const QString &text, RVSearchOptions options)
     : m_text(text), m_options(options),
-      m_matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive)
+      m_matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
+      m_foldedMatcher(options.matchCase ? QString() : RVSearchText::Folded(text), Qt::CaseSensitive)
 {
 }
 
-qsizetype RVSearch::indexIn(const QString &text, qsizetype from) const
+qsizetype RVSearch::indexIn(const QString &text, qsizetype from, const QString *folded) const
 {
     if (m_text.isEmpty())
         return -1;
+    const bool inFolded = folded && !m_options.matchCase;
     for (;;) {
-        const qsizetype at = m_matcher.indexIn(text, from);
+        const qsizetype at = inFolded ? m_foldedMatcher.indexIn(*folded, from) : m_matcher.indexIn(text, from);
         if (at < 0 || !m_options.wholeWord)
             return at;
         const qsizetype end = at + m_text.size();
@@ -153,18 +199,21 @@ std::optional<RVSelection> RVSearch::findNext(const RVDocument &doc, const RVSel
 
 QList<RVSelection> RVSearch::findAll(const RVDocument &doc, int maxHits) const
 {
+    return findAll(RVSearchText(doc, !m_options.matchCase), maxHits);
+}
+
+QList<RVSelection> RVSearch::findAll(const RVSearchText &text, int maxHits) const
+{
     QList<RVSelection> hits;
-    RVDataPath path;
-    OrderKey key;
-    auto visit = [&](const RVDataPath &p, const OrderKey &, const TextRun &run) {
-        for (qsizetype at = indexIn(run.text, 0); at >= 0; at = indexIn(run.text, at + m_text.size())) {
-            hits.append(run.selection(p, at, m_text.size()));
+    for (const KeptRun &kept : text.m_runs->runs) {
+        const QString *folded = text.m_runs->folded ? &kept.folded : nullptr;
+        for (qsizetype at = indexIn(kept.run.text, 0, folded); at >= 0;
+             at = indexIn(kept.run.text, at + m_text.size(), folded)) {
+            hits.append(kept.run.selection(kept.path, at, m_text.size()));
             if (maxHits > 0 && hits.size() >= maxHits)
-                return false;
+                return hits;
         }
-        return true;
-    };
-    walkRuns(doc.items(), path, key, visit);
+    }
     return hits;
 }
 

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void searchContext();
     void search_acrossItems_data();
     void search_acrossItems();
+    void search_foldedOnceFindsWhatEachCompareFinds_data();
+    void search_foldedOnceFindsWhatEachCompareFinds();
     void checkpoints_createRenameFindRemove();
     void numbering_sameInTwoDocumentsOfOneBody();
     void bridge_readsBackWhatItShows();
@@ -371,6 +373,61 @@ void TestRichViewModel::search_acrossItems()
         stepped.append(span(*hit));
     QCOMPARE(all, expected);
     QCOMPARE(stepped, expected);
+}
+
+void TestRichViewModel::search_foldedOnceFindsWhatEachCompareFinds_data()
+{
+    QTest::addColumn<QStringList>("items"); // one paragraph; "|" starts a new one
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<int>("hits");
+    const QStringList czech{"Žluťoučký KŮŇ úpěl ", "ďábelské ÓDY; ", "ŘEŘICHA, řeřicha, Řeřicha"};
+    QTest::newRow("Czech, mixed case") << czech << "žluťoučký kůň" << false << 1;
+    QTest::newRow("Czech, every case") << czech << "řeřicha" << true << 3;
+    QTest::newRow("Czech, over a style change") << czech << "kůň ÚPĚL ĎÁBELSKÉ" << false << 1;
+    const QStringList slovak{"Ľúbostné ", "ĽÚBOSTNÉ", " ľúbostné|Ôsmy ", "ÄŽ po Ŕ a Ĺ"};
+    QTest::newRow("Slovak, mixed case") << slovak << "ľúbostné" << false << 3;
+    QTest::newRow("Slovak, whole word over items") << slovak << "Ľúbostné ľúbostné" << true << 1;
+    QTest::newRow("Slovak, letters") << slovak << "äž po ŕ a ĺ" << false << 1;
+    QTest::newRow("never over a paragraph") << slovak << "ľúbostné ôsmy" << false << 0;
+    // Letters whose folding is not simply the lower case: as a compare ignoring case sees them.
+    const QStringList special{"Straße STRASSE straẞe ", "ſ S s K K k ", "ΣΟΦΟΣ σοφος σοφοσ ", "İi Iı 𐐀𐐨 ﬀ"};
+    QTest::newRow("sharp s") << special << "straße" << false << 2;
+    QTest::newRow("long s") << special << "s" << true << 3;
+    QTest::newRow("Kelvin sign") << special << "k" << true << 3;
+    QTest::newRow("final sigma") << special << "σοφοσ" << false << 3;
+    QTest::newRow("dotted capital I") << special << "i" << false << 2;
+    QTest::newRow("outside the first plane") << special << "𐐨" << false << 2;
+    QTest::newRow("ligature") << special << "ff" << false << 0;
+}
+
+void TestRichViewModel::search_foldedOnceFindsWhatEachCompareFinds()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(int, hits);
+    RVDocument doc;
+    int style = 0;
+    for (const QString &item : items) {
+        const QStringList paragraphs = item.split('|');
+        for (int k = 0; k < paragraphs.size(); ++k) {
+            if (k > 0 || doc.items().isEmpty())
+                doc.addText(paragraphs[k], style, 0);
+            else
+                doc.addText(paragraphs[k], style);
+            style = 1 - style; // each item in another style than the one before
+        }
+    }
+    const RVSearch search(text, {false, wholeWord});
+    Hits all, stepped;
+    for (const RVSelection &s : search.findAll(doc))
+        all.append(span(s));
+    // findNext compares ignoring case at every compare, as the search always did.
+    for (auto hit = search.findNext(doc); hit; hit = search.findNext(doc, *hit))
+        stepped.append(span(*hit));
+    QCOMPARE(all, stepped);
+    QCOMPARE(int(all.size()), hits);
 }
 
 void TestRichViewModel::searchContext_data()

@@ -77,7 +77,7 @@ QList<TSearchHit> TFullTextSearch::SearchDocument(const RVDocument &doc, const T
     QList<TSearchHit> hits;
     if (options.OnlyFirstRec)
         maxHits = 1;
-    const RVSearchText text(doc, !options.MatchCase); // walked and folded once for every word
+    const RVSearchText text(doc); // walked once for every word
     for (const QString &word : SplitWords(options.Text, options.IndividualWord)) {
         if (maxHits > 0 && hits.size() >= maxHits)
             break;

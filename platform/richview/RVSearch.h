@@ -4,32 +4,45 @@
 
 #include <QStringMatcher>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 class RVDocument;
 class RVSearch;
 
 // The text of a document as a search walks it (the runs of RVSearch), made
-// once for any number of searches. folded: with each run also folded the way
-// a search that ignores case compares it, once, not at every compare.
+// once for any number of searches.
 class RVSearchText
 {
 public:
-    RVSearchText(const RVDocument &doc, bool folded);
+    explicit RVSearchText(const RVDocument &doc);
     ~RVSearchText();
     RVSearchText(const RVSearchText &) = delete;
     RVSearchText &operator=(const RVSearchText &) = delete;
-
-    // Each UTF-16 unit as a search ignoring case compares it (a low surrogate
-    // by the code point of its pair): a case-sensitive search in the folded
-    // text finds exactly what one ignoring case finds in the text.
-    static QString Folded(const QString &text);
 
 private:
     friend class RVSearch;
     struct Runs;
     std::unique_ptr<Runs> m_runs;
+};
+
+// Finds a text in another ignoring case exactly as QStringMatcher does (each
+// UTF-16 unit case-folded, a low surrogate by the code point of its pair),
+// but the folding of a unit is looked up in a table made once, and only the
+// units a skipping search looks at are folded.
+class RVFoldedMatcher
+{
+public:
+    explicit RVFoldedMatcher(const QString &pattern);
+    // The first place at or after from where the pattern stands; -1 when none
+    // (an empty pattern stands nowhere).
+    qsizetype indexIn(const QString &text, qsizetype from) const;
+
+private:
+    std::u16string m_folded;
+    std::array<int, 256> m_skip{}; // by a folded unit's low byte: how far the pattern may move on
 };
 
 struct RVSearchOptions {
@@ -52,7 +65,7 @@ public:
     std::optional<RVSelection> findNext(const RVDocument &doc, const RVSelection &from = {}) const;
     // Every hit in document order; stops after maxHits when that is positive.
     QList<RVSelection> findAll(const RVDocument &doc, int maxHits = -1) const;
-    // The same in a document's text made before (folded, for a search that ignores case).
+    // The same in a document's text made before.
     QList<RVSelection> findAll(const RVSearchText &text, int maxHits = -1) const;
 
     // The hit's start item text from its beginning to the hit, at most the last
@@ -63,12 +76,11 @@ public:
     static QString selectedText(const RVDocument &doc, const RVSelection &hit);
 
 private:
-    // Index of the next hit in text at or after from; -1 when none. folded:
-    // the text folded (RVSearchText::Folded), searched instead where case is ignored.
-    qsizetype indexIn(const QString &text, qsizetype from, const QString *folded = nullptr) const;
+    // Index of the next hit in text at or after from; -1 when none.
+    qsizetype indexIn(const QString &text, qsizetype from) const;
 
     QString m_text;
     RVSearchOptions m_options;
-    QStringMatcher m_matcher;
-    QStringMatcher m_foldedMatcher; // the folded text, case-sensitive, where case is ignored
+    QStringMatcher m_matcher;      // with case
+    RVFoldedMatcher m_anyCase;     // without
 };

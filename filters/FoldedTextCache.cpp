@@ -127,6 +127,67 @@ struct BlockPlace {
     quint32 Checksum;
 };
 
+// The blocks of a file of size bytes; false when one does not fit.
+bool walkBlocks(int fd, qint64 size, std::vector<BlockPlace> &blocks)
+{
+    for (qint64 at = HeaderBytes; at < size;) {
+        char h[BlockHeaderBytes];
+        if (at + BlockHeaderBytes > size || !readAt(fd, h, BlockHeaderBytes, at) || get<quint32>(h) != BlockMagic)
+            return false;
+        const BlockPlace place{at + BlockHeaderBytes, get<quint32>(h + 4), get<quint32>(h + 8), get<quint32>(h + 12)};
+        if (place.Offset + place.Bytes > size)
+            return false;
+        blocks.push_back(place);
+        at = place.Offset + place.Bytes;
+    }
+    return true;
+}
+
+// A block's payload, checked against its checksum.
+bool readBlock(int fd, const BlockPlace &block, QByteArray &buffer)
+{
+    buffer.resize(block.Bytes);
+    return readAt(fd, buffer.data(), block.Bytes, block.Offset) &&
+           checksum(buffer.constData(), block.Bytes) == block.Checksum;
+}
+
+// Calls f(key, text) for each of the payload's records; false when they do not fit it.
+template <typename F> bool forEachRecord(const QByteArray &payload, quint32 records, F f)
+{
+    const char *p = payload.constData();
+    const char *const end = p + payload.size();
+    for (quint32 r = 0; r < records; ++r) {
+        if (end - p < RecordHeaderBytes)
+            return false;
+        const auto length = get<quint32>(p + 20);
+        if (quint64(end - p - RecordHeaderBytes) < length)
+            return false;
+        f(TTextKey{get<qint32>(p), get<qint64>(p + 4), get<qint64>(p + 12)}, QByteArrayView(p + RecordHeaderBytes, length));
+        p += RecordHeaderBytes + length;
+    }
+    return p == end;
+}
+
+void appendRecord(QByteArray &block, const TTextKey &key, QByteArrayView text)
+{
+    put<qint32>(block, key.Id);
+    put<qint64>(block, key.Version);
+    put<qint64>(block, key.Stamp);
+    put<quint32>(block, quint32(text.size()));
+    block.append(text.data(), text.size());
+}
+
+bool writeBlock(int fd, const QByteArray &payload, quint32 records)
+{
+    QByteArray out;
+    put<quint32>(out, BlockMagic);
+    put<quint32>(out, quint32(payload.size()));
+    put<quint32>(out, records);
+    put<quint32>(out, checksum(payload.constData(), payload.size()));
+    out += payload;
+    return writeAll(fd, out.constData(), out.size());
+}
+
 } // namespace
 
 TFoldedTextCache::TFoldedTextCache(QString path, QByteArray identity, qint64 nextTransaction)
@@ -204,8 +265,8 @@ bool TFoldedTextCache::headerMatches(int fd) const
 
 void TFoldedTextCache::remove() const { ::unlink(QFile::encodeName(m_path).constData()); }
 
-TFoldedTextCache::Verdicts TFoldedTextCache::Scan(const TPlainTextMatch &match, int threads,
-                                                  const std::atomic<bool> &stop) const
+TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, int threads,
+                                                 const std::atomic<bool> &stop) const
 {
     const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -213,23 +274,17 @@ TFoldedTextCache::Verdicts TFoldedTextCache::Scan(const TPlainTextMatch &match, 
             remove(); // a link, say: never read through it
         return {};
     }
-    std::vector<BlockPlace> blocks;
+    Scanned result;
     bool usable = false;
-    Verdicts verdicts;
     {
         const FileLock shared(fd.get(), LOCK_SH); // no block is appended meanwhile
         struct stat st {};
-        usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get());
-        const qint64 size = st.st_size;
-        for (qint64 at = HeaderBytes; usable && at < size;) {
-            char h[BlockHeaderBytes];
-            usable = at + BlockHeaderBytes <= size && readAt(fd.get(), h, BlockHeaderBytes, at) &&
-                     get<quint32>(h) == BlockMagic;
-            const BlockPlace place{at + BlockHeaderBytes, get<quint32>(h + 4), get<quint32>(h + 8), get<quint32>(h + 12)};
-            usable = usable && place.Offset + place.Bytes <= size;
-            blocks.push_back(place);
-            at = place.Offset + place.Bytes;
-        }
+        std::vector<BlockPlace> blocks;
+        usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get()) &&
+                 walkBlocks(fd.get(), st.st_size, blocks);
+        result.Bytes = st.st_size;
+        result.Inode = st.st_ino;
+        result.Device = st.st_dev;
         if (usable && !blocks.empty()) {
             // Each block's verdicts in file order; a later copy of a text counts.
             std::vector<std::vector<std::pair<int, Verdict>>> found(blocks.size());
@@ -238,33 +293,13 @@ TFoldedTextCache::Verdicts TFoldedTextCache::Scan(const TPlainTextMatch &match, 
             auto work = [&] {
                 QByteArray buffer;
                 for (size_t i; !bad && !stop && (i = next++) < blocks.size();) {
-                    const BlockPlace &b = blocks[i];
-                    buffer.resize(b.Bytes);
-                    if (!readAt(fd.get(), buffer.data(), b.Bytes, b.Offset) ||
-                        checksum(buffer.constData(), b.Bytes) != b.Checksum) {
-                        bad = true;
-                        return;
-                    }
                     std::vector<std::pair<int, Verdict>> &out = found[i];
-                    out.reserve(b.Records);
-                    const char *p = buffer.constData();
-                    const char *const end = p + b.Bytes;
-                    for (quint32 r = 0; r < b.Records; ++r) {
-                        if (end - p < RecordHeaderBytes) {
-                            bad = true;
-                            return;
-                        }
-                        const auto length = get<quint32>(p + 20);
-                        if (quint64(end - p - RecordHeaderBytes) < length) {
-                            bad = true;
-                            return;
-                        }
-                        const QByteArrayView text(p + RecordHeaderBytes, length);
-                        out.emplace_back(get<qint32>(p), Verdict{get<qint64>(p + 4), get<qint64>(p + 12),
-                                                                 match.MatchesFolded(text)});
-                        p += RecordHeaderBytes + length;
-                    }
-                    if (p != end)
+                    out.reserve(blocks[i].Records);
+                    if (!readBlock(fd.get(), blocks[i], buffer) ||
+                        !forEachRecord(buffer, blocks[i].Records, [&](const TTextKey &key, QByteArrayView text) {
+                            out.emplace_back(key.Id, Verdict{key.Version, key.Stamp, match.MatchesFolded(text),
+                                                             quint32(i), quint32(out.size())});
+                        }))
                         bad = true;
                 }
             };
@@ -277,13 +312,16 @@ TFoldedTextCache::Verdicts TFoldedTextCache::Scan(const TPlainTextMatch &match, 
                 t.join();
             usable = !bad;
             if (usable && !stop) {
-                size_t records = 0;
                 for (const auto &f : found)
-                    records += f.size();
-                verdicts.reserve(records);
+                    result.Records += qint64(f.size());
+                result.Latest.reserve(size_t(result.Records));
+                // Transactions are numbered upwards: the highest version is the
+                // newest, wherever a slower writer put an older copy.
                 for (const auto &f : found)
                     for (const auto &[id, verdict] : f)
-                        verdicts.insert_or_assign(id, verdict);
+                        if (const auto [at, added] = result.Latest.try_emplace(id, verdict);
+                            !added && at->second.Version <= verdict.Version)
+                            at->second = verdict;
             }
         }
     }
@@ -293,7 +331,64 @@ TFoldedTextCache::Verdicts TFoldedTextCache::Scan(const TPlainTextMatch &match, 
     }
     if (stop)
         return {};
-    return verdicts;
+    return result;
+}
+
+bool TFoldedTextCache::Scanned::WorthCompacting() const
+{
+    const auto live = qint64(Latest.size());
+    return Records - live > std::max<qint64>(1000, live / 4);
+}
+
+bool TFoldedTextCache::Compact(const Scanned &scanned) const
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    const FileLock exclusive(fd.get(), LOCK_EX);
+    struct stat st {};
+    std::vector<BlockPlace> blocks;
+    // The file scanned, perhaps with blocks added since: those are kept whole.
+    if (!ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || quint64(st.st_ino) != scanned.Inode ||
+        quint64(st.st_dev) != scanned.Device || st.st_size < scanned.Bytes || !headerMatches(fd.get()) ||
+        !walkBlocks(fd.get(), st.st_size, blocks))
+        return false;
+    const QByteArray temporary = path + ".compact";
+    ::unlink(temporary.constData());
+    const Fd out(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return false;
+    bool ok = writeAll(out.get(), header().constData(), HeaderBytes);
+    QByteArray buffer, kept;
+    quint32 keptRecords = 0;
+    auto writeKept = [&] {
+        ok = ok && (keptRecords == 0 || writeBlock(out.get(), kept, keptRecords));
+        kept.clear();
+        keptRecords = 0;
+    };
+    for (size_t i = 0; ok && i < blocks.size(); ++i) {
+        ok = readBlock(fd.get(), blocks[i], buffer);
+        const bool scannedBlock = blocks[i].Offset < scanned.Bytes;
+        quint32 record = 0;
+        ok = ok && forEachRecord(buffer, blocks[i].Records, [&](const TTextKey &key, QByteArrayView text) {
+                 const auto latest = scanned.Latest.find(key.Id);
+                 if (!scannedBlock || (latest != scanned.Latest.end() && latest->second.Block == i &&
+                                       latest->second.Record == record)) {
+                     appendRecord(kept, key, text);
+                     ++keptRecords;
+                 }
+                 ++record;
+             });
+        if (kept.size() >= BlockBytes)
+            writeKept();
+    }
+    writeKept();
+    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
 }
 
 void TFoldedTextCache::Add(const TTextKey &key, QByteArrayView folded)
@@ -305,11 +400,7 @@ void TFoldedTextCache::Add(const TTextKey &key, QByteArrayView folded)
         const std::lock_guard lock(m_mutex);
         if (m_broken)
             return;
-        put<qint32>(m_block, key.Id);
-        put<qint64>(m_block, key.Version);
-        put<qint64>(m_block, key.Stamp);
-        put<quint32>(m_block, quint32(folded.size()));
-        m_block.append(folded.data(), folded.size());
+        appendRecord(m_block, key, folded);
         ++m_blockRecords;
         if (m_block.size() < BlockBytes)
             return;
@@ -344,12 +435,9 @@ bool TFoldedTextCache::appendBlock(const QByteArray &payload, int records)
         out = header();
     else if (!headerMatches(fd.get()))
         return false; // another database's, or made again meanwhile: left to the next scan
-    put<quint32>(out, BlockMagic);
-    put<quint32>(out, quint32(payload.size()));
-    put<quint32>(out, quint32(records));
-    put<quint32>(out, checksum(payload.constData(), payload.size()));
-    out += payload;
-    if (writeAll(fd.get(), out.constData(), out.size()))
+    if (!out.isEmpty() && !writeAll(fd.get(), out.constData(), out.size()))
+        return false;
+    if (writeBlock(fd.get(), payload, quint32(records)))
         return true;
     // A short write (a full disk) would leave half a block: cut it off again.
     if (::ftruncate(fd.get(), st.st_size) != 0)
@@ -361,14 +449,14 @@ TFoldedTextScan::TFoldedTextScan(std::shared_ptr<const TFoldedTextCache> cache,
                                  std::shared_ptr<const TPlainTextMatch> match, int threads)
 {
     m_thread = std::thread([this, cache = std::move(cache), match = std::move(match), threads] {
-        TFoldedTextCache::Verdicts verdicts;
+        TFoldedTextCache::Scanned scanned;
         try {
-            verdicts = cache->Scan(*match, threads, m_stop);
+            scanned = cache->Scan(*match, threads, m_stop);
         } catch (...) { // out of memory, say: every text is read from the database then
-            verdicts.clear();
+            scanned = {};
         }
         const std::lock_guard lock(m_mutex);
-        m_verdicts = std::move(verdicts);
+        m_scanned = std::move(scanned);
         m_done = true;
         m_doneSignal.notify_all();
     });
@@ -380,7 +468,7 @@ TFoldedTextScan::~TFoldedTextScan()
     m_thread.join();
 }
 
-const TFoldedTextCache::Verdicts *TFoldedTextScan::Wait(const std::function<bool()> &stopAsked)
+const TFoldedTextCache::Scanned *TFoldedTextScan::Wait(const std::function<bool()> &stopAsked)
 {
     std::unique_lock lock(m_mutex);
     while (!m_done) {
@@ -388,5 +476,5 @@ const TFoldedTextCache::Verdicts *TFoldedTextScan::Wait(const std::function<bool
             return nullptr;
         m_doneSignal.wait_for(lock, std::chrono::milliseconds(5));
     }
-    return &m_verdicts;
+    return &m_scanned;
 }

@@ -28,8 +28,9 @@ struct TTextKey {
 // The plain texts of one database's documents, upper-cased as
 // TPlainTextMatch::Fold does, in a file of the workstation user's own that
 // the word filter scans at file speed instead of reading every text from the
-// engine. The file grows by appended blocks, each with its own checksum; the
-// last copy of a document in the file is the one that counts. A file that is
+// engine. The file grows by appended blocks, each with its own checksum; of
+// several copies of a document's text the one of the highest version counts
+// (the last of those). A file that is
 // not the user's own (or readable by others), names another database (or the
 // same database gone back to an earlier state, or made again), or fails a
 // checksum is removed and built again: it never gives a verdict.
@@ -39,8 +40,20 @@ public:
         qint64 Version = 0;
         qint64 Stamp = 0;
         bool Matches = false;
+        quint32 Block = 0; // where the copy is: block and record in it
+        quint32 Record = 0;
     };
     using Verdicts = std::unordered_map<int, Verdict>;
+    // What a scan found: the newest copy of each document's text.
+    struct Scanned {
+        Verdicts Latest;
+        qint64 Records = 0; // copies in the file, the older ones too
+        qint64 Bytes = 0;   // the file's size
+        quint64 Inode = 0;
+        quint64 Device = 0;
+        // Whether older copies take so much room that the file should be written again.
+        bool WorthCompacting() const;
+    };
 
     // Texts written together; a longer text makes a block of its own.
     static constexpr qsizetype BlockBytes = 4 << 20;
@@ -64,10 +77,15 @@ public:
 
     QString Path() const { return m_path; }
 
-    // The verdict of match, which must not be case-sensitive, for the last
+    // The verdict of match, which must not be case-sensitive, for the newest
     // copy of every text in the file, tested on threads; empty when there is
     // no usable file (one that is not is removed) or stop was set.
-    Verdicts Scan(const TPlainTextMatch &match, int threads, const std::atomic<bool> &stop) const;
+    Scanned Scan(const TPlainTextMatch &match, int threads, const std::atomic<bool> &stop) const;
+    // Writes the file again with only the newest copy of each text as scanned
+    // (blocks added since are kept whole), then puts it in place at once.
+    // False when the file changed otherwise meanwhile or a write failed (the
+    // file stays as it was).
+    bool Compact(const Scanned &scanned) const;
     // Adds a document's upper-cased text; safe from several threads at once.
     // Written block by block; a failing write loses the block, never a verdict.
     void Add(const TTextKey &key, QByteArrayView folded);
@@ -103,13 +121,13 @@ public:
 
     // The verdicts once the scan is done; nullptr when stopAsked (looked at
     // every few milliseconds) said so first.
-    const TFoldedTextCache::Verdicts *Wait(const std::function<bool()> &stopAsked);
+    const TFoldedTextCache::Scanned *Wait(const std::function<bool()> &stopAsked);
 
 private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_doneSignal;
     bool m_done = false;
-    TFoldedTextCache::Verdicts m_verdicts;
+    TFoldedTextCache::Scanned m_scanned;
     std::thread m_thread;
 };

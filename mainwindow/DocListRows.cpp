@@ -47,6 +47,7 @@ TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList
     // committed: their versions name no text for good.
     if (textTest.Cache && !connection.InTransaction() && !textTest.Match->CaseSensitive()) {
         const int threads = TDocListTextFilter::DefaultThreads();
+        m_cache = textTest.Cache;
         m_scan = std::make_unique<TFoldedTextScan>(textTest.Cache, textTest.Match, threads);
         m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match), threads, textTest.Cache);
     } else if (textTest.Match) {
@@ -76,13 +77,13 @@ QList<TDocListRow> TDocListCursor::Read(qsizetype count, const std::function<boo
 QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::function<bool()> &stopAsked)
 {
     QList<TDocListRow> rows;
-    if (m_scan && !m_verdicts && !(m_verdicts = m_scan->Wait(stopAsked)))
+    if (m_scan && !m_scanned && !(m_scanned = m_scan->Wait(stopAsked)))
         return rows;
     while (rows.size() < count) {
         // Reading goes on while the threads test what was read before.
         while (!m_query.eof() && m_textFilter->Room()) {
             for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
-                if (!m_verdicts) {
+                if (!m_scanned) {
                     m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
                     continue;
                 }
@@ -91,8 +92,8 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
                                    m_query.isNull(DocListQuery::StampColumn())
                                        ? std::numeric_limits<qint64>::min()
                                        : m_query.asInt64(DocListQuery::StampColumn())};
-                const auto cached = m_verdicts->find(key.Id);
-                if (cached == m_verdicts->end() || cached->second.Version != key.Version ||
+                const auto cached = m_scanned->Latest.find(key.Id);
+                if (cached == m_scanned->Latest.end() || cached->second.Version != key.Version ||
                     cached->second.Stamp != key.Stamp)
                     m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn), key);
                 else if (cached->second.Matches)
@@ -106,8 +107,12 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
                 return rows;
         }
         if (m_textFilter->Pending() == 0) {
-            if (m_query.eof())
-                m_textFilter->FlushCache(); // the next fill finds every text read
+            if (m_query.eof() && m_cache) {
+                m_cache->Flush(); // the next fill finds every text read
+                if (m_scanned && m_scanned->WorthCompacting())
+                    m_cache->Compact(*m_scanned);
+                m_cache.reset();
+            }
             break;
         }
         rows += m_textFilter->TakeOldest();

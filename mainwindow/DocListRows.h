@@ -85,7 +85,8 @@ private:
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
     std::unique_ptr<TFoldedTextScan> m_scan;          // the cache's verdicts, found while the statement opens
-    const TFoldedTextCache::Verdicts *m_verdicts = nullptr; // the scan's, once it is done
+    const TFoldedTextCache::Scanned *m_scanned = nullptr; // the scan's, once it is done
+    std::shared_ptr<TFoldedTextCache> m_cache;
 };
 
 // The statements of the two document lists, built from the registry's

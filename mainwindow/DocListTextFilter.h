@@ -50,12 +50,6 @@ public:
     bool Room() const { return Pending() < m_maxPending; }
     // The matching rows of the oldest batch, waiting for its test.
     QList<TDocListRow> TakeOldest();
-    // Writes the texts added to the cache so far.
-    void FlushCache()
-    {
-        if (m_cache)
-            m_cache->Flush();
-    }
 
 private:
     struct Batch {

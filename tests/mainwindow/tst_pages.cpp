@@ -3,6 +3,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVLanguage.h"
@@ -24,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     {
         RVDialogSeam::setDialogRunner({});
         RVDialogSeam::setFileChooser({});
+        RVBackgroundWork::setDialogShown({});
         Dialogs::setAnswerer({});
     }
 
@@ -273,6 +276,57 @@ private Q_SLOTS:
         QVERIFY2(longestPause < 200, qPrintable(QString::number(longestPause)));
         // The thread ends by itself once its layout is done.
         QTRY_COMPARE_WITH_TIMEOUT(RVPageRenderer::threadsRunning(), 0, 60000);
+    }
+
+    // A long export or print runs off the window's thread: progress shows, the
+    // window answers meanwhile, and Cancel stops it with no file and no error box.
+    void longOutput_showsProgress_andCancelStopsIt_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("export to PDF") << false;
+        QTest::newRow("quick print to a PDF file") << true;
+    }
+    void longOutput_showsProgress_andCancelStopsIt()
+    {
+        QFETCH(bool, print);
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        RVDocument &doc = f.form->SRichViewEdit->documentForChange();
+        doc.clear();
+        doc.addText(QStringLiteral("odstavec zákona stanoví povinnost správce vést evidenci dokumentů ").repeated(16000), 0, 0);
+        f.form->SRichViewEdit->format();
+        const QString target = dir.filePath(QStringLiteral("out.pdf"));
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return target; });
+        srvActionsResource->QuickPrinterFactory = [&] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+            return printer;
+        };
+        int progressShown = 0;
+        qint64 longestPause = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(5);
+        connect(&tick, &QTimer::timeout, [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+        RVBackgroundWork::setDialogShown([&](QWidget *dialog) {
+            ++progressShown;
+            auto *progress = qobject_cast<QProgressDialog *>(dialog);
+            QVERIFY(progress && progress->isVisible());
+            sinceTick.start();
+            tick.start();
+            QTimer::singleShot(50, progress, [progress] { progress->findChild<QPushButton *>()->click(); });
+        });
+        TestEnv::shownMessages().clear();
+        const bool done = print ? srvActionsResource->executeQuickPrint() : srvActionsResource->executeExport();
+        tick.stop();
+        srvActionsResource->QuickPrinterFactory = {};
+        QVERIFY(!done);
+        QCOMPARE(progressShown, 1);
+        QVERIFY2(longestPause < 200, qPrintable(QString::number(longestPause)));
+        QVERIFY2(TestEnv::shownMessages().isEmpty(), qPrintable(TestEnv::shownMessages().join('\n')));
+        if (!print)
+            QVERIFY(!QFile::exists(target));
     }
 
     void saveAs_offersTheDefaults_thenOpenReadsItBack()

@@ -1,10 +1,9 @@
 #include "platform/richview/RVPageRenderer.h"
 
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVPagedText.h"
 
-#include <QCoreApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -93,15 +92,8 @@ RVPageRenderer::RVPageRenderer(const RVDocument &doc, const QList<QImage> &bulle
         }
     });
     thread->setObjectName(QStringLiteral("RVPageRenderer"));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // At the program's exit the thread is let end first: a text still being
-    // laid out there must not meet the application's teardown.
-    QPointer<QThread> guard(thread);
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [guard] {
-            if (guard)
-                guard->wait();
-        });
+    // A text still being laid out there must not meet the application's teardown.
+    RVBackgroundWork::endOnItsOwn(thread);
     thread->start(QThread::LowPriority);
 }
 

@@ -134,20 +134,27 @@ private:
         return t.nsecsElapsed() / 1000;
     }
 
+    // The list of every document with its first rows read, as a fill leaves it.
+    std::unique_ptr<TDocListModel> freshList()
+    {
+        auto list = std::make_unique<TDocListModel>();
+        list->SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
+        list->Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
+        return list;
+    }
+
     // Ctrl+End on a fresh list: the list counted, then its last page read at its places.
     qint64 listEnd()
     {
         QElapsedTimer t;
         t.start();
-        TDocListModel list;
-        list.SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
-        list.Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
+        const std::unique_ptr<TDocListModel> list = freshList();
         auto count = std::make_shared<TDocListCount>();
-        list.ExpectRows(count);
+        list->ExpectRows(count);
         count->Rows = DocListRows::Count(m_data.ZConnection1, DocListQuery::SharedCount(m_all, QString()));
-        list.CountArrived(count.get());
-        list.FetchEnd();
-        if (!list.Known(list.rowCount() - 1))
+        list->CountArrived(count.get());
+        list->FetchEnd();
+        if (!list->Known(list->rowCount() - 1))
             throw std::runtime_error("the last row was not read");
         return t.nsecsElapsed() / 1000;
     }
@@ -157,11 +164,9 @@ private:
     {
         QElapsedTimer t;
         t.start();
-        TDocListModel list;
-        list.SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
-        list.Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
-        list.FetchAll();
-        list.Sort(0, true);
+        const std::unique_ptr<TDocListModel> list = freshList();
+        list->FetchAll();
+        list->Sort(0, true);
         return t.nsecsElapsed() / 1000;
     }
 

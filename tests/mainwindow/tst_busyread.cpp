@@ -91,6 +91,16 @@ QStringList shownRows(const TDocListView *list, int first, int end)
 
 QStringList shownRows(const TDocListView *list) { return shownRows(list, 0, ListsFixture::rowCount(list)); }
 
+// The window shown with the shared list of all documents.
+void showAllDocuments(ListsFixture &f)
+{
+    f.form->resize(900, 700);
+    f.form->show();
+    f.form->PageControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    ListsFixture::applyFilter(*DocFilter, 4);
+}
+
 } // namespace
 
 class TstBusyRead : public QObject {
@@ -387,18 +397,10 @@ private Q_SLOTS:
     void placeholdersSpanTheListAndTheirRowsComeAfterThePaint()
     {
         ListsFixture f(TestEnv::Corpus::Empty);
-        addDocuments(f.data->ZConnection1);
-        execSql(f.data->ZConnection1, "execute block as declare i int = 601; begin "
-                                      "while (i <= 3000) do begin "
-                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
-                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
-        f.form->resize(900, 700);
-        f.form->show();
-        f.form->PageControl1->setCurrentIndex(1);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        addDocuments(f.data->ZConnection1, 3000);
+        showAllDocuments(f);
         TDocListView *list = f.form->DocListView;
         TDocListModel &rows = list->Rows();
-        ListsFixture::applyFilter(*DocFilter, 4);
         QVERIFY(rows.RowsRead() < 3000);
         QTRY_COMPARE(rows.rowCount(), 3000);
         QCoreApplication::processEvents(); // the rows at the top are shown
@@ -483,13 +485,9 @@ private Q_SLOTS:
         ListsFixture f(TestEnv::Corpus::Empty);
         addDocuments(f.data->ZConnection1, 3000);
         addLookAlikes(f.data->ZConnection1); // the last rows
-        f.form->resize(900, 700);
-        f.form->show();
-        f.form->PageControl1->setCurrentIndex(1);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        showAllDocuments(f);
         TDocListView *list = f.form->DocListView;
         TDocListModel &rows = list->Rows();
-        ListsFixture::applyFilter(*DocFilter, 4);
         const QList<TDocListRow> whole = DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, RightsLevel)->ReadAll();
         const int n = int(whole.size());
         QCOMPARE(n, 3010);
@@ -554,7 +552,11 @@ private Q_SLOTS:
         // Pressed before the count has come: at the end once it has.
         list->SetCurrentRow(0); // a refill reads up to the row kept current
         ListsFixture::applyFilter(*DocFilter, 4);
-        QVERIFY(rows.CountComing());
+        QVERIFY2(rows.CountComing(), qPrintable(QString("read %1 of %2, all read %3, status %4")
+                                                    .arg(rows.RowsRead())
+                                                    .arg(rows.rowCount())
+                                                    .arg(rows.FetchedAll())
+                                                    .arg(f.form->stat1->currentMessage())));
         QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
         QTRY_COMPARE(list->SelectedRow(), n - 1);
         QVERIFY(rows.RowsRead() < n - page);

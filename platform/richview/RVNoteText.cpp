@@ -49,12 +49,21 @@ bool RVNoteText::layOutPlain(const RVStyle &style, const QByteArray &items, doub
         return false;
     QString text;
     QList<QTextLayout::FormatRange> formats;
+    bool oneStyle = true;
     for (const RVItem &it : std::as_const(list)) {
         formats.append({int(text.size()), int(it.text.size()), RVTextBridge::textFormat(style, it.textStyle)});
         text += it.text;
+        oneStyle = oneStyle && it.textStyle == list.first().textStyle;
     }
-    m_plain = std::make_unique<QTextLayout>(text, formats.first().format.font());
-    m_plain->setFormats(formats);
+    const QTextCharFormat &first = formats.first().format;
+    m_plain = std::make_unique<QTextLayout>(text, first.font());
+    // Formats cost every layout a collection of its own: a note in one style
+    // (most are) needs only the font and the pen.
+    if (oneStyle && first.verticalAlignment() == QTextCharFormat::AlignNormal && first.background().style() == Qt::NoBrush
+        && first.baselineOffset() == 0)
+        m_color = first.foreground().color();
+    else
+        m_plain->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(style.paraStyle(list.first().paraNo).alignment);
@@ -120,7 +129,7 @@ void RVNoteText::draw(QPainter &painter, const QPointF &at, double from, double 
     painter.translate(at.x(), at.y() - from);
     if (m_plain) {
         painter.setClipRect(slice, Qt::IntersectClip);
-        RVPageFlow::paintLines(painter, m_plain.get(), QPointF(0, 0), slice, Qt::black);
+        RVPageFlow::paintLines(painter, m_plain.get(), QPointF(0, 0), slice, m_color);
     } else if (m_document) {
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, Qt::black);

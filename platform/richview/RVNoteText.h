@@ -3,6 +3,7 @@
 #include "platform/richview/RVTextBridge.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -46,6 +47,7 @@ private:
                         RVTextBridge::PictureStore &pictures, const QList<QImage> &bulletImages);
 
     std::unique_ptr<QTextLayout> m_plain;
+    QColor m_color = Qt::black; // of a plain layout in one style
     std::shared_ptr<QTextDocument> m_document;
     double m_width = 0;
     double m_height = 0;

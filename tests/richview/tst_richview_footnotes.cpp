@@ -314,10 +314,13 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
     QTest::addColumn<bool>("endnote");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("undone");
-    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
+    QTest::addColumn<int>("words");
+    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false << 30;
+    QTest::newRow("footnotes of two pages each added") << false << 2 << false << 1500;
+    QTest::newRow("footnotes of two pages each added, then undone") << false << 2 << true << 1500;
     // At least twelve: the marks renumbered from 9 to 10 and on grow a digit.
-    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false;
-    QTest::newRow("endnotes added, then undone") << true << 12 << true;
+    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false << 2;
+    QTest::newRow("endnotes added, then undone") << true << 12 << true << 2;
 }
 
 // A view brought up to date note by note (the pages from the edited one on,
@@ -327,6 +330,7 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
     QFETCH(bool, endnote);
     QFETCH(int, count);
     QFETCH(bool, undone);
+    QFETCH(int, words);
     Shape shape;
     shape.paragraphs = 120;
     SRichViewEdit view;
@@ -347,11 +351,19 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
     const bool untilNewPage = endnote && !undone;
     for (int i = 0; i < count || (untilNewPage && i < 200 && view.pageCount() == pagesBefore); ++i) {
         view.textCursor().setPosition(at.block().position() + 12);
-        RVEditCommands::insertNote(view, endnote, noteText(100 + i, endnote ? 2 : 30));
+        RVEditCommands::insertNote(view, endnote, noteText(100 + i, words));
         view.viewport()->repaint();
         if (untilNewPage && i + 1 >= count)
             waitForLayout(view);
     }
+    // A word typed pages further on: the pages between stay as found.
+    for (int page = 1; page <= view.pageCount(); ++page)
+        viewPage(view, page);
+    const QTextCursor later = text->find(QStringLiteral("Paragraph 100 of"));
+    QVERIFY(!later.isNull());
+    view.textCursor().setPosition(later.block().position() + 10);
+    view.insertText(QStringLiteral("typed "));
+    view.viewport()->repaint();
     while (undone && view.canUndo())
         view.undo();
     waitForLayout(view);
@@ -580,31 +592,36 @@ void TestRichViewFootnotes::noteFormatting_isDrawnAsStored_data()
     // The styled run's text style, and what shows that it was drawn so: a colour
     // on the page, a font of the PDF, a taller foot.
     QTest::addColumn<RVTextStyle>("style");
+    QTest::addColumn<bool>("whole"); // the whole note in the style, not one run of it
     QTest::addColumn<bool>("secondParagraph");
     QTest::addColumn<bool>("picture");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("font");
     QTest::addColumn<bool>("taller");
+    QTest::addColumn<bool>("inkier"); // more dark pixels than the plain note
     const RVTextStyle normal = RVStyle::standard().textStyle(0);
     RVTextStyle s = normal;
     s.bold = true;
-    QTest::newRow("bold") << s << false << false << QColor() << "Bold" << false;
+    QTest::newRow("bold") << s << false << false << false << QColor() << "Bold" << false << true;
     s = normal;
     s.italic = true;
-    QTest::newRow("italic") << s << false << false << QColor() << "Italic" << false;
+    QTest::newRow("italic") << s << false << false << false << QColor() << "Italic" << false << false;
     s = normal;
     s.underline = true;
-    QTest::newRow("underlined") << s << false << false << QColor() << QString() << false;
+    QTest::newRow("underlined") << s << false << false << false << QColor() << QString() << false << true;
     s = normal;
     s.sizePt = 24;
-    QTest::newRow("a larger size") << s << false << false << QColor() << QString() << true;
+    QTest::newRow("a larger size") << s << false << false << false << QColor() << QString() << true << false;
     s = normal;
     s.color = QColor(255, 0, 255);
-    QTest::newRow("a colour") << s << false << false << QColor(255, 0, 255) << QString() << false;
-    QTest::newRow("a hyperlink") << RVStyle::standard().textStyle(RVStyle::tsJumpArial) << false << false
-                                 << QColor(0, 128, 0) << QString() << false;
-    QTest::newRow("two paragraphs") << normal << true << false << QColor() << QString() << true;
-    QTest::newRow("a picture") << normal << false << true << QColor(kBlue) << QString() << true;
+    QTest::newRow("a colour") << s << false << false << false << QColor(255, 0, 255) << QString() << false << false;
+    QTest::newRow("a hyperlink") << RVStyle::standard().textStyle(RVStyle::tsJumpArial) << false << false << false
+                                 << QColor(0, 128, 0) << QString() << false << false;
+    QTest::newRow("a whole note in a hyperlink's style")
+        << RVStyle::standard().textStyle(RVStyle::tsJumpArial) << true << false << false << QColor(0, 128, 0) << QString()
+        << false << false;
+    QTest::newRow("two paragraphs") << normal << false << true << false << QColor() << QString() << true << false;
+    QTest::newRow("a picture") << normal << false << false << true << QColor(kBlue) << QString() << true << false;
 }
 
 // A note keeps its own formatting at the page's foot: the styled run shows as
@@ -612,17 +629,19 @@ void TestRichViewFootnotes::noteFormatting_isDrawnAsStored_data()
 void TestRichViewFootnotes::noteFormatting_isDrawnAsStored()
 {
     QFETCH(RVTextStyle, style);
+    QFETCH(bool, whole);
     QFETCH(bool, secondParagraph);
     QFETCH(bool, picture);
     QFETCH(QColor, colour);
     QFETCH(QString, font);
     QFETCH(bool, taller);
+    QFETCH(bool, inkier);
     auto withNote = [&](bool styled) {
         RVDocument doc = body(Shape{20, {}, 0, 0, 0, 0});
         doc.style().textStyles().append(style);
         const int styleNo = int(doc.style().textStyles().size()) - 1;
         RVDocument note(doc.style());
-        note.addText(QStringLiteral("Plain words then "), 0, 0);
+        note.addText(QStringLiteral("Plain words then "), styled && whole ? styleNo : 0, 0);
         note.addText(QStringLiteral("styled words"), styled ? styleNo : 0, secondParagraph && styled ? 0 : -1);
         if (picture && styled) {
             QImage image(60, 40, QImage::Format_RGB32);
@@ -654,6 +673,11 @@ void TestRichViewFootnotes::noteFormatting_isDrawnAsStored()
     QVERIFY(styledPage.copy(foot) != plainPage.copy(foot));
     if (colour.isValid())
         QVERIFY2(pixelsOf(styledPage.copy(foot), colour.rgb(), true) > 20, qPrintable(colour.name()));
+    if (inkier) {
+        const qint64 plainDark = pixelsOf(plainPage.copy(foot), qRgb(0, 0, 0), true);
+        const qint64 styledDark = pixelsOf(styledPage.copy(foot), qRgb(0, 0, 0), true);
+        QVERIFY2(styledDark > plainDark + 20, qPrintable(QStringLiteral("%1 dark pixels, plain %2").arg(styledDark).arg(plainDark)));
+    }
     if (taller)
         QVERIFY2(styledInk.blackTop < plainInk.blackTop,
                  qPrintable(QStringLiteral("foot from row %1, plain from %2").arg(styledInk.blackTop).arg(plainInk.blackTop)));

@@ -121,6 +121,14 @@ void waitForLayout(SRichViewEdit &view)
     view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
 }
 
+// A view of the body, laid out whole.
+void loadWhole(SRichViewEdit &view, const QByteArray &body)
+{
+    view.resize(900, 700);
+    view.loadBody(body);
+    waitForLayout(view);
+}
+
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
@@ -246,9 +254,7 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
 
     // The view (and its thumbnails) shows the pages that print.
     SRichViewEdit view;
-    view.resize(900, 700);
-    view.loadBody(doc.saveBody());
-    waitForLayout(view);
+    loadWhole(view, doc.saveBody());
     QCOMPARE(view.pageCount(), pages);
 
     const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
@@ -522,9 +528,7 @@ void TestRichViewFootnotes::longNotes_goOnOverTheNextPages()
     const RVPagedText paged(marked);
     const int pages = paged.pageCount();
     SRichViewEdit view;
-    view.resize(900, 700);
-    view.loadBody(marked.saveBody());
-    waitForLayout(view);
+    loadWhole(view, marked.saveBody());
     QCOMPARE(view.pageCount(), pages);
     const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
     qint64 blue = 0;
@@ -660,9 +664,7 @@ void TestRichViewFootnotes::noteFormatting_isDrawnAsStored()
     const QImage plainPage = pageImage([&](QPainter &p) { plain.paintPage(p, 1); }, plain.pageSizePx());
     const QImage styledPage = pageImage([&](QPainter &p) { styled.paintPage(p, 1); }, styled.pageSizePx());
     SRichViewEdit view;
-    view.resize(900, 700);
-    view.loadBody(styledDoc.saveBody());
-    waitForLayout(view);
+    loadWhole(view, styledDoc.saveBody());
     QVERIFY(viewPage(view, 1) == styledPage);
     if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
         styledPage.save(QStringLiteral("%1/note-%2.png").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()));

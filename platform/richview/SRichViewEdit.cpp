@@ -128,6 +128,24 @@ void SRichViewEdit::clear()
     rebuildText();
 }
 
+RVDocument SRichViewEdit::takeDocument()
+{
+    leaveArea(false);
+    syncModel();
+    RVDocument shown = m_doc; // items and tables are shared until changed
+    // What was said about loading it stays with it until a new body is loaded.
+    m_doc.clear();
+    rebuildText();
+    return shown;
+}
+
+void SRichViewEdit::restoreDocument(RVDocument doc)
+{
+    leaveArea(false);
+    m_doc = std::move(doc);
+    rebuildText();
+}
+
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
     leaveArea(false);

@@ -2,6 +2,7 @@
 // history stays, and every item keeps its content and size.
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -100,7 +101,7 @@ void TstPageChanges::pageChange_isOneUndoStep_andKeepsEveryItem_data()
     QTest::addColumn<int>("document"); // of kDocuments
     QTest::addColumn<QString>("change"); // landscape, portrait, format N, margins
     QStringList changes = {QStringLiteral("landscape"), QStringLiteral("portrait"), QStringLiteral("margins")};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < RVPageFormats::all().size(); ++i)
         changes << QStringLiteral("format %1").arg(i);
     for (int d = 0; d < int(std::size(kDocuments)); ++d)
         for (const QString &change : changes)

@@ -511,6 +511,7 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
 // Ctrl+End only once the count is there (the time of the count not included).
 void ctrlEndFresh(TForm1 &form, bool counted = false)
 {
+    form.DocListView->SetCurrentRow(0); // a refill keeps the row current: not the end of the list before
     applyAllDocuments();
     QCoreApplication::processEvents();
     TDocListView *list = form.DocListView;

@@ -39,14 +39,17 @@ public:
     using BodySink = std::function<void(int place, int docId, const QString &fileName,
                                         const std::function<QByteArray()> &readBody)>;
     // Rows kept only where the statement's plain-text column matches.
-    // With a cache (a match without case sensitivity, a statement with the
-    // version columns of DocListQuery::SharedListWithTextVersions), a text is
-    // read from the database only where the cache holds no copy of the
-    // row's version, and every text read is added to the cache.
+    // With a cache and what a scan of it found (a match without case
+    // sensitivity, a statement with the version columns of
+    // DocListQuery::SharedListWithTextVersions), a text is read from the
+    // database only where the cache holds no copy of the row's version, and
+    // every text read is added to the cache.
     struct TextTest {
         QString Column;
         std::shared_ptr<const TPlainTextMatch> Match;
         std::shared_ptr<TFoldedTextCache> Cache;
+        std::shared_ptr<const TFoldedTextCache::Scanned> Scanned; // what the cache holds
+        bool MarkComplete; // the statement lists every undeleted document (false when left out)
     };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
@@ -84,9 +87,10 @@ private:
     int m_made = 0; // rows read from the statement
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
-    std::unique_ptr<TFoldedTextScan> m_scan;          // the cache's verdicts, found while the statement opens
-    const TFoldedTextCache::Scanned *m_scanned = nullptr; // the scan's, once it is done
-    std::shared_ptr<TFoldedTextCache> m_cache;
+    std::shared_ptr<TFoldedTextCache> m_cache; // until the statement's end
+    std::shared_ptr<const TFoldedTextCache::Scanned> m_scanned;
+    bool m_markComplete = false;
+    TFoldedTextCache::OlderRows m_older; // of the rows read, for MarkComplete
 };
 
 // The statements of the two document lists, built from the registry's
@@ -113,4 +117,14 @@ public:
                              const QString &titulZa);
     // The name a list shows: Nazev, or FileName when Nazev is empty.
     static QString Caption(const QString &nazev, const QString &fileName);
+
+    // With no more cached texts matching than this, the engine gives only
+    // the rows written since the cache was complete and those documents.
+    static constexpr int NarrowedMatches = 1000;
+
+private:
+    // The condition that narrows the shared list with texts to what the
+    // cache cannot tell and what it says matches; empty for every row.
+    static QString narrowing(const DbConnection &connection, const TFilter &filter,
+                             const TFoldedTextCache::Scanned &scanned);
 };

@@ -284,6 +284,7 @@ void SRichViewEdit::rebuildText()
     m_pictures.clear();
     m_ctx.pictures = &m_pictures;
     m_ctx.bulletImages = m_images;
+    m_pageNotes.setStyle(&m_doc.style(), m_images);
     // The first slice is built before the layout exists, so that creating the
     // layout below starts its lazy run: the first lines at once, the rest on the
     // layout's own timer.

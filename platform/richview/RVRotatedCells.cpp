@@ -40,6 +40,17 @@ void forEachMarkedTable(QTextFrame *frame, const std::function<void(QTextTable *
     }
 }
 
+bool holdsMarkedTable(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(child); t && t->format().boolProperty(TableHasRotation))
+            return true;
+        if (holdsMarkedTable(child))
+            return true;
+    }
+    return false;
+}
+
 // The cell's own paragraphs, those not inside a table of the cell.
 QList<QTextBlock> ownBlocks(const QTextTableCell &cell, bool *holdsFrame = nullptr)
 {
@@ -410,6 +421,9 @@ std::optional<QRectF> caretRect(QTextDocument *doc, int position)
 
 std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy)
 {
+    // A mouse move hit-tests too: without rotated cells, no second hit test.
+    if (!holdsMarkedTable(doc->rootFrame()))
+        return std::nullopt;
     // Qt finds the cell under the point (or the nearest); the turned layout the place in it.
     const std::optional<Turned> t = turnedAt(doc, doc->documentLayout()->hitTest(point, Qt::FuzzyHit));
     if (!t)

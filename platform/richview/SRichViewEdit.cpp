@@ -134,9 +134,7 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
     // A paragraph of megabytes would hold the window while it is laid out.
-    RVCuts cuts;
-    cuts.paragraphsSplit = RVLimits::splitLongParagraphs(m_doc.items());
-    cuts.formatsDropped = limitFontFaces(m_doc.style());
+    const RVCuts cuts = limitStoredBody(m_doc.items(), m_doc.style());
     m_loadLostContent = (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
         || status == RVBodyFormat::LoadStatus::Damaged;
     rebuildText();

@@ -21,6 +21,8 @@ namespace {
 //   (15, 4) spans 3 rows x 2 columns, across where a part of 60 columns would end
 //   (20, 1) yellow, bottom-aligned, only left and top borders, a second paragraph
 //   (33, 0) a 2x2 table
+//   (40, 2) two text items of one style in one paragraph, and a third after
+//           them in a paragraph of its own (cells of big tables share serials)
 RVDocument bigTableDocument(int rows, int cols)
 {
     RVTable table(rows, cols);
@@ -57,6 +59,12 @@ RVDocument bigTableDocument(int rows, int cols)
     innerItem.table = std::make_shared<RVTable>(inner);
     innerItem.name = QStringLiteral("Table");
     table.cell(33, 0).items.append(innerItem);
+    for (const QString &more : {QStringLiteral(" same style"), QStringLiteral("next paragraph")}) {
+        RVItem item;
+        item.text = more;
+        item.newPara = more.startsWith(u'n');
+        table.cell(40, 2).items.append(item);
+    }
 
     RVDocument doc;
     doc.addText(QStringLiteral("Before"), RVStyle::tsNormal, RVStyle::psLeft);

@@ -2,7 +2,8 @@
 //   bench-hostile [scale] [name...]      (scale 1 = full size; QT_QPA_PLATFORM=offscreen)
 //   bench-hostile --shape FILE           (one file, as the line's figures)
 // Per shape: open_ms (reading the file, on a thread of its own as Open does),
-// first_page_ms (from the open to the first page shown), ms (to the whole
+// first_page_ms (from the open to the first page shown; of it format_ms builds
+// the first page, first_paint_ms draws it), ms (to the whole
 // layout), max_event_gap_ms (the longest the window's thread went without
 // serving a 10 ms timer meanwhile), max_scroll_ms (the slowest of 20 scroll
 // steps over the laid-out pages), pdf_ms (PDF export), peak_rss_mb; and, as
@@ -96,8 +97,15 @@ int runShape(const QString &file)
         return 0;
     }
     view.documentForChange() = std::move(doc);
+    QElapsedTimer stage;
+    stage.start();
     view.format();
+    const qint64 formatMs = stage.restart();
+    // The window draws in an event of its own after the build.
+    QCoreApplication::processEvents();
+    stage.restart();
     view.viewport()->grab();
+    const qint64 firstPaintMs = stage.elapsed();
     const qint64 firstPageMs = clock.elapsed();
     while (view.isLoading() || !view.isLayoutComplete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -125,7 +133,8 @@ int runShape(const QString &file)
     }
     const qint64 pdfMs = pdf.elapsed();
     out << "bytes=" << bytes << " pages=" << pages << " open_ms=" << openMs
-        << " first_page_ms=" << firstPageMs << " ms=" << wholeMs << " max_event_gap_ms=" << gap
+        << " first_page_ms=" << firstPageMs << " format_ms=" << formatMs << " first_paint_ms=" << firstPaintMs
+        << " ms=" << wholeMs << " max_event_gap_ms=" << gap
         << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " peak_rss_mb=" << peakRssMb() << Qt::endl;
     return 0;
 }

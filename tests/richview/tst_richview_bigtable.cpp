@@ -21,8 +21,6 @@ namespace {
 //   (15, 4) spans 3 rows x 2 columns, across where a part of 60 columns would end
 //   (20, 1) yellow, bottom-aligned, only left and top borders, a second paragraph
 //   (33, 0) a 2x2 table
-//   (40, 2) two text items of one style in one paragraph, and a third after
-//           them in a paragraph of its own (cells of big tables share serials)
 RVDocument bigTableDocument(int rows, int cols)
 {
     RVTable table(rows, cols);
@@ -59,12 +57,6 @@ RVDocument bigTableDocument(int rows, int cols)
     innerItem.table = std::make_shared<RVTable>(inner);
     innerItem.name = QStringLiteral("Table");
     table.cell(33, 0).items.append(innerItem);
-    for (const QString &more : {QStringLiteral(" same style"), QStringLiteral("next paragraph")}) {
-        RVItem item;
-        item.text = more;
-        item.newPara = more.startsWith(u'n');
-        table.cell(40, 2).items.append(item);
-    }
 
     RVDocument doc;
     doc.addText(QStringLiteral("Before"), RVStyle::tsNormal, RVStyle::psLeft);
@@ -183,7 +175,15 @@ private Q_SLOTS:
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
 {
-    const RVDocument model = bigTableDocument(120, 60);
+    RVDocument model = bigTableDocument(120, 60);
+    // Two text items of one style in one paragraph, and a third in a paragraph
+    // of its own: cells of big tables share item serials, and items stay apart.
+    for (const QString &more : {QStringLiteral(" same style"), QStringLiteral("next paragraph")}) {
+        RVItem item;
+        item.text = more;
+        item.newPara = more.startsWith(u'n');
+        model.items()[1].tableForEdit().cell(40, 2).items.append(item);
+    }
     QTextDocument text;
     RVTextBridge::PictureStore pictures;
     RVTextBridge::Context ctx;
@@ -603,6 +603,15 @@ void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
     view.setEditMode(true);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The page is drawn as its layout goes on, on a busy machine even after
+    // the caret is placed: the blinks are counted once it is drawn whole.
+    QTRY_VERIFY(view.isLayoutComplete());
+    for (QDeadlineTimer settled(5000); !settled.hasExpired();) {
+        PaintCount probe(view.viewport());
+        QTest::qWait(200);
+        if (probe.tallest < 60)
+            break;
+    }
     view.setFocus();
     QTRY_VERIFY(view.hasFocus());
     placeCaret(view, 12, 3);

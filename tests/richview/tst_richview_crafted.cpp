@@ -12,6 +12,7 @@
 #include "platform/richview/SRichViewEdit.h"
 #include "tools/hostile/HostileInputs.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void craftedFile_passesEveryDoor();
     void rtfTableBeyondTheLimits_keepsEveryCellText_data();
     void rtfTableBeyondTheLimits_keepsEveryCellText();
+    void bigPaste_isOneUndoStepCutAtTheLimits_data();
+    void bigPaste_isOneUndoStepCutAtTheLimits();
     void storedWideTable_mergesColumnsKeepingEveryCellText_data();
     void storedWideTable_mergesColumnsKeepingEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
@@ -268,6 +271,48 @@ void TestRichViewCrafted::rtfTableBeyondTheLimits_keepsEveryCellText()
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::NotABody;
     reread.loadBody(doc.saveBody(), &status);
     QCOMPARE(int(status), int(RVBodyFormat::LoadStatus::Loaded));
+}
+
+// A clipboard beyond the limits, through Ctrl+V and each paste special format:
+// what goes in is cut as Open cuts it (the caller is told through the cuts),
+// and one undo takes the whole paste back, not the typing before it.
+void TestRichViewCrafted::bigPaste_isOneUndoStepCutAtTheLimits_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("ctrlV");
+    QTest::newRow("long line, Ctrl+V") << "txt_long_line" << true;
+    QTest::newRow("long line, as text") << "txt_long_line" << false;
+    QTest::newRow("long RTF paragraph") << "rtf_long_paragraph" << false;
+    QTest::newRow("nested HTML lists") << "html_nested_lists" << false;
+    QTest::newRow("RTF of many columns") << "rtf_cellx_edges" << false;
+}
+
+void TestRichViewCrafted::bigPaste_isOneUndoStepCutAtTheLimits()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, ctrlV);
+    const HostileInputs::Input input = HostileInputs::all(kScale, [&](const QString &n) { return n == shape; }).first();
+    SRichViewEdit editor;
+    editor.resize(800, 600);
+    editor.setEditMode(true);
+    editor.insertText("typed");
+    const QString typed = editor.plainText();
+    RVEditCommands::PasteFormat format;
+    std::unique_ptr<QMimeData> mime(clipboardOf(input, &format));
+    RVCuts cuts;
+    if (ctrlV) {
+        QApplication::clipboard()->setMimeData(mime.release());
+        editor.paste(&cuts);
+    } else {
+        QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), format, &cuts));
+    }
+    QVERIFY(cuts.any());
+    QVERIFY(!cuts.describe().isEmpty());
+    QVERIFY(editor.plainText().size() > typed.size() + 100);
+    editor.undo();
+    QCOMPARE(editor.plainText(), typed);
+    editor.undo();
+    QVERIFY(editor.plainText().trimmed().isEmpty());
 }
 
 // A stored body (a file of ours, or a document saved before the limit) with

@@ -18,6 +18,16 @@ QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QStri
     return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true, true);
 }
 
+QStringList DocListQuery::SharedListWithTextVersions(const TFilter &filter, const QString &searchText,
+                                                     const QString &size)
+{
+    return sharedList(filter, searchText, size,
+                      QStringLiteral(", d.plaintext as %1, d.rdb$record_version as %2, "
+                                     "datediff(millisecond from timestamp '2000-01-01 00:00' to d.zmeneno) as %3")
+                          .arg(TextColumn(), VersionColumn(), StampColumn()),
+                      true, true);
+}
+
 void DocListQuery::appendFrom(QStringList &lines, QStringList from)
 {
     lines.last() += from.takeFirst(); // "From" ends the columns' line

@@ -43,8 +43,16 @@ TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList
     : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
       m_textColumn(textTest.Column)
 {
-    if (textTest.Match)
+    // Inside an explicit transaction the rows may be its own, not yet
+    // committed: their versions name no text for good.
+    if (textTest.Cache && !connection.InTransaction() && !textTest.Match->CaseSensitive()) {
+        const int threads = TDocListTextFilter::DefaultThreads();
+        m_cache = textTest.Cache;
+        m_scan = std::make_unique<TFoldedTextScan>(textTest.Cache, textTest.Match, threads);
+        m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match), threads, textTest.Cache);
+    } else if (textTest.Match) {
         m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match));
+    }
     m_query.setReadOnly().setBlobsOnDemand();
     m_query.open();
     if (connection.InTransaction())
@@ -69,11 +77,27 @@ QList<TDocListRow> TDocListCursor::Read(qsizetype count, const std::function<boo
 QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::function<bool()> &stopAsked)
 {
     QList<TDocListRow> rows;
+    if (m_scan && !m_scanned && !(m_scanned = m_scan->Wait(stopAsked)))
+        return rows;
     while (rows.size() < count) {
         // Reading goes on while the threads test what was read before.
         while (!m_query.eof() && m_textFilter->Room()) {
             for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
-                m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+                if (!m_scanned) {
+                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+                    continue;
+                }
+                const TTextKey key{m_query.asInt(QStringLiteral("idDokumenty")),
+                                   m_query.asInt64(DocListQuery::VersionColumn()),
+                                   m_query.isNull(DocListQuery::StampColumn())
+                                       ? std::numeric_limits<qint64>::min()
+                                       : m_query.asInt64(DocListQuery::StampColumn())};
+                const auto cached = m_scanned->Latest.find(key.Id);
+                if (cached == m_scanned->Latest.end() || cached->second.Version != key.Version ||
+                    cached->second.Stamp != key.Stamp)
+                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn), key);
+                else if (cached->second.Matches)
+                    m_textFilter->AddKept(m_makeRow(m_query));
             }
             if (m_query.eof()) {
                 m_textFilter->Flush();
@@ -82,8 +106,15 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
             if (stopAsked && stopAsked())
                 return rows;
         }
-        if (m_textFilter->Pending() == 0)
+        if (m_textFilter->Pending() == 0) {
+            if (m_query.eof() && m_cache) {
+                m_cache->Flush(); // the next fill finds every text read
+                if (m_scanned && m_scanned->WorthCompacting())
+                    m_cache->Compact(*m_scanned);
+                m_cache.reset();
+            }
             break;
+        }
         rows += m_textFilter->TakeOldest();
     }
     return rows;
@@ -115,10 +146,16 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
 {
     const QString size = TSizeColumn::Expression(connection);
     const std::shared_ptr<const TPlainTextMatch> match = filter.TextMatch();
+    // The shared texts are kept upper-cased on the workstation; the users'
+    // database is small, and holds texts another login may not read.
+    std::shared_ptr<TFoldedTextCache> cache;
+    if (match && !match->CaseSensitive() && !connection.InTransaction())
+        cache = TFoldedTextCache::ForConnection(connection);
     return std::make_unique<TDocListCursor>(
         connection,
-        match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
-              : DocListQuery::SharedListWithBodies(filter, searchText, size),
+        cache   ? DocListQuery::SharedListWithTextVersions(filter, searchText, size)
+        : match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
+                : DocListQuery::SharedListWithBodies(filter, searchText, size),
         [rightsLevel](const DbQuery &q) {
             TDocListRow row;
             row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
@@ -132,7 +169,7 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.ImageIndex = OwnDocumentImage;
             return row;
         },
-        match ? QString() : DocListQuery::BodyColumn(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
+        match ? QString() : DocListQuery::BodyColumn(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match, cache});
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filters/FoldedTextCache.h"
 #include "platform/Db.h"
 
 #include <QList>
@@ -38,9 +39,14 @@ public:
     using BodySink = std::function<void(int place, int docId, const QString &fileName,
                                         const std::function<QByteArray()> &readBody)>;
     // Rows kept only where the statement's plain-text column matches.
+    // With a cache (a match without case sensitivity, a statement with the
+    // version columns of DocListQuery::SharedListWithTextVersions), a text is
+    // read from the database only where the cache holds no copy of the
+    // row's version, and every text read is added to the cache.
     struct TextTest {
         QString Column;
         std::shared_ptr<const TPlainTextMatch> Match;
+        std::shared_ptr<TFoldedTextCache> Cache;
     };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
@@ -78,6 +84,9 @@ private:
     int m_made = 0; // rows read from the statement
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
+    std::unique_ptr<TFoldedTextScan> m_scan;          // the cache's verdicts, found while the statement opens
+    const TFoldedTextCache::Scanned *m_scanned = nullptr; // the scan's, once it is done
+    std::shared_ptr<TFoldedTextCache> m_cache;
 };
 
 // The statements of the two document lists, built from the registry's

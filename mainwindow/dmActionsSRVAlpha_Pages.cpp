@@ -14,6 +14,7 @@
 
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/RVPrinter.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -261,15 +261,14 @@ void TsrvActionsResource::executePreview()
 {
     if (!m_editor)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, m_editor->window());
+    // Opens at once: the pages are laid out and painted on the preview's own
+    // thread. Printing from it prints the document itself, not the pictures.
+    RVPrintPreview dialog(m_editor->document(), m_editor->imageList(), m_editor->window());
     dialog.setObjectName(QStringLiteral("srvPreviewDialog"));
     dialog.resize(900, 700);
-    const RVPagedText text(m_editor->document(), m_editor->imageList());
-    const QString title = printTitle(srvActionPrint1);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&text, &title](QPrinter *target) { RVPrinter::print(text, *target, title); });
     RVDialogSeam::exec(dialog);
+    if (dialog.printRequested())
+        executePrint();
 }
 
 namespace {

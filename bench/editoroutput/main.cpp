@@ -5,6 +5,8 @@
 // conversion of the same text to PDF as the reference, when it is installed.
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVPageRenderer.h"
+#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -84,6 +86,31 @@ int main(int argc, char **argv)
     };
     std::tie(ms, gap) = timed([&] { return rv.executeQuickPrint(); }, &ok);
     report(QStringLiteral("print_long_paragraph mb=%1 ok=%2 ms=%3 max_event_gap_ms=%4").arg(mb).arg(ok).arg(ms).arg(gap));
+
+    // The preview, from the command until its first page is drawn.
+    qint64 firstShown = -1;
+    RVDialogSeam::setDialogRunner([&](QDialog &d) {
+        auto *preview = qobject_cast<RVPrintPreview *>(&d);
+        if (!preview)
+            return int(QDialog::Rejected);
+        QElapsedTimer open;
+        open.start();
+        QObject::connect(preview, &RVPrintPreview::pagesInViewDrawn, preview, [&] {
+            if (firstShown < 0)
+                firstShown = open.elapsed();
+            preview->reject();
+        });
+        return preview->exec();
+    });
+    std::tie(ms, gap) = timed([&] {
+        rv.executePreview();
+        return firstShown >= 0;
+    }, &ok);
+    report(QStringLiteral("preview_long_paragraph mb=%1 ok=%2 first_page_ms=%3 ms=%4 max_event_gap_ms=%5")
+               .arg(mb).arg(ok).arg(firstShown).arg(ms).arg(gap));
+    RVDialogSeam::setDialogRunner({});
+    while (RVPageRenderer::threadsRunning() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (!soffice.isEmpty()) {

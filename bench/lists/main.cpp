@@ -4,6 +4,7 @@
 // velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
 #include "app/ProgramSession.h"
 #include "filters/FilterUnit.h"
+#include "filters/FoldedTextCache.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
@@ -436,6 +437,16 @@ private:
     int m_files = 0;
 };
 
+// The size of the word filter's cache files.
+double cacheMb()
+{
+    qint64 bytes = 0;
+    const QDir folder(TFoldedTextCache::Folder());
+    for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.folded")}, QDir::Files))
+        bytes += f.size();
+    return bytes / 1e6;
+}
+
 // The word filter as a user applies it, with its references beside it.
 // files: the grep and ripgrep references, none in a quick run.
 void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, const QString &common)
@@ -447,7 +458,9 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
     applyAllDocuments();
     const int all = allRows(form.DocListView).rowCount();
     report("list_all_documents_to_end", QStringLiteral("rows=%1 ms=%2").arg(all).arg(t.elapsed()));
-    {
+    // The first filter reads every text from the database and fills the
+    // workstation's cache of upper-cased texts; the later ones scan it.
+    for (const char *line : {"word_filter_rare_filling_cache", "word_filter_rare"}) {
         // Until the list shows: a rare word's rows are all known only at the end.
         peakRssMb(true);
         LoopGapMeter gaps;
@@ -456,12 +469,13 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
         QCoreApplication::processEvents();
         const qint64 shown = t.elapsed();
         allRows(form.DocListView);
-        report("word_filter_rare", QStringLiteral("word=\"%1\" rows=%2 ms=%3 max_event_gap_ms=%4 peak_rss_mb=%5")
-                                       .arg(rare)
-                                       .arg(form.DocListView->Rows().rowCount())
-                                       .arg(shown)
-                                       .arg(gaps.maxGapMsExact(), 0, 'f', 1)
-                                       .arg(peakRssMb(), 0, 'f', 0));
+        report(line, QStringLiteral("word=\"%1\" rows=%2 ms=%3 max_event_gap_ms=%4 peak_rss_mb=%5 cache_mb=%6")
+                         .arg(rare)
+                         .arg(form.DocListView->Rows().rowCount())
+                         .arg(shown)
+                         .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                         .arg(peakRssMb(), 0, 'f', 0)
+                         .arg(cacheMb(), 0, 'f', 1));
     }
     if (files)
         files->SearchSameWord(rare);

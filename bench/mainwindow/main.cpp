@@ -74,6 +74,38 @@ int main(int argc, char **argv)
         out << "document_load docs=" << times.size() << " median_ms=" << times[times.size() / 2]
             << " max_ms=" << times.last() << Qt::endl;
 
+        // The tree follows the document on screen: the lookup of its node after
+        // each document change, on the window's thread. Reference: the one
+        // indexed statement that finds the document's rows.
+        {
+            QList<qint64> follow, reference;
+            int missed = 0; // documents whose node was not found
+            for (int i = 0; i < 30; ++i) {
+                const int id = 1 + (i * 7919) % std::max(1, documents);
+                form.LoadFromDatabase("System", id, -1, QString(), 0, false);
+                // No node selected: the lookup starts from nothing, as after a link.
+                form.VirtualStringTree1->setCurrentIndex(QModelIndex());
+                form.ShownStromId = -1;
+                timer.restart();
+                form.FollowShownDocument();
+                follow.append(timer.nsecsElapsed() / 1000);
+                if (!form.VirtualStringTree1->currentIndex().isValid())
+                    ++missed;
+                timer.restart();
+                DbQuery q(data.ZConnection1);
+                q.setSql("select IDSTROM from STROM where IDDOKUMENTY=:D").bind("D", id);
+                q.open();
+                while (!q.eof())
+                    q.next();
+                reference.append(timer.nsecsElapsed() / 1000);
+            }
+            std::sort(follow.begin(), follow.end());
+            std::sort(reference.begin(), reference.end());
+            out << "tree_follow_shown_document docs=" << documents << " not_found=" << missed << " median_ms=" << follow[15] / 1000.0
+                << " max_ms=" << follow.last() / 1000.0 << " reference_one_statement_median_ms=" << reference[15] / 1000.0
+                << Qt::endl;
+        }
+
         timer.restart();
         const QModelIndex firstFolder = form.VirtualStringTree1->treeModel()->index(0, 0);
         form.VirtualStringTree1->expand(firstFolder);

@@ -25,6 +25,17 @@ struct Shared {
 };
 } // namespace
 
+void endOnItsOwn(QThread *thread)
+{
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QPointer<QThread> guard(thread);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [guard] {
+            if (guard)
+                guard->wait();
+        });
+}
+
 void setDialogShown(std::function<void(QWidget *dialog)> shown) { shownHook() = std::move(shown); }
 
 bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> work)
@@ -34,15 +45,9 @@ bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> 
         shared->result = work(shared->progress);
         shared->finished = true;
     });
-    // A cancelled work runs on to its end; the thread then goes by itself. At
-    // the program's exit it is waited for, so nothing is cut mid-write.
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A cancelled work runs on to its end.
+    endOnItsOwn(thread);
     QPointer<QThread> guard(thread);
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [guard] {
-            if (guard)
-                guard->wait();
-        });
     // Until the dialog shows, the window takes no input (the work could be
     // started twice); from then on the dialog is modal and has Cancel.
     QEventLoop waiting, withDialog;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 
+class QThread;
 class QWidget;
 
 // Long output work (a PDF, a print job) on a worker thread, so that the window
@@ -26,6 +27,10 @@ constexpr int kProgressDelayMs = 300;
 // work ended and returned true; false when it failed or was cancelled (a
 // cancelled work is left to end on its own, its result dropped).
 bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> work);
+
+// A thread left to end on its own: deleted once it has ended, and waited for
+// at the program's exit, so that nothing is cut mid-work.
+void endOnItsOwn(QThread *thread);
 
 // Tests and tools: called with the dialog once it shows.
 void setDialogShown(std::function<void(QWidget *dialog)> shown);

@@ -71,6 +71,9 @@ enum class Text {
     CutLevelsFlattened,
     CutValuesClamped,
     CutPartsDropped,
+    PreparingPreview,
+    PreviewPrint,
+    PreviewPageOf, // %1 of %2
     Count_
 };
 QString text(Text id);

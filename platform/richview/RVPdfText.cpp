@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cmath>
 
 namespace RVPdfText {
@@ -58,6 +59,8 @@ QByteArray inflate(const QByteArray &data)
 
 QByteArray deflate(const QByteArray &data) { return qCompress(data).mid(4); }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 // A stream object's data: where it starts and ends, and its length's own object when indirect.
 struct Stream {
     qsizetype start = -1, end = -1;
@@ -65,19 +68,62 @@ struct Stream {
     bool deflated = false;
 };
 
-Stream streamOf(const QByteArray &pdf, int object)
+// Where each object ("\nN 0 obj") first stands, found in one pass over the file.
+class ObjectIndex
+{
+public:
+    explicit ObjectIndex(const QByteArray &pdf) : m_pdf(pdf)
+    {
+        const char *d = pdf.constData();
+        const qsizetype size = pdf.size();
+        for (qsizetype at = pdf.indexOf('\n'); at >= 0; at = pdf.indexOf('\n', at + 1)) {
+            qsizetype i = at + 1;
+            qint64 number = 0;
+            while (i < size && isDigit(d[i]) && number < (1 << 24))
+                number = number * 10 + (d[i++] - '0');
+            if (i == at + 1 || i + 6 > size || memcmp(d + i, " 0 obj", 6) != 0)
+                continue;
+            if (!m_at.contains(int(number)))
+                m_at.insert(int(number), at);
+        }
+    }
+    // The object's "\nN 0 obj", -1 when there is none.
+    qsizetype find(int object) const { return m_at.value(object, -1); }
+    const QByteArray &pdf() const { return m_pdf; }
+
+private:
+    const QByteArray &m_pdf;
+    QHash<int, qsizetype> m_at;
+};
+
+// The number n of the first "<key> n 0 R" within `within` bytes from `at`; 0 for none.
+int reference(const QByteArray &pdf, qsizetype at, qsizetype within, const QByteArray &key)
+{
+    const qsizetype end = std::min(pdf.size(), at + within);
+    const char *d = pdf.constData();
+    for (qsizetype k = pdf.indexOf(key, at); k >= 0 && k + key.size() < end; k = pdf.indexOf(key, k + 1)) {
+        qsizetype i = k + key.size();
+        qint64 number = 0;
+        while (i < end && isDigit(d[i]) && number < (1 << 24))
+            number = number * 10 + (d[i++] - '0');
+        if (i > k + key.size() && i + 4 <= end && memcmp(d + i, " 0 R", 4) == 0)
+            return int(number);
+    }
+    return 0;
+}
+
+Stream streamOf(const ObjectIndex &objects, int object)
 {
     Stream s;
-    const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj";
-    const qsizetype at = pdf.indexOf(head);
+    const QByteArray &pdf = objects.pdf();
+    const qsizetype at = objects.find(object);
     const qsizetype data = at < 0 ? -1 : pdf.indexOf("stream\n", at);
     const qsizetype endobj = at < 0 ? -1 : pdf.indexOf("endobj", at);
     if (data < 0 || endobj < data)
         return s;
-    const QByteArray dict = pdf.mid(at, data - at);
-    static const QRegularExpression length(QStringLiteral("/Length (\\d+) 0 R"));
-    s.lengthObject = length.match(QString::fromLatin1(dict)).captured(1).toInt();
-    s.deflated = dict.contains("/FlateDecode");
+    s.lengthObject = reference(pdf, at, data - at, "/Length ");
+    const qsizetype flate = pdf.indexOf("/FlateDecode", at);
+    s.deflated = flate >= 0 && flate + 12 <= data;
     s.start = data + 7;
     s.end = pdf.lastIndexOf("endstream", endobj);
     if (s.end > s.start && pdf.at(s.end - 1) == '\n')
@@ -86,10 +132,13 @@ Stream streamOf(const QByteArray &pdf, int object)
 }
 
 // The bytes of object n's number value ("10 0 obj\n439\nendobj"): where and how long.
-std::pair<qsizetype, qsizetype> numberObject(const QByteArray &pdf, int object)
+std::pair<qsizetype, qsizetype> numberObject(const ObjectIndex &objects, int object)
 {
+    const QByteArray &pdf = objects.pdf();
     const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj\n";
-    const qsizetype at = pdf.indexOf(head);
+    qsizetype at = objects.find(object);
+    if (at >= 0 && !QByteArrayView(pdf).sliced(at).startsWith(head))
+        at = pdf.indexOf(head, at);
     if (at < 0)
         return {-1, 0};
     const qsizetype from = at + head.size();
@@ -105,26 +154,71 @@ struct TextObject {
     QList<int> glyphs;
 };
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The first "/F<n> <size> Tf" in [from, to): font n, and where the size stands.
+bool findFontSize(const QByteArray &content, qsizetype from, qsizetype to, TextObject &t)
+{
+    const char *d = content.constData();
+    for (qsizetype at = from; at + 1 < to; ++at) {
+        if (d[at] != '/' || d[at + 1] != 'F')
+            continue;
+        qsizetype i = at + 2;
+        int font = 0;
+        while (i < to && isDigit(d[i]))
+            font = font * 10 + (d[i++] - '0');
+        if (i == at + 2 || i >= to || d[i] != ' ')
+            continue;
+        const qsizetype sizeAt = ++i;
+        while (i < to && (isDigit(d[i]) || d[i] == '.'))
+            ++i;
+        if (i == sizeAt || i + 3 > to || d[i] != ' ' || d[i + 1] != 'T' || d[i + 2] != 'f')
+            continue;
+        t.font = font;
+        t.sizeAt = sizeAt;
+        t.sizeLength = i - sizeAt;
+        t.size = QByteArray(d + sizeAt, t.sizeLength).toDouble();
+        return true;
+    }
+    return false;
+}
+
+// Each text object (BT ... ET) of a content stream: its first font and size
+// and its single glyphs ("<hhhh> Tj"), in order.
 QList<TextObject> textObjects(const QByteArray &content)
 {
     QList<TextObject> out;
-    static const QRegularExpression tf(QStringLiteral("/F(\\d+) ([\\d.]+) Tf"));
-    static const QRegularExpression tj(QStringLiteral("<([0-9A-Fa-f]{4})> Tj"));
-    const QString text = QString::fromLatin1(content);
+    const char *d = content.constData();
     qsizetype at = 0;
-    while ((at = text.indexOf(QLatin1String("BT\n"), at)) >= 0) {
-        const qsizetype end = text.indexOf(QLatin1String("ET\n"), at);
+    while ((at = content.indexOf("BT\n", at)) >= 0) {
+        const qsizetype end = content.indexOf("ET\n", at);
         if (end < 0)
             break;
-        const QString block = text.mid(at, end - at);
         TextObject t;
-        const auto m = tf.match(block);
-        t.font = m.captured(1).toInt();
-        t.size = m.captured(2).toDouble();
-        t.sizeAt = at + m.capturedStart(2);
-        t.sizeLength = m.capturedLength(2);
-        for (auto it = tj.globalMatch(block); it.hasNext();)
-            t.glyphs.append(it.next().captured(1).toInt(nullptr, 16));
+        if (!findFontSize(content, at, end, t))
+            t.sizeAt = at - 1;
+        for (qsizetype i = at; i + 9 <= end; ++i) {
+            if (d[i] != '<' || d[i + 5] != '>' || d[i + 6] != ' ' || d[i + 7] != 'T' || d[i + 8] != 'j')
+                continue;
+            int glyph = 0;
+            for (int k = 1; k <= 4 && glyph >= 0; ++k) {
+                const int h = hexValue(d[i + k]);
+                glyph = h < 0 ? -1 : glyph * 16 + h;
+            }
+            if (glyph < 0)
+                continue;
+            t.glyphs.append(glyph);
+            i += 8;
+        }
         out.append(t);
         at = end + 3;
     }
@@ -208,7 +302,7 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
     if (kids < 0 || kidsEnd < 0)
         return pdf;
     static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
-    static const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+    const ObjectIndex objects(pdf);
     struct Page {
         Stream stream;
         QByteArray content;
@@ -217,10 +311,10 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
     QList<Page> pages;
     int count = 0;
     for (auto it = ref.globalMatch(QString::fromLatin1(pdf.mid(kids, kidsEnd - kids))); it.hasNext();) {
-        const qsizetype at = pdf.indexOf("\n" + it.next().captured(1).toLatin1() + " 0 obj");
-        const int object = contents.match(QString::fromLatin1(pdf.mid(at, 300))).captured(1).toInt();
+        const qsizetype at = objects.find(it.next().captured(1).toInt());
+        const int object = at < 0 ? 0 : reference(pdf, at, 300, "/Contents ");
         Page p;
-        p.stream = streamOf(pdf, object);
+        p.stream = streamOf(objects, object);
         if (at < 0 || p.stream.start < 0 || !p.stream.lengthObject)
             return pdf;
         const QByteArray raw = pdf.mid(p.stream.start, p.stream.end - p.stream.start);
@@ -242,10 +336,9 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
     const auto font = [&](int object) -> Font * {
         if (!fonts.contains(object)) {
             Font f;
-            const qsizetype at = pdf.indexOf("\n" + QByteArray::number(object) + " 0 obj");
-            static const QRegularExpression toUnicode(QStringLiteral("/ToUnicode (\\d+) 0 R"));
-            const int cmap = at < 0 ? 0 : toUnicode.match(QString::fromLatin1(pdf.mid(at, 400))).captured(1).toInt();
-            f.cmap = cmap ? streamOf(pdf, cmap) : Stream();
+            const qsizetype at = objects.find(object);
+            const int cmap = at < 0 ? 0 : reference(pdf, at, 400, "/ToUnicode ");
+            f.cmap = cmap ? streamOf(objects, cmap) : Stream();
             if (f.cmap.start >= 0 && !f.cmap.deflated && !f.cmap.lengthObject)
                 f.mapped = mappedGlyphs(pdf.mid(f.cmap.start, f.cmap.end - f.cmap.start));
             fonts.insert(object, f);
@@ -279,12 +372,17 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
         if (inner.isEmpty())
             continue;
         // The content stream with its new sizes, and its length.
-        QByteArray content = p.content;
-        std::sort(inner.begin(), inner.end(), [](const auto &a, const auto &b) { return a.at > b.at; });
-        for (const RVPdfEdit::Edit &e : std::as_const(inner))
-            content.replace(e.at, e.removed, e.inserted);
+        std::sort(inner.begin(), inner.end(), [](const auto &a, const auto &b) { return a.at < b.at; });
+        QByteArray content;
+        content.reserve(p.content.size() + 8 * inner.size());
+        qsizetype from = 0;
+        for (const RVPdfEdit::Edit &e : std::as_const(inner)) {
+            content.append(QByteArrayView(p.content).sliced(from, e.at - from)).append(e.inserted);
+            from = e.at + e.removed;
+        }
+        content.append(QByteArrayView(p.content).sliced(from));
         const QByteArray data = p.stream.deflated ? deflate(content) : content;
-        const auto [lengthAt, lengthSize] = numberObject(pdf, p.stream.lengthObject);
+        const auto [lengthAt, lengthSize] = numberObject(objects, p.stream.lengthObject);
         if (lengthAt < 0)
             return pdf;
         edits.append({p.stream.start, p.stream.end - p.stream.start, data});

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace RVPrinter {
 namespace {
 QPageLayout layoutOf(const RVPagedText &text)
@@ -43,28 +45,19 @@ void paintPage(const RVPagedText &text, QPainter &painter, int page, double scal
     painter.restore();
 }
 
-// The text items of pages from..to as a device like this one gets them, copies times over.
-QList<RVPdfText::Run> textRuns(const RVPagedText &text, const QPaintDevice &like, int from, int to, int copies)
-{
-    RVPdfText::Recorder recorder(like);
-    QPainter painter(&recorder);
-    const double scale = like.logicalDpiX() / RVUnits::kPixelsPerInch;
-    for (int copy = 0; copy < copies; ++copy)
-        for (int page = from; page <= to; ++page)
-            paintPage(text, painter, page, scale);
-    painter.end();
-    return recorder.runs();
-}
-
-// Paints pages from..to (from 1) on a device already set to the page layout.
+// Paints pages from..to (from 1) on a device already set to the page layout;
+// each page also on the recorder when one is given, so that its text items
+// are known page by page and a Cancel stops both.
 bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, int to, int copies, QString *error,
-                const PageCallback &onPage)
+                const PageCallback &onPage, RVPdfText::Recorder *recorder = nullptr)
 {
     const int total = copies * (to - from + 1);
     int done = 0;
-    QPainter painter;
+    QPainter painter, recording;
     if (!painter.begin(&device))
         return fail(error, "The printer cannot be used.");
+    if (recorder)
+        recording.begin(recorder);
     const double scale = device.logicalDpiX() / RVUnits::kPixelsPerInch;
     bool first = true;
     for (int copy = 0; copy < copies; ++copy) {
@@ -79,6 +72,8 @@ bool paintPages(const RVPagedText &text, QPagedPaintDevice &device, int from, in
             }
             first = false;
             paintPage(text, painter, page, scale);
+            if (recording.isActive())
+                paintPage(text, recording, page, scale);
         }
     }
     return painter.end() || fail(error, "The printer did not finish the document.");
@@ -100,17 +95,21 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
             return fail(error, "The page range holds no page of the document.");
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    if (!paintPages(text, printer, from, to, copies, error, onPage))
-        return false;
-    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
-        return true;
     // Printed to a PDF file: its text mended as an exported PDF's is.
+    const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    std::optional<RVPdfText::Recorder> recorder;
+    if (toPdf)
+        recorder.emplace(printer);
+    if (!paintPages(text, printer, from, to, copies, error, onPage, recorder ? &*recorder : nullptr))
+        return false;
+    if (!toPdf)
+        return true;
     QFile file(printer.outputFileName());
     if (!file.open(QIODevice::ReadOnly))
         return true;
     const QByteArray pdf = file.readAll();
     file.close();
-    const QByteArray mended = RVPdfText::mend(pdf, textRuns(text, printer, from, to, copies));
+    const QByteArray mended = RVPdfText::mend(pdf, recorder->runs());
     if (mended == pdf)
         return true;
     QSaveFile out(printer.outputFileName());
@@ -130,9 +129,10 @@ bool writePdf(const RVPagedText &text, QIODevice &device, const QString &title, 
         writer.setCreator(QStringLiteral("VEL-MAR EDITOR"));
         writer.setResolution(1200);
         writer.setPageLayout(layoutOf(text));
-        if (!paintPages(text, writer, 1, text.pageCount(), 1, error, onPage))
+        RVPdfText::Recorder recorder(writer);
+        if (!paintPages(text, writer, 1, text.pageCount(), 1, error, onPage, &recorder))
             return false;
-        runs = textRuns(text, writer, 1, text.pageCount(), 1);
+        runs = recorder.runs();
     }
     QList<RVPdfLinks::Target> targets;
     const double pointsPerPixel = 72.0 / RVUnits::kPixelsPerInch;

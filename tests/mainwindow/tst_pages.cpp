@@ -3,6 +3,7 @@
 #include "mainwindow/DocPropertyUnit.h"
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVLanguage.h"
@@ -10,7 +11,9 @@
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVRuler.h"
 #include "platform/richview/RVPageSetupDialog.h"
+#include "platform/richview/RVPageRenderer.h"
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPrintPreview.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/mainwindow/MainWindowFixture.h"
 
@@ -21,6 +24,8 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QProcess>
 #include <QRadioButton>
@@ -74,6 +79,7 @@ private Q_SLOTS:
     {
         RVDialogSeam::setDialogRunner({});
         RVDialogSeam::setFileChooser({});
+        RVBackgroundWork::setDialogShown({});
         Dialogs::setAnswerer({});
     }
 
@@ -176,6 +182,151 @@ private Q_SLOTS:
         QVERIFY(srvActionsResource->executeQuickPrint());
         srvActionsResource->QuickPrinterFactory = {};
         QCOMPARE(pdfPages(quick), pages);
+    }
+
+    // The preview shows every page of the print layout, painted on its own
+    // thread; its Print button prints the document itself (text, not pictures).
+    void preview_showsEveryPage_andPrintsTheDocument()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        fillPages(f.form->SRichViewEdit, 150);
+        const int pages = RVPagedText(f.form->SRichViewEdit->document()).pageCount();
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        int previews = 0;
+        RVDialogSeam::setDialogRunner([&](QDialog &d) {
+            if (auto *preview = qobject_cast<RVPrintPreview *>(&d)) {
+                ++previews;
+                [&] {
+                    QCOMPARE(preview->objectName(), QStringLiteral("srvPreviewDialog"));
+                    preview->show();
+                    QVERIFY(QTest::qWaitForWindowExposed(preview));
+                    QTRY_VERIFY_WITH_TIMEOUT(preview->pagesInViewShown(), 20000);
+                    QCOMPARE(preview->pageCount(), pages);
+                    preview->scrollToPage(pages);
+                    QCOMPARE(preview->currentPage(), pages);
+                    QTRY_VERIFY_WITH_TIMEOUT(preview->pagesInViewShown(), 20000);
+                    // The last page in view, drawn: some ink on white paper.
+                    const QImage shown = preview->pagesView()->viewport()->grab().toImage();
+                    int ink = 0;
+                    for (int y = 0; y < shown.height(); y += 2)
+                        for (int x = 0; x < shown.width(); x += 2)
+                            ink += qGray(shown.pixel(x, y)) < 60;
+                    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+                    QVERIFY(!preview->findChild<QProgressBar *>(QStringLiteral("previewProgress"))->isVisible());
+                    preview->findChild<QPushButton *>(QStringLiteral("previewPrint"))->click();
+                }();
+                return d.result();
+            }
+            auto &dialog = dynamic_cast<QPrintDialog &>(d);
+            dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog.printer()->setOutputFileName(printed);
+            return int(QDialog::Accepted);
+        });
+        srvActionsResource->srvActionPreview1->trigger();
+        QCOMPARE(previews, 1);
+        QCOMPARE(pdfPages(printed), pages);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Paragraph 150 with enough")));
+        QTRY_COMPARE_WITH_TIMEOUT(RVPageRenderer::threadsRunning(), 0, 20000);
+    }
+
+    // A long document: the preview opens at once, shows progress while it is
+    // laid out and answers meanwhile; Esc closes it without waiting for the layout.
+    void preview_ofALongDocument_showsProgressAndEscClosesAtOnce()
+    {
+        MainWindowFixture f;
+        RVDocument &doc = f.form->SRichViewEdit->documentForChange();
+        doc.clear();
+        doc.addText(QStringLiteral("odstavec zákona stanoví povinnost správce vést evidenci dokumentů ").repeated(40000), 0, 0);
+        f.form->SRichViewEdit->format();
+        bool sawProgress = false, laidOutBeforeEsc = true;
+        qint64 longestPause = 0, closedAfter = -1;
+        RVDialogSeam::setDialogRunner([&](QDialog &d) {
+            auto *preview = qobject_cast<RVPrintPreview *>(&d);
+            if (!preview)
+                return int(QDialog::Rejected);
+            QElapsedTimer sinceTick;
+            QTimer tick;
+            tick.setInterval(5);
+            connect(&tick, &QTimer::timeout, [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+            sinceTick.start();
+            tick.start();
+            QTimer::singleShot(600, preview, [&] {
+                sawProgress = preview->findChild<QProgressBar *>(QStringLiteral("previewProgress"))->isVisible();
+                laidOutBeforeEsc = preview->pageCount() > 0;
+                QTest::keyClick(preview, Qt::Key_Escape);
+                sinceTick.restart();
+            });
+            QElapsedTimer t;
+            t.start();
+            const int result = d.exec();
+            closedAfter = t.elapsed();
+            return result;
+        });
+        srvActionsResource->srvActionPreview1->trigger();
+        if (laidOutBeforeEsc)
+            QSKIP("this machine laid the document out within 0.6 s");
+        QVERIFY(sawProgress);
+        QVERIFY2(closedAfter < 2000, qPrintable(QString::number(closedAfter)));
+        QVERIFY2(longestPause < 200, qPrintable(QString::number(longestPause)));
+        // The thread ends by itself once its layout is done.
+        QTRY_COMPARE_WITH_TIMEOUT(RVPageRenderer::threadsRunning(), 0, 60000);
+    }
+
+    // A long export or print runs off the window's thread: progress shows, the
+    // window answers meanwhile, and Cancel stops it with no file and no error box.
+    void longOutput_showsProgress_andCancelStopsIt_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("export to PDF") << false;
+        QTest::newRow("quick print to a PDF file") << true;
+    }
+    void longOutput_showsProgress_andCancelStopsIt()
+    {
+        QFETCH(bool, print);
+        MainWindowFixture f;
+        QTemporaryDir dir;
+        RVDocument &doc = f.form->SRichViewEdit->documentForChange();
+        doc.clear();
+        doc.addText(QStringLiteral("odstavec zákona stanoví povinnost správce vést evidenci dokumentů ").repeated(16000), 0, 0);
+        f.form->SRichViewEdit->format();
+        const QString target = dir.filePath(QStringLiteral("out.pdf"));
+        RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return target; });
+        srvActionsResource->QuickPrinterFactory = [&] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+            return printer;
+        };
+        int progressShown = 0;
+        qint64 longestPause = 0;
+        QElapsedTimer sinceTick;
+        QTimer tick;
+        tick.setInterval(5);
+        connect(&tick, &QTimer::timeout, [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+        RVBackgroundWork::setDialogShown([&](QWidget *dialog) {
+            ++progressShown;
+            auto *progress = qobject_cast<QProgressDialog *>(dialog);
+            QVERIFY(progress && progress->isVisible());
+            sinceTick.start();
+            tick.start();
+            QTimer::singleShot(50, progress, [progress] { progress->findChild<QPushButton *>()->click(); });
+        });
+        TestEnv::shownMessages().clear();
+        const bool done = print ? srvActionsResource->executeQuickPrint() : srvActionsResource->executeExport();
+        tick.stop();
+        srvActionsResource->QuickPrinterFactory = {};
+        QVERIFY(!done);
+        QCOMPARE(progressShown, 1);
+        QVERIFY2(longestPause < 200, qPrintable(QString::number(longestPause)));
+        QVERIFY2(TestEnv::shownMessages().isEmpty(), qPrintable(TestEnv::shownMessages().join('\n')));
+        if (!print)
+            QVERIFY(!QFile::exists(target));
     }
 
     void saveAs_offersTheDefaults_thenOpenReadsItBack()

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -22,7 +23,10 @@
 namespace {
 
 constexpr char Magic[8] = {'V', 'M', 'F', 'O', 'L', 'D', '\0', '\1'};
-constexpr qsizetype HeaderBytes = 64;
+constexpr qsizetype HeaderBytes = 96;
+// After the signed part: synced below, the database's next transaction then, their checksum.
+constexpr qsizetype SyncedAt = 52;
+constexpr qsizetype SyncedBytes = 44;
 constexpr quint32 BlockMagic = 0x4B4C4246; // "FBLK"
 constexpr qsizetype BlockHeaderBytes = 16;
 constexpr qsizetype RecordHeaderBytes = 24; // id, version, stamp, length
@@ -91,6 +95,30 @@ bool writeAll(int fd, const char *from, qsizetype size)
         size -= n;
     }
     return true;
+}
+
+struct Synced {
+    qint64 Below = 0;
+    qint64 NextTransaction = 0; // the database's when it was said
+    TFoldedTextCache::OlderRows Older;
+};
+
+QByteArray syncedPart(const Synced &synced)
+{
+    QByteArray part;
+    for (const qint64 v : {synced.Below, synced.NextTransaction, synced.Older.Count, synced.Older.Versions,
+                           synced.Older.Mixed})
+        put<qint64>(part, v);
+    put<quint32>(part, checksum(part.constData(), part.size()));
+    return part;
+}
+
+Synced readSynced(int fd)
+{
+    char part[SyncedBytes];
+    if (!readAt(fd, part, SyncedBytes, SyncedAt) || get<quint32>(part + 40) != checksum(part, 40))
+        return {};
+    return {get<qint64>(part), get<qint64>(part + 8), {get<qint64>(part + 16), get<qint64>(part + 24), get<qint64>(part + 32)}};
 }
 
 class FileLock {
@@ -190,9 +218,9 @@ bool writeBlock(int fd, const QByteArray &payload, quint32 records)
 
 } // namespace
 
-TFoldedTextCache::TFoldedTextCache(QString path, QByteArray identity, qint64 nextTransaction)
+TFoldedTextCache::TFoldedTextCache(QString path, QByteArray identity, qint64 nextTransaction, qint64 oldestActive)
     : m_path(std::move(path)), m_identity(QCryptographicHash::hash(identity, QCryptographicHash::Sha256)),
-      m_nextTransaction(nextTransaction)
+      m_nextTransaction(nextTransaction), m_oldestActive(oldestActive)
 {
 }
 
@@ -218,7 +246,10 @@ std::shared_ptr<TFoldedTextCache> TFoldedTextCache::ForConnection(const DbConnec
 {
     DbQuery q(connection);
     q.setReadOnly();
+    // The oldest transaction still active: every row version written by an
+    // older one was committed (or undone) before now.
     q.add(QStringLiteral("select mon$creation_date as Made, mon$next_transaction as NextTransaction, "
+                         "minvalue(mon$oldest_active, mon$oldest_snapshot) as OldestActive, "
                          "current_user as LoginName from mon$database"));
     q.open();
     const QByteArray place =
@@ -231,17 +262,53 @@ std::shared_ptr<TFoldedTextCache> TFoldedTextCache::ForConnection(const DbConnec
     const QString name = QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha256).toHex().left(32));
     return std::make_shared<TFoldedTextCache>(folder + '/' + name + QStringLiteral(".folded"),
                                               "VEL-MAR folded texts\n" + place + '\n' + made,
-                                              q.asInt64(QStringLiteral("NextTransaction")));
+                                              q.asInt64(QStringLiteral("NextTransaction")),
+                                              q.asInt64(QStringLiteral("OldestActive")));
 }
 
-QByteArray TFoldedTextCache::header() const
+QByteArray TFoldedTextCache::header(int from) const
 {
     QByteArray h(Magic, sizeof Magic);
     h += m_identity;
     put<qint64>(h, m_nextTransaction);
     put<quint32>(h, checksum(h.constData(), h.size()));
+    h += syncedPart(from >= 0 ? readSynced(from) : Synced{});
     h.resize(HeaderBytes, '\0');
     return h;
+}
+
+bool TFoldedTextCache::sameFile(int fd) const
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const std::lock_guard lock(m_fileMutex);
+    if (m_inode == 0 && m_device == 0) {
+        m_inode = st.st_ino;
+        m_device = st.st_dev;
+    } else if (m_inode != quint64(st.st_ino) || m_device != quint64(st.st_dev)) {
+        m_fileChanged = true;
+    }
+    return !m_fileChanged;
+}
+
+bool TFoldedTextCache::MarkComplete(const OlderRows &older)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::lock_guard fileLock(m_fileMutex);
+        if (m_broken || m_leftOut || m_fileChanged || m_oldestActive <= 0 || (m_inode == 0 && m_device == 0))
+            return false;
+    }
+    const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0 || !ownFile(fd.get()))
+        return false;
+    const FileLock exclusive(fd.get(), LOCK_EX);
+    if (!headerMatches(fd.get()) || !sameFile(fd.get()))
+        return false;
+    // Said for the database as it is now: a copy of it from before is another.
+    const QByteArray part = syncedPart({m_oldestActive, m_nextTransaction, older});
+    return ::pwrite(fd.get(), part.constData(), size_t(part.size()), SyncedAt) == part.size();
 }
 
 bool TFoldedTextCache::ownFile(int fd) const
@@ -259,8 +326,10 @@ bool TFoldedTextCache::headerMatches(int fd) const
     if (std::memcmp(h.constData(), Magic, sizeof Magic) != 0 || h.mid(sizeof Magic, 32) != m_identity ||
         get<quint32>(h.constData() + signedBytes) != checksum(h.constData(), signedBytes))
         return false;
-    // A lower next transaction than when the file was begun: an earlier copy of the database.
-    return get<qint64>(h.constData() + sizeof Magic + 32) <= m_nextTransaction;
+    // A lower next transaction than when the file was begun or said to be
+    // complete: an earlier copy of the database.
+    return get<qint64>(h.constData() + sizeof Magic + 32) <= m_nextTransaction &&
+           readSynced(fd).NextTransaction <= m_nextTransaction;
 }
 
 void TFoldedTextCache::remove() const { ::unlink(QFile::encodeName(m_path).constData()); }
@@ -282,6 +351,11 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
         std::vector<BlockPlace> blocks;
         usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get()) &&
                  walkBlocks(fd.get(), st.st_size, blocks);
+        if (usable)
+            sameFile(fd.get());
+        const Synced synced = readSynced(fd.get());
+        result.SyncedBelow = synced.Below;
+        result.Older = synced.Older;
         result.Bytes = st.st_size;
         result.Inode = st.st_ino;
         result.Device = st.st_dev;
@@ -317,11 +391,13 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
                 result.Latest.reserve(size_t(result.Records));
                 // Transactions are numbered upwards: the highest version is the
                 // newest, wherever a slower writer put an older copy.
-                for (const auto &f : found)
+                for (auto &f : found) {
                     for (const auto &[id, verdict] : f)
                         if (const auto [at, added] = result.Latest.try_emplace(id, verdict);
                             !added && at->second.Version <= verdict.Version)
                             at->second = verdict;
+                    f = {}; // merged: its memory goes
+                }
             }
         }
     }
@@ -359,7 +435,7 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
     const Fd out(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
         return false;
-    bool ok = writeAll(out.get(), header().constData(), HeaderBytes);
+    bool ok = writeAll(out.get(), header(fd.get()).constData(), HeaderBytes);
     QByteArray buffer, kept;
     quint32 keptRecords = 0;
     auto writeKept = [&] {
@@ -384,31 +460,37 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
             writeKept();
     }
     writeKept();
-    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+    struct stat made {};
+    if (!ok || ::fstat(out.get(), &made) != 0 || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
+    }
+    // The same texts in a new file: what this object read or wrote is all in it.
+    const std::lock_guard lock(m_fileMutex);
+    if (m_inode == quint64(st.st_ino) && m_device == quint64(st.st_dev)) {
+        m_inode = made.st_ino;
+        m_device = made.st_dev;
     }
     return true;
 }
 
 void TFoldedTextCache::Add(const TTextKey &key, QByteArrayView folded)
 {
-    if (folded.size() > MaxTextBytes)
+    const std::lock_guard lock(m_mutex);
+    if (folded.size() > MaxTextBytes) {
+        m_leftOut = true;
         return;
-    QByteArray full;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_broken)
-            return;
-        appendRecord(m_block, key, folded);
-        ++m_blockRecords;
-        if (m_block.size() < BlockBytes)
-            return;
-        if (!appendBlock(m_block, m_blockRecords))
-            m_broken = true;
-        m_block.clear();
-        m_blockRecords = 0;
     }
+    if (m_broken)
+        return;
+    appendRecord(m_block, key, folded);
+    ++m_blockRecords;
+    if (m_block.size() < BlockBytes)
+        return;
+    if (!appendBlock(m_block, m_blockRecords))
+        m_broken = true;
+    m_block.clear();
+    m_blockRecords = 0;
 }
 
 void TFoldedTextCache::Flush()
@@ -430,6 +512,7 @@ bool TFoldedTextCache::appendBlock(const QByteArray &payload, int records)
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return false;
+    sameFile(fd.get()); // a file made again meanwhile: these texts go to it, but it is not complete
     QByteArray out;
     if (st.st_size == 0)
         out = header();
@@ -443,38 +526,4 @@ bool TFoldedTextCache::appendBlock(const QByteArray &payload, int records)
     if (::ftruncate(fd.get(), st.st_size) != 0)
         remove();
     return false;
-}
-
-TFoldedTextScan::TFoldedTextScan(std::shared_ptr<const TFoldedTextCache> cache,
-                                 std::shared_ptr<const TPlainTextMatch> match, int threads)
-{
-    m_thread = std::thread([this, cache = std::move(cache), match = std::move(match), threads] {
-        TFoldedTextCache::Scanned scanned;
-        try {
-            scanned = cache->Scan(*match, threads, m_stop);
-        } catch (...) { // out of memory, say: every text is read from the database then
-            scanned = {};
-        }
-        const std::lock_guard lock(m_mutex);
-        m_scanned = std::move(scanned);
-        m_done = true;
-        m_doneSignal.notify_all();
-    });
-}
-
-TFoldedTextScan::~TFoldedTextScan()
-{
-    m_stop = true;
-    m_thread.join();
-}
-
-const TFoldedTextCache::Scanned *TFoldedTextScan::Wait(const std::function<bool()> &stopAsked)
-{
-    std::unique_lock lock(m_mutex);
-    while (!m_done) {
-        if (stopAsked && stopAsked())
-            return nullptr;
-        m_doneSignal.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return &m_scanned;
 }

@@ -5,11 +5,8 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 class DbConnection;
@@ -34,8 +31,32 @@ struct TTextKey {
 // not the user's own (or readable by others), names another database (or the
 // same database gone back to an earlier state, or made again), or fails a
 // checksum is removed and built again: it never gives a verdict.
+//
+// The file also says below which transaction it holds the text of every
+// undeleted document (SyncedBelow), and a fingerprint of those rows: a read
+// of every undeleted row that found or added each row's text in it may say
+// so for the oldest transaction still active when it began (MarkComplete).
+// A row written since has a version at least that high, so while the
+// engine's rows below it still give the same fingerprint (nothing was
+// deleted, and the file was not replaced by a copy that went another way), a
+// later list asks the engine only for the rows of higher versions and those
+// whose cached text matches.
 class TFoldedTextCache {
 public:
+    // Fingerprint of the undeleted rows below a version: their count and two
+    // sums over their ids and versions (DocListQuery::SharedOlderRows).
+    struct OlderRows {
+        qint64 Count = 0;
+        qint64 Versions = 0;
+        qint64 Mixed = 0;
+        void Add(int id, qint64 version)
+        {
+            ++Count;
+            Versions += version % 2147483647;
+            Mixed += (version % 1000003) * id % 1000000007;
+        }
+        bool operator==(const OlderRows &) const = default;
+    };
     struct Verdict {
         qint64 Version = 0;
         qint64 Stamp = 0;
@@ -51,6 +72,8 @@ public:
         qint64 Bytes = 0;   // the file's size
         quint64 Inode = 0;
         quint64 Device = 0;
+        qint64 SyncedBelow = 0; // 0: not known
+        OlderRows Older;        // the rows below it then
         // Whether older copies take so much room that the file should be written again.
         bool WorthCompacting() const;
     };
@@ -62,8 +85,9 @@ public:
 
     // identity: names the database and its making; nextTransaction: the
     // database's next transaction now (a database whose next transaction is
-    // lower than when the file was begun went back to an earlier copy).
-    TFoldedTextCache(QString path, QByteArray identity, qint64 nextTransaction);
+    // lower than when the file was begun went back to an earlier copy);
+    // oldestActive: the oldest transaction active now, which MarkComplete takes.
+    TFoldedTextCache(QString path, QByteArray identity, qint64 nextTransaction, qint64 oldestActive = 0);
     ~TFoldedTextCache(); // writes what was added and not written yet
     TFoldedTextCache(const TFoldedTextCache &) = delete;
     TFoldedTextCache &operator=(const TFoldedTextCache &) = delete;
@@ -90,6 +114,13 @@ public:
     // Written block by block; a failing write loses the block, never a verdict.
     void Add(const TTextKey &key, QByteArrayView folded);
     void Flush();
+    // After a read of every undeleted row, each found in the cache as this
+    // object scanned it or added through it since: the file holds every
+    // text below OldestActive(), and these are the rows below it.
+    // False (and nothing said) when a text was left out, a write failed or
+    // the file was made again meanwhile.
+    bool MarkComplete(const OlderRows &older);
+    qint64 OldestActive() const { return m_oldestActive; }
 
 private:
     struct Block;
@@ -97,37 +128,24 @@ private:
     // Whether the open file is usable: the user's own, and the header ours.
     bool ownFile(int fd) const;
     bool headerMatches(int fd) const;
-    QByteArray header() const;
+    // The header of a new file; from: a file whose synced part it takes over.
+    QByteArray header(int from = -1) const;
+    // Notes the file used (scanned or written); false when it is not the one used before.
+    bool sameFile(int fd) const;
     void remove() const;
 
     const QString m_path;
     const QByteArray m_identity; // 32 bytes
     const qint64 m_nextTransaction;
+    const qint64 m_oldestActive;
 
     std::mutex m_mutex; // the block being filled
     QByteArray m_block;
     int m_blockRecords = 0;
-    bool m_broken = false; // a write failed: nothing more is written
-};
+    bool m_broken = false;  // a write failed: nothing more is written
+    bool m_leftOut = false; // a text was not added
 
-// A scan of a cache on threads of its own, begun at once.
-class TFoldedTextScan {
-public:
-    TFoldedTextScan(std::shared_ptr<const TFoldedTextCache> cache, std::shared_ptr<const TPlainTextMatch> match,
-                    int threads);
-    ~TFoldedTextScan(); // stops the scan and waits for it
-    TFoldedTextScan(const TFoldedTextScan &) = delete;
-    TFoldedTextScan &operator=(const TFoldedTextScan &) = delete;
-
-    // The verdicts once the scan is done; nullptr when stopAsked (looked at
-    // every few milliseconds) said so first.
-    const TFoldedTextCache::Scanned *Wait(const std::function<bool()> &stopAsked);
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::condition_variable m_doneSignal;
-    bool m_done = false;
-    TFoldedTextCache::Scanned m_scanned;
-    std::thread m_thread;
+    mutable std::mutex m_fileMutex; // the file used
+    mutable quint64 m_inode = 0, m_device = 0; // the file scanned or written first
+    mutable bool m_fileChanged = false;
 };

@@ -78,6 +78,53 @@ private Q_SLOTS:
         QVERIFY(!cache.Scan(TPlainTextMatch({"%"}, false), 2, stop).WorthCompacting());
     }
 
+    // What a complete read says stays with the file, also when it is
+    // written again; a file made again under a reader is never said complete,
+    // and a database older than when it was said complete is another.
+    void markedComplete()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        const std::atomic<bool> stop{false};
+        TFoldedTextCache::OlderRows older;
+        older.Add(1, 3);
+        older.Add(2, 5);
+        {
+            TFoldedTextCache cache(path, "db", 5, 4);
+            cache.Add({1, 3, 0}, "A");
+            cache.Add({2, 5, 0}, "B");
+            cache.Flush();
+            QVERIFY(cache.MarkComplete(older));
+        }
+        TFoldedTextCache reader(path, "db", 12, 9);
+        TFoldedTextCache::Scanned scanned = reader.Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QCOMPARE(scanned.SyncedBelow, 4);
+        QVERIFY(scanned.Older == older);
+        for (int i = 0; i < 1200; ++i)
+            reader.Add({1, 10 + i, 0}, "A");
+        reader.Flush();
+        scanned = reader.Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QVERIFY(scanned.WorthCompacting());
+        QVERIFY(reader.Compact(scanned));
+        scanned = reader.Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QCOMPARE(scanned.Records, 2);
+        QCOMPARE(scanned.SyncedBelow, 4);
+        QVERIFY(scanned.Older == older);
+        QVERIFY(reader.MarkComplete(older)); // its own file written again holds all it read
+        // Made again after this reader's scan: its texts went to a new file.
+        QVERIFY(QFile::remove(path));
+        reader.Add({3, 11, 0}, "C");
+        reader.Flush();
+        QVERIFY(!reader.MarkComplete(older));
+        QCOMPARE(TFoldedTextCache(path, "db", 12, 9).Scan(TPlainTextMatch({"%"}, false), 2, stop).SyncedBelow, 0);
+        { // said complete at transaction 12; the database now at 11 is an earlier copy
+            TFoldedTextCache marking(path, "db", 12, 9);
+            QVERIFY(!marking.Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.empty());
+            QVERIFY(marking.MarkComplete(older));
+        }
+        QVERIFY(TFoldedTextCache(path, "db", 11, 9).Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.empty());
+    }
+
     // A file begun for another database, or for this one at a later state
     // (a higher next transaction), gives no verdict and goes.
     void anotherDatabasesFileGoes_data()

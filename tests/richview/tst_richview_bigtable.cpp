@@ -615,7 +615,7 @@ void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
 
 void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved_data()
 {
-    // redraws: 0 the caret's line only, 1 from its line down, 2 anything.
+    // redraws: 0 the caret's line only, 1 its table part (and nothing below it that only moved), 2 anything.
     QTest::addColumn<bool>("table");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("redraws");
@@ -665,6 +665,9 @@ void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved()
     // From the top of the few rows of the table's part that holds the caret.
     if (redraws == 1)
         QVERIFY2(paints.highest >= caretAt.y() - 80, qPrintable(drawn));
+    // What moved down below the part on its page is moved, not drawn again.
+    if (redraws == 1)
+        QVERIFY2(paints.highest + paints.tallest < caretAt.y() + 120, qPrintable(drawn));
     // Drawing afresh draws all; once more after a blink came between the two.
     QTRY_VERIFY(onScreen(view) == drawnAfresh(view));
 }

@@ -18,6 +18,41 @@ QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QStri
     return sharedList(filter, searchText, size, QStringLiteral(", d.plaintext as ") + TextColumn(), true, true);
 }
 
+QStringList DocListQuery::SharedListWithTextVersions(const TFilter &filter, const QString &searchText,
+                                                     const QString &size, const QString &narrowing)
+{
+    QStringList lines = sharedList(filter, searchText, size,
+                                   QStringLiteral(", d.plaintext as %1, d.rdb$record_version as %2, "
+                                                  "datediff(millisecond from timestamp '2000-01-01 00:00' to "
+                                                  "d.zmeneno) as %3")
+                                       .arg(TextColumn(), VersionColumn(), StampColumn()),
+                                   true, true);
+    if (!narrowing.isEmpty())
+        lines.insert(lines.size() - 1, QStringLiteral("and (") + narrowing + ')'); // before the ";"
+    return lines;
+}
+
+QStringList DocListQuery::SharedOlderRows(qint64 version)
+{
+    return {QStringLiteral("Select count(*) as N, sum(mod(d.rdb$record_version, 2147483647)) as Versions, "
+                           "sum(mod(mod(d.rdb$record_version, 1000003) * d.iddokumenty, 1000000007)) as Mixed "),
+            QStringLiteral("From Dokumenty as d where (d.iddokumenty>0) and (d.smazano=0) "
+                           "and d.rdb$record_version < %1;")
+                .arg(version)};
+}
+
+QString DocListQuery::ChangedOrListed(qint64 version, const QList<int> &ids)
+{
+    QString condition = QStringLiteral("d.rdb$record_version >= %1").arg(version);
+    if (!ids.isEmpty()) {
+        QStringList listed;
+        for (const int id : ids)
+            listed.append(QString::number(id));
+        condition += QStringLiteral(" or d.iddokumenty in (") + listed.join(',') + ')';
+    }
+    return condition;
+}
+
 void DocListQuery::appendFrom(QStringList &lines, QStringList from)
 {
     lines.last() += from.takeFirst(); // "From" ends the columns' line

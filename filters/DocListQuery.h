@@ -34,6 +34,19 @@ public:
     static QStringList SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
     static QStringList UserListWithTexts(const TFilter &filter, const QString &searchText, const QString &size);
     static QString TextColumn() { return QStringLiteral("ListedText"); }
+    // The shared form with texts and, for a copy of the texts kept by the
+    // program (TFoldedTextCache), each row's version: VersionColumn() the
+    // transaction that wrote it, StampColumn() its change stamp in ms.
+    // narrowing: a further condition (ChangedOrListed).
+    static QStringList SharedListWithTextVersions(const TFilter &filter, const QString &searchText,
+                                                  const QString &size, const QString &narrowing = QString());
+    // The rows written by transaction version or a later one, and the documents listed.
+    static QString ChangedOrListed(qint64 version, const QList<int> &ids);
+    // The fingerprint of the shared list's undeleted rows below a version
+    // (TFoldedTextCache::OlderRows): columns N, Versions, Mixed.
+    static QStringList SharedOlderRows(qint64 version);
+    static QString VersionColumn() { return QStringLiteral("ListedVersion"); }
+    static QString StampColumn() { return QStringLiteral("ListedStamp"); }
     // The user list, with the VEREJNE flags, over the users' database.
     static QStringList UserList(const TFilter &filter, const QString &searchText, const QString &size = BodySize());
     // The number of rows the two lists give with a filter that leaves no text

@@ -8,9 +8,7 @@
 
 QString LastSearchText;
 
-namespace {
-const QString UndeletedCondition = QStringLiteral("d.smazano=0");
-}
+QString TFilterByWord::UndeletedCondition() { return QStringLiteral("d.smazano=0"); }
 
 QStringList TFilterByWord::SplitWords(const QString &text)
 {
@@ -47,12 +45,12 @@ QStringList TFilterByWord::Patterns(const QString &text, bool eachWord)
 
 QString TFilterByWord::Condition(const QString &text, bool caseSensitive, bool eachWord)
 {
-    return UndeletedCondition + QStringLiteral(" and ") + WordCondition(text, caseSensitive, eachWord);
+    return UndeletedCondition() + QStringLiteral(" and ") + WordCondition(text, caseSensitive, eachWord);
 }
 
 TTextCondition TFilterByWord::ProgramCondition(const QString &text, bool caseSensitive, bool eachWord)
 {
-    return {Condition(text, caseSensitive, eachWord), UndeletedCondition,
+    return {Condition(text, caseSensitive, eachWord), UndeletedCondition(),
             std::make_shared<const TPlainTextMatch>(Patterns(text, eachWord), caseSensitive)};
 }
 

@@ -19,6 +19,8 @@ extern QString LastSearchText;
 class TFilterByWord : public TFilterItem {
 public:
     static constexpr int ID = 2;
+    // The fragment's test the engine keeps: undeleted documents only.
+    static QString UndeletedCondition();
     // The words of the each-word form: every blank ends a word.
     static QStringList SplitWords(const QString &text);
     // The condition on d.plaintext; the text travels as a literal with its

@@ -198,16 +198,23 @@ bool TPlainTextMatch::like(const Pattern &p, QByteArrayView text)
 
 bool TPlainTextMatch::Matches(QByteArrayView utf8) const
 {
-    if (m_caseSensitive) {
-        for (const Pattern &p : m_patterns)
-            if (like(p, utf8))
-                return true;
-        return false;
-    }
+    if (m_caseSensitive)
+        return matchesAny(utf8);
     thread_local QByteArray folded;
     Fold(utf8, folded);
+    return matchesAny(folded);
+}
+
+bool TPlainTextMatch::MatchesFolded(QByteArrayView folded) const
+{
+    Q_ASSERT(!m_caseSensitive);
+    return matchesAny(folded);
+}
+
+bool TPlainTextMatch::matchesAny(QByteArrayView text) const
+{
     for (const Pattern &p : m_patterns)
-        if (like(p, folded))
+        if (like(p, text))
             return true;
     return false;
 }

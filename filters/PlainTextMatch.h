@@ -19,6 +19,8 @@ public:
     TPlainTextMatch(const QStringList &patterns, bool caseSensitive);
 
     bool Matches(QByteArrayView utf8) const;
+    // The same for a text already upper-cased by Fold; only without case sensitivity.
+    bool MatchesFolded(QByteArrayView folded) const;
     bool CaseSensitive() const { return m_caseSensitive; }
 
     // Upper-cases UTF-8 text code point by code point into out (replacing it).
@@ -39,6 +41,7 @@ private:
 
     static Pattern parse(const QByteArray &pattern);
     static bool like(const Pattern &p, QByteArrayView text);
+    bool matchesAny(QByteArrayView text) const;
     // Where the segment matches at pos exactly: the position after it, or -1.
     static qsizetype matchAt(const Segment &s, QByteArrayView text, qsizetype pos);
     // The leftmost match at or after from: its start, and end in *end; -1 when none.

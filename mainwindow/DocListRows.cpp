@@ -2,6 +2,7 @@
 
 #include "filters/DocListQuery.h"
 #include "filters/FilterUnit.h"
+#include "filters/Filter_ByWordUnit.h"
 #include "filters/PlainTextMatch.h"
 #include "mainwindow/DocListTextFilter.h"
 #include "platform/Db.h"
@@ -40,11 +41,20 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
                                const QString &bodyColumn, TextTest textTest)
-    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
+    : m_lines(lines), m_opened(connection), m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
       m_textColumn(textTest.Column)
 {
-    if (textTest.Match)
+    // Inside an explicit transaction the rows may be its own, not yet
+    // committed: their versions name no text for good.
+    if (textTest.Cache && textTest.Scanned && !connection.InTransaction() && !textTest.Match->CaseSensitive()) {
+        m_cache = textTest.Cache;
+        m_scanned = std::move(textTest.Scanned);
+        m_markComplete = textTest.MarkComplete;
+        m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match),
+                                                            TDocListTextFilter::DefaultThreads(), textTest.Cache);
+    } else if (textTest.Match) {
         m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match));
+    }
     m_query.setReadOnly().setBlobsOnDemand();
     m_query.open();
     if (connection.InTransaction())
@@ -73,7 +83,23 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
         // Reading goes on while the threads test what was read before.
         while (!m_query.eof() && m_textFilter->Room()) {
             for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
-                m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+                if (!m_scanned) {
+                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+                    continue;
+                }
+                const TTextKey key{m_query.asInt(QStringLiteral("idDokumenty")),
+                                   m_query.asInt64(DocListQuery::VersionColumn()),
+                                   m_query.isNull(DocListQuery::StampColumn())
+                                       ? std::numeric_limits<qint64>::min()
+                                       : m_query.asInt64(DocListQuery::StampColumn())};
+                if (m_markComplete && key.Version < m_cache->OldestActive())
+                    m_older.Add(key.Id, key.Version);
+                const auto cached = m_scanned->Latest.find(key.Id);
+                if (cached == m_scanned->Latest.end() || cached->second.Version != key.Version ||
+                    cached->second.Stamp != key.Stamp)
+                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn), key);
+                else if (cached->second.Matches)
+                    m_textFilter->AddKept(m_makeRow(m_query));
             }
             if (m_query.eof()) {
                 m_textFilter->Flush();
@@ -82,8 +108,17 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
             if (stopAsked && stopAsked())
                 return rows;
         }
-        if (m_textFilter->Pending() == 0)
+        if (m_textFilter->Pending() == 0) {
+            if (m_query.eof() && m_cache) {
+                m_cache->Flush(); // the next fill finds every text read
+                if (m_markComplete)
+                    m_cache->MarkComplete(m_older);
+                if (m_scanned->WorthCompacting())
+                    m_cache->Compact(*m_scanned);
+                m_cache.reset();
+            }
             break;
+        }
         rows += m_textFilter->TakeOldest();
     }
     return rows;
@@ -105,6 +140,25 @@ QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std:
     return rows;
 }
 
+QList<TDocListRow> TDocListCursor::ReadAt(int first, int count, const std::function<bool()> &stopAsked) const
+{
+    QList<TDocListRow> rows;
+    if (count <= 0 || first < 0 || !ReadsAt())
+        return rows;
+    DbQuery q(m_connection ? *m_connection : m_opened);
+    QStringList lines = m_lines;
+    if (!lines.isEmpty() && lines.last().trimmed() == QLatin1String(";"))
+        lines.removeLast();
+    lines.append(QStringLiteral("rows :FIRSTPLACE to :LASTPLACE;"));
+    DocListQuery::AddTo(q, lines);
+    q.bind(QStringLiteral("FIRSTPLACE"), first + 1).bind(QStringLiteral("LASTPLACE"), first + count);
+    q.setReadOnly().setBlobsOnDemand();
+    q.open();
+    for (; !q.eof() && !(stopAsked && stopAsked()); q.next())
+        rows.append(m_makeRow(q));
+    return rows;
+}
+
 bool TDocListCursor::AtEnd() const
 {
     return m_read.isEmpty() && m_query.eof() && (!m_textFilter || m_textFilter->Pending() == 0);
@@ -115,10 +169,25 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
 {
     const QString size = TSizeColumn::Expression(connection);
     const std::shared_ptr<const TPlainTextMatch> match = filter.TextMatch();
+    // The shared texts are kept upper-cased on the workstation; the users'
+    // database is small, and holds texts another login may not read.
+    TDocListCursor::TextTest textTest{DocListQuery::TextColumn(), match};
+    QStringList lines;
+    if (match && !match->CaseSensitive() && !connection.InTransaction()) {
+        textTest.Cache = TFoldedTextCache::ForConnection(connection);
+        const std::atomic<bool> noStop{false};
+        textTest.Scanned = std::make_shared<const TFoldedTextCache::Scanned>(
+            textTest.Cache->Scan(*match, TDocListTextFilter::DefaultThreads(), noStop));
+        lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size,
+                                                         narrowing(connection, filter, *textTest.Scanned));
+        textTest.MarkComplete = filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
+                                filter.fJoinScript.isEmpty() && searchText.isEmpty();
+    } else {
+        lines = match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
+                      : DocListQuery::SharedListWithBodies(filter, searchText, size);
+    }
     return std::make_unique<TDocListCursor>(
-        connection,
-        match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
-              : DocListQuery::SharedListWithBodies(filter, searchText, size),
+        connection, lines,
         [rightsLevel](const DbQuery &q) {
             TDocListRow row;
             row.Caption = Caption(q.asString("Nazev"), q.asString("FileName"));
@@ -132,7 +201,30 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.ImageIndex = OwnDocumentImage;
             return row;
         },
-        match ? QString() : DocListQuery::BodyColumn(), TDocListCursor::TextTest{DocListQuery::TextColumn(), match});
+        match ? QString() : DocListQuery::BodyColumn(), textTest);
+}
+
+QString DocListRows::narrowing(const DbConnection &connection, const TFilter &filter,
+                               const TFoldedTextCache::Scanned &scanned)
+{
+    // Rows of other documents than undeleted ones may be missing from the cache.
+    if (scanned.SyncedBelow <= 0 || filter.EngineAndScript() != TFilterByWord::UndeletedCondition())
+        return QString();
+    QList<int> matching;
+    for (const auto &[id, verdict] : scanned.Latest)
+        if (verdict.Matches && matching.size() <= NarrowedMatches)
+            matching.append(id);
+    if (matching.size() > NarrowedMatches) // most rows: the whole list costs no more
+        return QString();
+    // The older rows must still be those the cache was complete for.
+    DbQuery q(connection);
+    DocListQuery::AddTo(q, DocListQuery::SharedOlderRows(scanned.SyncedBelow));
+    q.setReadOnly();
+    q.open();
+    if (TFoldedTextCache::OlderRows{q.asInt64(QStringLiteral("N")), q.asInt64(QStringLiteral("Versions")),
+                                    q.asInt64(QStringLiteral("Mixed"))} != scanned.Older)
+        return QString();
+    return DocListQuery::ChangedOrListed(scanned.SyncedBelow, matching);
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filters/FoldedTextCache.h"
 #include "platform/Db.h"
 
 #include <QList>
@@ -38,9 +39,17 @@ public:
     using BodySink = std::function<void(int place, int docId, const QString &fileName,
                                         const std::function<QByteArray()> &readBody)>;
     // Rows kept only where the statement's plain-text column matches.
+    // With a cache and what a scan of it found (a match without case
+    // sensitivity, a statement with the version columns of
+    // DocListQuery::SharedListWithTextVersions), a text is read from the
+    // database only where the cache holds no copy of the row's version, and
+    // every text read is added to the cache.
     struct TextTest {
         QString Column;
         std::shared_ptr<const TPlainTextMatch> Match;
+        std::shared_ptr<TFoldedTextCache> Cache;
+        std::shared_ptr<const TFoldedTextCache::Scanned> Scanned; // what the cache holds
+        bool MarkComplete; // the statement lists every undeleted document (false when left out)
     };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
@@ -54,6 +63,13 @@ public:
     QList<TDocListRow> Read(qsizetype count, const std::function<bool()> &stopAsked = {});
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
+    // Up to count rows from place first on (0: the statement's first row),
+    // fewer at the end, by the same statement told to skip the rows before
+    // them: the rows it gives at those places, without making the rows
+    // before. On the statement's connection, beside its open cursor, which
+    // reads on unmoved. Not where a text test leaves rows out.
+    QList<TDocListRow> ReadAt(int first, int count, const std::function<bool()> &stopAsked = {}) const;
+    bool ReadsAt() const { return !m_textFilter; }
     // Whether the rows can offer their bodies.
     bool GivesBodies() const { return !m_bodyColumn.isEmpty(); }
     // Offers the body of every row read from the statement from now on, until
@@ -69,6 +85,8 @@ private:
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
+    const QStringList m_lines;
+    const DbConnection &m_opened; // where the statement was opened
     std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
     DbKeptQuery m_kept; // a fill of the same list again finds it prepared
     DbQuery &m_query;
@@ -78,6 +96,10 @@ private:
     int m_made = 0; // rows read from the statement
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
+    std::shared_ptr<TFoldedTextCache> m_cache; // until the statement's end
+    std::shared_ptr<const TFoldedTextCache::Scanned> m_scanned;
+    bool m_markComplete = false;
+    TFoldedTextCache::OlderRows m_older; // of the rows read, for MarkComplete
 };
 
 // The statements of the two document lists, built from the registry's
@@ -104,4 +126,14 @@ public:
                              const QString &titulZa);
     // The name a list shows: Nazev, or FileName when Nazev is empty.
     static QString Caption(const QString &nazev, const QString &fileName);
+
+    // With no more cached texts matching than this, the engine gives only
+    // the rows written since the cache was complete and those documents.
+    static constexpr int NarrowedMatches = 1000;
+
+private:
+    // The condition that narrows the shared list with texts to what the
+    // cache cannot tell and what it says matches; empty for every row.
+    static QString narrowing(const DbConnection &connection, const TFilter &filter,
+                             const TFoldedTextCache::Scanned &scanned);
 };

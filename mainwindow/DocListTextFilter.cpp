@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-TDocListTextFilter::TDocListTextFilter(std::shared_ptr<const TPlainTextMatch> match, int threads)
-    : m_match(std::move(match)), m_maxPending(std::max(2, threads * 3))
+TDocListTextFilter::TDocListTextFilter(std::shared_ptr<const TPlainTextMatch> match, int threads,
+                                       std::shared_ptr<TFoldedTextCache> cache)
+    : m_match(std::move(match)), m_cache(std::move(cache)), m_maxPending(std::max(2, threads * 3))
 {
     for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back([this] { work(); });
@@ -31,13 +32,22 @@ int TDocListTextFilter::DefaultThreads()
     return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
-void TDocListTextFilter::Add(TDocListRow row, std::optional<QByteArray> text)
+void TDocListTextFilter::Add(TDocListRow row, std::optional<QByteArray> text, const TTextKey &key)
+{
+    add(std::move(row), std::move(text), key, false);
+}
+
+void TDocListTextFilter::AddKept(TDocListRow row) { add(std::move(row), std::nullopt, {}, true); }
+
+void TDocListTextFilter::add(TDocListRow row, std::optional<QByteArray> text, const TTextKey &key, char known)
 {
     if (!m_open)
         m_open = std::make_shared<Batch>();
     m_openBytes += text ? text->size() : 0;
     m_open->Rows.append(std::move(row));
     m_open->Texts.push_back(std::move(text));
+    m_open->Keys.push_back(key);
+    m_open->Known.push_back(known);
     if (m_open->Rows.size() >= BatchRows || m_openBytes >= BatchBytes)
         Flush();
 }
@@ -86,8 +96,19 @@ void TDocListTextFilter::work()
             m_queue.pop_front();
         }
         std::vector<char> keep(batch->Texts.size());
-        for (size_t i = 0; i < keep.size(); ++i)
-            keep[i] = batch->Texts[i] && m_match->Matches(*batch->Texts[i]);
+        thread_local QByteArray folded;
+        for (size_t i = 0; i < keep.size(); ++i) {
+            const std::optional<QByteArray> &text = batch->Texts[i];
+            if (batch->Known[i] || !text) {
+                keep[i] = batch->Known[i];
+            } else if (m_cache) { // upper-cased once, for the test and the cache
+                TPlainTextMatch::Fold(*text, folded);
+                keep[i] = m_match->MatchesFolded(folded);
+                m_cache->Add(batch->Keys[i], folded);
+            } else {
+                keep[i] = m_match->Matches(*text);
+            }
+        }
         batch->Texts.clear(); // the texts go as soon as they are tested
         {
             const std::lock_guard lock(m_mutex);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "mainwindow/DocPropertyUnit.h"
+#include "platform/richview/RVDocument.h"
+
+#include <optional>
 
 class TForm1;
 
@@ -23,6 +26,9 @@ public:
     // The unsaved-changes question: false keeps the document (Cancel, or Yes,
     // which saves it and keeps it in the editor).
     bool MayReplace();
+    // Empties the editor for the new content. Until Commit the content it
+    // showed is kept: a change that fails half-way (an exception) shows it again.
+    void ClearEditor();
     // The editor shows the new content and the record describes it; StromId:
     // the tree node it was opened through (-1: none).
     void Commit(int StromId = -1)
@@ -32,10 +38,13 @@ public:
     }
 
 private:
+    void showAgain() noexcept;
+
     TForm1 &m_form;
     TDocInfo_ m_before;
     bool m_modified = false;
     bool m_loadingBefore = false;
     bool m_committed = false;
     int m_stromId = -1;
+    std::optional<RVDocument> m_shown;
 };

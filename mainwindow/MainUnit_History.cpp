@@ -120,7 +120,6 @@ bool TForm1::showOverview(const TDocInfo_ &Doc, int DocID, bool Restore)
     EditDocAction->setChecked(false);
     EditDocAction->setEnabled(false);
     SetEditMode(false);
-    setWindowTitle(WindowCaption(GetLangMessage(Lang_OverviewDocumentUpdates)));
 
     HistoryPages::OverviewFacts facts;
     facts.FileName = CurrentDocInfo->fFileName;
@@ -130,13 +129,14 @@ bool TForm1::showOverview(const TDocInfo_ &Doc, int DocID, bool Restore)
     facts.Manager = managerNameForRights(rows.isEmpty() ? 0 : rows.first().IDSpravci);
     facts.Size = CurrentDocInfo->fSize;
 
-    SRichViewEdit->clear();
+    change.ClearEditor();
     SRichViewEdit->loadBody(templatePage);
     SetDefaultPrinterProperty(SRichViewEdit);
     HistoryPages::AppendOverview(SRichViewEdit->documentForChange(), facts, rows, RightsLevel == 1,
                                  managerNameForRights);
     SRichViewEdit->format();
     change.Commit();
+    setWindowTitle(WindowCaption(GetLangMessage(Lang_OverviewDocumentUpdates)));
 
     RememberUpdate(Restore);
     UpdateFronta();
@@ -177,7 +177,7 @@ bool TForm1::showVersion(const TDocInfo_ &Doc, int HistoryID, bool Restore)
         CurrentDocInfo->fHistorie = std::move(historie);
         CurrentDocInfo->fTypDoc = TDocInfo_::HistoryVersionPage;
 
-        SRichViewEdit->clear();
+        change.ClearEditor();
         SetDefaultPrinterProperty(SRichViewEdit);
         SRichViewEdit->loadBody(version.PopisRTF);
         SRichViewEdit->documentForChange().deleteUnusedStyles();

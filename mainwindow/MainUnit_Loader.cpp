@@ -71,7 +71,7 @@ bool TForm1::LoadFromDatabase(const QString &Database, int DocID, int StromId, c
     SetEditMode(false);
     SRichViewEdit->setReadOnly(true);
     loaded->ApplyTo(*CurrentDocInfo, DocID, Database, UserDoc);
-    SRichViewEdit->clear();
+    change.ClearEditor();
     SetDefaultPrinterProperty(SRichViewEdit);
     SRichViewEdit->loadBody(loaded->body.RTF); // an empty or foreign body leaves an empty page
     change.Commit(StromId);

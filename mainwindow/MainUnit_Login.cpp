@@ -11,6 +11,8 @@
 
 #include <QAction>
 
+#include <exception>
+
 void TForm1::connectLogin()
 {
     connect(LoginAction, &QAction::triggered, this, [this] { LoginActionExecute(); });
@@ -44,10 +46,18 @@ void TForm1::LogOutActionExecute()
     const bool editsDropped = SRichViewEdit->isModified();
     SRichViewEdit->setModified(false);
     // A private document never stays on screen once nobody is logged in.
-    if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared)
+    // A reload that fails leaves no dropped edits on screen either, and the
+    // session ends all the same; the failure is reported afterwards.
+    std::exception_ptr failure;
+    try {
+        if (CurrentDocInfo->UserDoc && !CurrentDocInfo->fShared)
+            ShowEmptyPage();
+        else if (editsDropped)
+            ShowStoredAgain();
+    } catch (...) {
+        failure = std::current_exception();
         ShowEmptyPage();
-    else if (editsDropped)
-        ShowStoredAgain();
+    }
     VelmarData->ZConnection2.Disconnect(); // reconnects by itself at its next statement
     SetRights(-1);
     EditDocAction->setChecked(false);
@@ -56,6 +66,8 @@ void TForm1::LogOutActionExecute()
     ShowCaptionInfo();
     Fill_UserDocList(LogOutAction);
     ShowLoginInfo();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TForm1::ShowEmptyPage()

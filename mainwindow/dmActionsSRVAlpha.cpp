@@ -1,6 +1,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVPageFormats.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAction>
@@ -35,10 +36,9 @@ TsrvActionsResource::TsrvActionsResource(QObject *parent) : QObject(parent)
     make(srvActionPreview1, "srvActionPreview1", tr("Print Preview"), false);
     make(srvActionThumbnails1, "srvActionThumbnails1", tr("Thumbnails"), false);
     make(srvActionPageSetup1, "srvActionPageSetup1", tr("Page Setup..."), false);
-    const char *formats[] = {"A4", "A5", "A6", "Letter", "Legal", "80,0x100,0 mm"};
-    for (const char *f : formats) {
+    for (const RVPageFormats::Format &f : RVPageFormats::all()) {
         QAction *a = nullptr;
-        PageFormats.append(make(a, "srvActionPageFormat", QString::fromUtf8(f), false));
+        PageFormats.append(make(a, "srvActionPageFormat", f.name, false));
     }
     makePageActions();
 }

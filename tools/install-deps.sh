@@ -8,7 +8,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools firebird-dev libfbclient2
           firebird3.0-utils firebird3.0-server-core qt6-translations-l10n
-          fonts-liberation2 fonts-dejavu-core xdg-utils ca-certificates)
+          fonts-liberation2 fonts-dejavu-core xdg-utils ca-certificates zlib1g-dev)
 if [ "${1:-}" = "--test" ]; then
   # fonts-dejavu-extra and fonts-symbola: letters and emoji outside the basic plane, drawn in PDFs
   packages+=(firebird3.0-server procps pandoc poppler-utils openssl fontconfig libreoffice-writer-nogui

@@ -4,6 +4,7 @@
 // velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
 #include "app/ProgramSession.h"
 #include "filters/FilterUnit.h"
+#include "filters/FoldedTextCache.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
@@ -436,6 +437,16 @@ private:
     int m_files = 0;
 };
 
+// The size of the word filter's cache files.
+double cacheMb()
+{
+    qint64 bytes = 0;
+    const QDir folder(TFoldedTextCache::Folder());
+    for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.folded")}, QDir::Files))
+        bytes += f.size();
+    return bytes / 1e6;
+}
+
 // The word filter as a user applies it, with its references beside it.
 // files: the grep and ripgrep references, none in a quick run.
 void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, const QString &common)
@@ -447,7 +458,9 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
     applyAllDocuments();
     const int all = allRows(form.DocListView).rowCount();
     report("list_all_documents_to_end", QStringLiteral("rows=%1 ms=%2").arg(all).arg(t.elapsed()));
-    {
+    // The first filter reads every text from the database and fills the
+    // workstation's cache of upper-cased texts; the later ones scan it.
+    for (const char *line : {"word_filter_rare_filling_cache", "word_filter_rare"}) {
         // Until the list shows: a rare word's rows are all known only at the end.
         peakRssMb(true);
         LoopGapMeter gaps;
@@ -456,12 +469,13 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
         QCoreApplication::processEvents();
         const qint64 shown = t.elapsed();
         allRows(form.DocListView);
-        report("word_filter_rare", QStringLiteral("word=\"%1\" rows=%2 ms=%3 max_event_gap_ms=%4 peak_rss_mb=%5")
-                                       .arg(rare)
-                                       .arg(form.DocListView->Rows().rowCount())
-                                       .arg(shown)
-                                       .arg(gaps.maxGapMsExact(), 0, 'f', 1)
-                                       .arg(peakRssMb(), 0, 'f', 0));
+        report(line, QStringLiteral("word=\"%1\" rows=%2 ms=%3 max_event_gap_ms=%4 peak_rss_mb=%5 cache_mb=%6")
+                         .arg(rare)
+                         .arg(form.DocListView->Rows().rowCount())
+                         .arg(shown)
+                         .arg(gaps.maxGapMsExact(), 0, 'f', 1)
+                         .arg(peakRssMb(), 0, 'f', 0)
+                         .arg(cacheMb(), 0, 'f', 1));
     }
     if (files)
         files->SearchSameWord(rare);
@@ -489,32 +503,48 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
 }
 
 // Ctrl+End right after a fill, pressed again until the list's last row is
-// the current one: how long, and how many presses it takes.
-void ctrlEndFresh(TForm1 &form)
+// the current one and read: how long, and how many presses it takes. A press
+// before the list's count has come reaches the end once it has. counted:
+// Ctrl+End only once the count is there (the time of the count not included).
+void ctrlEndFresh(TForm1 &form, bool counted = false)
 {
     applyAllDocuments();
     QCoreApplication::processEvents();
     TDocListView *list = form.DocListView;
-    list->setFocus();
-    LoopGapMeter gaps;
+    TDocListModel &rows = list->Rows();
     QElapsedTimer t;
     t.start();
+    while (counted && rows.CountComing() && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    list->setFocus();
+    LoopGapMeter gaps;
+    t.restart();
+    const auto atEnd = [&] {
+        const int last = rows.rowCount() - 1;
+        return list->currentIndex().row() == last && rows.Known(last);
+    };
+    const bool countComing = rows.CountComing();
     int presses = 0;
     do {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(list, &press);
         QCoreApplication::sendEvent(list, &release);
-        QCoreApplication::processEvents();
         ++presses;
-    } while ((!list->Rows().FetchedAll() || list->currentIndex().row() != list->Rows().rowCount() - 1) &&
-             presses < 100000 && t.elapsed() < 120000);
-    report("list_ctrl_end_fresh", QStringLiteral("rows=%1 current_row=%2 presses=%3 ms=%4 max_event_gap_ms=%5")
-                                      .arg(list->Rows().rowCount())
-                                      .arg(list->currentIndex().row())
-                                      .arg(presses)
-                                      .arg(t.elapsed())
-                                      .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+        while (rows.CountComing() && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    } while (!atEnd() && presses < 100000 && t.elapsed() < 120000);
+    report(counted ? "list_ctrl_end_counted" : "list_ctrl_end_fresh",
+           QStringLiteral("rows=%1 current_row=%2 rows_read_in_order=%3 count_coming_at_press=%4 presses=%5 ms=%6 "
+                          "max_event_gap_ms=%7")
+               .arg(rows.rowCount())
+               .arg(list->currentIndex().row())
+               .arg(rows.RowsRead())
+               .arg(int(countComing))
+               .arg(presses)
+               .arg(t.elapsed())
+               .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
 // The first click on a header of a freshly filled list.
@@ -640,6 +670,7 @@ int main(int argc, char **argv)
                                              .arg(allRows(form.UserDocListView).rowCount())
                                              .arg(t.elapsed()));
             ctrlEndFresh(form);
+            ctrlEndFresh(form, true);
             headerClickFresh(form);
             // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
             // without the file references, then stop (for profiling).

@@ -776,9 +776,12 @@ void insertTable(SRichViewEdit &editor, int rows, int cols)
     it.kind = RVItemKind::Table;
     it.table = std::make_shared<RVTable>(rows, cols);
     it.name = QStringLiteral("Table");
-    // The columns share the width of the page's text equally.
+    // The columns share the width of the page's text equally, or in a table
+    // that of the caret's cell.
     const RVPageSetup &page = editor.pageSetup();
-    const double text = RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin);
+    double text = RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin);
+    if (editor.textCursor().currentTable())
+        text = std::min(text, editor.textDocument()->documentLayout()->blockBoundingRect(editor.textCursor().block()).width());
     const RVTable &t = *it.table;
     const int width = std::max(1, int((text - t.borderWidth * (cols + 1)) / cols) - 2 * t.cellPadding);
     for (RVTableCell &cell : it.table->cells)

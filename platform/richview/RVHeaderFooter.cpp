@@ -12,8 +12,8 @@
 
 namespace RVHeaderFooter {
 
-std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &items, const RVPageSetup &page,
-                                      const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures)
+std::shared_ptr<QTextDocument> layOutLevel(const RVStyle &style, const QByteArray &items, double width,
+                                           const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures)
 {
     RVDocument level(style);
     if (items.isEmpty() || !RVBodyFormat::loadItems(items, level.items()) || level.items().isEmpty())
@@ -27,8 +27,15 @@ std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &it
     QTextFrameFormat root = text->rootFrame()->frameFormat();
     root.setMargin(0);
     text->rootFrame()->setFrameFormat(root);
-    text->setPageSize(QSizeF(RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin), -1));
+    text->setPageSize(QSizeF(width, -1));
     return text;
+}
+
+std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &items, const RVPageSetup &page,
+                                      const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures)
+{
+    return layOutLevel(style, items, RVUnits::twipsToPixels(page.width - page.leftMargin - page.rightMargin),
+                       bulletImages, pictures);
 }
 
 void fillFields(QTextDocument *text, int pageNo, int pageCount)

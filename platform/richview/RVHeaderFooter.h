@@ -17,6 +17,11 @@ class QTextDocument;
 // kept in the margin.
 namespace RVHeaderFooter {
 
+// A level's items (body format) laid out in a column of the width, with no
+// margin; nullptr when it is empty.
+std::shared_ptr<QTextDocument> layOutLevel(const RVStyle &style, const QByteArray &items, double width,
+                                           const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures);
+
 // The level's items (body format) laid out for the page; nullptr when it is empty.
 std::shared_ptr<QTextDocument> layOut(const RVStyle &style, const QByteArray &items, const RVPageSetup &page,
                                       const QList<QImage> &bulletImages, RVTextBridge::PictureStore &pictures);

@@ -1,6 +1,6 @@
 #include "platform/richview/RVPageDecor.h"
 
-#include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVNoteText.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/RVUnits.h"
@@ -15,19 +15,6 @@
 using namespace RVTextBridge;
 
 namespace {
-QString levelText(const QByteArray &items)
-{
-    RVItemList list;
-    RVBodyFormat::loadItems(items, list);
-    QStringList lines;
-    for (const RVItem &it : list) {
-        if (it.newPara || lines.isEmpty())
-            lines.append(QString());
-        lines.last() += it.text;
-    }
-    return lines.join(' ');
-}
-
 QFont noteFont()
 {
     QFont f(QStringLiteral("Arial"));
@@ -53,13 +40,6 @@ const NoteMetrics &noteMetrics()
         return NoteMetrics{line.height(), QFontMetricsF(noteFont()).horizontalAdvance(QStringLiteral("000")) + 4};
     }();
     return metrics;
-}
-
-// The foot of the last whole line of notes drawn from top that ends above bottom:
-// notes that do not fit are cut between lines.
-double wholeLines(double top, double bottom)
-{
-    return top + std::max(0.0, std::floor((bottom - top) / noteMetrics().line + 1e-6)) * noteMetrics().line;
 }
 
 double textWidth(const QTextDocument *doc)
@@ -96,6 +76,15 @@ void RVPageDecor::paintBlocks(QPainter &painter, QTextDocument *doc, const QRect
 
 RVPageNotes::~RVPageNotes() { QObject::disconnect(m_following); }
 
+void RVPageNotes::setStyle(const RVStyle *style, const QList<QImage> &bulletImages)
+{
+    if (style != m_style)
+        for (Note &n : m_notes)
+            n.text.reset();
+    m_style = style;
+    m_bulletImages = bulletImages;
+}
+
 void RVPageNotes::follow(QTextDocument *doc, std::function<void()> marksChanged)
 {
     m_marksChanged = std::move(marksChanged);
@@ -103,6 +92,11 @@ void RVPageNotes::follow(QTextDocument *doc, std::function<void()> marksChanged)
     collect(doc);
     m_following = QObject::connect(doc, &QTextDocument::contentsChange, doc,
                                    [this](int from, int removed, int added) { changed(from, removed, added); });
+}
+
+RVPageNotes::Note RVPageNotes::note(const QTextFragment &mark, bool endnote, int number) const
+{
+    return {mark.position(), endnote, number, mark.charFormat().property(NoteBody).toByteArray(), nullptr};
 }
 
 void RVPageNotes::collect(QTextDocument *doc)
@@ -114,8 +108,9 @@ void RVPageNotes::collect(QTextDocument *doc)
     m_doc = doc;
     m_revision = doc->revision();
     m_notes.clear();
+    m_pictures.clear();
     forEachNoteMark(doc, [this](const QTextFragment &mark, bool endnote, int number) {
-        m_notes.append({mark.position(), endnote, number, levelText(mark.charFormat().property(NoteBody).toByteArray())});
+        m_notes.append(note(mark, endnote, number));
     });
 }
 
@@ -138,8 +133,7 @@ void RVPageNotes::changed(int from, int removed, int added)
             const QTextFragment mark = it.fragment();
             if (mark.position() < from || mark.position() >= to || !isNoteMark(mark.charFormat()))
                 continue;
-            found.append({mark.position(), mark.charFormat().boolProperty(NoteEndnote), 0,
-                          levelText(mark.charFormat().property(NoteBody).toByteArray())});
+            found.append(note(mark, mark.charFormat().boolProperty(NoteEndnote), 0));
         }
     m_notes.insert(first, found.size(), Note{});
     std::copy(found.cbegin(), found.cend(), m_notes.begin() + first);
@@ -165,23 +159,14 @@ QList<RVPageNotes::Note>::iterator RVPageNotes::firstAt(int position)
 double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
 {
     const double width = std::max(1.0, textWidth(doc) - noteMetrics().number);
-    if (note.layout && note.width == width)
-        return note.height;
-    note.layout = std::make_shared<QTextLayout>(note.text, noteFont());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    note.layout->setTextOption(option);
-    note.layout->beginLayout();
-    double y = 0;
-    for (QTextLine line = note.layout->createLine(); line.isValid(); line = note.layout->createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+    if (!note.text || note.width != width) {
+        static const RVStyle standard = RVStyle::standard();
+        note.text = std::make_shared<RVNoteText>(m_style ? *m_style : standard, note.items, width, m_pictures,
+                                                 m_bulletImages);
+        note.width = width;
     }
-    note.layout->endLayout();
-    note.width = width;
-    note.height = std::max(noteMetrics().line, y);
-    return note.height;
+    // An empty note keeps a line, for its number.
+    return std::max(noteMetrics().line, note.text->height());
 }
 
 void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
@@ -231,25 +216,83 @@ void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
     }
 }
 
+void RVPageNotes::forEachEndnote(const QTextDocument *doc, const std::function<bool(Note &, double start)> &visit)
+{
+    double at = noteMetrics().line; // a line's space between the text and the first endnote
+    for (Note &n : m_notes)
+        if (n.endnote) {
+            const double height = layOut(n, doc);
+            if (!visit(n, at))
+                return;
+            at += height;
+        }
+}
+
 QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, int from, int to)
 {
     collect(doc);
     QList<Footnote> found;
     forEachFootnote(doc, from, to, [&](Note &n, double top, double bottom) {
-        found.append({top, bottom, layOut(n, doc)});
+        found.append({top, bottom, layOut(n, doc), n.position});
     });
     return found;
+}
+
+std::optional<RVPageFlow::Notes::Footnote> RVPageNotes::footnoteBefore(QTextDocument *doc, int position)
+{
+    collect(doc);
+    for (auto it = firstAt(position); it != m_notes.begin();)
+        if (!(--it)->endnote) {
+            const QList<Footnote> found = footnotes(doc, it->position, it->position + 1);
+            return found.isEmpty() ? std::nullopt : std::optional(found.first());
+        }
+    return std::nullopt;
+}
+
+double RVPageNotes::fit(QTextDocument *doc, int position, double from, double room, bool cut)
+{
+    collect(doc);
+    const auto it = firstAt(position);
+    if (it == m_notes.end() || it->position != position)
+        return from;
+    const double height = layOut(*it, doc);
+    const double to = it->text->fit(from, room, cut);
+    // The foot of its last line is the foot of the note.
+    return to >= it->text->height() - 0.5 ? height : to;
 }
 
 double RVPageNotes::endnotesHeight(QTextDocument *doc)
 {
     collect(doc);
     double height = 0;
-    for (Note &n : m_notes)
-        if (n.endnote)
-            height += layOut(n, doc);
-    // A line's space between the text and the first endnote.
-    return height > 0 ? height + noteMetrics().line : 0;
+    forEachEndnote(doc, [&](Note &n, double start) {
+        height = start + layOut(n, doc);
+        return true;
+    });
+    return height;
+}
+
+double RVPageNotes::fitEndnotes(QTextDocument *doc, double from, double room, bool cut)
+{
+    collect(doc);
+    double to = from;
+    if (from < noteMetrics().line - 0.5) { // the gap above them goes with the first
+        if (noteMetrics().line > from + room + 0.5)
+            return cut ? from + room : from;
+        to = noteMetrics().line;
+    }
+    forEachEndnote(doc, [&](Note &n, double start) {
+        const double height = layOut(n, doc);
+        if (start + height <= to + 0.5)
+            return true;
+        const double inside = std::max(0.0, to - start);
+        const double end = n.text->fit(inside, from + room - start - inside, cut && to <= from + 0.5);
+        if (end <= inside + 0.5)
+            return false;
+        to = start + (end >= n.text->height() - 0.5 ? height : end);
+        return to >= start + height - 0.5;
+    });
+    return to;
 }
 
 void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
@@ -265,47 +308,72 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     // Finding where the page ends also finds whether another page follows.
     const double start = flow.pageStart(page);
     const double end = flow.pageEnd(page);
-    const auto [pageFrom, pageTo] = flow.textRange(start, end);
-    QList<Note *> feet;
-    double room = 0;
-    forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {
-        if (flow.pageAt(markTop) == page) {
-            feet.append(&n);
-            room += layOut(n, doc);
+    const RVPageFlow::Foot in = flow.footAt(page), out = flow.footAt(page + 1);
+    // What of each footnote this page draws: the rest of one from the page
+    // before, then those of its marks, the last of them perhaps in part.
+    struct Part {
+        Note *note;
+        double from, to;
+    };
+    QList<Part> feet;
+    if (in.carried > 0)
+        if (const std::optional<Footnote> before = footnoteBefore(doc, flow.firstPosition(start))) {
+            Note &n = *firstAt(before->position);
+            feet.append({&n, before->height - in.carried, before->height});
         }
+    const auto [pageFrom, pageTo] = flow.textRange(start, end);
+    forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {
+        if (end > start && flow.pageAt(markTop) == page)
+            feet.append({&n, 0, layOut(n, doc)});
     });
-    // The flow left the footnotes their room below the text; a note too tall for
-    // any page is cut at the page's foot rather than drawn over the text.
+    if (!feet.isEmpty() && out.carried > 0)
+        feet.last().to = std::max(feet.last().from, feet.last().to - out.carried);
+    double room = feet.isEmpty() ? 0 : Notes::kSeparator;
+    for (const Part &part : std::as_const(feet))
+        room += part.to - part.from;
     const double textBottom = top + flow.pageHeight();
-    const double footTop = feet.isEmpty() ? textBottom
-                                          : top + std::max(flow.pageHeight() - room - Notes::kSeparator, end - start);
-    auto draw = [&](Note &n, double y) {
-        painter.drawText(QRectF(left, y, metrics.number, metrics.line), Qt::AlignLeft | Qt::TextSingleLine,
-                         QString::number(n.number));
-        n.layout->draw(&painter, QPointF(left + metrics.number, y));
-        return y + layOut(n, doc);
+    const double footTop = feet.isEmpty() ? textBottom : top + std::max(flow.pageHeight() - room, end - start);
+    auto draw = [&](Note &n, double y, double from, double to) {
+        if (from <= 0)
+            painter.drawText(QRectF(left, y, metrics.number, metrics.line), Qt::AlignLeft | Qt::TextSingleLine,
+                             QString::number(n.number));
+        n.text->draw(painter, QPointF(left + metrics.number, y), from, std::min(to, n.text->height()));
     };
     painter.save();
     painter.setFont(noteFont());
     painter.setPen(Qt::black);
     if (!feet.isEmpty()) {
         painter.save();
-        painter.setClipRect(QRectF(0, footTop, paper.width(), wholeLines(footTop + Notes::kSeparator, textBottom) - footTop),
-                            Qt::IntersectClip);
+        painter.setClipRect(QRectF(0, footTop, paper.width(), textBottom - footTop), Qt::IntersectClip);
         painter.drawLine(QPointF(left, footTop + Notes::kSeparator / 2), QPointF(left + 120, footTop + Notes::kSeparator / 2));
         double y = footTop + Notes::kSeparator;
-        for (Note *n : std::as_const(feet))
-            y = draw(*n, y);
+        for (const Part &part : std::as_const(feet)) {
+            draw(*part.note, y, part.from, part.to);
+            y += part.to - part.from;
+        }
         painter.restore();
     }
     // Endnotes only once every page is known, so a view still laying out never
-    // has to find them all.
-    if (flow.isComplete() && page == flow.knownPages() - 1) {
-        double y = top + doc->documentLayout()->documentSize().height() - start + metrics.line;
-        painter.setClipRect(QRectF(0, 0, paper.width(), wholeLines(y, footTop)), Qt::IntersectClip);
-        for (Note &n : m_notes)
-            if (n.endnote)
-                y = draw(n, y);
+    // has to find them all: after the text of the last page of text, or from the
+    // top of the pages after it.
+    if (flow.isComplete()) {
+        const double from = in.endnotesDone;
+        const double to = std::min(out.endnotesDone, endnotesHeight(doc));
+        const double textEnd = doc->documentLayout()->documentSize().height();
+        if (to > from + 0.5) {
+            const double y0 = top + (start < textEnd - 0.5 ? textEnd - start : 0);
+            painter.setClipRect(QRectF(0, y0, paper.width(), footTop - y0), Qt::IntersectClip);
+            forEachEndnote(doc, [&](Note &n, double at) {
+                const double height = layOut(n, doc);
+                if (at >= to - 0.5)
+                    return false;
+                if (at + height > from + 0.5) {
+                    const double partFrom = std::max(0.0, from - at);
+                    draw(n, y0 + at + partFrom - from, partFrom, std::min(height, to - at));
+                }
+                return true;
+            });
+        }
     }
     painter.restore();
 }

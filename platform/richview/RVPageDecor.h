@@ -2,7 +2,9 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPageFlow.h"
+#include "platform/richview/RVTextBridge.h"
 
+#include <QImage>
 #include <QList>
 #include <QMetaObject>
 #include <QRectF>
@@ -12,10 +14,12 @@
 #include <functional>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTextDocument;
-class QTextLayout;
+class QTextFragment;
+class RVNoteText;
 
 // What a page shows beyond the text layout's own drawing, painted the same way
 // by the view, its thumbnails, print, preview and PDF.
@@ -28,9 +32,11 @@ void paintBlocks(QPainter &painter, QTextDocument *doc, const QRectF &clip);
 } // namespace RVPageDecor
 
 // Footnotes at the foot of the page of their mark, endnotes after the text of
-// the last page, in the room the page flow leaves them. The notes are read from
-// the laid-out text and kept until it changes; a followed text keeps them up to
-// date edit by edit.
+// the last page, in the room the page flow leaves them; a note that does not fit
+// goes on at the foot of the next page, before that page's own notes, and
+// endnotes go on over as many pages as they need. Each note is drawn in its own
+// formatting. The notes are read from the laid-out text and kept until it
+// changes; a followed text keeps them up to date edit by edit.
 class RVPageNotes : public RVPageFlow::Notes
 {
 public:
@@ -39,6 +45,9 @@ public:
     RVPageNotes &operator=(const RVPageNotes &) = delete;
     ~RVPageNotes();
 
+    // The style sheet the notes' items refer to, and the bullets of their
+    // lists; the sheet must outlive its use here (nullptr: the standard sheet).
+    void setStyle(const RVStyle *style, const QList<QImage> &bulletImages = {});
     // Reads doc's notes now and after each edit only the part it changed, so a
     // typed key costs no walk over the whole text; marksChanged is called after
     // an edit that added or removed marks.
@@ -50,25 +59,30 @@ public:
                const QSizeF &paper);
 
     QList<Footnote> footnotes(QTextDocument *doc, int from, int to) override;
+    std::optional<Footnote> footnoteBefore(QTextDocument *doc, int position) override;
+    double fit(QTextDocument *doc, int position, double from, double room, bool cut) override;
     double endnotesHeight(QTextDocument *doc) override;
+    double fitEndnotes(QTextDocument *doc, double from, double room, bool cut) override;
 
 private:
     struct Note {
         int position;
         bool endnote;
         int number;
-        QString text;
+        QByteArray items; // body format
         // Laid out at the width of the page's text when first asked for.
-        std::shared_ptr<QTextLayout> layout;
+        std::shared_ptr<RVNoteText> text;
         double width = -1;
-        double height = 0;
     };
+    Note note(const QTextFragment &mark, bool endnote, int number) const;
     // The note laid out in the width of doc's text; its height.
     double layOut(Note &note, const QTextDocument *doc);
     QList<Note>::iterator firstAt(int position);
     // The footnotes whose marks lie at positions [from, to), with their marks' lines.
     void forEachFootnote(const QTextDocument *doc, int from, int to,
                          const std::function<void(Note &, double top, double bottom)> &visit);
+    // Calls visit for each endnote with where it starts among all of them, gap included.
+    void forEachEndnote(const QTextDocument *doc, const std::function<bool(Note &, double start)> &visit);
     void changed(int from, int removed, int added);
     void renumber();
 
@@ -77,4 +91,7 @@ private:
     int m_revision = -1;
     QMetaObject::Connection m_following;
     std::function<void()> m_marksChanged;
+    const RVStyle *m_style = nullptr;
+    QList<QImage> m_bulletImages;
+    RVTextBridge::PictureStore m_pictures;
 };

@@ -13,8 +13,15 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
+bool sameFoot(const RVPageFlow::Foot &a, const RVPageFlow::Foot &b)
+{
+    return std::abs(a.carried - b.carried) < 0.5 && std::abs(a.endnotesDone - b.endnotesDone) < 0.5;
+}
+
 // The table in the root frame that holds the block, or nullptr.
 QTextTable *outerTable(QTextDocument *doc, const QTextBlock &block)
 {
@@ -139,6 +146,7 @@ void RVPageFlow::reset(QTextDocument *doc, double height)
     m_height = std::max(1.0, height);
     m_starts = {0.0};
     m_forced = {false};
+    m_feet = {Foot{}};
     m_complete = false;
     m_tops.clear();
     m_pending.clear();
@@ -230,9 +238,11 @@ void RVPageFlow::changed(double top, double bottom)
     const qsizetype keep = std::lower_bound(m_starts.cbegin() + 1, m_starts.cend(), top) - m_starts.cbegin();
     const QList<double> old = m_starts;
     const QList<bool> oldForced = m_forced;
+    const QList<Foot> oldFeet = m_feet;
     const bool wasComplete = m_complete;
     m_starts.resize(keep);
     m_forced.resize(keep);
+    m_feet.resize(keep);
     m_complete = false;
     if (bottom >= kMoved)
         return;
@@ -243,14 +253,19 @@ void RVPageFlow::changed(double top, double bottom)
         if (m_starts[i] <= bottom)
             continue;
         // The pages before it may have grown or shrunk in number: the old break is
-        // found by where it is.
-        const qsizetype j = std::lower_bound(old.cbegin(), old.cend(), m_starts[i] - 0.5) - old.cbegin();
-        if (j < old.size() && qFuzzyCompare(m_starts[i], old[j]) && m_forced[i] == oldForced[j]) {
+        // found by where it is, and by the notes left at it (pages of notes only
+        // start where the text goes on).
+        for (qsizetype j = std::lower_bound(old.cbegin(), old.cend(), m_starts[i] - 0.5) - old.cbegin();
+             j < old.size() && qFuzzyCompare(m_starts[i], old[j]); ++j) {
+            if (m_forced[i] != oldForced[j] || !sameFoot(m_feet[i], oldFeet[j]))
+                continue;
             m_starts.append(old.mid(j + 1));
             m_forced.append(oldForced.mid(j + 1));
+            m_feet.append(oldFeet.mid(j + 1));
             m_complete = wasComplete;
             if (m_complete && m_notes && m_notes->endnotesHeight(m_doc) != m_endnotes)
                 findEndAgain();
+            break;
         }
         return;
     }
@@ -261,9 +276,10 @@ void RVPageFlow::changed(double top, double bottom)
 void RVPageFlow::findEndAgain()
 {
     const double end = m_doc->documentLayout()->documentSize().height();
-    if (m_starts.size() > 1 && m_starts.last() >= end - 0.5) { // a page of endnotes only
+    while (m_starts.size() > 1 && m_starts.last() >= end - 0.5) { // pages of notes only
         m_starts.removeLast();
         m_forced.removeLast();
+        m_feet.removeLast();
     }
     m_complete = false;
 }
@@ -273,13 +289,15 @@ bool RVPageFlow::extend()
     if (m_complete || !m_doc)
         return false;
     bool forced = false;
-    const double next = nextBreak(m_starts.last(), &forced);
+    Foot after;
+    const double next = nextBreak(m_starts.last(), m_feet.last(), &forced, &after);
     if (next < 0) {
         m_complete = true;
         return false;
     }
     m_starts.append(next);
     m_forced.append(forced);
+    m_feet.append(after);
     return true;
 }
 
@@ -319,6 +337,21 @@ bool RVPageFlow::startsAtBreak(int page)
     return page >= 0 && page < m_forced.size() && m_forced[page];
 }
 
+RVPageFlow::Foot RVPageFlow::footAt(int page)
+{
+    pageStart(page);
+    if (page >= 0 && page < m_feet.size())
+        return m_feet[page];
+    return {0, std::numeric_limits<double>::infinity()};
+}
+
+int RVPageFlow::firstPosition(double y)
+{
+    if (y >= m_doc->documentLayout()->documentSize().height() - 0.5)
+        return m_doc->characterCount();
+    return textRange(y, -1).first;
+}
+
 void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTextDocumentLayout::PaintContext &ctx,
                            const QRect &dirty)
 {
@@ -334,38 +367,43 @@ void RVPageFlow::paintPage(QPainter &painter, int page, double top, QAbstractTex
         if (ctx.clip.isEmpty())
             return;
     }
+    paintSlice(painter, m_doc, pageClip(page), ctx);
+}
+
+void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF &slice,
+                            const QAbstractTextDocumentLayout::PaintContext &ctx)
+{
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
     // Qt also draws the lines that only touch the clip, and the last line above
     // it: the painter's clip hides them, but a PDF would keep their text, found
-    // twice by a search. So a paragraph that began on the page before draws
-    // only its lines on this page.
+    // twice by a search. So a paragraph that began above the slice draws only
+    // its lines in it.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
-    const QRectF pageText = pageClip(page);
-    const QTextBlock carried = carriedBlock(pageText.top());
+    const QTextBlock carried = carriedBlock(doc, slice.top());
     if (carried.isValid())
         const_cast<QTextBlock &>(carried).setVisible(false); // no new layout: the flag only hides it from drawing
-    RVRotatedCells::draw(&painter, m_doc, inside);
+    RVRotatedCells::draw(&painter, doc, inside);
     if (carried.isValid()) {
         const_cast<QTextBlock &>(carried).setVisible(true);
-        paintLines(painter, carried, pageText, ctx.palette.color(QPalette::Text));
+        paintLines(painter, carried.layout(), doc->documentLayout()->blockBoundingRect(carried).topLeft(), slice,
+                   ctx.palette.color(QPalette::Text));
     }
-    RVPageDecor::paintBlocks(painter, m_doc, ctx.clip);
+    RVPageDecor::paintBlocks(painter, doc, ctx.clip);
 }
 
-QTextBlock RVPageFlow::carriedBlock(double top) const
+QTextBlock RVPageFlow::carriedBlock(QTextDocument *doc, double top)
 {
-    const QTextBlock block = elementAt(m_doc, top);
-    if (!block.isValid() || outerTable(m_doc, block) || !block.layout())
+    const QTextBlock block = elementAt(doc, top);
+    if (!block.isValid() || outerTable(doc, block) || !block.layout())
         return {};
-    const QRectF rect = m_doc->documentLayout()->blockBoundingRect(block);
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
     return rect.top() < top - 0.5 && rect.bottom() > top + 0.5 ? block : QTextBlock();
 }
 
-void RVPageFlow::paintLines(QPainter &painter, const QTextBlock &block, const QRectF &clip, const QColor &text) const
+void RVPageFlow::paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,
+                            const QColor &text)
 {
-    const QPointF at = m_doc->documentLayout()->blockBoundingRect(block).topLeft();
-    const QTextLayout *layout = block.layout();
     painter.save();
     painter.setPen(text);
     for (int i = 0; i < layout->lineCount(); ++i) {
@@ -400,34 +438,90 @@ QRectF RVPageFlow::pageClip(int page)
     return QRectF(0, start, width, pageEnd(page) - start);
 }
 
-double RVPageFlow::Notes::room(const QList<Footnote> &notes, qsizetype count)
+double RVPageFlow::nextBreak(double start, const Foot &foot, bool *forced, Foot *after)
 {
-    count = std::min(count, notes.size());
-    double room = count > 0 ? kSeparator : 0;
-    for (qsizetype i = 0; i < count; ++i)
-        room += notes[i].height;
-    return room;
-}
-
-double RVPageFlow::nextBreak(double start, bool *forced)
-{
-    bool cut = false;
-    const double plain = breakBefore(start, start + m_height, forced, &cut);
-    if (!m_notes)
-        return plain;
-    const QList<Notes::Footnote> notes = footnotesIn(start, plain);
-    const double at = notes.isEmpty() ? plain : breakAboveNotes(start, notes, plain, forced);
-    if (at >= 0)
-        return at;
-    // The last page of text. Its endnotes follow the text, on a page of their own
-    // when they do not fit between it and the page's footnotes.
-    m_endnotes = m_notes->endnotesHeight(m_doc);
+    *after = {};
+    if (!m_notes) {
+        bool cut = false;
+        return breakBefore(start, start + m_height, forced, &cut);
+    }
+    // The rest of a footnote from the page before comes first, at the page's
+    // foot; a line of it taller than the whole page is cut where the page ends.
+    double used = 0;
+    if (foot.carried > 0) {
+        const std::optional<Notes::Footnote> note = m_notes->footnoteBefore(m_doc, firstPosition(start));
+        if (note) {
+            const double from = note->height - foot.carried;
+            const double drawn = m_notes->fit(m_doc, note->position, from, std::max(1.0, m_height - Notes::kSeparator), true) - from;
+            if (drawn < foot.carried - 0.5) {
+                *forced = m_forced.last(); // extend asks for the page after the last
+                *after = {foot.carried - drawn, foot.endnotesDone};
+                return start;
+            }
+            used = foot.carried + Notes::kSeparator;
+        }
+    }
     const double end = m_doc->documentLayout()->documentSize().height();
-    if (m_endnotes > 0 && end > start + 0.5 && end - start + Notes::room(notes, notes.size()) + m_endnotes > m_height) {
+    m_endnotes = m_notes->endnotesHeight(m_doc);
+    if (start > 0 && start >= end - 0.5) {
+        // Past the text: the endnotes, from the top of the page, over as many
+        // pages as they need.
+        const double room = m_height - used;
+        const double done = m_notes->fitEndnotes(m_doc, foot.endnotesDone, std::max(used > 0 ? 0.0 : 1.0, room), used <= 0);
+        if (done >= m_endnotes - 0.5)
+            return -1;
         *forced = false;
+        *after = {0, done};
+        return start;
+    }
+    double carried = 0;
+    const double at = breakWithNotes(start, m_height - used, used > 0, forced, &carried);
+    if (at == start && used > 0) { // nothing more than the rest of the note fits
+        *after = {0, 0};
+        return start;
+    }
+    if (at >= 0) {
+        *after = {carried, 0};
+        return at;
+    }
+    // The last page of text. Its endnotes follow the text, on pages of their own
+    // when they do not fit between it and the page's footnotes; the rest of a
+    // footnote goes on first.
+    if (carried > 0) {
+        *forced = false;
+        *after = {carried, 0};
         return end;
     }
+    if (m_endnotes > 0 && end > start + 0.5) {
+        const QList<Notes::Footnote> notes = footnotesIn(start, -1);
+        double feet = used + (used <= 0 && !notes.isEmpty() ? Notes::kSeparator : 0);
+        for (const Notes::Footnote &n : notes)
+            feet += n.height;
+        if (end - start + feet + m_endnotes > m_height) {
+            *forced = false;
+            return end;
+        }
+    }
     return -1;
+}
+
+// The longest page from start of the given height (less the notes carried
+// onto it) whose text and notes fit; < 0 when all the rest of the text does.
+double RVPageFlow::breakWithNotes(double start, double height, bool separated, bool *forced, double *carried)
+{
+    *carried = 0;
+    bool cut = false;
+    const double plain = breakBefore(start, start + height, forced, &cut);
+    if (cut && separated) {
+        // Not one line fits above the rest of the note: unless the line is taller
+        // than a page, it goes on the next page.
+        bool wholeForced = false, wholeCut = false;
+        breakBefore(start, start + m_height, &wholeForced, &wholeCut);
+        if (!wholeCut)
+            return start;
+    }
+    const QList<Notes::Footnote> notes = footnotesIn(start, plain);
+    return notes.isEmpty() ? plain : breakAboveNotes(start, notes, plain, height, separated, forced, carried);
 }
 
 std::pair<int, int> RVPageFlow::textRange(double start, double end)
@@ -469,16 +563,18 @@ QList<RVPageFlow::Notes::Footnote> RVPageFlow::footnotesIn(double start, double 
 // the first j marks ends above the room of their notes and no lower than the
 // line of mark j + 1; the longest of these pages is the page. Tried from the
 // most marks down, so a page that holds its marks costs one more break.
-double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced)
+double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, double height,
+                                   bool separated, bool *forced, double *carried)
 {
     // The room of the first j notes for every j at once: a page of a thousand
     // marks would otherwise add up its notes a thousand times.
+    const double separator = separated ? 0 : Notes::kSeparator;
     QList<double> rooms(notes.size() + 1, 0.0);
     for (qsizetype j = 0; j < notes.size(); ++j)
-        rooms[j + 1] = rooms[j] + notes[j].height + (j == 0 ? Notes::kSeparator : 0);
+        rooms[j + 1] = rooms[j] + notes[j].height + (j == 0 ? separator : 0);
     double best = start;
     for (qsizetype j = notes.size(); j >= 0; --j) {
-        const double room = start + m_height - rooms[j];
+        const double room = start + height - rooms[j];
         if (j > 0 && room <= notes[j - 1].markTop) // it would hold fewer marks: fewer do better
             continue;
         if (j < notes.size() && notes[j].markTop <= best) // it ends above the best, and so do fewer
@@ -497,17 +593,53 @@ double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &n
             *forced = atForced;
         }
     }
-    if (best > start)
+    if (best > start) {
+        // A note taller than any page keeps its line on this page and goes on
+        // over the next, rather than leave this page short.
+        const qsizetype held =
+            std::find_if(notes.cbegin(), notes.cend(), [&](const Notes::Footnote &n) { return n.markTop >= best; })
+            - notes.cbegin();
+        if (held < notes.size()) {
+            const Notes::Footnote &n = notes[held];
+            if (n.height + Notes::kSeparator + n.markBottom - n.markTop > m_height) {
+                bool splitForced = false;
+                const double split = splitNote(start, notes, held, height, separated, false, &splitForced, carried);
+                if (split == -1 || split > best) {
+                    *forced = splitForced;
+                    return split;
+                }
+                *carried = 0;
+            }
+        }
         return best;
-    // The first mark's line and its note do not fit on one page: the page ends
-    // after that line, and the notes are cut at the page's foot.
-    bool atForced = false, cut = false;
-    const double at = breakBefore(start, notes.first().markBottom, &atForced, &cut);
-    if (!cut && (at < 0 || at > notes.first().markTop)) {
-        *forced = atForced;
-        return at;
     }
-    return plain;
+    // The first mark's line and its note do not fit on one page: the page ends
+    // after that line, and the note goes on over the next; after the rest of a
+    // note from the page before, on a page of its own.
+    if (separated)
+        return start;
+    const double split = splitNote(start, notes, 0, height, separated, true, forced, carried);
+    return split >= -1 ? split : plain;
+}
+
+double RVPageFlow::splitNote(double start, const QList<Notes::Footnote> &notes, qsizetype k, double height,
+                             bool separated, bool cut, bool *forced, double *carried)
+{
+    constexpr double kNone = -2;
+    bool atForced = false, wasCut = false;
+    const double at = breakBefore(start, notes[k].markBottom, &atForced, &wasCut);
+    if (wasCut || (at >= 0 && at <= notes[k].markTop))
+        return kNone;
+    const double textEnd = at < 0 ? m_doc->documentLayout()->documentSize().height() : at;
+    double room = start + height - textEnd - (separated ? 0 : Notes::kSeparator);
+    for (qsizetype i = 0; i < k; ++i)
+        room -= notes[i].height;
+    const double drawn = room > 0 ? m_notes->fit(m_doc, notes[k].position, 0, room, cut) : 0;
+    if (drawn <= 0 && !cut)
+        return kNone;
+    *forced = atForced;
+    *carried = notes[k].height - drawn;
+    return at;
 }
 
 double RVPageFlow::breakBefore(double start, double limit, bool *forced, bool *cut)

@@ -5,10 +5,12 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QTextBlock;
 class QTextDocument;
+class QTextLayout;
 class QTextTable;
 class QTextTableCell;
 
@@ -28,7 +30,9 @@ class QTextTableCell;
 class RVPageFlow
 {
 public:
-    // The notes the pages make room for.
+    // The notes the pages make room for. Heights and offsets are in pixels: an
+    // offset into a note counts from its top, one into the endnotes from the top
+    // of all of them, the gap above the first included.
     class Notes
     {
     public:
@@ -37,14 +41,30 @@ public:
             double markTop;    // the top of the line that holds the mark
             double markBottom; // and its bottom
             double height;     // the note as drawn at the page's foot
+            int position;      // the mark's
         };
         // The footnotes of doc whose marks lie at positions [from, to).
         virtual QList<Footnote> footnotes(QTextDocument *doc, int from, int to) = 0;
+        // The last footnote whose mark lies before position.
+        virtual std::optional<Footnote> footnoteBefore(QTextDocument *doc, int position) = 0;
+        // Where a part of the footnote marked at position that starts at `from`
+        // ends when it has `room`: after its last whole line that fits; `from`
+        // when none does, unless `cut`, which cuts a line too tall for the room.
+        virtual double fit(QTextDocument *doc, int position, double from, double room, bool cut) = 0;
         // The room doc's endnotes take after the text, 0 when there are none.
         virtual double endnotesHeight(QTextDocument *doc) = 0;
+        // fit for the endnotes, all of them one after the other.
+        virtual double fitEndnotes(QTextDocument *doc, double from, double room, bool cut) = 0;
         // Between the text and the first footnote: the separator rule.
         static constexpr double kSeparator = 8;
-        static double room(const QList<Footnote> &notes, qsizetype count);
+    };
+    // What of the notes is left to draw when a page starts: the rest of a
+    // footnote that began on an earlier page, and how much of the endnotes the
+    // pages before drew.
+    struct Foot {
+        double carried = 0;
+        double endnotesDone = 0;
+        bool operator==(const Foot &) const = default;
     };
     // notes must outlive the flow's use of it; nullptr: no room for notes.
     void setNotes(Notes *notes) { m_notes = notes; }
@@ -86,6 +106,10 @@ public:
 
     // Whether page starts at a paragraph that asks for a new page.
     bool startsAtBreak(int page);
+    // The notes left to draw when page starts; past the last page, none left.
+    Foot footAt(int page);
+    // The first position of the text laid out at or below y.
+    int firstPosition(double y);
 
     // The text of page, drawn with its first line at the painter's origin.
     QRectF pageClip(int page);
@@ -99,6 +123,16 @@ public:
     // painter's origin, below a top margin of `top`; a column wider than the
     // paper (a web layout) is shrunk to fit.
     void paintSheet(QPainter &painter, int page, const QSizeF &paper, double top);
+
+    // Draws the part of doc's layout whose lines start in slice (document
+    // coordinates), the painter clipped to ctx.clip: the rest of a line cut at
+    // the slice's top too, but no line drawn in full above or below it.
+    static void paintSlice(QPainter &painter, QTextDocument *doc, const QRectF &slice,
+                           const QAbstractTextDocumentLayout::PaintContext &ctx);
+    // Draws the lines of a text layout placed at `at` that start in clip, and a
+    // line taller than clip cut at its top.
+    static void paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,
+                           const QColor &text);
 
     // Whether the layout has reached the end of the document. While it has not,
     // it is laid out lazily, as far as it is asked for.
@@ -116,16 +150,24 @@ public:
     static int elementEnd(QTextDocument *doc, const QTextBlock &block);
 
 private:
-    // The break after the page starting at start; < 0 at the end of the document.
-    // *forced: the page after it starts at a paragraph that asks for a new page.
-    double nextBreak(double start, bool *forced);
+    // The start of the page after the one starting at start with foot left to
+    // draw, < 0 at the end of the document; *forced: the page after it starts at
+    // a paragraph that asks for a new page; *after: the notes left then.
+    double nextBreak(double start, const Foot &foot, bool *forced, Foot *after);
+    // The page's text ends above its own footnotes, or a page of notes only.
+    double breakWithNotes(double start, double height, bool separated, bool *forced, double *carried);
     // The break after start with the page's text ending above limit; *cut: no
     // whole line fits, the break cuts one at limit.
     double breakBefore(double start, double limit, bool *forced, bool *cut);
     // The footnotes whose marks lie on the lines between start and end (< 0: the
     // end of the document), by their marks' tops.
     QList<Notes::Footnote> footnotesIn(double start, double end);
-    double breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, bool *forced);
+    double breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, double height,
+                           bool separated, bool *forced, double *carried);
+    // The page ends after the line of mark k and its note goes on over the next
+    // page; < -1 when not even its first line fits.
+    double splitNote(double start, const QList<Notes::Footnote> &notes, qsizetype k, double height, bool separated,
+                     bool cut, bool *forced, double *carried);
     double forcedBreak(double start, double limit);
     // Element tops by block number, kept so that finding a page's elements
     // costs no walk over the layout: valid while the layout is whole.
@@ -139,14 +181,13 @@ private:
     bool extend();
     void findEndAgain();
     // The paragraph that starts above top and goes on below it; invalid when none.
-    QTextBlock carriedBlock(double top) const;
-    // Draws the lines of block that start on the page whose text is clip.
-    void paintLines(QPainter &painter, const QTextBlock &block, const QRectF &clip, const QColor &text) const;
+    static QTextBlock carriedBlock(QTextDocument *doc, double top);
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;
     QList<double> m_starts;
     QList<bool> m_forced; // per page: starts at a paragraph that asks for a new page
+    QList<Foot> m_feet;   // per page: the notes left to draw when it starts
     bool m_complete = false;
     QList<double> m_tops; // by block number: the top of its top-level element
     QList<bool> m_breaks; // by block number: a top-level paragraph that asks for a new page

@@ -11,7 +11,7 @@
 #include <QTextLayout>
 
 RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImages)
-    : m_page(doc.pageSetup()), m_text(std::make_unique<QTextDocument>())
+    : m_page(doc.pageSetup()), m_style(doc.style()), m_text(std::make_unique<QTextDocument>())
 {
     RVTextBridge::Context ctx;
     ctx.pictures = &m_pictures;
@@ -24,6 +24,7 @@ RVPagedText::RVPagedText(const RVDocument &doc, const QList<QImage> &bulletImage
     // big table by hit tests that miss them, and ended the pages early.
     m_text->documentLayout()->documentSize();
     m_flow.reset(m_text.get(), RVUnits::twipsToPixels(m_page.height - m_page.topMargin - m_page.bottomMargin));
+    m_notes.setStyle(&m_style, bulletImages);
     m_notes.collect(m_text.get());
     m_flow.setNotes(&m_notes);
     m_header = RVHeaderFooter::layOut(doc.style(), RVBodyFormat::saveItems(doc.header()), m_page, bulletImages,

@@ -43,6 +43,7 @@ public:
 
 private:
     RVPageSetup m_page;
+    RVStyle m_style; // the notes' items refer to it
     std::unique_ptr<QTextDocument> m_text;
     RVTextBridge::PictureStore m_pictures;
     mutable RVPageFlow m_flow;

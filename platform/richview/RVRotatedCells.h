@@ -2,30 +2,53 @@
 
 #include <QAbstractTextDocumentLayout>
 
+#include <optional>
+
 class QPainter;
 class QTextCursor;
 class QTextDocument;
 
-// Table cells whose text is turned by 90, 180 or 270 degrees. The text stays
-// laid out upright in the QTextDocument (so the caret, selection and editing
-// work as in any cell); drawing turns it, and an extra bottom padding makes the
-// row of a cell turned on its side as tall as its longest line.
+// Table cells whose text is turned by 90, 180 or 270 degrees. The text stays in
+// the QTextDocument upright (so editing works as in any cell) but is never
+// shown: drawing lays the cell's paragraphs out again turned, and the caret,
+// the selection, clicks and arrow keys go through that turned layout.
+//
+// A cell on its side counts as wide as its turned text is thick: its upright
+// paragraphs are kept on one line each (as tall as the turned text is thick)
+// and get a right margin that makes the table give its column that width; an
+// extra bottom padding makes the row as tall as the longest turned line. These
+// are view-only formats; the model never reads them.
 //
 // Only tables marked with RVTextBridge::TableHasRotation are looked at, so big
 // tables without rotated cells cost nothing.
 namespace RVRotatedCells {
 
 // The document's layout drawn as QAbstractTextDocumentLayout::draw does, with
-// the text of rotated cells turned.
+// the text of rotated cells turned, and with the context's caret and selections
+// in them turned too.
 void draw(QPainter *painter, QTextDocument *doc, const QAbstractTextDocumentLayout::PaintContext &context);
 
-// Sets the bottom paddings of rotated cells to fit their text (and removes
-// them from cells no longer on their side). Needs the layout; true when it
-// changed a cell's format. With join, a change joins the cursor's previous
-// edit block, so that it is undone with the edit that called for it.
+// Fits rotated cells to their text (and puts back the formats of cells no
+// longer on their side). Needs the layout; true when it changed a format. With
+// join, a change joins the cursor's previous edit block, so that it is undone
+// with the edit that called for it.
 bool fitRows(QTextDocument *doc, QTextCursor *join = nullptr);
 
 // Marks the table so that its rotated cells are drawn turned.
 void markTable(class QTextTable *table);
+
+// For a position in a rotated cell: the caret's rectangle in layout
+// coordinates, turned with the text (a flat one in a cell on its side).
+std::optional<QRectF> caretRect(QTextDocument *doc, int position);
+
+// For a layout point that falls in a rotated cell: the position there (-1 for
+// an exact hit beside its text). nullopt: the point is in no rotated cell.
+std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy);
+
+// For a caret in a rotated cell: where an arrow key takes it, as the key points
+// on screen (along the turned line a character, across it the next or previous
+// turned line, out of the cell past its first or last line). nullopt: the
+// position is in no rotated cell, or the key is no arrow.
+std::optional<int> arrowStep(QTextDocument *doc, int position, int key);
 
 } // namespace RVRotatedCells

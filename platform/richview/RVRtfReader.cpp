@@ -65,6 +65,7 @@ struct CellDef {
     bool hmergeFirst = false, hmerge = false;
     int back = 0;
     Qt::Alignment vAlign = Qt::AlignTop;
+    int rotation = 0; // of the text: 90 reads upwards, 270 downwards
     quint8 declared = 0, sides = 0; // RVCellSide: sides the file speaks of, and those with a line
     std::array<int, 4> lineTwips{}, lineColor{}; // each side's line, in the order of kCellSides
 };
@@ -501,6 +502,9 @@ private:
         if (w == "clcbpat") { m_b.nextDef.back = param; return; }
         if (w == "clvertalc") { m_b.nextDef.vAlign = Qt::AlignVCenter; return; }
         if (w == "clvertalb") { m_b.nextDef.vAlign = Qt::AlignBottom; return; }
+        if (w == "cltxbtlr") { m_b.nextDef.rotation = 90; return; }
+        if (w == "cltxtbrl") { m_b.nextDef.rotation = 270; return; }
+        if (w == "cltxlrtb") { m_b.nextDef.rotation = 0; return; }
         if (w == "cell" || w == "nestcell") { cellEnd(); return; }
         if (w == "row" || w == "nestrow") { rowEnd(); return; }
     }
@@ -1047,6 +1051,7 @@ private:
                 cell.items = row.cells[k];
                 cell.color = color(def.back, QColor());
                 cell.vAlign = def.vAlign;
+                cell.rotation = def.rotation;
                 if (def.declared) {
                     // Lines of their own: the table's are those of its first bordered
                     // cell, a cell's those of its first side with a line, and a side

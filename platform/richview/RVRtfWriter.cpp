@@ -307,6 +307,11 @@ private:
                     out += "\\clvertalc";
                 else if (cell.vAlign & Qt::AlignBottom)
                     out += "\\clvertalb";
+                // RTF turns text only onto its side.
+                if (cell.rotation == 90)
+                    out += "\\cltxbtlr";
+                else if (cell.rotation == 270)
+                    out += "\\cltxtbrl";
                 const auto &src = cell.isCovered() ? originCell(t, r, c) : cell;
                 static const std::pair<RVCellSide, const char *> sides[] = {
                     {rvcsTop, "\\clbrdrt"}, {rvcsLeft, "\\clbrdrl"}, {rvcsBottom, "\\clbrdrb"}, {rvcsRight, "\\clbrdrr"}};

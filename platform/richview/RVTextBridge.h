@@ -80,6 +80,12 @@ enum Property {
     TableHasRotation, // some cell of the table may be rotated (see RVRotatedCells)
     CellFitPadding,   // extra bottom padding that fits a rotated cell's text
     TableContinued,   // a further part of the table item before it (same serial)
+    // A paragraph of a cell on its side keeps its own right margin and line
+    // breaking here while the view's ones make the table count it as wide as
+    // the turned text is thick (see RVRotatedCells).
+    TurnedOwnRightMargin = QTextFormat::UserProperty + 90,
+    TurnedOwnNonBreakable,
+    TurnedFitRightMargin,
 };
 
 // Pictures by resource name, so that a picture keeps its original bytes through

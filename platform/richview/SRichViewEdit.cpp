@@ -128,6 +128,24 @@ void SRichViewEdit::clear()
     rebuildText();
 }
 
+RVDocument SRichViewEdit::takeDocument()
+{
+    leaveArea(false);
+    syncModel();
+    RVDocument shown = m_doc; // items and tables are shared until changed
+    // What was said about loading it stays with it until a new body is loaded.
+    m_doc.clear();
+    rebuildText();
+    return shown;
+}
+
+void SRichViewEdit::restoreDocument(RVDocument doc)
+{
+    leaveArea(false);
+    m_doc = std::move(doc);
+    rebuildText();
+}
+
 bool SRichViewEdit::loadBody(const QByteArray &body)
 {
     leaveArea(false);
@@ -221,6 +239,12 @@ void SRichViewEdit::endBuild()
     m_buildTimer.stop();
     m_build.reset();
     m_loadStopped = false;
+    // Rotated cells built after the first page fit their text too; nothing
+    // was edited during the build, so there is no history to keep.
+    m_text->setUndoRedoEnabled(false);
+    RVRotatedCells::fitRows(m_text);
+    m_text->setUndoRedoEnabled(true);
+    m_fitDue = false;
     if (!m_metricsTimer.isActive())
         m_metricsTimer.start(kMetricsMs, this);
 }
@@ -260,6 +284,7 @@ void SRichViewEdit::rebuildText()
     m_pictures.clear();
     m_ctx.pictures = &m_pictures;
     m_ctx.bulletImages = m_images;
+    m_pageNotes.setStyle(&m_doc.style(), m_images);
     // The first slice is built before the layout exists, so that creating the
     // layout below starts its lazy run: the first lines at once, the rest on the
     // layout's own timer.
@@ -864,7 +889,10 @@ QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 
 int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
 {
-    return m_text->documentLayout()->hitTest(layoutPointAt(pos), accuracy);
+    const QPointF at = layoutPointAt(pos);
+    if (const std::optional<int> turned = RVRotatedCells::hitTest(m_text, at, accuracy))
+        return *turned;
+    return m_text->documentLayout()->hitTest(at, accuracy);
 }
 
 QRect SRichViewEdit::caretViewportRect() const
@@ -882,6 +910,8 @@ QRect SRichViewEdit::viewportRectOf(const QRectF &layoutRect) const
 
 QRectF SRichViewEdit::caretRectDoc(int position) const
 {
+    if (const std::optional<QRectF> turned = RVRotatedCells::caretRect(m_text, position))
+        return *turned;
     const QTextBlock block = m_text->findBlock(position);
     if (!block.isValid())
         return {};
@@ -1656,6 +1686,12 @@ void SRichViewEdit::keyPressEvent(QKeyEvent *e)
             m_cursor.movePosition(op, mode);
         cursorChanged();
     };
+    // In a turned cell an arrow moves the caret the way it points on screen.
+    if (!ctrl)
+        if (const std::optional<int> step = RVRotatedCells::arrowStep(m_text, m_cursor.position(), e->key())) {
+            m_cursor.setPosition(*step, mode);
+            return cursorChanged();
+        }
     switch (e->key()) {
     case Qt::Key_Left: return move(ctrl ? QTextCursor::PreviousWord : QTextCursor::Left);
     case Qt::Key_Right: return move(ctrl ? QTextCursor::NextWord : QTextCursor::Right);

@@ -53,6 +53,11 @@ public:
     // Shows the model anew (after documentForChange()); keeps the zoom.
     void format();
     void clear();
+    // Empties the view and hands over its whole model (edits included), so that
+    // a change that fails half-way can show it again with restoreDocument().
+    // loadProblem() and loadLostContent() stay until the next loadBody().
+    RVDocument takeDocument();
+    void restoreDocument(RVDocument doc);
     // loadBody: any bytes; a foreign or empty body shows an empty page (false).
     // A damaged or oversized body shows as far as it is sound (false).
     //

@@ -229,6 +229,50 @@ private Q_SLOTS:
         QCOMPARE(NavigationQueue->Count(), 3);
     }
 
+    // Building the new page fails after the editor was emptied for it: the
+    // document stays on screen with its record, and the failure reaches the
+    // caller (the error dialog).
+    void aPageThatFailsHalfWayKeepsTheShownDocument_data()
+    {
+        QTest::addColumn<bool>("version");
+        QTest::newRow("overview") << false;
+        QTest::newRow("version") << true;
+    }
+    void aPageThatFailsHalfWayKeepsTheShownDocument()
+    {
+        QFETCH(bool, version);
+        MainWindowFixture f;
+        replaceHistory(f, {4});
+        const int id = historyId(f, 4);
+        openDocument(f, 1);
+        const QStringList before = topTexts(editor(f));
+        QVERIFY(!before.isEmpty());
+        const QString caption = f.form->windowTitle();
+        const int type = CurrentDocInfo->fTypDoc;
+        // Each rebuild of the view says it is unmodified: the first is the
+        // emptying, the second comes from loading the new page.
+        int rebuilds = 0;
+        const QMetaObject::Connection fail =
+            connect(f.form->SRichViewEdit, &SRichViewEdit::modifiedChanged, this, [&rebuilds] {
+                if (++rebuilds == 2)
+                    throw std::runtime_error("layout failed");
+            });
+        if (version)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.form->LoadHistory(id, Doc, false));
+        else
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.form->GetHistoryList(Doc, false));
+        disconnect(fail);
+        QVERIFY(rebuilds >= 2);
+        QCOMPARE(topTexts(editor(f)), before);
+        QCOMPARE(CurrentDocInfo->fDocId, Doc);
+        QCOMPARE(CurrentDocInfo->fTypDoc, type);
+        QVERIFY(!CurrentDocInfo->fHistorie);
+        QCOMPARE(f.form->windowTitle(), caption);
+        QCOMPARE(NavigationQueue->Count(), 1);
+        QVERIFY(!LoadingDocument);
+        QVERIFY(!f.form->SRichViewEdit->isModified());
+    }
+
     void deleting_data()
     {
         QTest::addColumn<int>("rights");

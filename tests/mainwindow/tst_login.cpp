@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -299,6 +300,33 @@ private Q_SLOTS:
         QCOMPARE(CurrentDocInfo->fDocId, 1);
         QCOMPARE(CurrentDocInfo->fdatabase, database);
         QCOMPARE(f.form->SRichViewEdit->plainText(), stored);
+        QVERIFY(!f.form->SRichViewEdit->isModified());
+    }
+
+    // The reload of the stored document fails (the server is gone): the dropped
+    // edits still leave the screen, the session still ends, and the failure is
+    // reported (the exception reaches the window's error dialog).
+    void logoutWhoseReloadFailsStillEndsTheSession_data() { logoutKeepsASharedDocument_data(); }
+    void logoutWhoseReloadFailsStillEndsTheSession()
+    {
+        QFETCH(QString, database);
+        QFETCH(bool, userDoc);
+        MainWindowFixture f;
+        f.form->SetRights(1);
+        QVERIFY(f.form->LoadFromDatabase(database, 1, -1, QString(), 0, false, userDoc));
+        f.form->SetEditMode(true);
+        f.form->SRichViewEdit->insertText("Dropped ");
+        Dialogs::setAnswerer([](const Dialogs::Request &) { return Dialogs::Answer::No; });
+        TForm1::BeforeEachRead = [](const DbConnection &) { throw DatabaseError("connection lost"); };
+        const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, f.form->LogOutActionExecute());
+        Dialogs::setAnswerer({});
+        QCOMPARE(LoggedUserID, -1);
+        QCOMPARE(LoggedUserName, QString());
+        QVERIFY(f.form->LoginAction->isVisible() && !f.form->LogOutAction->isVisible());
+        QVERIFY(!f.form->EditDocAction->isEnabled());
+        QVERIFY(!f.form->SRichViewEdit->plainText().contains("Dropped"));
+        QVERIFY(CurrentDocInfo->fDocId != 1);
         QVERIFY(!f.form->SRichViewEdit->isModified());
     }
 

@@ -2,6 +2,7 @@
 // history stays, and every item keeps its content and size.
 #include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/richview/RVDialogSeam.h"
+#include "platform/richview/RVPageFormats.h"
 #include "platform/richview/RVPageSetupDialog.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/SRichViewEdit.h"
@@ -73,9 +74,39 @@ RVDocument notes()
     return doc;
 }
 
+// Notes that go on over pages: a formatted footnote of a few pages, one with a
+// picture, and endnotes of more than a page.
+RVDocument longNotes()
+{
+    RVDocument doc;
+    RVTextStyle bold = doc.style().textStyle(0);
+    bold.bold = true;
+    doc.style().textStyles().append(bold);
+    for (int i = 0; i < 40; ++i) {
+        doc.addText(QStringLiteral("Paragraph %1 of the text").arg(i), 0, 0);
+        if (i == 3 || i == 5) {
+            RVDocument note(doc.style());
+            note.addText(QStringLiteral("Long note %1, ").arg(i), 0, 0);
+            note.addText(QStringLiteral("bold words of it, ").repeated(i == 3 ? 700 : 30), int(doc.style().textStyles().size()) - 1);
+            note.addText(QStringLiteral("a second paragraph."), 0, 0);
+            if (i == 5)
+                note.addPicture(picture(300, 200), 0);
+            RVNote n;
+            n.items = note.items();
+            doc.addNote(n, 0, -1);
+        }
+    }
+    for (int i = 0; i < 60; ++i)
+        doc.addNote(fixtureNote(QStringLiteral("Endnote %1 with words enough for a line or two of its own. ").arg(i).repeated(2), true), 0, -1);
+    return doc;
+}
+
 using MakeDocument = RVDocument (*)();
-const std::pair<const char *, MakeDocument> kDocuments[] = {
-    {"picture, text, note", pictureTextNote}, {"table", table}, {"long paragraph", longParagraph}, {"notes", notes}};
+const std::pair<const char *, MakeDocument> kDocuments[] = {{"picture, text, note", pictureTextNote},
+                                                            {"table", table},
+                                                            {"long paragraph", longParagraph},
+                                                            {"notes", notes},
+                                                            {"long notes", longNotes}};
 
 // The body with the page setup of another, so that two bodies compare by their items alone.
 QByteArray bodyWithPage(RVDocument doc, const RVPageSetup &page)
@@ -100,7 +131,7 @@ void TstPageChanges::pageChange_isOneUndoStep_andKeepsEveryItem_data()
     QTest::addColumn<int>("document"); // of kDocuments
     QTest::addColumn<QString>("change"); // landscape, portrait, format N, margins
     QStringList changes = {QStringLiteral("landscape"), QStringLiteral("portrait"), QStringLiteral("margins")};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < RVPageFormats::all().size(); ++i)
         changes << QStringLiteral("format %1").arg(i);
     for (int d = 0; d < int(std::size(kDocuments)); ++d)
         for (const QString &change : changes)

@@ -256,8 +256,10 @@ private Q_SLOTS:
         QVERIFY(!LoadingDocument);
 
         const Shown after = Shown::now(f);
-        if (path == Path::Logout && fault != Fault::Fails) {
-            // The stored form could not be read: the dropped edits do not stay, an empty page does.
+        if (path == Path::Logout) {
+            // The stored form could not be read: the dropped edits do not stay, an
+            // empty page does, and the session ends all the same.
+            QCOMPARE(LoggedUserID, -1);
             QCOMPARE(after.id, -1);
             QVERIFY(after.text.trimmed().isEmpty());
             QVERIFY(!after.save && !after.del);

@@ -3,8 +3,12 @@
 // statement (Upper(d.plaintext) like Upper('%...%')) run by the engine, in
 // the engine's order, for letters of every case, wildcards typed by the user,
 // quotes, NULL and empty texts, deleted documents, and a stored order that is
-// not the order of the ids.
+// not the order of the ids; also when the texts come from the workstation's
+// cache of upper-cased texts: after another workstation changed, added or
+// deleted documents, with a damaged or foreign cache file, and after the
+// database file was replaced.
 #include "filters/DocListQuery.h"
+#include "filters/FoldedTextCache.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocListRows.h"
@@ -12,6 +16,8 @@
 #include "store/Data.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <optional>
@@ -114,6 +120,65 @@ QList<int> engineRows(const DbConnection &connection, bool userList, const TFilt
     return out;
 }
 
+// A registry with the word filter applied, without case sensitivity.
+std::unique_ptr<TFilter> wordFilter(const QString &word)
+{
+    auto registry = std::make_unique<TFilter>();
+    registry->fAndScript = TFilterByWord::Condition(word, false, false);
+    registry->fTextCondition =
+        std::make_shared<const TTextCondition>(TFilterByWord::ProgramCondition(word, false, false));
+    return registry;
+}
+
+// The shared list's rows with the word filter, and the engine's own.
+void compareSharedList(const DbConnection &connection, const QString &word)
+{
+    const auto registry = wordFilter(word);
+    const QList<int> expected = engineRows(connection, false, *registry, QString());
+    QCOMPARE(readInSteps(*DocListRows::ReadShared(connection, *registry, QString(), 0), 1000), expected);
+}
+
+QString cacheFile()
+{
+    const QStringList files = QDir(TFoldedTextCache::Folder()).entryList({QStringLiteral("*.folded")}, QDir::Files);
+    return files.size() == 1 ? TFoldedTextCache::Folder() + '/' + files.first() : QString();
+}
+
+// Adds a copy of a document's present version with another text to the cache.
+void plantText(const DbConnection &connection, int id, const QByteArray &folded)
+{
+    DbQuery q(connection);
+    DocListQuery::AddTo(q, {QStringLiteral("select d.idDokumenty, d.rdb$record_version as %1, "
+                                           "datediff(millisecond from timestamp '2000-01-01 00:00' to d.zmeneno) as %2 "
+                                           "from Dokumenty d where d.idDokumenty = %3")
+                                .arg(DocListQuery::VersionColumn(), DocListQuery::StampColumn())
+                                .arg(id)});
+    q.open();
+    const auto cache = TFoldedTextCache::ForConnection(connection);
+    cache->Add({id, q.asInt64(DocListQuery::VersionColumn()), q.asInt64(DocListQuery::StampColumn())}, folded);
+}
+
+void setText(const DbConnection &connection, int id, const QString &text)
+{
+    DbQuery q(connection);
+    q.setSql("update Dokumenty set PlainText = :P where IdDokumenty = :ID");
+    q.bind("P", text.toUtf8()).bind("ID", id);
+    q.exec();
+}
+
+// Replaces the first occurrence of what in the file by as many bytes of with.
+void patchFile(const QString &path, const QByteArray &what, const QByteArray &with)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(what);
+    QVERIFY2(at >= 0, what.constData());
+    bytes.replace(at, with.size(), with);
+    f.seek(0);
+    f.write(bytes);
+}
+
 } // namespace
 
 class TstWordFilterScan : public QObject {
@@ -201,6 +266,201 @@ private Q_SLOTS:
                 QCOMPARE(readInSteps(*cursor, step), expected);
             }
         }
+    }
+
+    // Changes another workstation makes after this one filled its cache: the
+    // rows are the engine's at once, and only what changed is read again.
+    void cachedTextsFollowOtherWorkstations_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("changes"); // run by the other workstation, each committed alone
+
+        QTest::newRow("text changed to match") << "velbloud"
+                                               << QStringList{"update Dokumenty set PlainText = 'Velbloud' where IdDokumenty = 103"};
+        QTest::newRow("text changed to match no more")
+            << "kůň" << QStringList{"update Dokumenty set PlainText = 'nic' where IdDokumenty = 101"};
+        QTest::newRow("document added")
+            << "kůň" << QStringList{"insert into Dokumenty (IdDokumenty, FileName, Nazev, PlainText) values (7000, 'N', 'N', 'nový KŮŇ')"};
+        QTest::newRow("document removed") << "kůň" << QStringList{"delete from Dokumenty where IdDokumenty = 102"};
+        QTest::newRow("document flagged deleted")
+            << "kůň" << QStringList{"update Dokumenty set Smazano = 1 where IdDokumenty = 113"};
+        QTest::newRow("changed twice at once, back and forth")
+            << "ódy"
+            << QStringList{"update Dokumenty set PlainText = 'bez' where IdDokumenty = 101",
+                           "update Dokumenty set PlainText = 'zase ódy' where IdDokumenty = 101",
+                           "update Dokumenty set PlainText = 'nic' where IdDokumenty = 101"};
+        QTest::newRow("removed and added again with another text")
+            << "velbloud"
+            << QStringList{"delete from Dokumenty where IdDokumenty = 104",
+                           "insert into Dokumenty (IdDokumenty, FileName, Nazev, PlainText) values (104, 'N', 'N', 'velbloud')"};
+        QTest::newRow("the change stamp written by hand") // the trigger sets it again
+            << "velbloud"
+            << QStringList{"update Dokumenty set PlainText = 'velbloud', Zmeneno = '2000-01-01' where IdDokumenty = 105"};
+    }
+    void cachedTextsFollowOtherWorkstations()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, changes);
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto here = env.connect();
+        const auto there = env.connect();
+        fill(here->ZConnection1, false);
+        compareSharedList(here->ZConnection1, word);
+        compareSharedList(here->ZConnection1, "kůň"); // and another word, from the cache
+        QVERIFY(!cacheFile().isEmpty());
+        for (const QString &change : changes)
+            execSql(there->ZConnection1, change);
+        compareSharedList(here->ZConnection1, word);
+        compareSharedList(here->ZConnection1, word);
+    }
+
+    // A change another workstation has not committed yet is not the
+    // engine's text: the cache must neither take it nor keep the old verdict
+    // once it is committed.
+    void aChangeNotYetCommitted()
+    {
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto here = env.connect();
+        const auto there = env.connect();
+        fill(here->ZConnection1, false);
+        compareSharedList(here->ZConnection1, "velbloud");
+        {
+            DbTransaction transaction(there->ZConnection1);
+            setText(there->ZConnection1, 106, QStringLiteral("velbloud"));
+            compareSharedList(here->ZConnection1, "velbloud");
+            setText(there->ZConnection1, 107, QStringLiteral("velbloud"));
+            transaction.commit();
+        }
+        compareSharedList(here->ZConnection1, "velbloud");
+        const auto registry = wordFilter("velbloud");
+        QCOMPARE(engineRows(here->ZConnection1, false, *registry, QString()).size(), 2);
+    }
+
+    // Texts are read from the database once: a fill with another word reads
+    // none, a change reads that one text again.
+    void onlyChangedTextsAreReadAgain()
+    {
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto data = env.connect();
+        fill(data->ZConnection1, false);
+        compareSharedList(data->ZConnection1, "kůň");
+        const QString file = cacheFile();
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(QFile::permissions(file) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        const qint64 filled = QFileInfo(file).size();
+        compareSharedList(data->ZConnection1, "vůz");
+        QCOMPARE(QFileInfo(file).size(), filled);
+        setText(data->ZConnection1, 103, QStringLiteral("vůz"));
+        compareSharedList(data->ZConnection1, "vůz");
+        const qint64 blockAndRecord = 16 + 24 + QByteArray("VŮZ").size();
+        QCOMPARE(QFileInfo(file).size(), filled + blockAndRecord);
+    }
+
+    // A cache file that cannot be trusted gives no verdict: it is built again.
+    void aDamagedOrForeignCacheIsBuiltAgain_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a text changed") << "text";
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("another database's") << "foreign";
+        QTest::newRow("readable by others") << "mode";
+        QTest::newRow("a link to another file") << "link";
+    }
+    void aDamagedOrForeignCacheIsBuiltAgain()
+    {
+        QFETCH(QString, damage);
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto data = env.connect();
+        const DbConnection &connection = data->ZConnection1;
+        fill(connection, false);
+        compareSharedList(connection, "velbloud");
+        const QString file = cacheFile();
+        QVERIFY(!file.isEmpty());
+        // Trusted, each damage would list document 103 for a word it lacks.
+        if (damage == "text") {
+            patchFile(file, "ZLUTOUCKY", "VELBLOUD ");
+        } else if (damage == "cut") {
+            QFile f(file);
+            QVERIFY(f.resize(f.size() - 5));
+        } else if (damage == "garbage") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (damage == "foreign") { // where document 103 holds the word
+            QVERIFY(QFile::rename(file, file + ".own"));
+            {
+                TestEnv other(TestEnv::Corpus::Demo);
+                const auto otherData = other.connect();
+                fill(otherData->ZConnection1, false);
+                setText(otherData->ZConnection1, 103, QStringLiteral("velbloud"));
+                compareSharedList(otherData->ZConnection1, "velbloud");
+                QVERIFY(QFile::copy(cacheFile(), file));
+            }
+            TFoldedTextCache::SetFolder(QFileInfo(file).path()); // back to this test's
+            QFile::remove(file + ".own");
+        } else {
+            // A well-formed copy of 103's version with the word: a lie the
+            // cache would tell if it trusted the file.
+            plantText(connection, 103, "VELBLOUD");
+            const auto registry = wordFilter("velbloud");
+            QCOMPARE(readInSteps(*DocListRows::ReadShared(connection, *registry, QString(), 0), 1000), QList<int>{103});
+            if (damage == "mode") {
+                QVERIFY(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther | QFile::ReadGroup));
+            } else {
+                QVERIFY(QFile::rename(file, file + ".elsewhere"));
+                QVERIFY(QFile::link(file + ".elsewhere", file));
+            }
+        }
+        compareSharedList(connection, "velbloud");
+        compareSharedList(connection, "velbloud"); // from the cache built again
+        const QString rebuilt = cacheFile();
+        QVERIFY(!rebuilt.isEmpty());
+        QVERIFY(!QFileInfo(rebuilt).isSymLink());
+        QVERIFY(!(QFile::permissions(rebuilt) & (QFile::ReadOther | QFile::ReadGroup)));
+    }
+
+    // The database file replaced under the workstation (a copy taken before
+    // or after other changes): the cache's texts of the old file never count.
+    void aReplacedDatabase_data()
+    {
+        QTest::addColumn<bool>("older"); // the copy is older than the cached state
+        QTest::newRow("by a copy changed elsewhere") << false;
+        QTest::newRow("by an older copy") << true;
+    }
+    void aReplacedDatabase()
+    {
+        QFETCH(bool, older);
+        TestEnv env(TestEnv::Corpus::Demo);
+        auto data = env.connect();
+        fill(data->ZConnection1, false);
+        data.reset();
+        const QString live = env.databaseFolder() + "MAINDATA.FDB";
+        const QString copy = env.databaseFolder() + "COPY.FDB";
+        QVERIFY(QFile::copy(live, copy));
+        if (!older) { // the copy goes its own way
+            DbConnection c(QStringLiteral("copy"));
+            c.Database = copy;
+            c.User = QStringLiteral("SYSDBA");
+            c.Password = QStringLiteral("masterkey");
+            c.Connect();
+            setText(c, 103, QStringLiteral("velbloud"));
+            setText(c, 104, QStringLiteral("velbloud"));
+        }
+        data = env.connect();
+        if (older)
+            setText(data->ZConnection1, 103, QStringLiteral("velbloud"));
+        compareSharedList(data->ZConnection1, "velbloud");
+        compareSharedList(data->ZConnection1, "kůň");
+        data.reset();
+        QVERIFY(QFile::remove(live));
+        QVERIFY(QFile::rename(copy, live));
+        data = env.connect();
+        const auto registry = wordFilter("velbloud");
+        QCOMPARE(engineRows(data->ZConnection1, false, *registry, QString()).size(), older ? 0 : 2);
+        compareSharedList(data->ZConnection1, "velbloud");
+        compareSharedList(data->ZConnection1, "kůň");
     }
 
     // The stored order of the fixture is not the order of the ids, or the

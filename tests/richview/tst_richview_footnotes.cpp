@@ -2,7 +2,9 @@
 // the text of the last page: no line of text runs into them, every line lies
 // whole on one page, a note prints on its mark's page, and every route that cuts
 // pages (the view and its thumbnails, print, preview and PDF) cuts the same ones.
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVEditCommands.h"
+#include "platform/richview/RVNoteText.h"
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVPagedText.h"
@@ -11,7 +13,9 @@
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -117,9 +121,37 @@ void waitForLayout(SRichViewEdit &view)
     view.setSelectionBounds(view.selectionBounds(false)); // counts the pages now, not on the view's timer
 }
 
+// A view of the body, laid out whole.
+void loadWhole(SRichViewEdit &view, const QByteArray &body)
+{
+    view.resize(900, 700);
+    view.loadBody(body);
+    waitForLayout(view);
+}
+
 bool havePoppler()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// The text of each page of a PDF (pdftotext ends each with a form feed).
+QStringList pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QString pdfFonts(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {file});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString pdfText(const QString &file, int page)
@@ -133,6 +165,7 @@ QString pdfText(const QString &file, int page)
 } // namespace
 
 Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(RVTextStyle)
 
 namespace {
 QImage viewPage(const SRichViewEdit &view, int page)
@@ -149,6 +182,10 @@ private Q_SLOTS:
     void notesHaveRoomOnTheirPage();
     void notesEditedInTheViewShowWhatAFreshLoadShows_data();
     void notesEditedInTheViewShowWhatAFreshLoadShows();
+    void longNotes_goOnOverTheNextPages_data();
+    void longNotes_goOnOverTheNextPages();
+    void noteFormatting_isDrawnAsStored_data();
+    void noteFormatting_isDrawnAsStored();
 };
 
 void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
@@ -217,9 +254,7 @@ void TestRichViewFootnotes::notesHaveRoomOnTheirPage()
 
     // The view (and its thumbnails) shows the pages that print.
     SRichViewEdit view;
-    view.resize(900, 700);
-    view.loadBody(doc.saveBody());
-    waitForLayout(view);
+    loadWhole(view, doc.saveBody());
     QCOMPARE(view.pageCount(), pages);
 
     const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
@@ -285,10 +320,13 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows_data()
     QTest::addColumn<bool>("endnote");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("undone");
-    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false;
+    QTest::addColumn<int>("words");
+    QTest::newRow("long footnotes added near a full page's foot") << false << 6 << false << 30;
+    QTest::newRow("footnotes of two pages each added") << false << 2 << false << 1500;
+    QTest::newRow("footnotes of two pages each added, then undone") << false << 2 << true << 1500;
     // At least twelve: the marks renumbered from 9 to 10 and on grow a digit.
-    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false;
-    QTest::newRow("endnotes added, then undone") << true << 12 << true;
+    QTest::newRow("endnotes added until they need a page of their own") << true << 12 << false << 2;
+    QTest::newRow("endnotes added, then undone") << true << 12 << true << 2;
 }
 
 // A view brought up to date note by note (the pages from the edited one on,
@@ -298,6 +336,7 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
     QFETCH(bool, endnote);
     QFETCH(int, count);
     QFETCH(bool, undone);
+    QFETCH(int, words);
     Shape shape;
     shape.paragraphs = 120;
     SRichViewEdit view;
@@ -318,11 +357,19 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
     const bool untilNewPage = endnote && !undone;
     for (int i = 0; i < count || (untilNewPage && i < 200 && view.pageCount() == pagesBefore); ++i) {
         view.textCursor().setPosition(at.block().position() + 12);
-        RVEditCommands::insertNote(view, endnote, noteText(100 + i, endnote ? 2 : 30));
+        RVEditCommands::insertNote(view, endnote, noteText(100 + i, words));
         view.viewport()->repaint();
         if (untilNewPage && i + 1 >= count)
             waitForLayout(view);
     }
+    // A word typed pages further on: the pages between stay as found.
+    for (int page = 1; page <= view.pageCount(); ++page)
+        viewPage(view, page);
+    const QTextCursor later = text->find(QStringLiteral("Paragraph 100 of"));
+    QVERIFY(!later.isNull());
+    view.textCursor().setPosition(later.block().position() + 10);
+    view.insertText(QStringLiteral("typed "));
+    view.viewport()->repaint();
     while (undone && view.canUndo())
         view.undo();
     waitForLayout(view);
@@ -342,6 +389,311 @@ void TestRichViewFootnotes::notesEditedInTheViewShowWhatAFreshLoadShows()
         }
         QVERIFY2(edited == loaded, qPrintable(QStringLiteral("page %1").arg(page)));
     }
+}
+
+namespace {
+// Notes longer than the room their page has: each case gives its footnotes
+// (the paragraph their mark follows, 0 for the last line of the first page)
+// with their heights in pages of text, and the endnotes' height.
+struct LongNotes {
+    QList<std::pair<int, double>> footnotes;
+    double endnotePages = 0;
+    double picturePages = 0; // a blue picture this many pages tall ends the first note
+};
+} // namespace
+Q_DECLARE_METATYPE(LongNotes)
+
+namespace {
+constexpr QRgb kBlue = qRgb(0, 0, 255);
+
+// Words that say which note they belong to and where in it: "n2w15".
+RVItemList noteWords(int note, int words)
+{
+    QString text;
+    for (int w = 1; w <= words; ++w)
+        text += QStringLiteral("n%1w%2 ").arg(note).arg(w);
+    return fixtureNote(text, false).items;
+}
+
+// Enough words for a note about `pages` pages of text tall.
+int wordsFor(double pages, const RVPageSetup &setup)
+{
+    const double width = RVUnits::twipsToPixels(setup.width - setup.leftMargin - setup.rightMargin) - 40;
+    RVTextBridge::PictureStore pictures;
+    const RVNoteText sample(RVStyle::standard(), RVBodyFormat::saveItems(noteWords(99, 400)), width, pictures, {});
+    const double textHeight = RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin);
+    return std::max(1, int(std::ceil(400 * pages * textHeight / sample.height())));
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Pixels of the colour, or near it (the smoothed edges of glyphs) when near.
+qint64 pixelsOf(const QImage &image, QRgb colour, bool near = false)
+{
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int d = std::abs(qRed(row[x]) - qRed(colour)) + std::abs(qGreen(row[x]) - qGreen(colour))
+                + std::abs(qBlue(row[x]) - qBlue(colour));
+            n += near ? d < 120 : d == 0;
+        }
+    }
+    return n;
+}
+
+// The paragraph whose line is the last of the first page of a text of n one-line paragraphs.
+int lastOnFirstPage(const RVDocument &doc)
+{
+    const RVPagedText paged(doc);
+    QTextDocument *text = paged.textDocument();
+    const RVPageSetup &setup = paged.pageSetup();
+    RVPageFlow flow;
+    flow.reset(text, RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin));
+    const QTextBlock next = RVPageFlow::elementAt(text, flow.pageStart(1));
+    return next.blockNumber(); // blocks from 0, paragraphs from 1
+}
+} // namespace
+
+void TestRichViewFootnotes::longNotes_goOnOverTheNextPages_data()
+{
+    QTest::addColumn<LongNotes>("notes");
+    QTest::newRow("half a page of foot room") << LongNotes{{{30, 0.5}}};
+    QTest::newRow("a page of foot room") << LongNotes{{{10, 1.0}}};
+    QTest::newRow("two and a half pages") << LongNotes{{{10, 2.5}}};
+    QTest::newRow("five pages") << LongNotes{{{20, 5.0}}};
+    QTest::newRow("anchored on a page's last line") << LongNotes{{{0, 1.5}}};
+    QTest::newRow("two long notes, then a short one on a later page")
+        << LongNotes{{{10, 1.5}, {12, 1.2}, {100, 0.1}}};
+    QTest::newRow("a long note on the last line, and endnotes") << LongNotes{{{150, 1.5}}, 0.5};
+    QTest::newRow("endnotes over three pages") << LongNotes{{{5, 0.1}}, 3.0};
+    QTest::newRow("a picture taller than the foot") << LongNotes{{{10, 0.2}}, 0, 1.6};
+}
+
+// A note longer than the room at its page's foot goes on at the foot of the
+// next pages, before their own notes, and endnotes go on over as many pages as
+// they need: every word of every note prints exactly once, a note starts on the
+// page of its mark, the notes never run into the text, and the view, the print
+// and the PDF have the same pages.
+void TestRichViewFootnotes::longNotes_goOnOverTheNextPages()
+{
+    QFETCH(LongNotes, notes);
+    const int paragraphs = 150;
+    RVDocument doc = body(Shape{paragraphs, {}, 0, 0, 0, 0});
+    const RVPageSetup setup = doc.pageSetup();
+    const int lastLine = lastOnFirstPage(doc);
+    // Each note's words, by note number: footnotes first, then endnotes.
+    QList<int> words;
+    RVDocument marked;
+    marked.style() = doc.style();
+    QImage picture;
+    for (int i = 1; i <= paragraphs; ++i) {
+        marked.addText(QStringLiteral("Paragraph %1 of the body with words for one line").arg(i), kRed, 0);
+        for (const auto &[after, pages] : notes.footnotes)
+            if (after == i || (after == 0 && i == lastLine)) {
+                words.append(wordsFor(pages, setup));
+                RVNote note;
+                note.items = noteWords(int(words.size()), words.last());
+                if (notes.picturePages > 0 && words.size() == 1) {
+                    const double textHeight = RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin);
+                    picture = QImage(120, int(textHeight * notes.picturePages), QImage::Format_RGB32);
+                    picture.fill(kBlue);
+                    RVItem it;
+                    it.kind = RVItemKind::Picture;
+                    it.picture = std::make_shared<RVPicture>(RVPicture{"png", png(picture), picture.width(), picture.height()});
+                    note.items.append(it);
+                }
+                marked.addNote(note, kRed, -1);
+            }
+    }
+    const int footnotes = int(words.size());
+    if (notes.endnotePages > 0) {
+        // Endnotes of a few lines each, up to the height asked.
+        const int each = wordsFor(0.1, setup);
+        for (int k = 0; k < int(std::ceil(notes.endnotePages * 10)); ++k) {
+            words.append(each);
+            RVNote note = fixtureNote({}, true);
+            note.items = noteWords(int(words.size()), each);
+            marked.addNote(note, kRed, -1);
+        }
+    }
+
+    const RVPagedText paged(marked);
+    const int pages = paged.pageCount();
+    SRichViewEdit view;
+    loadWhole(view, marked.saveBody());
+    QCOMPARE(view.pageCount(), pages);
+    const double textBottom = RVUnits::twipsToPixels(setup.height - setup.bottomMargin);
+    qint64 blue = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QImage printed = pageImage([&](QPainter &p) { paged.paintPage(p, page); }, paged.pageSizePx());
+        const QImage shown = viewPage(view, page);
+        if (printed != shown && qEnvironmentVariableIsSet("FOOT_DEBUG")) {
+            printed.save(QStringLiteral("/tmp/long-printed-%1.png").arg(page));
+            shown.save(QStringLiteral("/tmp/long-shown-%1.png").arg(page));
+        }
+        QVERIFY2(printed == shown, qPrintable(QStringLiteral("page %1").arg(page)));
+        if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
+            printed.save(QStringLiteral("%1/long-%2-%3.png").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()).arg(page));
+        const Ink ink = inkOf(printed);
+        if (ink.redBottom >= 0 && ink.blackTop < INT_MAX)
+            QVERIFY2(ink.redBottom < ink.blackTop || notes.endnotePages > 0,
+                     qPrintable(QStringLiteral("page %1: text to row %2, notes from row %3")
+                                    .arg(page).arg(ink.redBottom).arg(ink.blackTop)));
+        QVERIFY2(ink.blackBottom <= textBottom, qPrintable(QStringLiteral("page %1: notes below the text area").arg(page)));
+        blue += pixelsOf(printed, kBlue);
+    }
+    if (!picture.isNull()) // every row of the picture on some page, none twice
+        QVERIFY2(qAbs(blue - qint64(picture.width()) * picture.height()) <= 2 * picture.width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(blue).arg(qint64(picture.width()) * picture.height())));
+
+    if (!havePoppler())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.pdf"));
+    QVERIFY(RVPrinter::exportPdf(paged, file, QStringLiteral("Test")));
+    const QStringList texts = pdfPages(file);
+    QCOMPARE(texts.size(), pages);
+    // Each note's words, in their order, each once.
+    QList<QList<int>> found(words.size());
+    static const QRegularExpression word(QStringLiteral("n(\\d+)w(\\d+)"));
+    for (int page = 1; page <= pages; ++page)
+        for (const QRegularExpressionMatch &m : word.globalMatch(texts[page - 1])) {
+            const int note = m.captured(1).toInt(), w = m.captured(2).toInt();
+            QVERIFY2(note >= 1 && note <= words.size(), qPrintable(m.captured()));
+            if (w == 1 && note <= footnotes) { // a footnote starts on the page of its mark
+                const QString mark = texts[page - 1];
+                QVERIFY2(mark.contains(QStringLiteral("Paragraph")),
+                         qPrintable(QStringLiteral("note %1 starts on page %2, which has no text").arg(note).arg(page)));
+            }
+            found[note - 1].append(w);
+        }
+    for (int n = 0; n < words.size(); ++n) {
+        QList<int> all(words[n]);
+        std::iota(all.begin(), all.end(), 1);
+        QVERIFY2(found[n] == all, qPrintable(QStringLiteral("note %1: %2 words of %3 found, first missing or repeated near %4")
+                                                 .arg(n + 1).arg(found[n].size()).arg(words[n])
+                                                 .arg(std::mismatch(found[n].cbegin(), found[n].cend(), all.cbegin(), all.cend()).first
+                                                          - found[n].cbegin() + 1)));
+    }
+    for (int i = 1; i <= paragraphs; ++i) {
+        const QString line = QStringLiteral("Paragraph %1 of").arg(i);
+        const qsizetype count = std::accumulate(texts.cbegin(), texts.cend(), qsizetype(0),
+                                                [&](qsizetype n, const QString &t) { return n + t.count(line); });
+        QVERIFY2(count == 1, qPrintable(QStringLiteral("%1 prints %2 times").arg(line).arg(count)));
+    }
+}
+
+void TestRichViewFootnotes::noteFormatting_isDrawnAsStored_data()
+{
+    // The styled run's text style, and what shows that it was drawn so: a colour
+    // on the page, a font of the PDF, a taller foot.
+    QTest::addColumn<RVTextStyle>("style");
+    QTest::addColumn<bool>("whole"); // the whole note in the style, not one run of it
+    QTest::addColumn<bool>("secondParagraph");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<bool>("taller");
+    QTest::addColumn<bool>("inkier"); // more dark pixels than the plain note
+    const RVTextStyle normal = RVStyle::standard().textStyle(0);
+    RVTextStyle s = normal;
+    s.bold = true;
+    QTest::newRow("bold") << s << false << false << false << QColor() << "Bold" << false << true;
+    s = normal;
+    s.italic = true;
+    QTest::newRow("italic") << s << false << false << false << QColor() << "Italic" << false << false;
+    s = normal;
+    s.underline = true;
+    QTest::newRow("underlined") << s << false << false << false << QColor() << QString() << false << true;
+    s = normal;
+    s.sizePt = 24;
+    QTest::newRow("a larger size") << s << false << false << false << QColor() << QString() << true << false;
+    s = normal;
+    s.color = QColor(255, 0, 255);
+    QTest::newRow("a colour") << s << false << false << false << QColor(255, 0, 255) << QString() << false << false;
+    QTest::newRow("a hyperlink") << RVStyle::standard().textStyle(RVStyle::tsJumpArial) << false << false << false
+                                 << QColor(0, 128, 0) << QString() << false << false;
+    QTest::newRow("a whole note in a hyperlink's style")
+        << RVStyle::standard().textStyle(RVStyle::tsJumpArial) << true << false << false << QColor(0, 128, 0) << QString()
+        << false << false;
+    QTest::newRow("two paragraphs") << normal << false << true << false << QColor() << QString() << true << false;
+    QTest::newRow("a picture") << normal << false << false << true << QColor(kBlue) << QString() << true << false;
+}
+
+// A note keeps its own formatting at the page's foot: the styled run shows as
+// stored, in the view, the print and the PDF alike.
+void TestRichViewFootnotes::noteFormatting_isDrawnAsStored()
+{
+    QFETCH(RVTextStyle, style);
+    QFETCH(bool, whole);
+    QFETCH(bool, secondParagraph);
+    QFETCH(bool, picture);
+    QFETCH(QColor, colour);
+    QFETCH(QString, font);
+    QFETCH(bool, taller);
+    QFETCH(bool, inkier);
+    auto withNote = [&](bool styled) {
+        RVDocument doc = body(Shape{20, {}, 0, 0, 0, 0});
+        doc.style().textStyles().append(style);
+        const int styleNo = int(doc.style().textStyles().size()) - 1;
+        RVDocument note(doc.style());
+        note.addText(QStringLiteral("Plain words then "), styled && whole ? styleNo : 0, 0);
+        note.addText(QStringLiteral("styled words"), styled ? styleNo : 0, secondParagraph && styled ? 0 : -1);
+        if (picture && styled) {
+            QImage image(60, 40, QImage::Format_RGB32);
+            image.fill(kBlue);
+            note.addPicture(RVPicture{"png", png(image), image.width(), image.height()}, -1);
+        }
+        RVNote n;
+        n.items = note.items();
+        doc.addText(QStringLiteral("The mark "), kRed, 0);
+        doc.addNote(n, kRed, -1);
+        return doc;
+    };
+    const RVDocument plainDoc = withNote(false), styledDoc = withNote(true);
+    const RVPagedText plain(plainDoc), styled(styledDoc);
+    QCOMPARE(styled.pageCount(), 1);
+    const QImage plainPage = pageImage([&](QPainter &p) { plain.paintPage(p, 1); }, plain.pageSizePx());
+    const QImage styledPage = pageImage([&](QPainter &p) { styled.paintPage(p, 1); }, styled.pageSizePx());
+    SRichViewEdit view;
+    loadWhole(view, styledDoc.saveBody());
+    QVERIFY(viewPage(view, 1) == styledPage);
+    if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
+        styledPage.save(QStringLiteral("%1/note-%2.png").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()));
+    // The body is the same: only the foot differs.
+    const Ink plainInk = inkOf(plainPage), styledInk = inkOf(styledPage);
+    QCOMPARE(styledInk.redBottom, plainInk.redBottom);
+    const QRect foot(0, plainInk.redBottom + 1, plainPage.width(), plainPage.height() - plainInk.redBottom - 1);
+    QVERIFY(styledPage.copy(foot) != plainPage.copy(foot));
+    if (colour.isValid())
+        QVERIFY2(pixelsOf(styledPage.copy(foot), colour.rgb(), true) > 20, qPrintable(colour.name()));
+    if (inkier) {
+        const qint64 plainDark = pixelsOf(plainPage.copy(foot), qRgb(0, 0, 0), true);
+        const qint64 styledDark = pixelsOf(styledPage.copy(foot), qRgb(0, 0, 0), true);
+        QVERIFY2(styledDark > plainDark + 20, qPrintable(QStringLiteral("%1 dark pixels, plain %2").arg(styledDark).arg(plainDark)));
+    }
+    if (taller)
+        QVERIFY2(styledInk.blackTop < plainInk.blackTop,
+                 qPrintable(QStringLiteral("foot from row %1, plain from %2").arg(styledInk.blackTop).arg(plainInk.blackTop)));
+
+    if (!havePoppler())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("styled.pdf"));
+    QVERIFY(RVPrinter::exportPdf(styled, file, QStringLiteral("Test")));
+    const QString text = pdfPages(file).join(QString()).simplified();
+    QCOMPARE(text.count(QStringLiteral("styled words")), 1);
+    QCOMPARE(text.count(QStringLiteral("Plain words then")), 1);
+    if (!font.isEmpty())
+        QVERIFY2(pdfFonts(file).contains(font), qPrintable(pdfFonts(file)));
 }
 
 QTEST_MAIN(TestRichViewFootnotes)

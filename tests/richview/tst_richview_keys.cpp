@@ -260,25 +260,41 @@ void TstRichViewKeys::newTable_columnsShareTheTextWidth_data()
 {
     QTest::addColumn<int>("cols");
     QTest::addColumn<bool>("landscape");
-    QTest::newRow("2 columns") << 2 << false;
-    QTest::newRow("5 columns") << 5 << false;
-    QTest::newRow("3 columns, landscape") << 3 << true;
+    QTest::addColumn<bool>("inCell"); // inserted in a cell of a table: the cell's width is shared
+    QTest::newRow("2 columns") << 2 << false << false;
+    QTest::newRow("5 columns") << 5 << false << false;
+    QTest::newRow("3 columns, landscape") << 3 << true << false;
+    QTest::newRow("3 columns, in a cell") << 3 << false << true;
 }
 
 void TstRichViewKeys::newTable_columnsShareTheTextWidth()
 {
     QFETCH(int, cols);
     QFETCH(bool, landscape);
+    QFETCH(bool, inCell);
     RVDocument doc;
     doc.pageSetup().setLandscape(landscape);
-    doc.addText(QString(), 0, 0);
+    if (inCell) {
+        RVTable outer(1, 2);
+        for (RVTableCell &cell : outer.cells)
+            cell.bestWidth = 300;
+        outer.cells[0].items.append(RVItem{});
+        outer.cells[0].items.last().text = QStringLiteral("Outer");
+        doc.addTable(outer);
+    } else {
+        doc.addText(QString(), 0, 0);
+    }
     Window w(doc);
+    const RVPageSetup &page = w.editor->document().pageSetup();
+    double text = (page.width - page.leftMargin - page.rightMargin) / 15.0; // twips to pixels
+    if (inCell) {
+        w.caretAt(QStringLiteral("Outer"));
+        text = w.editor->textDocument()->documentLayout()->blockBoundingRect(w.cursor().block()).width();
+    }
     RVEditCommands::insertTable(*w.editor, 2, cols);
     QTRY_VERIFY(w.editor->isLayoutComplete());
     QTextTable *t = w.cursor().currentTable();
     QVERIFY(t);
-    const RVPageSetup &page = w.editor->document().pageSetup();
-    const double text = (page.width - page.leftMargin - page.rightMargin) / 15.0; // twips to pixels
     QList<double> widths;
     for (int c = 0; c < cols; ++c)
         widths << t->format().columnWidthConstraints().value(c).rawValue();

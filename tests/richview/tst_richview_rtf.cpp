@@ -85,6 +85,7 @@ private Q_SLOTS:
     void oversizedValues_openEditable_data();
     void oversizedValues_openEditable();
     void metafile_leavesANamedPlaceholder();
+    void cellTextDirection_readAndWritten();
     void listOverrideNumbers_neverMixTheirLists();
 };
 
@@ -387,6 +388,34 @@ void TestRichViewRtf::listOverrideNumbers_neverMixTheirLists()
         kinds << doc.style().listStyles()[p.listNo].kind;
     }
     QCOMPARE(kinds, (QList<RVListStyle::Kind>{RVListStyle::Decimal, RVListStyle::Bullet}));
+}
+
+// Cells whose text runs upwards or downwards (as Writer and Word write them)
+// come in turned on their side, and go out so again; RTF has no half turn.
+void TestRichViewRtf::cellTextDirection_readAndWritten()
+{
+    const QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cltxbtlr\\cellx1000\\cltxtbrl\\cellx2000"
+                         "\\cltxlrtb\\cellx6000\\pard\\intbl Up\\cell Down\\cell Across\\cell\\row\\pard\\par}");
+    RVDocument doc;
+    QString error;
+    QVERIFY2(RVRtfReader::read(rtf, doc, &error), qPrintable(error));
+    const RVTable *table = firstTable(doc);
+    QVERIFY(table);
+    QCOMPARE(table->cell(0, 0).rotation, 90);
+    QCOMPARE(table->cell(0, 1).rotation, 270);
+    QCOMPARE(table->cell(0, 2).rotation, 0);
+
+    RVDocument turned = doc;
+    RVTable all = *table;
+    all.cells[2].rotation = 180;
+    turned.items().clear();
+    turned.addTable(all);
+    RVDocument back;
+    QVERIFY(RVRtfReader::read(visibleOnly(RVRtfWriter::write(turned)), back));
+    QVERIFY(firstTable(back));
+    QCOMPARE(firstTable(back)->cell(0, 0).rotation, 90);
+    QCOMPARE(firstTable(back)->cell(0, 1).rotation, 270);
+    QCOMPARE(firstTable(back)->cell(0, 2).rotation, 0);
 }
 
 #include "tst_richview_rtf.moc"

@@ -1,5 +1,6 @@
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVSearch.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "tests/richview/RichViewFixture.h"
@@ -7,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <functional>
 
 class TestRichViewView : public QObject
 {
@@ -39,6 +43,9 @@ private Q_SLOTS:
     void rotatedCell_drawnTurnedAndRowFitsText_data();
     void rotatedCell_drawnTurnedAndRowFitsText();
     void rotatingACell_refitsItsRowAndUndoes();
+    void rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText_data();
+    void rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText();
+    void rotatedCell_columnIsAsWideAsTheTurnedTextIsThick();
     void whatFollowsANarrowTable_startsBelowIt_data();
     void whatFollowsANarrowTable_startsBelowIt();
     void longRun_breaksWithinItWhileWordsBreakBetween();
@@ -368,7 +375,7 @@ void TestRichViewView::rotatedCell_drawnTurnedAndRowFitsText()
     QVERIFY(upright.width() > 3 * upright.height());
     if (rotation == 90 || rotation == 270) {
         // On its side: as tall as the upright text is long, and the row with it.
-        QVERIFY2(std::abs(ink.height() - upright.width()) <= 3, qPrintable(QString::number(ink.height())));
+        QVERIFY2(std::abs(ink.height() - upright.width()) <= 3, qPrintable(QStringLiteral("%1 against %2 at %3").arg(ink.height()).arg(upright.width()).arg(ink.top())));
         QVERIFY(std::abs(ink.width() - upright.height()) <= 3);
         QVERIFY(height >= upright.width());
     } else {
@@ -418,6 +425,188 @@ void TestRichViewView::rotatingACell_refitsItsRowAndUndoes()
     view->undo();
     QCOMPARE(tableHeight(view->textDocument()), upright);
     QCOMPARE(view->saveBody(), before);
+}
+
+namespace {
+const QString kSecond = QStringLiteral("SECOND");
+
+// Ink of the document's layout drawn with a caret and a selection as the view draws them.
+QImage drawnWith(QTextDocument *doc, int caret, int selFrom, int selTo)
+{
+    const QSizeF size = doc->documentLayout()->documentSize();
+    QImage img(size.toSize() + QSize(1, 1), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(QPointF(0, 0), size);
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.cursorPosition = caret;
+    if (selFrom < selTo) {
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = QTextCursor(doc);
+        sel.cursor.setPosition(selFrom);
+        sel.cursor.setPosition(selTo, QTextCursor::KeepAnchor);
+        sel.format.setBackground(Qt::blue);
+        sel.format.setForeground(Qt::white);
+        ctx.selections.append(sel);
+    }
+    RVRotatedCells::draw(&p, doc, ctx);
+    p.end();
+    return img;
+}
+
+QRect boxOf(const QImage &img, const std::function<bool(QRgb)> &is)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (is(img.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+} // namespace
+
+void TestRichViewView::rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText_data()
+{
+    QTest::addColumn<int>("rotation");
+    // The key that moves on along the text, and the one that moves to the next turned line.
+    QTest::addColumn<int>("forward");
+    QTest::addColumn<int>("nextLine");
+    QTest::newRow("90") << 90 << int(Qt::Key_Up) << int(Qt::Key_Right);
+    QTest::newRow("270") << 270 << int(Qt::Key_Down) << int(Qt::Key_Left);
+    QTest::newRow("180") << 180 << int(Qt::Key_Left) << int(Qt::Key_Up);
+}
+
+// The caret, the selection, clicks and arrow keys in a rotated cell go by the
+// turned text as it is drawn, not by the upright text the editor holds.
+void TestRichViewView::rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText()
+{
+    QFETCH(int, rotation);
+    QFETCH(int, forward);
+    QFETCH(int, nextLine);
+    RVDocument doc = rotatedCellDocument(rotation);
+    RVTable t = *doc.items().first().table;
+    RVItem second;
+    second.text = kSecond;
+    t.cells[1].items.append(second);
+    doc.items().clear();
+    doc.addTable(t);
+    QVERIFY(view->loadBody(doc.saveBody()));
+    view->setEditMode(true);
+    view->setFocus();
+    QTextDocument *text = view->textDocument();
+    const int start = text->find(kTurned).selectionStart();
+    const int secondStart = text->find(kSecond).selectionStart();
+
+    // The caret is turned with the text: across the line, at the letter's side.
+    const QRect ink = boxOf(drawnWith(text, -1, 0, 0), [](QRgb c) { return qGray(c) < 128; });
+    const QRectF first = *RVRotatedCells::caretRect(text, start);
+    const QRectF fifth = *RVRotatedCells::caretRect(text, start + 4);
+    if (rotation == 180) {
+        QVERIFY(first.height() > first.width());
+        QVERIFY2(fifth.center().x() < first.center().x(), "upside down, the text runs right to left");
+    } else {
+        QVERIFY2(first.width() > first.height(), "a flat caret across the turned line");
+        QVERIFY(rotation == 90 ? fifth.center().y() < first.center().y() : fifth.center().y() > first.center().y());
+        QVERIFY(ink.adjusted(-2, -2, 2, 2).contains(fifth.center().toPoint()));
+    }
+    // Drawn there, and nowhere upright.
+    const QImage plain = drawnWith(text, -1, 0, 0);
+    const QImage caret = drawnWith(text, start + 4, 0, 0);
+    QRect changed;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != caret.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    QVERIFY(!changed.isEmpty());
+    QVERIFY2(fifth.toAlignedRect().adjusted(-1, -1, 1, 1).contains(changed),
+             qPrintable(QStringLiteral("caret drawn at %1,%2 %3x%4").arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
+    // The selection's highlight covers the turned letters, as turned.
+    const QImage selected = drawnWith(text, -1, start, start + int(kTurned.size()));
+    const QRect blue = boxOf(selected, [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 80; });
+    const QRect turnedInk = boxOf(drawnWith(text, -1, 0, 0), [](QRgb c) { return qGray(c) < 128; }) & blue.adjusted(-2, -2, 2, 2);
+    QVERIFY(!blue.isEmpty());
+    if (rotation != 180) {
+        QVERIFY2(blue.height() > 3 * blue.width(), "the highlight stands on its side");
+        QVERIFY(std::abs(blue.height() - turnedInk.height()) <= 4);
+    }
+
+    // A click on a turned letter puts the caret before or after that letter.
+    for (int k : {1, 5, 9}) {
+        const QRectF at = *RVRotatedCells::caretRect(text, start + k);
+        const QRectF next = *RVRotatedCells::caretRect(text, start + k + 1);
+        const QPointF middle = (at.center() + next.center()) / 2 * 0.75 + at.center() * 0.25;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportPointOf(middle));
+        QCOMPARE(view->textCursor().position(), start + k);
+    }
+    // The arrow that points along the turned text steps through it.
+    view->textCursor().setPosition(start + 2);
+    QTest::keyClick(view, Qt::Key(forward));
+    QCOMPARE(view->textCursor().position(), start + 3);
+    QTest::keyClick(view, Qt::Key(forward), Qt::ShiftModifier);
+    QCOMPARE(view->textCursor().selectionStart(), start + 3);
+    QCOMPARE(view->textCursor().selectionEnd(), start + 4);
+    // The one across it goes to the next turned line, near the same letter.
+    view->textCursor().setPosition(start + 2);
+    QTest::keyClick(view, Qt::Key(nextLine));
+    QVERIFY2(view->textCursor().position() >= secondStart && view->textCursor().position() <= secondStart + 4,
+             qPrintable(QString::number(view->textCursor().position() - secondStart)));
+    // Typing there lands in the cell and shows turned.
+    view->textCursor().setPosition(secondStart);
+    const double before = tableHeight(text);
+    QTest::keyClicks(view, "WWWWWWWWWW");
+    QVERIFY(view->document().plainText().contains(QStringLiteral("WWWWWWWWWW") + kSecond));
+    if (rotation != 180)
+        QVERIFY(tableHeight(text) > before);
+    const QRect grown = boxOf(drawnWith(text, -1, 0, 0), [](QRgb c) { return qGray(c) < 128; });
+    QVERIFY(rotation == 180 ? grown.width() >= ink.width() : grown.height() > ink.height());
+}
+
+// A column whose width is left to the table: a cell on its side makes it as
+// wide as its turned text is thick, not as long; upright the same text widens it.
+void TestRichViewView::rotatedCell_columnIsAsWideAsTheTurnedTextIsThick()
+{
+    auto columnWidth = [&](int rotation, double *rowHeight) {
+        RVDocument doc;
+        RVTable t(2, 2);
+        t.cells[0].items.append(RVItem{});
+        t.cells[0].items.last().text = QStringLiteral("A RATHER LONG HEADING");
+        t.cells[0].rotation = rotation;
+        t.cells[1].items.append(RVItem{});
+        t.cells[1].items.last().text = QStringLiteral("Other");
+        t.cells[2].items.append(RVItem{});
+        t.cells[2].items.last().text = QStringLiteral("1");
+        doc.addTable(t);
+        view->loadBody(doc.saveBody());
+        QTextDocument *text = view->textDocument();
+        const QRectF a = text->documentLayout()->blockBoundingRect(text->find(QStringLiteral("1")).block());
+        const QRectF b = text->documentLayout()->blockBoundingRect(text->find(QStringLiteral("Other")).block());
+        // The second row starts where the first ends.
+        *rowHeight = text->documentLayout()->blockBoundingRect(text->find(QStringLiteral("1")).block()).top();
+        return b.left() - a.left();
+    };
+    double uprightRow = 0, turnedRow = 0;
+    const double upright = columnWidth(0, &uprightRow);
+    const double lineHeight = QFontMetricsF(view->textDocument()->defaultFont()).height();
+    for (int rotation : {90, 270}) {
+        const double turned = columnWidth(rotation, &turnedRow);
+        QVERIFY2(turned < 2.5 * lineHeight, qPrintable(QStringLiteral("%1: %2").arg(rotation).arg(turned)));
+        QVERIFY(turned < upright / 3);
+        // The row takes the length instead.
+        QVERIFY(turnedRow > uprightRow + upright / 2);
+        // Saved, the cell keeps its text and rotation only.
+        const RVTable &kept = *view->document().items().first().table;
+        QCOMPARE(kept.cell(0, 0).rotation, rotation);
+        QCOMPARE(kept.cell(0, 0).items.first().text, QStringLiteral("A RATHER LONG HEADING"));
+    }
+    // Turned back upright, the column is as wide as before.
+    view->setEditMode(true);
+    view->textCursor().setPosition(view->textDocument()->find(QStringLiteral("HEADING")).selectionStart());
+    QVERIFY(RVEditCommands::setCellRotation(*view, 0));
+    QTextDocument *text = view->textDocument();
+    const double back = text->documentLayout()->blockBoundingRect(text->find(QStringLiteral("Other")).block()).left()
+        - text->documentLayout()->blockBoundingRect(text->find(QStringLiteral("1")).block()).left();
+    QVERIFY(std::abs(back - upright) < 0.5);
 }
 
 void TestRichViewView::whatFollowsANarrowTable_startsBelowIt_data()

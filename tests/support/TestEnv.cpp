@@ -1,5 +1,6 @@
 #include "tests/support/TestEnv.h"
 
+#include "filters/FoldedTextCache.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "store/Data.h"
@@ -12,6 +13,7 @@
 TestEnv::TestEnv(Corpus corpus)
 {
     QStandardPaths::setTestModeEnabled(true);
+    TFoldedTextCache::SetFolder(m_dir.path() + QStringLiteral("/folded-texts")); // gone with the test's folder
     shownMessages().clear();
     shownKinds().clear();
     Dialogs::setAnswerer([](const Dialogs::Request &r) {

@@ -117,6 +117,29 @@ void TDocListView::resizeEvent(QResizeEvent *event)
     FitColumns();
 }
 
+void TDocListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Over a whole list of placeholders just read, the tree view would walk
+    // every changed row (its height cache, children, the rectangle to
+    // repaint) and pause the window. In a flat list of uniform rows only the
+    // rows shown need it, and the first row, which gives every row its height.
+    if (bottomRight.row() - topLeft.row() < TDocListModel::PageRows) {
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    const int lastColumn = bottomRight.column();
+    if (topLeft.row() == 0)
+        QTreeView::dataChanged(topLeft, topLeft.siblingAtColumn(lastColumn), roles);
+    const QModelIndex shownFirst = indexAt(QPoint(0, 0));
+    if (!shownFirst.isValid())
+        return; // nothing shown
+    const QModelIndex shownLast = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(topLeft.row(), shownFirst.row());
+    const int last = std::min(bottomRight.row(), shownLast.isValid() ? shownLast.row() : bottomRight.row());
+    if (first <= last)
+        QTreeView::dataChanged(m_rows->index(first, topLeft.column()), m_rows->index(last, lastColumn), roles);
+}
+
 int TDocListView::SelectedRow() const
 {
     const QModelIndexList selected = selectionModel()->selectedRows();

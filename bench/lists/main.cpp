@@ -556,20 +556,31 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
-// The first click on a header of a freshly filled list.
-void headerClickFresh(TForm1 &form)
+// The first click on a header of a freshly filled list; when counted, once
+// the count has come (every row a placeholder until then read).
+void headerClickFresh(TForm1 &form, bool counted = false)
 {
     applyAllDocuments();
     QCoreApplication::processEvents();
+    QElapsedTimer wait;
+    wait.start();
+    while (counted && form.DocListView->Rows().CountComing() && wait.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (counted) { // the relayout for the rows the count added, before the click
+        wait.restart();
+        while (wait.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     LoopGapMeter gaps;
     QElapsedTimer t;
     t.start();
     form.DocListView2ColumnClick(form.DocListView, 0);
     QCoreApplication::processEvents();
-    report("list_sort_header_click_fresh", QStringLiteral("rows=%1 ms=%2 max_event_gap_ms=%3")
-                                               .arg(form.DocListView->Rows().rowCount())
-                                               .arg(t.elapsed())
-                                               .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+    report(counted ? "list_sort_header_click_counted" : "list_sort_header_click_fresh",
+           QStringLiteral("rows=%1 ms=%2 max_event_gap_ms=%3")
+               .arg(form.DocListView->Rows().rowCount())
+               .arg(t.elapsed())
+               .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
 // A header click on the whole list: every row read first (the reference),
@@ -636,6 +647,16 @@ int main(int argc, char **argv)
         } else {
             memoryStage("started");
             form.ShowDocumentsActionExecute(); // the list on screen, filled once: caches, statement preparation
+            // VELMAR_BENCH_HEADER_CLICK_ONLY=N: the first header click on a fresh list, N times, then stop.
+            if (const int clicks = qEnvironmentVariableIntValue("VELMAR_BENCH_HEADER_CLICK_ONLY"); clicks > 0) {
+                for (int i = 0; i < clicks; ++i) {
+                    headerClickFresh(form);
+                    headerClickFresh(form, true);
+                }
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
             QElapsedTimer t;
             // The fill as the user sees it: until the first screen of rows is
             // drawn; five fills, the fastest and the slowest (the machine is shared).
@@ -681,6 +702,7 @@ int main(int argc, char **argv)
             ctrlEndFresh(form);
             ctrlEndFresh(form, true);
             headerClickFresh(form);
+            headerClickFresh(form, true);
             // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
             // without the file references, then stop (for profiling).
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") != 0) {

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -394,6 +395,42 @@ private Q_SLOTS:
     // is held, nor in any paint; let go there, the rows shown are read on the
     // worker, after the paint, at their places (the rows before them stay
     // placeholders), and take the placeholders' places.
+    // Rows read over many placeholders at once: the rows shown are drawn
+    // again with their text, wherever the list is scrolled to.
+    void rowsReadOverPlaceholdersAreDrawnWhereShown()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1, 3000);
+        showAllDocuments(f);
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        QTRY_COMPARE(rows.rowCount(), 3000);
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setSliderDown(true); // held: the rows shown stay placeholders
+        bar->setValue(bar->maximum() / 2);
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        const QModelIndex middle = list->indexAt(list->viewport()->rect().center());
+        QCOMPARE(middle.data().toString(), QString("…"));
+
+        class PaintedRegion : public QObject {
+        public:
+            QRegion region;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } painted;
+        list->viewport()->installEventFilter(&painted);
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(rows.rowCount(), 3000);
+        QTRY_VERIFY(painted.region.contains(list->visualRect(middle)));
+        QCOMPARE(middle.data().toString(), QString("Doc %1").arg(middle.row() + 1));
+        bar->setSliderDown(false);
+    }
+
     void placeholdersSpanTheListAndTheirRowsComeAfterThePaint()
     {
         ListsFixture f(TestEnv::Corpus::Empty);

@@ -7,6 +7,7 @@
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVPageRenderer.h"
 #include "platform/richview/RVPrintPreview.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -21,6 +22,8 @@
 #include <QTextTable>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QScopeGuard>
 
 namespace {
 void report(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
@@ -154,6 +157,20 @@ int main(int argc, char **argv)
         c.setPosition(middle->cellAt(middle->rows() / 2, 50).firstPosition());
     }
     editor.notifyCursorChanged();
+    // The window shows the ruler above the editor while editing; it is drawn
+    // again after each key.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    RVRuler ruler(Qt::Horizontal);
+    ruler.setEditor(&editor);
+    column->addWidget(&ruler);
+    column->addWidget(&editor);
+    window.resize(1000, 830);
+    window.show();
+    const auto release = qScopeGuard([&] {
+        column->removeWidget(&editor);
+        editor.setParent(nullptr); // the editor outlives the window
+    });
     QCoreApplication::processEvents();
     QElapsedTimer t;
     const int keys = 20;
@@ -169,7 +186,7 @@ int main(int argc, char **argv)
         worst = std::max(worst, one);
         sum += one;
     }
-    report(QStringLiteral("typing_key_huge_table_cell rows=1000 cols=100 keys=%1 ms=%2 worst_ms=%3 paint_ms=%4")
+    report(QStringLiteral("typing_key_huge_table_cell rows=1000 cols=100 ruler=1 keys=%1 ms=%2 worst_ms=%3 paint_ms=%4")
                .arg(keys).arg(double(sum) / keys).arg(worst).arg(double(painting) / keys));
     t.start();
     editor.viewport()->repaint();

@@ -314,6 +314,25 @@ private Q_SLOTS:
         compareSharedList(here->ZConnection1, word);
     }
 
+    // The same through a database server, where the file is the server's.
+    void throughAServerToo_data() { TestEnv::addRouteRows(); }
+    void throughAServerToo()
+    {
+        QFETCH(bool, server);
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto here = env.connect(server);
+        const auto there = env.connect(server);
+        fill(here->ZConnection1, false);
+        compareSharedList(here->ZConnection1, "kůň");
+        compareSharedList(here->ZConnection1, "ódy");
+        QVERIFY(!cacheFile().isEmpty());
+        execSql(there->ZConnection1, "update Dokumenty set PlainText = 'ódy' where IdDokumenty = 103");
+        execSql(there->ZConnection1,
+                "insert into Dokumenty (IdDokumenty, FileName, Nazev, PlainText) values (7000, 'N', 'N', 'ÓDY')");
+        compareSharedList(here->ZConnection1, "ódy");
+        compareSharedList(here->ZConnection1, "ódy");
+    }
+
     // A change another workstation has not committed yet is not the
     // engine's text: the cache must neither take it nor keep the old verdict
     // once it is committed.

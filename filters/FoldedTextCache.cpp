@@ -351,8 +351,6 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
         std::vector<BlockPlace> blocks;
         usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get()) &&
                  walkBlocks(fd.get(), st.st_size, blocks);
-        if (usable)
-            sameFile(fd.get());
         const Synced synced = readSynced(fd.get());
         result.SyncedBelow = synced.Below;
         result.Older = synced.Older;
@@ -405,6 +403,7 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
         remove();
         return {};
     }
+    sameFile(fd.get()); // only a file whose every block was good
     if (stop)
         return {};
     return result;

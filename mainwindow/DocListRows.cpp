@@ -161,9 +161,10 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
         const std::atomic<bool> noStop{false};
         textTest.Scanned = std::make_shared<const TFoldedTextCache::Scanned>(
             textTest.Cache->Scan(*match, TDocListTextFilter::DefaultThreads(), noStop));
-        lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size,
-                                                         narrowing(connection, filter, *textTest.Scanned));
-        textTest.MarkComplete = filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
+        const QString narrowed = narrowing(connection, filter, *textTest.Scanned);
+        lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size, narrowed);
+        // Only a read of every undeleted row knows the fingerprint of the older ones.
+        textTest.MarkComplete = narrowed.isEmpty() && filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
                                 filter.fJoinScript.isEmpty() && searchText.isEmpty();
     } else {
         lines = match ? DocListQuery::SharedListWithTexts(filter, searchText, size)

@@ -24,7 +24,10 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
     m_rows.Append(first);
     m_cursor = cursor->AtEnd() ? nullptr : std::move(cursor);
     m_runner = std::move(runner);
+    m_islands.clear();
     m_count.reset();
+    m_countSettled = false;
+    m_whenCounted = nullptr;
     m_stopCounting = nullptr;
     m_expected = -1;
     m_wanted = -1;
@@ -41,8 +44,12 @@ void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count, std::
 
 void TDocListModel::CountArrived(const TDocListCount *count)
 {
-    if (count && count == m_count.get())
-        showExpectedRows();
+    if (!count || count != m_count.get())
+        return;
+    m_countSettled = true;
+    showExpectedRows();
+    if (const std::function<void()> f = std::exchange(m_whenCounted, nullptr))
+        f();
 }
 
 void TDocListModel::showExpectedRows()
@@ -67,10 +74,88 @@ void TDocListModel::dropCursor()
     if (shown > read) {
         beginRemoveRows({}, read, shown - 1);
         m_cursor.reset();
+        m_islands.clear();
         endRemoveRows();
     } else {
         m_cursor.reset();
+        m_islands.clear();
     }
+}
+
+const TDocListRow *TDocListModel::islandRow(int row) const
+{
+    auto island = m_islands.upper_bound(row);
+    if (island == m_islands.begin())
+        return nullptr;
+    --island;
+    const qsizetype at = row - island->first;
+    return at < island->second.size() ? &island->second[at] : nullptr;
+}
+
+TDocListRow TDocListModel::Row(int row) const
+{
+    if (row >= 0 && row < m_rows.Size())
+        return m_rows.Row(row);
+    const TDocListRow *placed = islandRow(row);
+    return placed ? *placed : TDocListRow();
+}
+
+int TDocListModel::DocID(int row) const
+{
+    if (row >= 0 && row < m_rows.Size())
+        return m_rows.DocID(row);
+    const TDocListRow *placed = islandRow(row);
+    return placed ? placed->DocID : 0;
+}
+
+void TDocListModel::dropIslandsBelow(int end)
+{
+    while (!m_islands.empty() && m_islands.begin()->first < end) {
+        auto island = m_islands.extract(m_islands.begin());
+        const qsizetype skip = end - island.key();
+        if (skip < island.mapped().size()) // the rows past those read in order stay
+            m_islands.emplace(end, island.mapped().sliced(skip));
+    }
+}
+
+void TDocListModel::placeIsland(int first, QList<TDocListRow> rows)
+{
+    if (const qsizetype read = m_rows.Size() - first; read > 0) { // rows read in order stay
+        if (read >= rows.size())
+            return;
+        rows = rows.sliced(read);
+        first += int(read);
+    }
+    if (rows.isEmpty())
+        return;
+    const int end = first + int(rows.size());
+    // Rows of other islands in their way give way to these (read later).
+    for (auto island = m_islands.begin(); island != m_islands.end();) {
+        const int from = island->first;
+        const int to = from + int(island->second.size());
+        if (to <= first || from >= end) {
+            ++island;
+            continue;
+        }
+        QList<TDocListRow> old = std::move(island->second);
+        island = m_islands.erase(island);
+        if (from < first)
+            m_islands.emplace(from, old.first(first - from));
+        if (to > end)
+            island = m_islands.emplace(end, old.sliced(end - from)).first;
+    }
+    // Joined with the islands just before and after.
+    auto next = m_islands.find(end);
+    if (next != m_islands.end()) {
+        rows += next->second;
+        m_islands.erase(next);
+    }
+    auto before = m_islands.lower_bound(first);
+    if (before != m_islands.begin() && std::prev(before)->first + std::prev(before)->second.size() == first)
+        std::prev(before)->second += rows;
+    else
+        m_islands.emplace(first, std::move(rows));
+    Q_EMIT dataChanged(index(first, 0), index(end - 1, std::max(0, columnCount() - 1)));
 }
 
 void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, int keepRow)
@@ -135,6 +220,7 @@ TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocList
         } else {
             m_rows.Append(std::move(rows));
         }
+        dropIslandsBelow(end); // the rows in order stand in their places now
         if (first < shown)
             Q_EMIT dataChanged(index(first, 0), index(std::min(end, shown) - 1, std::max(0, columnCount() - 1)));
     }
@@ -147,8 +233,95 @@ TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocList
 
 void TDocListModel::FetchUpTo(int row)
 {
-    if (row >= m_rows.Size())
+    if (Known(row) || row < 0)
+        return;
+    if (farAhead(row)) {
+        const auto [first, end] = gapAbout(row);
+        readAt(first, end - first);
+    } else if (row >= m_rows.Size()) {
         append(row + 1 - m_rows.Size());
+    }
+}
+
+bool TDocListModel::FetchEnd()
+{
+    const int last = rowCount() - 1;
+    if (!m_cursor || Known(last))
+        return true;
+    if (farAhead(last)) {
+        const auto [first, end] = gapAbout(last);
+        return readAt(first, end - first) == ReadOutcome::Done;
+    }
+    return FetchAll();
+}
+
+bool TDocListModel::farAhead(int row) const
+{
+    // Read at its place, the engine still walks the rows before it, about
+    // three times faster than they are read in order and made.
+    const int ahead = row - int(m_rows.Size());
+    return m_cursor && m_expected >= 0 && m_cursor->ReadsAt() && ahead > 2 * PageRows && qint64(ahead) * 3 > row;
+}
+
+std::pair<int, int> TDocListModel::gapAbout(int row) const
+{
+    int first = std::max<int>(int(m_rows.Size()), row - 2 * PageRows);
+    int end = std::min(rowCount(), row + PageRows);
+    auto next = m_islands.upper_bound(row);
+    if (next != m_islands.end())
+        end = std::min(end, next->first);
+    if (next != m_islands.begin()) {
+        const auto before = std::prev(next);
+        first = std::max(first, before->first + int(before->second.size()));
+    }
+    return {first, std::max(first, end)};
+}
+
+TDocListModel::ReadOutcome TDocListModel::readAt(int first, int count)
+{
+    if (!m_cursor || count <= 0)
+        return ReadOutcome::Done;
+    if (m_reading)
+        return ReadOutcome::Later;
+    const QScopedValueRollback<bool> reading(m_reading, true);
+    const int fill = m_fills;
+    const TDocListCursor *cursor = m_cursor.get();
+    QList<TDocListRow> rows;
+    bool whole = false;
+    ReadOutcome outcome = ReadOutcome::Done;
+    try {
+        const Read read = [cursor, first, count, &rows, &whole](const std::function<bool()> &stopAsked) {
+            rows = cursor->ReadAt(first, count, stopAsked);
+            whole = !stopAsked || !stopAsked();
+        };
+        if (m_runner)
+            outcome = m_runner(read);
+        else
+            read({});
+    } catch (const DbCancelledError &) {
+        // Its own statement was stopped: the list's statement reads on as before.
+        if (fill == m_fills)
+            m_held = true;
+        return ReadOutcome::Stopped;
+    }
+    if (fill != m_fills || outcome == ReadOutcome::Later || !m_cursor)
+        return ReadOutcome::Later;
+    if (outcome != ReadOutcome::Done || !whole) {
+        m_held = true; // Esc: as for a read in order
+        return ReadOutcome::Stopped;
+    }
+    const int end = first + int(rows.size());
+    placeIsland(first, std::move(rows));
+    if (end < first + count && end < rowCount()) {
+        // The statement ends before the count said (another workstation took
+        // rows away): the rows it no longer has go.
+        beginRemoveRows({}, end, rowCount() - 1);
+        m_expected = std::max(end, int(m_rows.Size()));
+        for (auto island = m_islands.lower_bound(end); island != m_islands.end();)
+            island = m_islands.erase(island);
+        endRemoveRows();
+    }
+    return ReadOutcome::Done;
 }
 
 bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
@@ -161,10 +334,15 @@ bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
 
 QString TDocListModel::Text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.Size())
-        return {}; // a placeholder
     // Item 0 is the caption; the last sub-item, the id, has no column.
-    return column == 0 || column < m_rows.Items(row) - 1 ? m_rows.Text(row, column) : QString();
+    if (row >= 0 && row < m_rows.Size())
+        return column == 0 || column < m_rows.Items(row) - 1 ? m_rows.Text(row, column) : QString();
+    const TDocListRow *placed = islandRow(row);
+    if (!placed || column < 0)
+        return {}; // a placeholder
+    if (column == 0)
+        return placed->Caption;
+    return column < placed->SubItems.size() ? placed->SubItems[column - 1] : QString();
 }
 
 void TDocListModel::HoldReads(bool hold)
@@ -198,11 +376,16 @@ void TDocListModel::wantRow(int row) const
 
 std::optional<TDocListModel::ReadOutcome> TDocListModel::appendForTheView(qsizetype count)
 {
+    return forTheView([this, count] { return append(count); });
+}
+
+std::optional<TDocListModel::ReadOutcome> TDocListModel::forTheView(const std::function<ReadOutcome()> &read)
+{
     // The view asks from its own event handling: a database error is shown
     // by the program's error dialog from the event loop, and the list keeps
     // the rows read so far.
     try {
-        return append(count);
+        return read();
     } catch (const DatabaseError &e) {
         const QString message = e.message();
         QMetaObject::invokeMethod(
@@ -216,8 +399,16 @@ void TDocListModel::readWanted()
     if (m_held || !m_cursor || m_wanted < m_rows.Size())
         return;
     const int wanted = std::exchange(m_wanted, -1);
-    // A page beyond the last row shown: a few steps down read nothing more.
-    const std::optional<ReadOutcome> outcome = appendForTheView(qsizetype(wanted) + PageRows - m_rows.Size());
+    if (Known(wanted))
+        return;
+    std::optional<ReadOutcome> outcome;
+    if (farAhead(wanted)) {
+        const auto [first, end] = gapAbout(wanted);
+        outcome = forTheView([this, first, end] { return readAt(first, end - first); });
+    } else {
+        // A page beyond the last row shown: a few steps down read nothing more.
+        outcome = appendForTheView(qsizetype(wanted) + PageRows - m_rows.Size());
+    }
     if (outcome == ReadOutcome::Later) {
         // Another read is under way: asked again a moment later.
         const int fill = m_fills;
@@ -301,19 +492,22 @@ QVariant TDocListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (index.row() >= m_rows.Size()) { // a placeholder: its row comes later
+    const int row = index.row();
+    if (!Known(row)) { // a placeholder: its row comes later
         if (role != Qt::DisplayRole)
             return {};
-        wantRow(index.row());
+        wantRow(row);
         return index.column() == 0 ? QStringLiteral("…") : QVariant();
     }
     switch (role) {
     case Qt::DisplayRole:
-        return Text(index.row(), index.column());
+        return Text(row, index.column());
     case Qt::DecorationRole:
-        return index.column() == 0 ? QVariant(Glyphs::icon(m_rows.ImageIndex(index.row()))) : QVariant();
+        if (index.column() != 0)
+            return {};
+        return Glyphs::icon(row < m_rows.Size() ? m_rows.ImageIndex(row) : islandRow(row)->ImageIndex);
     case DocIdRole:
-        return m_rows.DocID(index.row());
+        return DocID(row);
     default:
         return {};
     }

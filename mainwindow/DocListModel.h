@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,11 @@ struct TDocListCount {
 // fetchMore, asked during a paint, read after it as well). Nothing waits
 // inside a paint. The columns show the caption and the sub-items except the
 // last, the document id, which has no column.
+// A counted list reads rows far past those read in order at their places
+// (TDocListCursor::ReadAt), so Ctrl+End or the scroll bar let go far down
+// reads a page there, not every row before it: rows read so apart stand as
+// islands among the placeholders until the reading in order reaches them
+// and puts its own rows in their places.
 // Further rows are read through the fill's runner (the worker thread whose
 // connection holds the statement); without one, right here.
 class TDocListModel : public QAbstractTableModel {
@@ -68,8 +74,19 @@ public:
     // stopCounting ends a count still running once every row is read anyway.
     void ExpectRows(std::shared_ptr<const TDocListCount> count, std::function<void()> stopCounting = {});
     void CountArrived(const TDocListCount *count);
-    // Reads rows until row exists or the statement has no more.
+    // Reads rows until row exists or the statement has no more; in a counted
+    // list, far down, the rows about it at their places.
     void FetchUpTo(int row);
+    // The last page of rows: at their places in a counted list, else every row.
+    // false when the reading was stopped or had to wait for another.
+    bool FetchEnd();
+    // A count is under way (or done and not yet taken in, CountArrived):
+    // the list does not know its length yet.
+    bool CountComing() const { return m_cursor && m_count && !m_countSettled; }
+    // f runs once the count has come (or failed), unless the list is filled anew first.
+    void WhenCounted(std::function<void()> f) { m_whenCounted = std::move(f); }
+    // Whether row holds a row read (not a placeholder).
+    bool Known(int row) const { return row >= 0 && (row < m_rows.Size() || islandRow(row)); }
     // Every row; false when the reading was stopped (the rows read stay).
     // bodies: offered the body of each row read now, where the list's
     // statement gives them, on the thread that reads.
@@ -83,10 +100,10 @@ public:
 
 
     // A placeholder's row is empty, with document id 0.
-    TDocListRow Row(int row) const { return row < m_rows.Size() ? m_rows.Row(row) : TDocListRow(); }
+    TDocListRow Row(int row) const;
     // The rows as they are now, for a reader that outlives a refill or a sort.
     const TDocListRowStore &Packed() const { return m_rows; }
-    int DocID(int row) const { return row >= 0 && row < m_rows.Size() ? m_rows.DocID(row) : 0; }
+    int DocID(int row) const;
     QString Text(int row, int column) const;
 
     // New column captions; the header pictures go unless keepPictures.
@@ -121,6 +138,20 @@ private:
     // The same for a read the view asks for; none after a failure, which the
     // error dialog shows from the event loop.
     std::optional<ReadOutcome> appendForTheView(qsizetype count);
+    std::optional<ReadOutcome> forTheView(const std::function<ReadOutcome()> &read);
+    // Rows from place first on read at their places, up to count.
+    ReadOutcome readAt(int first, int count);
+    // Whether rows at row and after are better read at their places than in order.
+    bool farAhead(int row) const;
+    // The rows about row that are neither read nor in an island, at most a
+    // few pages: [first, end).
+    std::pair<int, int> gapAbout(int row) const;
+    void readAbout(int row);
+    // The island row of a placeholder row, or null.
+    const TDocListRow *islandRow(int row) const;
+    // Islands below end go: the rows read in order have reached them.
+    void dropIslandsBelow(int end);
+    void placeIsland(int first, QList<TDocListRow> rows);
     // The statement has no more rows for the list (its end, a failure or a
     // stop that broke it off): placeholders left go.
     void dropCursor();
@@ -139,7 +170,11 @@ private:
     bool m_reading = false; // the view asks again while a read waits: once is enough
     bool m_paintGoingOn = false;
     bool m_fetchQueued = false; // a read the view asked for in a paint waits for the event loop
+    // Rows read at their places past m_rows, by their first row; never next to each other.
+    std::map<int, QList<TDocListRow>> m_islands;
     std::shared_ptr<const TDocListCount> m_count; // of the current fill
+    bool m_countSettled = false;
+    std::function<void()> m_whenCounted;
     std::function<void()> m_stopCounting;
     int m_expected = -1;                          // rows shown while the statement has more; -1: no count
     mutable int m_wanted = -1;                    // the last placeholder asked for since the last read

@@ -41,7 +41,7 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
                                const QString &bodyColumn, TextTest textTest)
-    : m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
+    : m_lines(lines), m_opened(connection), m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
       m_textColumn(textTest.Column)
 {
     // Inside an explicit transaction the rows may be its own, not yet
@@ -137,6 +137,25 @@ QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std:
     }
     if (m_query.eof())
         m_query.finish(); // the last row read: the transaction ends here
+    return rows;
+}
+
+QList<TDocListRow> TDocListCursor::ReadAt(int first, int count, const std::function<bool()> &stopAsked) const
+{
+    QList<TDocListRow> rows;
+    if (count <= 0 || first < 0 || !ReadsAt())
+        return rows;
+    DbQuery q(m_connection ? *m_connection : m_opened);
+    QStringList lines = m_lines;
+    if (!lines.isEmpty() && lines.last().trimmed() == QLatin1String(";"))
+        lines.removeLast();
+    lines.append(QStringLiteral("rows :FIRSTPLACE to :LASTPLACE;"));
+    DocListQuery::AddTo(q, lines);
+    q.bind(QStringLiteral("FIRSTPLACE"), first + 1).bind(QStringLiteral("LASTPLACE"), first + count);
+    q.setReadOnly().setBlobsOnDemand();
+    q.open();
+    for (; !q.eof() && !(stopAsked && stopAsked()); q.next())
+        rows.append(m_makeRow(q));
     return rows;
 }
 

@@ -63,6 +63,13 @@ public:
     QList<TDocListRow> Read(qsizetype count, const std::function<bool()> &stopAsked = {});
     QList<TDocListRow> ReadAll() { return Read(std::numeric_limits<qsizetype>::max()); }
     bool AtEnd() const;
+    // Up to count rows from place first on (0: the statement's first row),
+    // fewer at the end, by the same statement told to skip the rows before
+    // them: the rows it gives at those places, without making the rows
+    // before. On the statement's connection, beside its open cursor, which
+    // reads on unmoved. Not where a text test leaves rows out.
+    QList<TDocListRow> ReadAt(int first, int count, const std::function<bool()> &stopAsked = {}) const;
+    bool ReadsAt() const { return !m_textFilter; }
     // Whether the rows can offer their bodies.
     bool GivesBodies() const { return !m_bodyColumn.isEmpty(); }
     // Offers the body of every row read from the statement from now on, until
@@ -78,6 +85,8 @@ private:
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
+    const QStringList m_lines;
+    const DbConnection &m_opened; // where the statement was opened
     std::shared_ptr<const DbConnection> m_connection; // declared first: it goes after the statement
     DbKeptQuery m_kept; // a fill of the same list again finds it prepared
     DbQuery &m_query;

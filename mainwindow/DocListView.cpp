@@ -29,10 +29,8 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { m_rows->HoldReads(true); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         m_rows->HoldReads(false);
-        if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll()) {
-            readToTheEnd();
-            scrollToBottom();
-        }
+        if (verticalScrollBar()->value() == verticalScrollBar()->maximum() && !m_rows->FetchedAll())
+            reachTheEnd(false);
         viewport()->update();
     });
     // Scrolling on after a read was stopped shows rows that are read again.
@@ -42,16 +40,28 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
     });
 }
 
-void TDocListView::readToTheEnd()
+void TDocListView::reachTheEnd(bool makeCurrent)
 {
+    if (m_rows->CountComing()) { // where the end is comes with the count
+        m_rows->WhenCounted([this, makeCurrent] { reachTheEnd(makeCurrent); });
+        return;
+    }
     // Stopped by Esc: the rows read so far stay, the end is sought again at the next press.
-    m_rows->FetchAll();
+    m_rows->FetchEnd();
+    if (makeCurrent)
+        SetCurrentRow(m_rows->rowCount() - 1);
+    scrollToBottom();
 }
 
 QModelIndex TDocListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    if (cursorAction == MoveEnd && !m_rows->FetchedAll())
-        readToTheEnd();
+    if (cursorAction == MoveEnd && !m_rows->FetchedAll()) {
+        if (m_rows->CountComing()) {
+            reachTheEnd(true);
+            return currentIndex(); // stays until the count has come
+        }
+        m_rows->FetchEnd();
+    }
     return QTreeView::moveCursor(cursorAction, modifiers);
 }
 

@@ -6,7 +6,8 @@
 
 // A document list: report style, one selected row, rows read as they are
 // shown (TDocListModel). Ctrl+End, End, and the scroll bar let go at its
-// bottom read the rest of the list in one go and reach its last row.
+// bottom reach the list's last row in one go: a counted list reads only its
+// last page (once the count has come), any other list reads the rest.
 class TDocListView : public QTreeView {
 public:
     explicit TDocListView(QWidget *parent = nullptr);
@@ -34,7 +35,8 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
-    void readToTheEnd();
+    // The last rows read and shown; the last one current when asked for.
+    void reachTheEnd(bool makeCurrent);
     // Width of a short column: its caption with room for the sort picture, or a
     // number of seven digits, whichever is wider.
     int shortColumnWidth(int column) const;

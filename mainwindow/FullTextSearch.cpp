@@ -77,11 +77,12 @@ QList<TSearchHit> TFullTextSearch::SearchDocument(const RVDocument &doc, const T
     QList<TSearchHit> hits;
     if (options.OnlyFirstRec)
         maxHits = 1;
+    const RVSearchText text(doc); // walked once for every word
     for (const QString &word : SplitWords(options.Text, options.IndividualWord)) {
         if (maxHits > 0 && hits.size() >= maxHits)
             break;
         const RVSearch search(word, {options.MatchCase, options.WholeWord});
-        for (const RVSelection &found : search.findAll(doc, maxHits > 0 ? maxHits - int(hits.size()) : -1)) {
+        for (const RVSelection &found : search.findAll(text, maxHits > 0 ? maxHits - int(hits.size()) : -1)) {
             TSearchHit hit;
             hit.Selection = found;
             hit.Match = RVSearch::selectedText(doc, found);

@@ -191,7 +191,8 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
         // The statement stays open on this connection, even if the worker later takes another.
         opened->KeepConnection(worker.Connection());
-        first = opened->Read(TDocListModel::FirstRows(previous));
+        // A counted list need not read up to the position kept: it is there, as a placeholder, once counted.
+        first = opened->Read(TDocListModel::FirstRows(CountLines.isEmpty() ? previous : -1));
         cursor = std::move(opened);
     });
     if (!read)
@@ -222,6 +223,11 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
     forgetSort(ListView); // the rows come in the database's order again
     if (previous >= 0 && previous < ListView->Rows().rowCount())
         ListView->SetCurrentRow(previous);
+    else if (previous >= 0 && ListView->Rows().CountComing())
+        ListView->Rows().WhenCounted([ListView, previous] {
+            if (previous < ListView->Rows().rowCount())
+                ListView->SetCurrentRow(previous);
+        });
     return true;
 }
 
@@ -312,7 +318,7 @@ void TForm1::openListDocument(TDocListView *ListView)
     if (row < 0)
         return;
     ListView->Rows().FetchUpTo(row); // a placeholder's row first
-    if (row >= ListView->Rows().RowsRead())
+    if (!ListView->Rows().Known(row))
         return; // stopped, or the list ended before it
     const bool user = ListView == UserDocListView;
     LoadFromDatabase(user ? QStringLiteral("User") : QStringLiteral("System"), ListView->Rows().DocID(row), -1,

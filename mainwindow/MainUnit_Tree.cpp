@@ -241,8 +241,11 @@ QModelIndex TForm1::shownTreeNode()
     else if (d.fDocId > 0 && TVelmarData::IsSystemDatabase(d.fdatabase))
         rows = places.RowsOfDocument(d.fDocId);
     places.Load(rows);
+    // The way down as the rows give it: the model checks it level by level
+    // against the rows it shows, and counting a big folder's rows in the
+    // database would hold the window for tens of milliseconds.
     for (int row : std::as_const(rows)) {
-        const QModelIndex at = NodeAtPlace(model, places.PathOf(row), row, {});
+        const QModelIndex at = NodeAtPlace(model, places.WayOf(row), row, {});
         if (at.isValid())
             return at;
     }

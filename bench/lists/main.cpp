@@ -503,32 +503,48 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
 }
 
 // Ctrl+End right after a fill, pressed again until the list's last row is
-// the current one: how long, and how many presses it takes.
-void ctrlEndFresh(TForm1 &form)
+// the current one and read: how long, and how many presses it takes. A press
+// before the list's count has come reaches the end once it has. counted:
+// Ctrl+End only once the count is there (the time of the count not included).
+void ctrlEndFresh(TForm1 &form, bool counted = false)
 {
     applyAllDocuments();
     QCoreApplication::processEvents();
     TDocListView *list = form.DocListView;
-    list->setFocus();
-    LoopGapMeter gaps;
+    TDocListModel &rows = list->Rows();
     QElapsedTimer t;
     t.start();
+    while (counted && rows.CountComing() && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    list->setFocus();
+    LoopGapMeter gaps;
+    t.restart();
+    const auto atEnd = [&] {
+        const int last = rows.rowCount() - 1;
+        return list->currentIndex().row() == last && rows.Known(last);
+    };
+    const bool countComing = rows.CountComing();
     int presses = 0;
     do {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(list, &press);
         QCoreApplication::sendEvent(list, &release);
-        QCoreApplication::processEvents();
         ++presses;
-    } while ((!list->Rows().FetchedAll() || list->currentIndex().row() != list->Rows().rowCount() - 1) &&
-             presses < 100000 && t.elapsed() < 120000);
-    report("list_ctrl_end_fresh", QStringLiteral("rows=%1 current_row=%2 presses=%3 ms=%4 max_event_gap_ms=%5")
-                                      .arg(list->Rows().rowCount())
-                                      .arg(list->currentIndex().row())
-                                      .arg(presses)
-                                      .arg(t.elapsed())
-                                      .arg(gaps.maxGapMsExact(), 0, 'f', 1));
+        while (rows.CountComing() && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    } while (!atEnd() && presses < 100000 && t.elapsed() < 120000);
+    report(counted ? "list_ctrl_end_counted" : "list_ctrl_end_fresh",
+           QStringLiteral("rows=%1 current_row=%2 rows_read_in_order=%3 count_coming_at_press=%4 presses=%5 ms=%6 "
+                          "max_event_gap_ms=%7")
+               .arg(rows.rowCount())
+               .arg(list->currentIndex().row())
+               .arg(rows.RowsRead())
+               .arg(int(countComing))
+               .arg(presses)
+               .arg(t.elapsed())
+               .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
 // The first click on a header of a freshly filled list.
@@ -654,6 +670,7 @@ int main(int argc, char **argv)
                                              .arg(allRows(form.UserDocListView).rowCount())
                                              .arg(t.elapsed()));
             ctrlEndFresh(form);
+            ctrlEndFresh(form, true);
             headerClickFresh(form);
             // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
             // without the file references, then stop (for profiling).

@@ -1,14 +1,17 @@
 // Many workstations on one Firebird server:
-//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|whole_list|save|tree_move]
+//   bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] [--only open|list_fill|whole_list_end|whole_list_sort|save|tree_move]
 // Copies MAINDATA.FDB and USERDATA.FDB of the corpus (tools/create-databases.sh
 // and velmar-corpus --large N) into a temporary folder, starts a Firebird
 // server of its own on a free loopback port over that copy, and for each
 // number of clients starts that many processes of itself. Each runs the
 // program's own store code for S seconds in the mix 65 % opens, 15 % shared
-// list fills, 5 % whole lists (every row read and sorted, as a header click
-// or Ctrl+End does), 10 % saves, 5 % tree moves. Prints operations per second and
-// p50/p95/p99 per operation, one line per figure, with the targets. --only
-// runs one operation of the mix instead, to look at it alone.
+// list fills, 5 % whole-list operations (3 % Ctrl+End on a fresh list: the
+// list counted and its last page read at its places; 2 % a header click on a
+// fresh list: every row read and sorted), 10 % saves, 5 % tree moves. Prints
+// operations per second and p50/p95/p99 per operation (and of the two
+// whole-list operations together), one line per figure, with the targets and
+// the machine's load. --only runs one operation of the mix instead, to look at it alone.
+#include "filters/DocListQuery.h"
 #include "filters/FilterUnit.h"
 #include "lang/LangMessages.h"
 #include "mainwindow/DocListModel.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -51,7 +55,8 @@ struct Operation {
 };
 constexpr Operation kMix[] = {{'o', "open", 65},
                               {'l', "list_fill", 15},
-                              {'w', "whole_list", 5},
+                              {'e', "whole_list_end", 3},
+                              {'w', "whole_list_sort", 2},
                               {'s', "save", 10},
                               {'m', "tree_move", 5}};
 
@@ -96,6 +101,7 @@ public:
         switch (code) {
         case 'o': return open();
         case 'l': return fillList();
+        case 'e': return listEnd();
         case 'w': return wholeList();
         case 's': return save();
         default: return moveInTree();
@@ -128,16 +134,39 @@ private:
         return t.nsecsElapsed() / 1000;
     }
 
+    // The list of every document with its first rows read, as a fill leaves it.
+    std::unique_ptr<TDocListModel> freshList()
+    {
+        auto list = std::make_unique<TDocListModel>();
+        list->SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
+        list->Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
+        return list;
+    }
+
+    // Ctrl+End on a fresh list: the list counted, then its last page read at its places.
+    qint64 listEnd()
+    {
+        QElapsedTimer t;
+        t.start();
+        const std::unique_ptr<TDocListModel> list = freshList();
+        auto count = std::make_shared<TDocListCount>();
+        list->ExpectRows(count);
+        count->Rows = DocListRows::Count(m_data.ZConnection1, DocListQuery::SharedCount(m_all, QString()));
+        list->CountArrived(count.get());
+        list->FetchEnd();
+        if (!list->Known(list->rowCount() - 1))
+            throw std::runtime_error("the last row was not read");
+        return t.nsecsElapsed() / 1000;
+    }
+
     // A header click on a fresh list: every row read, then sorted by name.
     qint64 wholeList()
     {
         QElapsedTimer t;
         t.start();
-        TDocListModel list;
-        list.SetColumns({QStringLiteral("Name"), QStringLiteral("Size")});
-        list.Fill(DocListRows::ReadShared(m_data.ZConnection1, m_all, QString(), 2));
-        list.FetchAll();
-        list.Sort(0, true);
+        const std::unique_ptr<TDocListModel> list = freshList();
+        list->FetchAll();
+        list->Sort(0, true);
         return t.nsecsElapsed() / 1000;
     }
 
@@ -232,6 +261,15 @@ int runWorker(const QString &folder, int seconds, quint32 seed, char only)
 
 // ---------------------------------------------------------------- the coordinator
 
+// The machine's load averages over 1, 5 and 15 minutes.
+QString machineLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readLine()).section(' ', 0, 2);
+}
+
 double percentile(std::vector<qint64> &us, double p)
 {
     if (us.empty())
@@ -267,6 +305,7 @@ bool runClients(const QString &program, const QString &folder, int clients, int 
         if (p->readLine().trimmed() != "ready")
             return false;
     }
+    const QString loadBefore = machineLoad();
     QElapsedTimer wall;
     wall.start();
     for (auto &p : workers) {
@@ -288,35 +327,39 @@ bool runClients(const QString &program, const QString &folder, int clients, int 
         }
     }
     const qint64 wallMs = wall.elapsed();
+    const QString loadAfter = machineLoad();
     const double elapsed = seconds; // every client stops starting operations after that time
     size_t done = 0;
     for (const auto &entry : times)
         done += entry.second.size();
-    out() << QStringLiteral("load_throughput clients=%1 seconds=%2 wall_s=%3 ops=%4 failed=%5 ops_per_s=%6 target_at_32=300")
+    out() << QStringLiteral("load_throughput clients=%1 seconds=%2 wall_s=%3 ops=%4 failed=%5 ops_per_s=%6 "
+                            "target_at_32=300 machine_load_before=\"%7\" machine_load_after=\"%8\"")
                  .arg(clients)
                  .arg(elapsed, 0, 'f', 1)
                  .arg(wallMs / 1000.0, 0, 'f', 1)
                  .arg(done)
                  .arg(failed)
                  .arg(double(done) / elapsed, 0, 'f', 1)
+                 .arg(loadBefore, loadAfter)
           << Qt::endl;
-    for (const Operation &op : kMix) {
-        std::vector<qint64> &us = times[op.code];
-        QString target;
-        if (op.code == 'o')
-            target = QStringLiteral(" target_p95_ms_at_32=50");
-        else if (op.code == 'l' || op.code == 'w')
-            target = QStringLiteral(" target_p95_ms_at_32=500");
+    const auto report = [clients](const char *name, std::vector<qint64> us, const char *target) {
         out() << QStringLiteral("load_%1 clients=%2 count=%3 p50_ms=%4 p95_ms=%5 p99_ms=%6%7")
-                     .arg(QLatin1String(op.name))
+                     .arg(QLatin1String(name))
                      .arg(clients)
                      .arg(us.size())
                      .arg(percentile(us, 0.50), 0, 'f', 1)
                      .arg(percentile(us, 0.95), 0, 'f', 1)
                      .arg(percentile(us, 0.99), 0, 'f', 1)
-                     .arg(target)
+                     .arg(QLatin1String(target))
               << Qt::endl;
-    }
+    };
+    for (const Operation &op : kMix)
+        report(op.name, times[op.code],
+               op.code == 'o' ? " target_p95_ms_at_32=50" : op.code == 'l' ? " target_p95_ms_at_32=500" : "");
+    // The whole-list operations together, as users mix them.
+    std::vector<qint64> whole = times['e'];
+    whole.insert(whole.end(), times['w'].begin(), times['w'].end());
+    report("whole_list", whole, " target_p95_ms_at_32=500");
     return true;
 }
 
@@ -344,7 +387,7 @@ int runCoordinator(const QStringList &args)
     if (corpus.isEmpty()) {
         QTextStream(stderr)
             << "usage: bench-load CORPUS_FOLDER [--seconds S] [--clients 1,8,32,64] "
-               "[--only open|list_fill|whole_list|save|tree_move]\n";
+               "[--only open|list_fill|whole_list_end|whole_list_sort|save|tree_move]\n";
         return 2;
     }
     QTemporaryDir copy;

@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/VelmarApplication.h"
 #include "store/Data.h"
+#include "store/TreePlaces.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
         // each document change, on the window's thread. Reference: the one
         // indexed statement that finds the document's rows.
         {
-            QList<qint64> follow, reference;
+            QList<qint64> follow, reference, statements, levels;
             int missed = 0; // documents whose node was not found
             for (int i = 0; i < 30; ++i) {
                 const int id = 1 + (i * 7919) % std::max(1, documents);
@@ -91,6 +92,24 @@ int main(int argc, char **argv)
                 follow.append(timer.nsecsElapsed() / 1000);
                 if (!form.VirtualStringTree1->currentIndex().isValid())
                     ++missed;
+                // The same lookup in its parts: the statements, then the tree model's levels.
+                {
+                    form.VirtualStringTree1->setCurrentIndex(QModelIndex());
+                    form.VirtualStringTree1->collapseAll();
+                    timer.restart();
+                    TTreePlaces places(data.ZConnection1);
+                    const QList<int> rows = places.RowsOfDocument(id);
+                    places.Load(rows);
+                    QList<QList<int>> paths;
+                    for (int row : rows)
+                        paths.append(places.WayOf(row));
+                    statements.append(timer.nsecsElapsed() / 1000);
+                    timer.restart();
+                    for (int k = 0; k < rows.size(); ++k)
+                        if (TForm1::NodeAtPlace(*form.VirtualStringTree1->treeModel(), paths[k], rows[k], {}).isValid())
+                            break;
+                    levels.append(timer.nsecsElapsed() / 1000);
+                }
                 timer.restart();
                 DbQuery q(data.ZConnection1);
                 q.setSql("select IDSTROM from STROM where IDDOKUMENTY=:D").bind("D", id);
@@ -104,6 +123,11 @@ int main(int argc, char **argv)
             out << "tree_follow_shown_document docs=" << documents << " not_found=" << missed << " median_ms=" << follow[15] / 1000.0
                 << " max_ms=" << follow.last() / 1000.0 << " reference_one_statement_median_ms=" << reference[15] / 1000.0
                 << Qt::endl;
+            std::sort(statements.begin(), statements.end());
+            std::sort(levels.begin(), levels.end());
+            out << "tree_follow_parts statements_median_ms=" << statements[15] / 1000.0
+                << " statements_max_ms=" << statements.last() / 1000.0 << " model_levels_median_ms=" << levels[15] / 1000.0
+                << " model_levels_max_ms=" << levels.last() / 1000.0 << Qt::endl;
         }
 
         timer.restart();

@@ -3,6 +3,7 @@
 #include "platform/richview/RVTextBridge.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,6 +38,17 @@ void forEachMarkedTable(QTextFrame *frame, const std::function<void(QTextTable *
             visit(t);
         forEachMarkedTable(child, visit);
     }
+}
+
+bool holdsMarkedTable(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(child); t && t->format().boolProperty(TableHasRotation))
+            return true;
+        if (holdsMarkedTable(child))
+            return true;
+    }
+    return false;
 }
 
 // The cell's own paragraphs, those not inside a table of the cell.
@@ -134,7 +146,7 @@ struct Turned {
     QList<QTextBlock> blocks;
     TurnedText text;
     QTransform toLayout; // turned text coordinates to layout coordinates
-    QRectF box;          // the upright text's place and the turned text's
+    QRectF box;          // the upright text's place and the turned text's: what drawing it touches
 
     // The turned line holding position (in block i), and the caret's x on it.
     QTextLine lineOf(int position, int *i, double *x) const
@@ -177,10 +189,8 @@ Turned turn(QTextDocument *doc, QTextTable *table, const QTextTableCell &cell, i
         t.toLayout.rotate(180);
         break;
     }
-    // On its side the upright text runs on beyond the cell, drawn transparent;
-    // upside down it lies where the turned text does.
-    t.box = onSide(rotation) ? t.toLayout.mapRect(QRectF(QPointF(0, 0), t.text.size))
-                             : area.united(t.toLayout.mapRect(QRectF(0, 0, area.width(), h)));
+    // On its side the upright text runs on beyond the cell.
+    t.box = area.united(t.toLayout.mapRect(QRectF(0, 0, onSide(rotation) ? w : area.width(), h)));
     return t;
 }
 
@@ -231,9 +241,6 @@ QList<QTextLayout::FormatRange> selectedIn(const Turned &t, int i, const QAbstra
 void paintTurned(QPainter *painter, const Turned &t, const QAbstractTextDocumentLayout::PaintContext &context)
 {
     painter->save();
-    const QBrush background = t.cell.format().background();
-    if (background.style() != Qt::NoBrush)
-        painter->fillRect(t.box, background);
     painter->setPen(context.palette.color(QPalette::Text));
     painter->setTransform(t.toLayout, true);
     for (int i = 0; i < int(t.blocks.size()); ++i) {
@@ -244,53 +251,6 @@ void paintTurned(QPainter *painter, const Turned &t, const QAbstractTextDocument
             l.drawCursor(painter, QPointF(0, 0), rel, 1);
     }
     painter->restore();
-}
-
-// The context for the upright layout: no caret in a turned cell, selections
-// cut around them, and their upright text drawn transparent.
-QAbstractTextDocumentLayout::PaintContext uprightContext(QTextDocument *doc,
-                                                         const QAbstractTextDocumentLayout::PaintContext &context,
-                                                         const std::vector<Turned> &turned)
-{
-    QAbstractTextDocumentLayout::PaintContext upright = context;
-    upright.selections.clear();
-    std::vector<std::pair<int, int>> cells; // position ranges, in order
-    for (const Turned &t : turned)
-        cells.emplace_back(t.cell.firstPosition(), t.cell.lastPosition());
-    std::sort(cells.begin(), cells.end());
-    const auto selection = [doc](int from, int to, const QTextCharFormat &format) {
-        QAbstractTextDocumentLayout::Selection s;
-        s.cursor = QTextCursor(doc);
-        s.cursor.setPosition(from);
-        s.cursor.setPosition(to, QTextCursor::KeepAnchor);
-        s.format = format;
-        return s;
-    };
-    for (const QAbstractTextDocumentLayout::Selection &sel : context.selections) {
-        if (sel.cursor.hasComplexSelection()) {
-            upright.selections.append(sel);
-            continue;
-        }
-        int from = sel.cursor.selectionStart();
-        const int to = sel.cursor.selectionEnd();
-        for (const auto &[first, last] : cells) {
-            if (last < from || first >= to)
-                continue;
-            if (from < first)
-                upright.selections.append(selection(from, first, sel.format));
-            from = std::max(from, last);
-        }
-        if (from < to)
-            upright.selections.append(selection(from, to, sel.format));
-    }
-    QTextCharFormat hidden;
-    hidden.setForeground(Qt::transparent);
-    for (const auto &[first, last] : cells) {
-        upright.selections.append(selection(first, last, hidden));
-        if (context.cursorPosition >= first && context.cursorPosition <= last)
-            upright.cursorPosition = -1;
-    }
-    return upright;
 }
 
 // The paragraph of a cell on its side counted, by the table, as wide as the
@@ -362,17 +322,21 @@ void draw(QPainter *painter, QTextDocument *doc, const QAbstractTextDocumentLayo
         layout->draw(painter, context);
         return;
     }
-    // The upright text, its caret and selection are left out (its glyphs drawn
-    // transparent, for on its side it runs on beyond its cell); the turned ones
-    // are drawn in their place.
-    QAbstractTextDocumentLayout::PaintContext upright = uprightContext(doc, context, turned);
-    QRegion shown(context.clip.toAlignedRect());
+    // The upright text is laid out but not drawn, nor its caret and selection
+    // (hiding a paragraph only keeps the layout from drawing it); the turned
+    // text is drawn in its place. A PDF so holds each text once.
+    std::vector<QTextBlock> hidden;
     for (const Turned &t : turned)
-        shown -= QRegion(t.box.toAlignedRect());
-    painter->save();
-    painter->setClipRegion(shown, Qt::IntersectClip);
-    layout->draw(painter, upright);
-    painter->restore();
+        for (QTextBlock b : t.blocks)
+            if (b.isVisible()) {
+                b.setVisible(false);
+                hidden.push_back(b);
+            }
+    const auto showAgain = qScopeGuard([&hidden] {
+        for (QTextBlock &b : hidden)
+            b.setVisible(true);
+    });
+    layout->draw(painter, context);
     for (const Turned &t : turned)
         paintTurned(painter, t, context);
 }
@@ -457,6 +421,9 @@ std::optional<QRectF> caretRect(QTextDocument *doc, int position)
 
 std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy)
 {
+    // A mouse move hit-tests too: without rotated cells, no second hit test.
+    if (!holdsMarkedTable(doc->rootFrame()))
+        return std::nullopt;
     // Qt finds the cell under the point (or the nearest); the turned layout the place in it.
     const std::optional<Turned> t = turnedAt(doc, doc->documentLayout()->hitTest(point, Qt::FuzzyHit));
     if (!t)

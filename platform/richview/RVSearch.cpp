@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,11 +102,96 @@ bool walkRuns(const RVItemList &items, RVDataPath &path, OrderKey &key, Visit &v
     return flush();
 }
 
+// A run as a search made before keeps it, with where it lies.
+struct KeptRun {
+    RVDataPath path;
+    TextRun run;
+};
+
+// Every unit of the first plane case-folded, looked up instead of worked out for each unit.
+const char16_t *foldedUnits()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            t[c] = char16_t(QChar::toCaseFolded(c));
+        return t;
+    }();
+    return table.data();
+}
+
+// The unit at i of text folded as QStringMatcher folds it when it ignores case.
+inline char16_t foldedAt(const char16_t *text, qsizetype i, const char16_t *table)
+{
+    const char16_t c = text[i];
+    if (Q_UNLIKELY(QChar::isLowSurrogate(c)) && i > 0 && QChar::isHighSurrogate(text[i - 1]))
+        return char16_t(QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1], c)));
+    return table[c];
+}
+
+const char16_t *units(const QString &text) { return reinterpret_cast<const char16_t *>(text.utf16()); }
+
 } // namespace
+
+struct RVSearchText::Runs {
+    QList<KeptRun> runs;
+};
+
+RVSearchText::RVSearchText(const RVDocument &doc) : m_runs(std::make_unique<Runs>())
+{
+    RVDataPath path;
+    OrderKey key;
+    auto keep = [this](const RVDataPath &p, const OrderKey &, const TextRun &run) {
+        m_runs->runs.append({p, run});
+        return true;
+    };
+    walkRuns(doc.items(), path, key, keep);
+}
+
+RVSearchText::~RVSearchText() = default;
+
+RVFoldedMatcher::RVFoldedMatcher(const QString &pattern)
+{
+    const char16_t *table = foldedUnits();
+    m_folded.resize(size_t(pattern.size()));
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        m_folded[size_t(i)] = foldedAt(units(pattern), i, table);
+    const int m = int(m_folded.size());
+    m_skip.fill(std::max(1, m));
+    for (int i = 0; i + 1 < m; ++i) // the last unit of the pattern aside
+        m_skip[m_folded[size_t(i)] & 0xff] = m - 1 - i;
+}
+
+qsizetype RVFoldedMatcher::indexIn(const QString &text, qsizetype from) const
+{
+    const qsizetype m = qsizetype(m_folded.size());
+    const qsizetype n = text.size();
+    if (m == 0)
+        return -1;
+    const char16_t *table = foldedUnits();
+    const char16_t *t = units(text);
+    const char16_t *p = m_folded.data();
+    const char16_t last = p[m - 1];
+    // Horspool: the pattern's end is laid at i, compared from its end, and
+    // moved on by the skip of the unit found there.
+    for (qsizetype i = std::max<qsizetype>(0, from) + m - 1; i < n;) {
+        const char16_t c = foldedAt(t, i, table);
+        if (c == last) {
+            qsizetype j = m - 2;
+            while (j >= 0 && foldedAt(t, i - (m - 1) + j, table) == p[j])
+                --j;
+            if (j < 0)
+                return i - (m - 1);
+        }
+        i += m_skip[c & 0xff];
+    }
+    return -1;
+}
 
 RVSearch::RVSearch(const QString &text, RVSearchOptions options)
     : m_text(text), m_options(options),
-      m_matcher(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive)
+      m_matcher(options.matchCase ? text : QString(), Qt::CaseSensitive),
+      m_anyCase(options.matchCase ? QString() : text)
 {
 }
 
@@ -114,7 +200,7 @@ qsizetype RVSearch::indexIn(const QString &text, qsizetype from) const
     if (m_text.isEmpty())
         return -1;
     for (;;) {
-        const qsizetype at = m_matcher.indexIn(text, from);
+        const qsizetype at = m_options.matchCase ? m_matcher.indexIn(text, from) : m_anyCase.indexIn(text, from);
         if (at < 0 || !m_options.wholeWord)
             return at;
         const qsizetype end = at + m_text.size();
@@ -153,18 +239,19 @@ std::optional<RVSelection> RVSearch::findNext(const RVDocument &doc, const RVSel
 
 QList<RVSelection> RVSearch::findAll(const RVDocument &doc, int maxHits) const
 {
+    return findAll(RVSearchText(doc), maxHits);
+}
+
+QList<RVSelection> RVSearch::findAll(const RVSearchText &text, int maxHits) const
+{
     QList<RVSelection> hits;
-    RVDataPath path;
-    OrderKey key;
-    auto visit = [&](const RVDataPath &p, const OrderKey &, const TextRun &run) {
-        for (qsizetype at = indexIn(run.text, 0); at >= 0; at = indexIn(run.text, at + m_text.size())) {
-            hits.append(run.selection(p, at, m_text.size()));
+    for (const KeptRun &kept : text.m_runs->runs) {
+        for (qsizetype at = indexIn(kept.run.text, 0); at >= 0; at = indexIn(kept.run.text, at + m_text.size())) {
+            hits.append(kept.run.selection(kept.path, at, m_text.size()));
             if (maxHits > 0 && hits.size() >= maxHits)
-                return false;
+                return hits;
         }
-        return true;
-    };
-    walkRuns(doc.items(), path, key, visit);
+    }
     return hits;
 }
 

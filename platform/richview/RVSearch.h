@@ -4,9 +4,46 @@
 
 #include <QStringMatcher>
 
+#include <array>
+#include <memory>
 #include <optional>
+#include <string>
 
 class RVDocument;
+class RVSearch;
+
+// The text of a document as a search walks it (the runs of RVSearch), made
+// once for any number of searches.
+class RVSearchText
+{
+public:
+    explicit RVSearchText(const RVDocument &doc);
+    ~RVSearchText();
+    RVSearchText(const RVSearchText &) = delete;
+    RVSearchText &operator=(const RVSearchText &) = delete;
+
+private:
+    friend class RVSearch;
+    struct Runs;
+    std::unique_ptr<Runs> m_runs;
+};
+
+// Finds a text in another ignoring case exactly as QStringMatcher does (each
+// UTF-16 unit case-folded, a low surrogate by the code point of its pair),
+// but the folding of a unit is looked up in a table made once, and only the
+// units a skipping search looks at are folded.
+class RVFoldedMatcher
+{
+public:
+    explicit RVFoldedMatcher(const QString &pattern);
+    // The first place at or after from where the pattern stands; -1 when none
+    // (an empty pattern stands nowhere).
+    qsizetype indexIn(const QString &text, qsizetype from) const;
+
+private:
+    std::u16string m_folded;
+    std::array<int, 256> m_skip{}; // by a folded unit's low byte: how far the pattern may move on
+};
 
 struct RVSearchOptions {
     bool matchCase = false;
@@ -28,6 +65,8 @@ public:
     std::optional<RVSelection> findNext(const RVDocument &doc, const RVSelection &from = {}) const;
     // Every hit in document order; stops after maxHits when that is positive.
     QList<RVSelection> findAll(const RVDocument &doc, int maxHits = -1) const;
+    // The same in a document's text made before.
+    QList<RVSelection> findAll(const RVSearchText &text, int maxHits = -1) const;
 
     // The hit's start item text from its beginning to the hit, at most the last
     // maxChars characters; and the end item's text from the hit's end to that
@@ -42,5 +81,6 @@ private:
 
     QString m_text;
     RVSearchOptions m_options;
-    QStringMatcher m_matcher;
+    QStringMatcher m_matcher;      // with case
+    RVFoldedMatcher m_anyCase;     // without
 };

@@ -31,17 +31,6 @@ namespace {
 const QString SlowCondition =
     QStringLiteral("(select count(*) from rdb$types a, rdb$types b, rdb$types c) > 0");
 
-QStringList shownRows(const TDocListView *list)
-{
-    QStringList out;
-    for (int i = 0; i < ListsFixture::rowCount(list); ++i) {
-        QStringList cells;
-        for (int c = 0; c < list->model()->columnCount(); ++c)
-            cells.append(ListsFixture::text(list, i, c));
-        out.append(cells.join('|') + '#' + QString::number(list->Rows().DocID(i)));
-    }
-    return out;
-}
 
 QStringList expectedRows(const QList<TDocListRow> &rows)
 {
@@ -62,19 +51,90 @@ void askForASlowList()
     DocFilter->fAndScript = SlowCondition;
 }
 
-// Documents 1001..1600, titled "Doc N".
-void addDocuments(const DbConnection &connection)
+// Documents 1001..1000 + last, titled "Doc N".
+void addDocuments(const DbConnection &connection, int last = 600)
 {
-    execSql(connection, "execute block as declare i int = 1; begin "
-                        "while (i <= 600) do begin "
-                        "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
-                        "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
+    execSql(connection, QStringLiteral("execute block as declare i int = 1; begin "
+                                       "while (i <= %1) do begin "
+                                       "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                       "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end")
+                            .arg(last));
+}
+
+// Documents 9001.. whose names look alike: equal titles, no title at all,
+// Czech and Slovak letters in mixed case.
+void addLookAlikes(const DbConnection &connection)
+{
+    const char *const names[] = {"'Žluťoučký kůň'", "'žluťoučký KŮŇ'", "'Žluťoučký kůň'", "null", "''",
+                                 "'Ďaľší ôsmy'", "'ĎALŠÍ ÔSMY'", "null", "'Čáp'", "'čáp'"};
+    int id = 9001;
+    for (const char *name : names) {
+        execSql(connection, QStringLiteral("insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                           "values (%1, 'same.rtf', %2, 0)")
+                                .arg(id++)
+                                .arg(QLatin1String(name)));
+    }
+}
+
+// The rows a list shows at rows [first, end), with their ids.
+QStringList shownRows(const TDocListView *list, int first, int end)
+{
+    QStringList out;
+    for (int i = first; i < end; ++i) {
+        QStringList cells;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            cells.append(ListsFixture::text(list, i, c));
+        out.append(cells.join('|') + '#' + QString::number(list->Rows().DocID(i)));
+    }
+    return out;
+}
+
+QStringList shownRows(const TDocListView *list) { return shownRows(list, 0, ListsFixture::rowCount(list)); }
+
+// The window shown with the shared list of all documents.
+void showAllDocuments(ListsFixture &f)
+{
+    f.form->resize(900, 700);
+    f.form->show();
+    f.form->PageControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    ListsFixture::applyFilter(*DocFilter, 4);
 }
 
 } // namespace
 
 class TstBusyRead : public QObject {
     Q_OBJECT
+
+    // Fills the list a row of the filter table names, as the window does;
+    // opens the same list's statement anew.
+    static std::function<std::unique_ptr<TDocListCursor>()> applyListFilter(ListsFixture &f)
+    {
+        QFETCH(bool, user);
+        QFETCH(int, filter);
+        QFETCH(int, rights);
+        QFETCH(QString, quickSearch);
+        LoadManagerList();
+        RightsLevel = std::uint8_t(rights);
+        LoggedUserID = 2;
+        f.form->Lokalize();
+        (user ? f.form->SearchUserEdit : f.form->SearchEdit)->setText(quickSearch);
+        TFilter &registry = user ? *UserDocFilter : *DocFilter;
+        if (filter == 7) {
+            TWordSearchOptions options;
+            options.IndividualWord = true;
+            options.DiferentChar = true;
+            static_cast<TFilterByWord *>(registry.GetFilterItemByID(TFilterByWord::ID))
+                ->Apply("zákon povinnost", options, nullptr);
+        } else {
+            ListsFixture::applyFilter(registry, filter);
+        }
+        const DbConnection *db = user ? &f.data->ZConnection2 : &f.data->ZConnection1;
+        return [user, db, &registry, quickSearch] {
+            return user ? DocListRows::ReadUser(*db, registry, quickSearch, LoggedUserID)
+                        : DocListRows::ReadShared(*db, registry, quickSearch, RightsLevel);
+        };
+    }
 
 private Q_SLOTS:
     void initTestCase() { initUnits(); }
@@ -101,32 +161,40 @@ private Q_SLOTS:
     }
     void fillGivesExactlyTheRowsOfADirectRead()
     {
-        QFETCH(bool, user);
-        QFETCH(int, filter);
-        QFETCH(int, rights);
-        QFETCH(QString, quickSearch);
         ListsFixture f;
-        LoadManagerList();
-        RightsLevel = std::uint8_t(rights);
-        LoggedUserID = 2;
-        f.form->Lokalize();
-        (user ? f.form->SearchUserEdit : f.form->SearchEdit)->setText(quickSearch);
-        TFilter &registry = user ? *UserDocFilter : *DocFilter;
-        if (filter == 7) {
-            TWordSearchOptions options;
-            options.IndividualWord = true;
-            options.DiferentChar = true;
-            static_cast<TFilterByWord *>(registry.GetFilterItemByID(TFilterByWord::ID))
-                ->Apply("zákon povinnost", options, nullptr);
-        } else {
-            ListsFixture::applyFilter(registry, filter);
-        }
-        const DbConnection &db = user ? f.data->ZConnection2 : f.data->ZConnection1;
-        const QList<TDocListRow> direct = (user ? DocListRows::ReadUser(db, registry, quickSearch, LoggedUserID)
-                                                : DocListRows::ReadShared(db, registry, quickSearch, RightsLevel))
-                                               ->ReadAll();
+        const std::function<std::unique_ptr<TDocListCursor>()> open = applyListFilter(f);
+        const QList<TDocListRow> direct = open()->ReadAll();
         QVERIFY(!direct.isEmpty());
+        QFETCH(bool, user);
         QCOMPARE(shownRows(user ? f.form->UserDocListView : f.form->DocListView), expectedRows(direct));
+    }
+
+    // Rows read at their places are exactly the rows a whole read gives at
+    // those places, for every list statement, with names that look alike;
+    // the open statement reads on unmoved. Lists whose texts the program
+    // tests have no places to read at.
+    void rowsAtTheirPlacesAreThoseOfTheWholeRead_data() { fillGivesExactlyTheRowsOfADirectRead_data(); }
+    void rowsAtTheirPlacesAreThoseOfTheWholeRead()
+    {
+        ListsFixture f;
+        addLookAlikes(f.data->ZConnection1);
+        addLookAlikes(f.data->ZConnection2);
+        const std::function<std::unique_ptr<TDocListCursor>()> open = applyListFilter(f);
+        const QList<TDocListRow> direct = open()->ReadAll();
+        QVERIFY(!direct.isEmpty());
+        const std::unique_ptr<TDocListCursor> cursor = open();
+        QFETCH(int, filter);
+        if (filter == TFilterByWord::ID || filter == 7) {
+            QVERIFY(!cursor->ReadsAt());
+            return;
+        }
+        const QList<TDocListRow> first = cursor->Read(2);
+        const int n = int(direct.size());
+        for (const int place : {0, 1, n / 3, n / 2, std::max(0, n - 3), n - 1, n, n + 5})
+            for (const int count : {1, 2, 7, n})
+                QVERIFY2(expectedRows(cursor->ReadAt(place, count)) == expectedRows(direct.mid(place, count)),
+                         qPrintable(QString("at %1, %2 rows").arg(place).arg(count)));
+        QCOMPARE(expectedRows(first + cursor->ReadAll()), expectedRows(direct));
     }
 
     void escStopsASlowReadAtOnceAndKeepsTheList()
@@ -324,22 +392,15 @@ private Q_SLOTS:
     // Once counted, the list has all its rows from the start: the scroll bar
     // spans the whole list. Dragged to the middle, it reads nothing while it
     // is held, nor in any paint; let go there, the rows shown are read on the
-    // worker, after the paint, and take the placeholders' places.
+    // worker, after the paint, at their places (the rows before them stay
+    // placeholders), and take the placeholders' places.
     void placeholdersSpanTheListAndTheirRowsComeAfterThePaint()
     {
         ListsFixture f(TestEnv::Corpus::Empty);
-        addDocuments(f.data->ZConnection1);
-        execSql(f.data->ZConnection1, "execute block as declare i int = 601; begin "
-                                      "while (i <= 3000) do begin "
-                                      "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
-                                      "values (1000 + :i, 'F' || :i, 'Doc ' || :i, 0); i = i + 1; end end");
-        f.form->resize(900, 700);
-        f.form->show();
-        f.form->PageControl1->setCurrentIndex(1);
-        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        addDocuments(f.data->ZConnection1, 3000);
+        showAllDocuments(f);
         TDocListView *list = f.form->DocListView;
         TDocListModel &rows = list->Rows();
-        ListsFixture::applyFilter(*DocFilter, 4);
         QVERIFY(rows.RowsRead() < 3000);
         QTRY_COMPARE(rows.rowCount(), 3000);
         QCoreApplication::processEvents(); // the rows at the top are shown
@@ -374,8 +435,10 @@ private Q_SLOTS:
 
         bar->setSliderDown(false); // let go: what is shown now is read
         list->viewport()->repaint();
-        QCOMPARE(rows.RowsRead(), read); // not in the paint
-        QTRY_VERIFY(rows.RowsRead() > middle.row());
+        QVERIFY(!rows.Known(middle.row())); // not in the paint
+        QTRY_VERIFY(rows.Known(middle.row()));
+        QCOMPARE(rows.RowsRead(), read);
+        QVERIFY(!rows.Known(read)); // the rows between stay placeholders
         QCOMPARE(reads.load(), 1);
         QCOMPARE(readsOnTheWindowsThread.load(), 0);
         QCOMPARE(middle.data().toString(), QString("Doc %1").arg(middle.row() + 1));
@@ -399,15 +462,105 @@ private Q_SLOTS:
         QCOMPARE(rows.RowsRead(), readBefore);
         const QModelIndex lower = list->indexAt(list->viewport()->rect().center());
         QVERIFY(lower.row() > readBefore);
+        QVERIFY(!rows.Known(lower.row()));
         bar->setValue(bar->value() + 1);
-        QTRY_VERIFY(rows.RowsRead() > lower.row());
+        QTRY_VERIFY(rows.Known(lower.row()));
         QCOMPARE(reads.load(), 3);
         QCOMPARE(readsOnTheWindowsThread.load(), 0);
+        QCOMPARE(rows.DocID(lower.row()), 1001 + lower.row());
 
         // Opening a placeholder's row reads up to it first.
         list->SetCurrentRow(2900);
         f.form->DocListView2DblClick();
         QCOMPARE(CurrentDocInfo->fDocId, 3901);
+    }
+
+    // Ctrl+End on a counted list reads only its last page, at its places, in
+    // one read off the window's thread, and makes the last row current; the
+    // rows between stay placeholders, the keys and the current-row marker
+    // move over them, and reading in order later gives the same rows. Pressed
+    // before the count has come, it goes to the end once the count is there.
+    void ctrlEndReadsOnlyTheLastPage()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1, 3000);
+        addLookAlikes(f.data->ZConnection1); // the last rows
+        showAllDocuments(f);
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        const QList<TDocListRow> whole = DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, RightsLevel)->ReadAll();
+        const int n = int(whole.size());
+        QCOMPARE(n, 3010);
+        QTRY_COMPARE(rows.rowCount(), n);
+        QCoreApplication::processEvents();
+        const int read = rows.RowsRead();
+        QVERIFY(read < 1000);
+
+        QThread *window = QThread::currentThread();
+        std::atomic<int> reads{0}, readsOnTheWindowsThread{0};
+        TForm1::BeforeEachRead = [&](const DbConnection &) {
+            ++reads;
+            if (QThread::currentThread() == window)
+                ++readsOnTheWindowsThread;
+        };
+        const auto noHook = qScopeGuard([] { TForm1::BeforeEachRead = nullptr; });
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), n - 1);
+        QCOMPARE(list->SelectedRow(), n - 1);
+        QCOMPARE(reads.load(), 1);
+        QCOMPARE(readsOnTheWindowsThread.load(), 0);
+        QCOMPARE(rows.RowsRead(), read);
+        const int page = TDocListModel::PageRows;
+        QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
+        QVERIFY(!rows.Known(read));
+        for (int i = 0; i < 3; ++i) { // its rows are shown: nothing more is read
+            list->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(reads.load(), 1);
+
+        // Keys and the marker over the rows read at their places and into the gap before them.
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->SelectedRow(), n - 2);
+        int island = n - 2;
+        while (rows.Known(island - 1))
+            --island;
+        QVERIFY(island > read + page);
+        list->SetCurrentRow(island);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->SelectedRow(), island - 1);
+        QCOMPARE(list->currentIndex().row(), island - 1);
+        QTRY_VERIFY(rows.Known(island - 1)); // shown, then read
+        QCOMPARE(reads.load(), 2);
+        QCOMPARE(shownRows(list, island - 5, island + 5), expectedRows(whole.mid(island - 5, 10)));
+        QCOMPARE(list->SelectedRow(), island - 1);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->SelectedRow(), island);
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->SelectedRow(), 0);
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(list->SelectedRow(), n - 1);
+        QCOMPARE(reads.load(), 2);
+        QCOMPARE(readsOnTheWindowsThread.load(), 0);
+
+        // Read in order to the end, the list holds the same rows, the marker the same row.
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(shownRows(list), expectedRows(whole));
+        QCOMPARE(list->SelectedRow(), n - 1);
+
+        // Pressed before the count has come: at the end once it has.
+        list->SetCurrentRow(0); // a refill reads up to the row kept current
+        ListsFixture::applyFilter(*DocFilter, 4);
+        QVERIFY2(rows.CountComing(), qPrintable(QString("read %1 of %2, all read %3, status %4")
+                                                    .arg(rows.RowsRead())
+                                                    .arg(rows.rowCount())
+                                                    .arg(rows.FetchedAll())
+                                                    .arg(f.form->stat1->currentMessage())));
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(list->SelectedRow(), n - 1);
+        QVERIFY(rows.RowsRead() < n - page);
+        QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
     }
 
     void windowKeepsTurningWhileItReads()

@@ -87,11 +87,21 @@ private Q_SLOTS:
         Shell::setRecording(false);
     }
 
+    void menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus_data();
     void menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus();
 };
 
+void TstEditorKeys::menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus_data()
+{
+    // Reading, the editing commands are off: their keys must do nothing.
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("editing") << true;
+    QTest::newRow("reading") << false;
+}
+
 void TstEditorKeys::menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus()
 {
+    QFETCH(bool, editing);
     MainWindowFixture f;
     TForm1 &w = *f.form;
     LoggedUserID = 1;
@@ -133,11 +143,13 @@ void TstEditorKeys::menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus(
             everyAction.append(a);
     KeyCounter counter;
     editor->installEventFilter(&counter);
+    int disabled = 0;
 
     for (QAction *a : std::as_const(keyed)) {
         const QString name = a->objectName() + u' ' + a->shortcut().toString();
         w.SetEditMode(true);
         loadText(editor);
+        w.SetEditMode(editing);
         editor->setFocus();
         RVSelection word;
         word.startItem = word.endItem = 0;
@@ -147,6 +159,7 @@ void TstEditorKeys::menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus(
         rv.updateStates();
         QTRY_VERIFY2(editor->hasFocus(), qPrintable(name));
         const bool enabled = a->isEnabled();
+        disabled += !enabled;
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (QAction *any : std::as_const(everyAction))
             spies.push_back(std::make_unique<QSignalSpy>(any, &QAction::triggered));
@@ -163,6 +176,9 @@ void TstEditorKeys::menuShortcuts_runTheirCommandOnce_whileTheEditorHasTheFocus(
         QVERIFY2(!enabled || counter.presses == 0, qPrintable(name + QStringLiteral(" also reached the editor")));
     }
     QCOMPARE(unscripted, 0);
+    // Reading, the keys of the editing commands met their commands switched off.
+    if (!editing)
+        QVERIFY2(disabled >= 10, qPrintable(QString::number(disabled)));
     LoggedUserID = -1;
 }
 

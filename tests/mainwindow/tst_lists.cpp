@@ -584,12 +584,14 @@ private Q_SLOTS:
         scrollToTheEnd();
         QVERIFY(same(shown(), expected));
 
-        // The position stays after a refill (read up to it), not the document.
+        // The position stays after a refill (once the count has come), not the document.
         rows.FetchUpTo(keepRow);
         list->SetCurrentRow(keepRow);
         f.form->Fill_DocList(nullptr);
-        QCOMPARE(list->SelectedRow(), keepRow < expected.size() ? keepRow : -1);
-        // Read up to the position, and at most a page more for the rows shown after it.
+        QTRY_COMPARE(list->SelectedRow(), keepRow < expected.size() ? keepRow : -1);
+        if (list->SelectedRow() >= 0)
+            QTRY_VERIFY(rows.Known(list->SelectedRow())); // shown, then read
+        // Read at most up to the position, and a page more for the rows shown after it.
         QVERIFY(rows.RowsRead() <= std::max(TDocListModel::PageRows, keepRow + 1) + TDocListModel::PageRows);
 
         if (sortColumn >= 0) {

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void searchContext();
     void search_acrossItems_data();
     void search_acrossItems();
+    void search_ignoringCaseFindsWhatTheMatcherFinds_data();
+    void search_ignoringCaseFindsWhatTheMatcherFinds();
+    void search_foldedMatcherAgreesWithQStringMatcher();
     void checkpoints_createRenameFindRemove();
     void numbering_sameInTwoDocumentsOfOneBody();
     void bridge_readsBackWhatItShows();
@@ -371,6 +374,129 @@ void TestRichViewModel::search_acrossItems()
         stepped.append(span(*hit));
     QCOMPARE(all, expected);
     QCOMPARE(stepped, expected);
+}
+
+void TestRichViewModel::search_ignoringCaseFindsWhatTheMatcherFinds_data()
+{
+    QTest::addColumn<QStringList>("items"); // one paragraph; "|" starts a new one
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<int>("hits");
+    const QStringList czech{"Žluťoučký KŮŇ úpěl ", "ďábelské ÓDY; ", "ŘEŘICHA, řeřicha, Řeřicha"};
+    QTest::newRow("Czech, mixed case") << czech << "žluťoučký kůň" << false << 1;
+    QTest::newRow("Czech, every case") << czech << "řeřicha" << true << 3;
+    QTest::newRow("Czech, over a style change") << czech << "kůň ÚPĚL ĎÁBELSKÉ" << false << 1;
+    const QStringList slovak{"Ľúbostné ", "ĽÚBOSTNÉ", " ľúbostné|Ôsmy ", "ÄŽ po Ŕ a Ĺ"};
+    QTest::newRow("Slovak, mixed case") << slovak << "ľúbostné" << false << 3;
+    QTest::newRow("Slovak, whole word over items") << slovak << "Ľúbostné ľúbostné" << true << 1;
+    QTest::newRow("Slovak, letters") << slovak << "äž po ŕ a ĺ" << false << 1;
+    QTest::newRow("never over a paragraph") << slovak << "ľúbostné ôsmy" << false << 0;
+    // Letters whose folding is not simply the lower case: as a compare ignoring case sees them.
+    const QStringList special{"Straße STRASSE straẞe ", "ſ S s K K k ", "ΣΟΦΟΣ σοφος σοφοσ ", "İi Iı 𐐀𐐨 ﬀ"};
+    QTest::newRow("sharp s") << special << "straße" << false << 2;
+    QTest::newRow("long s") << special << "s" << true << 3;
+    QTest::newRow("Kelvin sign") << special << "k" << true << 3;
+    QTest::newRow("final sigma") << special << "σοφοσ" << false << 3;
+    QTest::newRow("dotted capital I") << special << "i" << false << 2;
+    QTest::newRow("outside the first plane") << special << "𐐨" << false << 2;
+    QTest::newRow("ligature") << special << "ff" << false << 0;
+}
+
+void TestRichViewModel::search_ignoringCaseFindsWhatTheMatcherFinds()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(int, hits);
+    RVDocument doc;
+    QStringList paragraphs; // as a search sees them: the items of each joined
+    int style = 0;
+    for (const QString &item : items) {
+        const QStringList parts = item.split('|');
+        for (int k = 0; k < parts.size(); ++k) {
+            if (k > 0 || paragraphs.isEmpty()) {
+                doc.addText(parts[k], style, 0);
+                paragraphs.append(parts[k]);
+            } else {
+                doc.addText(parts[k], style);
+                paragraphs.last() += parts[k];
+            }
+            style = 1 - style; // each item in another style than the one before
+        }
+    }
+    // Where each item begins: its paragraph and the offset in it.
+    QList<QPair<int, int>> itemStart;
+    int paragraph = -1, offset = 0;
+    for (const RVItem &item : doc.items()) {
+        if (item.newPara || paragraph < 0) {
+            ++paragraph;
+            offset = 0;
+        }
+        itemStart.append({paragraph, offset});
+        offset += int(item.text.size());
+    }
+    const auto place = [&](int item, int offs) {
+        return QStringLiteral("%1:%2").arg(itemStart[item].first).arg(itemStart[item].second + offs - 1);
+    };
+    // What a matcher ignoring case at every compare finds, hit after hit.
+    Hits expected;
+    const QStringMatcher matcher(text, Qt::CaseInsensitive);
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        const QString &t = paragraphs[p];
+        for (qsizetype at = matcher.indexIn(t, 0); at >= 0;) {
+            const qsizetype end = at + text.size();
+            if (wholeWord && ((at > 0 && wordChar(t[at - 1])) || (end < t.size() && wordChar(t[end])))) {
+                at = matcher.indexIn(t, at + 1);
+                continue;
+            }
+            expected.append(QStringLiteral("%1:%2").arg(p).arg(at));
+            at = matcher.indexIn(t, end);
+        }
+    }
+    const RVSearch search(text, {false, wholeWord});
+    Hits all, stepped;
+    for (const RVSelection &s : search.findAll(doc))
+        all.append(place(s.startItem, s.startOffs));
+    for (auto hit = search.findNext(doc); hit; hit = search.findNext(doc, *hit))
+        stepped.append(place(hit->startItem, hit->startOffs));
+    QCOMPARE(all, expected);
+    QCOMPARE(stepped, expected);
+    QCOMPARE(int(all.size()), hits);
+}
+
+// Texts and patterns drawn from letters whose folding is tricky, surrogate
+// pairs and lone surrogates among them: every place found from every start
+// is the one QStringMatcher finds ignoring case.
+void TestRichViewModel::search_foldedMatcherAgreesWithQStringMatcher()
+{
+    const QStringList letters{"a", "A", "á", "Á", "ß", "ẞ", "K", "k", "σ", "ς", "Σ", "𐐀", "𐐨", QString(QChar(0xD801)),
+                              QString(QChar(0xDC00)), "Ř", "ř", " ", "ǅ", "ǆ", "Ǆ", "İ", "i"};
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    const auto draw = [&](int length) {
+        QString out;
+        for (int i = 0; i < length; ++i)
+            out += letters[next(int(letters.size()))];
+        return out;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const QString text = draw(5 + next(60));
+        // Half of the patterns are cut from the text, so there is something to find.
+        QString pattern = draw(1 + next(4));
+        if (round % 2 == 0 && text.size() > 2) {
+            const int at = next(int(text.size()) - 1);
+            pattern = text.mid(at, 1 + next(std::min<int>(5, int(text.size()) - at)));
+        }
+        const QStringMatcher reference(pattern, Qt::CaseInsensitive);
+        const RVFoldedMatcher folded(pattern);
+        for (qsizetype from = 0; from <= text.size(); ++from)
+            QVERIFY2(folded.indexIn(text, from) == reference.indexIn(text, from),
+                     qPrintable(QStringLiteral("round %1, from %2").arg(round).arg(from)));
+    }
 }
 
 void TestRichViewModel::searchContext_data()

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -157,20 +158,33 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     QElapsedTimer t;
     const int keys = 20;
-    qint64 worst = 0, sum = 0, painting = 0;
-    for (int i = 0; i < keys; ++i) {
-        t.start();
-        QTest::keyClick(&editor, Qt::Key_X);
-        const qint64 edited = t.elapsed();
-        // What the key asked to be drawn again, as the window would draw it.
-        QCoreApplication::processEvents();
-        const qint64 one = t.elapsed();
-        painting += one - edited;
-        worst = std::max(worst, one);
-        sum += one;
-    }
-    report(QStringLiteral("typing_key_huge_table_cell rows=1000 cols=100 keys=%1 ms=%2 worst_ms=%3 paint_ms=%4")
-               .arg(keys).arg(double(sum) / keys).arg(worst).arg(double(painting) / keys));
+    // Keys typed until each is painted: average, worst and the painting's share.
+    auto typeKeys = [&](const QString &name) {
+        qint64 worst = 0, sum = 0, painting = 0;
+        for (int i = 0; i < keys; ++i) {
+            t.start();
+            QTest::keyClick(&editor, Qt::Key_X);
+            const qint64 edited = t.elapsed();
+            // What the key asked to be drawn again, as the window would draw it.
+            QCoreApplication::processEvents();
+            const qint64 one = t.elapsed();
+            painting += one - edited;
+            worst = std::max(worst, one);
+            sum += one;
+        }
+        report(QStringLiteral("%1 rows=1000 cols=100 keys=%2 ms=%3 worst_ms=%4 paint_ms=%5")
+                   .arg(name).arg(keys).arg(double(sum) / keys).arg(worst).arg(double(painting) / keys));
+    };
+    // The caret's row at the window's foot, as moving the caret there leaves it.
+    typeKeys(QStringLiteral("typing_key_huge_table_cell"));
+    // The next cell, its row a third down the window with the rows below it in view.
+    c.movePosition(QTextCursor::NextCell);
+    editor.notifyCursorChanged();
+    QCoreApplication::processEvents();
+    const int caretY = editor.inputMethodQuery(Qt::ImCursorRectangle).toRect().top() - editor.viewport()->y();
+    editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->value() + caretY - editor.viewport()->height() / 3);
+    QCoreApplication::processEvents();
+    typeKeys(QStringLiteral("typing_key_huge_table_cell_rows_below"));
     t.start();
     editor.viewport()->repaint();
     report(QStringLiteral("paint_huge_table_screen rows=1000 cols=100 ms=%1").arg(t.elapsed()));

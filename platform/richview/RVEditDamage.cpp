@@ -100,10 +100,22 @@ std::optional<RVEditDamage::Area> RVEditDamage::laidOut(const QTextDocument *doc
     if (same(now.height(), changed->rect.height()) && same(size.height(), m_sizeBefore.height())
         && (!outer || outerNow == m_outerBefore))
         return Area{QRectF(0, now.top(), size.width(), now.height()), false};
+    // A cell's paragraph grew inside a row that kept its height (a taller cell
+    // beside it): only that table part is drawn again.
+    if (outer && outerNow == m_outerBefore && same(size.height(), m_sizeBefore.height()))
+        return Area{QRectF(0, outerNow.top(), size.width(), outerNow.height()), false};
     // A taller or shorter paragraph: the cells beside it in its row may sit
     // lower now, and all that follows moved.
     const double top = outer ? outerNow.top() : now.top();
-    return Area{QRectF(0, top, size.width(), std::max(size.height(), m_sizeBefore.height()) - top), true};
+    Area area{QRectF(0, top, size.width(), std::max(size.height(), m_sizeBefore.height()) - top), true};
+    // The element's growth moved the rest by as much, unless more changed.
+    const double bottomBefore = outer ? m_outerBefore.bottom() : changed->rect.bottom();
+    const double shift = outer ? outerNow.height() - m_outerBefore.height() : now.height() - changed->rect.height();
+    if (same(shift, size.height() - m_sizeBefore.height())) {
+        area.movedFrom = bottomBefore;
+        area.shift = shift;
+    }
+    return area;
 }
 
 void RVEditDamage::forget()

@@ -24,6 +24,10 @@ public:
     struct Area {
         QRectF rect;       // layout coordinates
         bool below = false; // and everything below rect.top() moved
+        // When below: what stood from movedFrom (layout y before the edit)
+        // down is the same, moved by shift; 0 when that is not known.
+        double movedFrom = 0;
+        double shift = 0;
     };
     // The paragraph the caret is in, as it is laid out now: the edits of the
     // next key happen there.

@@ -74,6 +74,8 @@ bool RVNoteText::layOutPlain(const RVStyle &style, const QByteArray &items, doub
     for (QTextLine line = m_plain->createLine(); line.isValid(); line = m_plain->createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
+        if (m_lines.isEmpty())
+            m_baseline = y + line.ascent();
         m_lines.append({y, y + line.height()});
         y += line.height();
     }
@@ -102,6 +104,8 @@ void RVNoteText::layOutDocument(const RVStyle &style, const QByteArray &items, d
         const double top = layout->blockBoundingRect(block).top();
         for (int i = 0; text && i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
+            if (m_lines.isEmpty())
+                m_baseline = top + line.y() + line.ascent();
             m_lines.append({top + line.y(), top + line.y() + line.height()});
         }
     }

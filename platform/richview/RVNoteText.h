@@ -33,6 +33,8 @@ public:
     RVNoteText &operator=(const RVNoteText &) = delete;
 
     double height() const { return m_height; }
+    // The baseline of its first line, where its number stands; 0 when it has no line.
+    double baseline() const { return m_baseline; }
     // Where a part of the note that starts at `from` (pixels from its top) ends
     // when it has `room`: after its last whole line that fits; `from` when none
     // does, unless `cut`: a line taller than the room is then cut where it ends.
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<QTextDocument> m_document;
     double m_width = 0;
     double m_height = 0;
+    double m_baseline = 0;
     // Top and bottom of each line (a table: of the whole table), top down; the
     // last reaches the note's foot.
     QList<std::pair<double, double>> m_lines;

@@ -24,6 +24,7 @@ QFont noteFont()
 
 struct NoteMetrics {
     double line;   // a line's height
+    double ascent; // and the height of its baseline
     double number; // the column of a note's number: its text then wraps the same whatever the number
 };
 
@@ -37,7 +38,8 @@ const NoteMetrics &noteMetrics()
         QTextLine line = layout.createLine();
         line.setLineWidth(100);
         layout.endLayout();
-        return NoteMetrics{line.height(), QFontMetricsF(noteFont()).horizontalAdvance(QStringLiteral("000")) + 4};
+        return NoteMetrics{line.height(), line.ascent(),
+                           QFontMetricsF(noteFont()).horizontalAdvance(QStringLiteral("000")) + 4};
     }();
     return metrics;
 }
@@ -334,8 +336,8 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const double textBottom = top + flow.pageHeight();
     const double footTop = feet.isEmpty() ? textBottom : top + std::max(flow.pageHeight() - room, end - start);
     auto draw = [&](Note &n, double y, double from, double to) {
-        if (from <= 0)
-            painter.drawText(QRectF(left, y, metrics.number, metrics.line), Qt::AlignLeft | Qt::TextSingleLine,
+        if (from <= 0) // on the baseline of the note's first line
+            painter.drawText(QPointF(left, y + (n.text->baseline() > 0 ? n.text->baseline() : metrics.ascent)),
                              QString::number(n.number));
         n.text->draw(painter, QPointF(left + metrics.number, y), from, std::min(to, n.text->height()));
     };

@@ -594,14 +594,16 @@ double RVPageFlow::breakAboveNotes(double start, const QList<Notes::Footnote> &n
         }
     }
     if (best > start) {
-        // A note taller than any page keeps its line on this page and goes on
-        // over the next, rather than leave this page short.
+        // The next mark's line goes to the next page to keep its note whole; but
+        // a note taller than any page, or one that would leave a quarter of this
+        // page empty, keeps its line here and goes on over the next page.
         const qsizetype held =
             std::find_if(notes.cbegin(), notes.cend(), [&](const Notes::Footnote &n) { return n.markTop >= best; })
             - notes.cbegin();
         if (held < notes.size()) {
             const Notes::Footnote &n = notes[held];
-            if (n.height + Notes::kSeparator + n.markBottom - n.markTop > m_height) {
+            const double empty = start + height - rooms[held] - best;
+            if (n.height + Notes::kSeparator + n.markBottom - n.markTop > m_height || empty > m_height / 4) {
                 bool splitForced = false;
                 const double split = splitNote(start, notes, held, height, separated, false, &splitForced, carried);
                 if (split == -1 || split > best) {

@@ -9,13 +9,13 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-
-#include <optional>
+#include <QTemporaryFile>
 
 namespace RVPrinter {
 namespace {
@@ -95,24 +95,26 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
             return fail(error, "The page range holds no page of the document.");
     }
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    // Printed to a PDF file: its text mended as an exported PDF's is.
-    const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    std::optional<RVPdfText::Recorder> recorder;
-    if (toPdf)
-        recorder.emplace(printer);
-    if (!paintPages(text, printer, from, to, copies, error, onPage, recorder ? &*recorder : nullptr))
+    // Printed to a PDF file: its text mended as an exported PDF's is. The
+    // pages go to a file of their own first, so that a cancelled or failed
+    // print leaves the chosen file as it was.
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (target.isEmpty())
+        return paintPages(text, printer, from, to, copies, error, onPage);
+    QTemporaryFile pages(QFileInfo(target).absolutePath() + QStringLiteral("/.velmar-XXXXXX.pdf"));
+    if (!pages.open())
+        return fail(error, "The PDF could not be written.");
+    pages.close();
+    printer.setOutputFileName(pages.fileName());
+    RVPdfText::Recorder recorder(printer);
+    const bool printed = paintPages(text, printer, from, to, copies, error, onPage, &recorder);
+    printer.setOutputFileName(target);
+    if (!printed)
         return false;
-    if (!toPdf)
-        return true;
-    QFile file(printer.outputFileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray pdf = file.readAll();
-    file.close();
-    const QByteArray mended = RVPdfText::mend(pdf, recorder->runs());
-    if (mended == pdf)
-        return true;
-    QSaveFile out(printer.outputFileName());
+    if (!pages.open())
+        return fail(error, "The PDF could not be written.");
+    const QByteArray mended = RVPdfText::mend(pages.readAll(), recorder.runs());
+    QSaveFile out(target);
     return (out.open(QIODevice::WriteOnly) && out.write(mended) == mended.size() && out.commit())
         || fail(error, "The PDF could not be written.");
 }

@@ -1109,9 +1109,10 @@ private:
                     origin[c] = -1;
                 }
                 if (cell.colSpan == 1 && !cell.isCovered()) {
+                    // \cellx marks the cell's edge: its text is narrower by the gap on each side.
                     const int left = col > 0 ? edges[col - 1] : 0;
-                    cell.bestWidth = std::clamp(int(std::lround(RVUnits::twipsToPixels(def.right - left))), 0,
-                                                kMaxPictureSide);
+                    const long text = std::lround(RVUnits::twipsToPixels(def.right - left)) - 2L * table.cellPadding;
+                    cell.bestWidth = int(std::clamp(text, 1L, long(kMaxPictureSide)));
                 }
                 col = end + 1;
             }

@@ -286,7 +286,7 @@ private:
         for (int c = 0; c < t.cols; ++c)
             for (int r = 0; r < t.rows; ++r)
                 if (t.cell(r, c).colSpan == 1 && t.cell(r, c).bestWidth > 0)
-                    widths[c] = twips(t.cell(r, c).bestWidth);
+                    widths[c] = twips(t.cell(r, c).bestWidth + 2 * t.cellPadding); // \cellx takes the gaps in
         const QByteArray pad = QByteArray::number(twips(t.cellPadding));
         for (int r = 0; r < t.rows; ++r) {
             out += "\\trowd\\trgaph" + pad + "\\trpaddl" + pad + "\\trpaddr" + pad + "\\trpaddfl3\\trpaddfr3\\trleft0\n";

@@ -1304,6 +1304,8 @@ QList<QTextTable *> firstTableParts(QTextFrame *frame)
     return out;
 }
 
+bool continuesTable(QTextTable *prev, QTextTable *next) { return prev && next && continues(prev, next); }
+
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map)
 {
     RVDocument out(base.style());

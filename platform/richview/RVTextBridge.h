@@ -137,6 +137,8 @@ private:
 QList<QTextTable *> tableParts(QTextTable *t);
 // The first part of each table item directly in frame, in order.
 QList<QTextTable *> firstTableParts(QTextFrame *frame);
+// Whether next, the frame after prev, carries on prev's table.
+bool continuesTable(QTextTable *prev, QTextTable *next);
 
 // Reads the items back (style sheet and page setup are taken from base).
 RVDocument read(const QTextDocument *doc, const RVDocument &base, const Context &ctx, RVItemMap &map);

@@ -337,10 +337,11 @@ void SRichViewEdit::connectText()
             // stand, and all of them when it kept its height.
             const QRectF &r = local->rect;
             m_changedFrom = -1;
+            const std::optional<MovedText> moved = local->below ? movedTextBefore(*local) : std::nullopt;
             m_flow.changed(r.top(), local->below ? RVPageFlow::kMoved : r.bottom());
             Q_EMIT pagesChanged(m_flow.pageAt(r.top()) + 1);
             QRect shown = viewportRectOf(r);
-            if (local->below)
+            if (local->below && !(moved && scrollMovedText(*local, *moved, shown)))
                 shown.setBottom(viewport()->height());
             viewport()->update(shown);
             m_drawnLocally = true;
@@ -618,6 +619,47 @@ QSizeF SRichViewEdit::pageSizePx() const
 {
     const RVPageSetup &p = m_doc.pageSetup();
     return {RVUnits::twipsToPixels(p.width), RVUnits::twipsToPixels(p.height)};
+}
+
+// Where the text an edit moved stood on its page, before the page flow follows:
+// known only when that page's end was already cut.
+std::optional<SRichViewEdit::MovedText> SRichViewEdit::movedTextBefore(const RVEditDamage::Area &area)
+{
+    if (area.shift == 0 || !isPaged() || m_area || !isLayoutComplete() || m_flow.knownPages() < 2
+        || area.movedFrom >= m_flow.pageStart(m_flow.knownPages() - 1))
+        return std::nullopt;
+    MovedText t;
+    t.page = m_flow.pageAt(area.movedFrom);
+    t.pageStart = m_flow.pageStart(t.page);
+    t.pageEnd = m_flow.pageStart(t.page + 1);
+    return t;
+}
+
+// An edit made a paragraph or a table row taller or shorter: the text below it
+// on its page only moved, so its pixels are moved instead of drawn again (on a
+// big table drawing costs far more than the key). shown gets the rest to draw:
+// the edited element, and all from where the moved text ends.
+bool SRichViewEdit::scrollMovedText(const RVEditDamage::Area &area, const MovedText &before, QRect &shown)
+{
+    const double dy = area.shift * m_zoom;
+    if (std::abs(dy - std::round(dy)) > 0.01 || std::abs(m_flow.pageStart(before.page) - before.pageStart) > 0.01)
+        return false;
+    // What stays on the page after the move, as it stood before.
+    const double end = std::min(before.pageEnd, m_flow.pageStart(before.page + 1) - area.shift);
+    if (end <= area.movedFrom)
+        return false;
+    const double pageTop = kGap + before.page * pageStride() - verticalScrollBar()->value()
+        + (RVUnits::twipsToPixels(m_doc.pageSetup().topMargin) - before.pageStart) * m_zoom;
+    // Whole pixel rows clear of what borders on them.
+    const int from = std::max(0, int(std::ceil(pageTop + area.movedFrom * m_zoom)) + 2);
+    const int to = std::min(viewport()->height(), int(std::floor(pageTop + end * m_zoom)) - 2);
+    const int shift = int(std::round(dy));
+    if (to - from <= std::abs(shift) + 4)
+        return false;
+    viewport()->scroll(0, shift, QRect(0, std::min(from, from + shift), viewport()->width(), to - from + std::abs(shift)));
+    viewport()->update(QRect(0, to + shift, viewport()->width(), viewport()->height()));
+    shown.setBottom(from + shift + 2);
+    return true;
 }
 
 double SRichViewEdit::pageStride() const { return pageSizePx().height() * m_zoom + kGap; }
@@ -1303,16 +1345,14 @@ void SRichViewEdit::paintMarginFrame(QPainter &p, const QRect &pageRect) const
                                (page.width() - RVUnits::twipsToPixels(setup.leftMargin + setup.rightMargin)) * m_zoom,
                                (page.height() - RVUnits::twipsToPixels(setup.topMargin + setup.bottomMargin)) * m_zoom)
                             .toRect();
-    // Dotted by a pattern fixed to the page, not by a pen: a pen's dots start
-    // wherever a part of the window is drawn again, and would not meet.
-    p.save();
-    p.setBrushOrigin(pageRect.topLeft());
-    const QBrush dots(QColor(170, 170, 170), Qt::Dense4Pattern);
-    p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), dots);
-    p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), dots);
-    p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), dots);
-    p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), dots);
-    p.restore();
+    // A plain light line, as a word processor's text boundaries: it looks the
+    // same wherever a part of the window is drawn again or moved (dots would
+    // not meet).
+    const QColor line(205, 205, 205);
+    p.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), line);
+    p.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), line);
+    p.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), line);
+    p.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), line);
 }
 
 void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx)

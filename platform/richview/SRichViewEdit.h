@@ -321,6 +321,12 @@ private:
     QTextCharFormat typingFormat();
     void pasteMime(const class QMimeData *mime);
     double pageStride() const; // viewport pixels from one page top to the next
+    struct MovedText {
+        int page = 0;
+        double pageStart = 0, pageEnd = 0;
+    };
+    std::optional<MovedText> movedTextBefore(const RVEditDamage::Area &area);
+    bool scrollMovedText(const RVEditDamage::Area &area, const MovedText &before, QRect &shown);
     // Document position at a viewport point; -1 when none.
     int hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const;
     QRectF caretRectDoc(int position) const;

@@ -2,6 +2,8 @@
 // (notes, borders and rules are the page's own, in RVPageDecor).
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVPageFlow.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,10 +12,15 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 using namespace RVTextBridge;
 
 namespace {
 constexpr double kIconSize = 10;
+
+// A table's icon, left of its top.
+QRectF iconRect(const QRectF &table) { return {table.left() - kIconSize - 2, table.top(), kIconSize, kIconSize}; }
 } // namespace
 
 QColor SRichViewEdit::pageColor() const
@@ -29,8 +36,7 @@ QList<std::pair<QRectF, int>> SRichViewEdit::tableIcons() const
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     int tableNo = 0;
     for (QTextTable *f : RVTextBridge::firstTableParts(m_text->rootFrame())) {
-        const QRectF r = layout->frameBoundingRect(f);
-        out.append({QRectF(r.left() - kIconSize - 2, r.top(), kIconSize, kIconSize), tableNo++});
+        out.append({iconRect(layout->frameBoundingRect(f)), tableNo++});
     }
     return out;
 }
@@ -39,14 +45,35 @@ void SRichViewEdit::paintTableIcons(QPainter &p, const QRectF &docClip)
 {
     if (m_readOnly)
         return;
-    for (const auto &[r, tableNo] : tableIcons()) {
+    auto paint = [&](const QRectF &r) {
         if (!docClip.contains(r.topLeft()))
-            continue;
+            return;
         p.fillRect(r, QColor(250, 250, 250));
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.drawRect(r);
         p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
         p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+    };
+    if (!RVPageFlow::laidOutWhole(m_text)) {
+        for (const auto &[r, tableNo] : tableIcons())
+            paint(r);
+        return;
+    }
+    // Laid out, the top-level frames stand one below the other: only those at
+    // the clip's height are looked at (a big table has a thousand parts).
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    const QList<QTextFrame *> frames = m_text->rootFrame()->childFrames();
+    auto it = std::partition_point(frames.cbegin(), frames.cend(), [&](QTextFrame *f) {
+        return layout->frameBoundingRect(f).top() < docClip.top();
+    });
+    for (; it != frames.cend(); ++it) {
+        const QRectF r = layout->frameBoundingRect(*it);
+        if (r.top() > docClip.bottom())
+            break;
+        auto *table = qobject_cast<QTextTable *>(*it);
+        auto *prev = it == frames.cbegin() ? nullptr : qobject_cast<QTextTable *>(*(it - 1));
+        if (table && !RVTextBridge::continuesTable(prev, table))
+            paint(iconRect(r));
     }
 }
 

@@ -279,7 +279,8 @@ private Q_SLOTS:
     }
 
     // A long export or print runs off the window's thread: progress shows, the
-    // window answers meanwhile, and Cancel stops it with no file and no error box.
+    // window answers meanwhile, and Cancel stops it with no error box and the
+    // chosen file untouched.
     void longOutput_showsProgress_andCancelStopsIt_data()
     {
         QTest::addColumn<bool>("print");
@@ -296,6 +297,9 @@ private Q_SLOTS:
         doc.addText(QStringLiteral("odstavec zákona stanoví povinnost správce vést evidenci dokumentů ").repeated(16000), 0, 0);
         f.form->SRichViewEdit->format();
         const QString target = dir.filePath(QStringLiteral("out.pdf"));
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+        earlier.close();
         RVDialogSeam::setFileChooser([&](const RVDialogSeam::FileRequest &, QString *) { return target; });
         srvActionsResource->QuickPrinterFactory = [&] {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -325,8 +329,11 @@ private Q_SLOTS:
         QCOMPARE(progressShown, 1);
         QVERIFY2(longestPause < 200, qPrintable(QString::number(longestPause)));
         QVERIFY2(TestEnv::shownMessages().isEmpty(), qPrintable(TestEnv::shownMessages().join('\n')));
-        if (!print)
-            QVERIFY(!QFile::exists(target));
+        // The chosen file is left as it was, and nothing else stays behind.
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{QStringLiteral("out.pdf")}, 20000);
     }
 
     void saveAs_offersTheDefaults_thenOpenReadsItBack()

@@ -5,6 +5,8 @@
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -171,6 +173,7 @@ private Q_SLOTS:
     void caretBlink_drawsTheCaretOnly();
     void keys_drawAgainOnlyWhatMoved_data();
     void keys_drawAgainOnlyWhatMoved();
+    void tableIcon_drawnAtTheFirstPartOnly();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -612,7 +615,7 @@ void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
 
 void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved_data()
 {
-    // redraws: 0 the caret's line only, 1 from its line down, 2 anything.
+    // redraws: 0 the caret's line only, 1 its table part (and nothing below it that only moved), 2 anything.
     QTest::addColumn<bool>("table");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("redraws");
@@ -662,8 +665,48 @@ void TestRichViewBigTable::keys_drawAgainOnlyWhatMoved()
     // From the top of the few rows of the table's part that holds the caret.
     if (redraws == 1)
         QVERIFY2(paints.highest >= caretAt.y() - 80, qPrintable(drawn));
+    // What moved down below the part on its page is moved, not drawn again.
+    if (redraws == 1)
+        QVERIFY2(paints.highest + paints.tallest < caretAt.y() + 120, qPrintable(drawn));
     // Drawing afresh draws all; once more after a blink came between the two.
     QTRY_VERIFY(onScreen(view) == drawnAfresh(view));
+}
+
+// A table shown in parts has one icon, at its first part, however the window
+// is drawn (whole, or a strip at a time as keys and scrolling draw it).
+void TestRichViewBigTable::tableIcon_drawnAtTheFirstPartOnly()
+{
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.loadBody(bigTableDocument(300, 20).saveBody());
+    view.setEditMode(true);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.isLayoutComplete());
+    const QList<QTextTable *> parts = topTables(view.textDocument());
+    QVERIFY(parts.size() > 4);
+    QAbstractTextDocumentLayout *layout = view.textDocument()->documentLayout();
+    // Whether the icon's place left of a part's top (clear of the table's
+    // border) holds anything but the white page.
+    auto iconAt = [&](const QImage &shown, QTextTable *part) {
+        const QPoint c = view.viewportPointOf(layout->frameBoundingRect(part).topLeft() + QPointF(-7, 5));
+        int inked = 0;
+        for (int y = c.y() - 3; y <= c.y() + 3; ++y)
+            for (int x = c.x() - 4; x <= c.x() - 1; ++x)
+                inked += shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 240;
+        return inked > 0;
+    };
+    const QImage whole = view.viewport()->grab().toImage();
+    QVERIFY(iconAt(whole, parts[0]));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(!iconAt(whole, parts[i]), qPrintable(QString::number(i)));
+    // Drawn again in strips of 40 pixels: the same picture.
+    QImage strips(whole.size(), QImage::Format_RGB32);
+    for (int top = 0; top < strips.height(); top += 40) {
+        QPainter p(&strips);
+        view.viewport()->render(&p, QPoint(0, top), QRegion(0, top, strips.width(), 40));
+    }
+    QCOMPARE(strips, whole.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestRichViewBigTable)

@@ -399,6 +399,7 @@ struct LongNotes {
     QList<std::pair<int, double>> footnotes;
     double endnotePages = 0;
     double picturePages = 0; // a blue picture this many pages tall ends the first note
+    int firstPageTo = 0;     // a paragraph the first page must show: its mark stays there
 };
 } // namespace
 Q_DECLARE_METATYPE(LongNotes)
@@ -468,7 +469,8 @@ void TestRichViewFootnotes::longNotes_goOnOverTheNextPages_data()
     QTest::newRow("half a page of foot room") << LongNotes{{{30, 0.5}}};
     QTest::newRow("a page of foot room") << LongNotes{{{10, 1.0}}};
     QTest::newRow("two and a half pages") << LongNotes{{{10, 2.5}}};
-    QTest::newRow("five pages") << LongNotes{{{20, 5.0}}};
+    QTest::newRow("five pages") << LongNotes{{{20, 5.0}}, 0, 0, 20};
+    QTest::newRow("most of a page, marked mid-page") << LongNotes{{{30, 0.8}}, 0, 0, 30};
     QTest::newRow("anchored on a page's last line") << LongNotes{{{0, 1.5}}};
     QTest::newRow("two long notes, then a short one on a later page")
         << LongNotes{{{10, 1.5}, {12, 1.2}, {100, 0.1}}};
@@ -561,6 +563,8 @@ void TestRichViewFootnotes::longNotes_goOnOverTheNextPages()
     QVERIFY(RVPrinter::exportPdf(paged, file, QStringLiteral("Test")));
     const QStringList texts = pdfPages(file);
     QCOMPARE(texts.size(), pages);
+    if (notes.firstPageTo > 0)
+        QVERIFY(texts.first().contains(QStringLiteral("Paragraph %1 of").arg(notes.firstPageTo)));
     // Each note's words, in their order, each once.
     QList<QList<int>> found(words.size());
     static const QRegularExpression word(QStringLiteral("n(\\d+)w(\\d+)"));

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void oversizedValues_openEditable();
     void metafile_leavesANamedPlaceholder();
     void cellTextDirection_readAndWritten();
+    void cellEdges_holdTheGapsBesideTheText();
     void listOverrideNumbers_neverMixTheirLists();
 };
 
@@ -416,6 +417,24 @@ void TestRichViewRtf::cellTextDirection_readAndWritten()
     QCOMPARE(firstTable(back)->cell(0, 0).rotation, 90);
     QCOMPARE(firstTable(back)->cell(0, 1).rotation, 270);
     QCOMPARE(firstTable(back)->cell(0, 2).rotation, 0);
+}
+
+// \cellx is where a cell ends, gaps (\trgaph on each side) included, as Writer
+// and Word read it: the text is narrower by them, and the view, which adds the
+// padding, shows the column as wide as the file says.
+void TestRichViewRtf::cellEdges_holdTheGapsBesideTheText()
+{
+    const QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph150\\cellx3000\\cellx6000"
+                         "\\pard\\intbl a\\cell b\\cell\\row\\pard\\par}");
+    RVDocument doc;
+    QVERIFY(RVRtfReader::read(rtf, doc));
+    const RVTable *table = firstTable(doc);
+    QVERIFY(table);
+    QCOMPARE(table->cellPadding, 10); // 150 twips
+    QCOMPARE(table->cell(0, 0).bestWidth, 200 - 2 * 10);
+    QCOMPARE(table->cell(0, 1).bestWidth, 200 - 2 * 10);
+    const QByteArray written = visibleOnly(RVRtfWriter::write(doc));
+    QVERIFY2(written.contains("\\cellx3000") && written.contains("\\cellx6000"), written.constData());
 }
 
 #include "tst_richview_rtf.moc"

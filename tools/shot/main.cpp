@@ -12,8 +12,9 @@
 // bigtable: stores a 1000 x 100 table as the body of a shared document;
 // loaded: waits until the opened body is laid out whole; page:N scrolls the editor to page N;
 // loading: opens a document, takes the picture 1.5 s into its load, then presses Esc.
-// longdoc:DocID:PAGES[:PARA] stores about PAGES pages of numbered paragraphs and a
-// footnote after paragraph PARA (2) as the body of a shared document; type:TEXT
+// longdoc:DocID:PAGES[:PARA[:REPEAT]] stores about PAGES pages of numbered paragraphs and a
+// formatted footnote after paragraph PARA (2), its words REPEAT (5) times over (more: a
+// second paragraph too), as the body of a shared document; type:TEXT
 // (after edit) types TEXT key by key; foot:N scrolls the editor to page N's foot.
 // With VELMAR_SHOT_DIALOG=FILE the first modal dialog that opens is saved to FILE and closed.
 // lang:NAME switches the window to a language ("Czech", "Slovak", "English (US)");
@@ -213,16 +214,25 @@ int main(int argc, char **argv)
                         .exec();
                 } else if (p[0] == "longdoc") {
                     RVDocument doc;
+                    RVTextStyle bold = doc.style().textStyle(0);
+                    bold.bold = true;
+                    bold.color = QColor(160, 0, 0);
+                    doc.style().textStyles().append(bold);
+                    const int repeat = p.size() > 4 ? p[4].toInt() : 5;
                     for (int i = 1; i <= p.value(2).toInt() * 12; ++i) {
                         doc.addText(QStringLiteral("Odstavec %1: ").arg(i)
                                         + QStringLiteral("slova dlouhého dokumentu ").repeated(20),
                                     0, 0);
                         if (i == (p.size() > 3 ? p[3].toInt() : 2)) {
-                            RVNote note;
-                            note.items.append(RVItem{});
-                            note.items.last().text = QStringLiteral("Poznámka pod čarou, ")
-                                + QStringLiteral("dost dlouhá na dva řádky ").repeated(5);
-                            doc.addNote(note, 0, -1);
+                            RVDocument note(doc.style());
+                            note.addText(QStringLiteral("Poznámka pod čarou, "), 0, 0);
+                            note.addText(QStringLiteral("tučně a barevně, "), int(doc.style().textStyles().size()) - 1);
+                            note.addText(QStringLiteral("dost dlouhá na dva řádky ").repeated(repeat), 0);
+                            if (repeat > 5)
+                                note.addText(QStringLiteral("Druhý odstavec poznámky."), RVStyle::tsJumpArial, 0);
+                            RVNote n;
+                            n.items = note.items();
+                            doc.addNote(n, 0, -1);
                         }
                     }
                     DbQuery q(VelmarData->ZConnection1);

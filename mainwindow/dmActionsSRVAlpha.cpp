@@ -1,6 +1,7 @@
 #include "mainwindow/dmActionsSRVAlpha.h"
 
 #include "platform/richview/RVLanguage.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/richview/RVPageFormats.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -74,7 +75,11 @@ void TsrvActionsResource::setEditor(SRichViewEdit *editor)
     connect(rvActionRedo1, &QAction::triggered, editor, [editor] { editor->redo(); });
     connect(rvActionCut1, &QAction::triggered, editor, [editor] { editor->cut(); });
     connect(rvActionCopy1, &QAction::triggered, editor, [editor] { editor->copy(); });
-    connect(rvActionPaste1, &QAction::triggered, editor, [editor] { editor->paste(); });
+    connect(rvActionPaste1, &QAction::triggered, editor, [this, editor] {
+        RVCuts cuts;
+        editor->paste(&cuts);
+        tellCuts(cuts);
+    });
     connect(rvActionSelectAll1, &QAction::triggered, editor, [editor] { editor->selectAll(); });
     // The editor owns the keys of its commands: they work while the focus is in
     // it, and only there, so no other widget's key of the same sequence is taken.

@@ -200,6 +200,8 @@ private:
     std::optional<QColor> pickColor(QAction *action, const QColor &initial);
     void runFind(bool replace);
     void pasteAs(int format);
+    // Tells the user what a paste cut to stay within the limits (nothing when nothing).
+    void tellCuts(const RVCuts &cuts);
     // RVFileIO::load on a thread of its own while the window waits; false with
     // *error empty when Esc stopped it.
     bool loadFileWaiting(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts);

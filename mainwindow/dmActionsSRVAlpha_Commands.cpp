@@ -376,6 +376,11 @@ void TsrvActionsResource::pasteAs(int format)
     RVCuts cuts;
     RVEditCommands::pasteAs(*m_editor, QApplication::clipboard()->mimeData(), RVEditCommands::PasteFormat(format),
                             &cuts);
+    tellCuts(cuts);
+}
+
+void TsrvActionsResource::tellCuts(const RVCuts &cuts)
+{
     if (cuts.any() && dialogs.info)
         dialogs.info(cuts.describe(), QApplication::applicationName());
 }

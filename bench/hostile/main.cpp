@@ -1,7 +1,9 @@
-// Hostile and huge files, one shape a line, each in a process of its own:
+// Hostile and huge files, one shape a line, each measured in a process of its own:
 //   bench-hostile [scale] [name...]      (scale 1 = full size; QT_QPA_PLATFORM=offscreen)
+//   bench-hostile --shape FILE           (one file, as the line's figures)
 // Per shape: open_ms (reading the file, on a thread of its own as Open does),
-// first_page_ms (from the open to the first page shown), ms (to the whole
+// first_page_ms (from the open to the first page shown; of it format_ms builds
+// the first page, first_paint_ms draws it), ms (to the whole
 // layout), max_event_gap_ms (the longest the window's thread went without
 // serving a 10 ms timer meanwhile), max_scroll_ms (the slowest of 20 scroll
 // steps over the laid-out pages), pdf_ms (PDF export), peak_rss_mb; and, as
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -39,19 +42,26 @@ qint64 peakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
-// Measures one shape in this process and prints its figures (without the name).
-int runShape(const QString &name, double scale, const QString &folder)
+// Writes the shape's file at the scale; "" on failure. Made here, so that the
+// memory of making it is not the measured process's.
+QString writeShape(const QString &name, double scale, const QString &folder)
 {
     const QList<HostileInputs::Input> inputs = HostileInputs::all(scale, [&](const QString &n) { return n == name; });
     if (inputs.isEmpty())
-        return 2;
+        return {};
     const HostileInputs::Input &in = inputs.first();
     const QString file = folder + "/" + name + "." + in.extension;
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(in.bytes) != in.bytes.size())
-            return 2;
-    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(in.bytes) != in.bytes.size())
+        return {};
+    return file;
+}
+
+// Measures one shape's file in this process and prints its figures (without the name).
+int runShape(const QString &file)
+{
+    const QString name = QFileInfo(file).completeBaseName();
+    const QString folder = QFileInfo(file).path();
     QElapsedTimer clock;
     qint64 last = 0, gap = 0;
     QTimer tick;
@@ -80,14 +90,22 @@ int runShape(const QString &name, double scale, const QString &folder)
     reader.join();
     const qint64 openMs = clock.elapsed();
     QTextStream out(stdout);
+    const qint64 bytes = QFileInfo(file).size();
     if (!ok) {
-        out << "bytes=" << in.bytes.size() << " refused open_ms=" << openMs << " max_event_gap_ms=" << gap
+        out << "bytes=" << bytes << " refused open_ms=" << openMs << " max_event_gap_ms=" << gap
             << " peak_rss_mb=" << peakRssMb() << Qt::endl;
         return 0;
     }
     view.documentForChange() = std::move(doc);
+    QElapsedTimer stage;
+    stage.start();
     view.format();
+    const qint64 formatMs = stage.restart();
+    // The window draws in an event of its own after the build.
+    QCoreApplication::processEvents();
+    stage.restart();
     view.viewport()->grab();
+    const qint64 firstPaintMs = stage.elapsed();
     const qint64 firstPageMs = clock.elapsed();
     while (view.isLoading() || !view.isLayoutComplete())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -114,8 +132,9 @@ int runShape(const QString &name, double scale, const QString &folder)
         RVPrinter::exportPdf(paged, folder + "/" + name + ".pdf", name);
     }
     const qint64 pdfMs = pdf.elapsed();
-    out << "bytes=" << in.bytes.size() << " pages=" << pages << " open_ms=" << openMs
-        << " first_page_ms=" << firstPageMs << " ms=" << wholeMs << " max_event_gap_ms=" << gap
+    out << "bytes=" << bytes << " pages=" << pages << " open_ms=" << openMs
+        << " first_page_ms=" << firstPageMs << " format_ms=" << formatMs << " first_paint_ms=" << firstPaintMs
+        << " ms=" << wholeMs << " max_event_gap_ms=" << gap
         << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " peak_rss_mb=" << peakRssMb() << Qt::endl;
     return 0;
 }
@@ -145,8 +164,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.size() == 4 && args[0] == QLatin1String("--shape"))
-        return runShape(args[1], args[2].toDouble(), args[3]);
+    if (args.size() == 2 && args[0] == QLatin1String("--shape"))
+        return runShape(args[1]);
     double scale = 1;
     if (!args.isEmpty() && args.first().toDouble() > 0)
         scale = args.takeFirst().toDouble();
@@ -156,11 +175,16 @@ int main(int argc, char **argv)
             names.append(in.name + "." + in.extension);
     QTemporaryDir dir;
     QTextStream out(stdout);
-    for (const QString &file : std::as_const(names)) {
-        const QString name = file.section('.', 0, 0);
+    for (const QString &fileName : std::as_const(names)) {
+        const QString name = fileName.section('.', 0, 0);
+        const QString file = writeShape(name, scale, dir.path());
+        if (file.isEmpty()) {
+            out << "hostile_" << name << " scale=" << scale << " unwritten" << Qt::endl;
+            continue;
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--shape", name, QString::number(scale), dir.path()});
+        child.start(QCoreApplication::applicationFilePath(), {"--shape", file});
         QString figures;
         if (!child.waitForFinished(kChildTimeoutMs)) {
             child.kill();
@@ -172,7 +196,8 @@ int main(int argc, char **argv)
             figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
         }
         out << "hostile_" << name << " scale=" << scale << " " << figures
-            << " lo_ms=" << libreOfficeMs(dir.path() + "/" + file, dir.path()) << Qt::endl;
+            << " lo_ms=" << libreOfficeMs(file, dir.path()) << Qt::endl;
+        QFile::remove(file);
     }
     return 0;
 }

@@ -259,18 +259,21 @@ void streamListedBodies(TForm1 &form, const DbConnection &connection)
     const TDocListModel &rows = allRows(form.DocListView);
     for (int row = rows.rowCount() - 1; row >= 0; --row)
         ids.append(rows.DocID(row));
-    QElapsedTimer t;
-    t.start();
-    TStretchReader reader(connection);
-    qint64 bytes = 0;
-    const int stretch = TSearchPipeline::Limits().Stretch;
-    for (int from = 0; from < ids.size(); from += stretch)
-        reader.Read(ids, from, std::min<int>(from + stretch, ids.size()), [](int) { return true; },
-                    [&](const std::vector<int> &, TStretchReader::Body body) { bytes += body.Rtf.size(); });
-    report("body_stream_list_order", QStringLiteral("docs=%1 mb=%2 ms=%3")
-                                         .arg(ids.size())
-                                         .arg(bytes / 1e6, 0, 'f', 1)
-                                         .arg(t.elapsed()));
+    // The stretch the search reads at once, and larger ones.
+    for (const int stretch : {TSearchPipeline::Limits().Stretch, 2048, 8192}) {
+        QElapsedTimer t;
+        t.start();
+        TStretchReader reader(connection);
+        qint64 bytes = 0;
+        for (int from = 0; from < ids.size(); from += stretch)
+            reader.Read(ids, from, std::min<int>(from + stretch, ids.size()), [](int) { return true; },
+                        [&](const std::vector<int> &, TStretchReader::Body body) { bytes += body.Rtf.size(); });
+        report("body_stream_list_order", QStringLiteral("docs=%1 stretch=%2 mb=%3 ms=%4")
+                                             .arg(ids.size())
+                                             .arg(stretch)
+                                             .arg(bytes / 1e6, 0, 'f', 1)
+                                             .arg(t.elapsed()));
+    }
 }
 
 // The search engine alone, without the window, one document at a time and on worker threads.
@@ -508,6 +511,7 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
 // Ctrl+End only once the count is there (the time of the count not included).
 void ctrlEndFresh(TForm1 &form, bool counted = false)
 {
+    form.DocListView->SetCurrentRow(0); // a refill keeps the row current: not the end of the list before
     applyAllDocuments();
     QCoreApplication::processEvents();
     TDocListView *list = form.DocListView;
@@ -535,6 +539,11 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
     } while (!atEnd() && presses < 100000 && t.elapsed() < 120000);
+    // A picture of the window at the list's end, when asked for.
+    if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT_END"); !shot.isEmpty() && !counted) {
+        list->viewport()->repaint();
+        form.grab().save(shot);
+    }
     report(counted ? "list_ctrl_end_counted" : "list_ctrl_end_fresh",
            QStringLiteral("rows=%1 current_row=%2 rows_read_in_order=%3 count_coming_at_press=%4 presses=%5 ms=%6 "
                           "max_event_gap_ms=%7")

@@ -702,10 +702,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
     }
     if (!mime->hasText())
         return false;
-    int split = 0;
-    editor.insertText(RVLimits::breakLongLines(mime->text(), &split));
-    if (cuts)
-        cuts->paragraphsSplit += split;
+    editor.pasteText(mime->text(), cuts);
     return true;
 }
 

@@ -114,8 +114,7 @@ bool load(const QString &fileName, RVDocument &doc, QString *error, RVCuts *cuts
             return fail(error, fileName, QCoreApplication::translate("RVFileIO", "The document is damaged or incomplete."));
         if (stop.stop_requested())
             return stopped();
-        made.paragraphsSplit += RVLimits::splitLongParagraphs(loaded.items());
-        made.formatsDropped += limitFontFaces(loaded.style());
+        made += limitStoredBody(loaded.items(), loaded.style());
     } else if (bytes.startsWith("{\\rtf") || formatOf(fileName, Format::Text) == Format::Rtf) {
         QString reason;
         if (!RVRtfReader::read(bytes, loaded, &reason, &made, stop))

@@ -131,6 +131,91 @@ int splitLongParagraphs(RVItemList &items)
     return split;
 }
 
+namespace {
+
+bool plainText(const RVItem &it)
+{
+    return it.isText() && !it.checkpoint && it.field == RVField::None;
+}
+
+// The items of a cell merged into `to`: the first paragraph of `from` goes on
+// the last paragraph of `to` after a space (one text item where both are plain
+// text of one style), so that merging keeps paragraphs and items few.
+void appendCell(RVTableCell &to, const RVTableCell &from)
+{
+    if (from.items.isEmpty())
+        return;
+    if (to.items.isEmpty()) {
+        to.items = from.items;
+        return;
+    }
+    const RVItem &first = from.items.first();
+    RVItem &last = to.items.last();
+    qsizetype rest = 0;
+    if (plainText(first) && plainText(last) && first.textStyle == last.textStyle && first.tag == last.tag) {
+        last.text += u' ' + first.text;
+        rest = 1;
+    } else if (plainText(last) && (first.isText() || first.kind == RVItemKind::Picture)) {
+        last.text += u' ';
+        to.items.append(first);
+        to.items.last().newPara = false;
+        to.items.last().pageBreakBefore = false;
+        rest = 1;
+    }
+    to.items.append(from.items.mid(rest));
+}
+
+RVTable withFewerColumns(const RVTable &wide)
+{
+    RVTable narrow(wide.rows, kMaxTableColumns);
+    narrow.borderWidth = wide.borderWidth;
+    narrow.cellPadding = wide.cellPadding;
+    narrow.borderColor = wide.borderColor;
+    const auto group = [&](int col) { return int(qint64(col) * kMaxTableColumns / wide.cols); };
+    for (int row = 0; row < wide.rows; ++row) {
+        for (int col = 0; col < wide.cols; ++col) {
+            const RVTableCell &from = wide.cell(row, col);
+            RVTableCell &to = narrow.cell(row, group(col));
+            if (col > 0 && group(col - 1) == group(col)) {
+                appendCell(to, from);
+                continue;
+            }
+            to = from; // the group's first column gives the merged cell its look
+            to.rowSpan = to.colSpan = 1;
+            to.bestWidth = 0;
+        }
+    }
+    return narrow;
+}
+
+bool holdsTables(const RVTable &table)
+{
+    for (const RVTableCell &c : table.cells)
+        for (const RVItem &it : c.items)
+            if (it.table)
+                return true;
+    return false;
+}
+
+} // namespace
+
+int mergeWideTables(RVItemList &items)
+{
+    int merged = 0;
+    for (RVItem &it : items) {
+        if (!it.table)
+            continue;
+        if (it.table->cols > kMaxTableColumns) {
+            merged += it.table->cols - kMaxTableColumns;
+            it.table = std::make_shared<RVTable>(withFewerColumns(*it.table));
+        }
+        if (holdsTables(*it.table))
+            for (RVTableCell &c : it.tableForEdit().cells)
+                merged += mergeWideTables(c.items);
+    }
+    return merged;
+}
+
 QString breakLongLines(const QString &text, int *split)
 {
     QString out;

@@ -13,7 +13,9 @@ struct RVPageSetup;
 namespace RVLimits {
 constexpr int kMaxPictureSide = 10000;     // shown size, pixels
 constexpr qint64 kMaxTableCells = 1000000; // in one table
-constexpr int kMaxTableColumns = 1000;
+// Columns of one table: word processors stop well below, a page of more is
+// unreadable, and each shown cell costs the layout memory of its own.
+constexpr int kMaxTableColumns = 100;
 constexpr int kMaxTableDepth = 8;          // tables within tables
 constexpr int kMaxTextStyles = 10000;      // readers stop adding formats here
 constexpr int kMaxParaStyles = 10000;
@@ -39,6 +41,11 @@ bool isSanePage(const RVPageSetup &page);
 // returns how many paragraphs were split. Words stay whole where a space is
 // near the cut.
 int splitLongParagraphs(RVItemList &items);
+// Tables (also in cells) of more than kMaxTableColumns columns get that many:
+// neighbouring columns are merged, a cell's text going on after the text of
+// the cell before it (after a space), spanning cells no longer spanning;
+// returns the columns merged.
+int mergeWideTables(RVItemList &items);
 // The same for plain text: lines longer than kMaxParagraphChars get line
 // breaks; *split counts the lines broken.
 QString breakLongLines(const QString &text, int *split = nullptr);

@@ -90,3 +90,13 @@ int limitFontFaces(RVStyle &sheet)
     }
     return changed;
 }
+
+RVCuts limitStoredBody(RVItemList &items, RVStyle &sheet)
+{
+    RVCuts cuts;
+    // Merged cells join paragraphs: split after.
+    cuts.columnsMerged = RVLimits::mergeWideTables(items);
+    cuts.paragraphsSplit = RVLimits::splitLongParagraphs(items);
+    cuts.formatsDropped = limitFontFaces(sheet);
+    return cuts;
+}

@@ -45,3 +45,6 @@ int limitedParaStyle(RVStyle &sheet, const RVParaStyle &style, RVCuts &cuts);
 // A stored sheet: styles whose fonts go beyond the faces kept get the nearest
 // kept font; returns how many changed.
 int limitFontFaces(RVStyle &sheet);
+// A stored body just read, within the limits a reader keeps to: long
+// paragraphs split, wide tables merged, fonts fitted; returns what was cut.
+RVCuts limitStoredBody(RVItemList &items, RVStyle &sheet);

@@ -107,7 +107,7 @@ public:
     void item(QTextCursor &c, const RVItemList &items, int i, const RVDataPath &path, LevelState &state)
     {
         const RVItem &it = items[i];
-        const int serial = m_ctx.nextSerial++;
+        const int serial = serialOf(it, i);
         bool &fresh = state.fresh;
         QList<int> &positions = state.positions;
         if (it.kind == RVItemKind::Table) {
@@ -241,8 +241,23 @@ public:
     const RVStyle &style() const { return *m_ctx.style; }
     const QList<QTextCharFormat> &textFormats() const { return m_textFormats; }
     int nextSerial() { return m_ctx.nextSerial++; }
+    // Inside the cells of a big table, items take serials shared with other
+    // cells (see serialOf).
+    void setSharedSerials(bool shared) { m_sharedSerials = shared; }
 
 private:
+    // A serial keeps an item apart from its neighbours in a paragraph, and
+    // tables and checkpoints need their own. Any other serial may be shared
+    // by items that are no neighbours: in a big table, a serial per cell would
+    // give every cell formats of its own, kilobytes a cell in Qt's format
+    // collection, so there neighbours alternate between two shared serials.
+    int serialOf(const RVItem &it, int i)
+    {
+        if (!m_sharedSerials || it.kind == RVItemKind::Table || it.checkpoint)
+            return m_ctx.nextSerial++;
+        return -1 - (i % 2);
+    }
+
     // Paragraphs of one list style share one QTextList, which numbers them; an
     // item ends the lists of the levels below it, so those count again from
     // their start under each item (1. a. b. 2. a.), as word processors do.
@@ -279,6 +294,7 @@ private:
     QList<QTextCharFormat> m_textFormats;
     QHash<quint64, QTextList *> m_lists;
     int m_noteNumbers[2] = {0, 0};
+    bool m_sharedSerials = false;
 };
 
 // A table of more cells than kChunkFrom is built as consecutive tables of about
@@ -1140,7 +1156,9 @@ struct IncrementalBuild::State {
             // Drawn over the border of the part above, as one table would be.
             tf.setTopMargin(-2 * t.borderWidth);
         }
+        builder.setSharedSerials(true);
         const int position = builder.tableRows(cursor, it, {}, next, tableRow == 0 && level.fresh, tableRow, end, tf);
+        builder.setSharedSerials(false);
         if (tableRow == 0)
             level.positions.append(position);
         done += qint64(end - tableRow) * t.cols;

@@ -47,6 +47,8 @@ constexpr int kMetricsMs = 100;
 constexpr int kSliceMs = 40;
 // Units built at a time within a slice.
 constexpr qint64 kStepUnits = 32;
+// The most the first page is built for before the window shows it.
+constexpr int kFirstPageMs = 120;
 // The shown text of one document may take this much memory; the build stops
 // beyond it. A table cell takes 2 to 10 KB laid out, text about 40 bytes a
 // character: 200,000 narrow cells or 50 MB of text.
@@ -152,9 +154,7 @@ bool SRichViewEdit::loadBody(const QByteArray &body)
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::Loaded;
     const bool ok = m_doc.loadBody(body, &status);
     // A paragraph of megabytes would hold the window while it is laid out.
-    RVCuts cuts;
-    cuts.paragraphsSplit = RVLimits::splitLongParagraphs(m_doc.items());
-    cuts.formatsDropped = limitFontFaces(m_doc.style());
+    const RVCuts cuts = limitStoredBody(m_doc.items(), m_doc.style());
     m_loadLostContent = (status == RVBodyFormat::LoadStatus::NotABody && !body.isEmpty())
         || status == RVBodyFormat::LoadStatus::Damaged;
     rebuildText();
@@ -289,7 +289,14 @@ void SRichViewEdit::rebuildText()
     // layout below starts its lazy run: the first lines at once, the rest on the
     // layout's own timer.
     m_build = std::make_unique<RVTextBridge::IncrementalBuild>(m_doc, m_text, m_ctx, m_map);
-    buildStep();
+    // A slice and the first page are built before the window shows them, but
+    // never for much longer than kFirstPageMs with their layout: a page of a
+    // narrow table takes seconds; the rest is built in the background.
+    QElapsedTimer spent;
+    spent.start();
+    const auto inTime = [&](qint64 ms) { return !m_build->isDone() && spent.elapsed() < ms; };
+    for (qint64 built = 0; built < m_loadSlice && inTime(kFirstPageMs / 2); built += kStepUnits)
+        buildStep(std::min<qint64>(kStepUnits, m_loadSlice - built));
     layOutWithoutPages();
     connectText();
     m_fitDue = false;
@@ -305,9 +312,8 @@ void SRichViewEdit::rebuildText()
     m_lastCurrentPage = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    // More slices until the first page is full; the rest in the background.
-    while (!m_build->isDone() && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
-        buildStep();
+    while (inTime(kFirstPageMs) && m_text->documentLayout()->documentSize().height() < m_flow.pageHeight())
+        buildStep(kStepUnits);
     if (m_build->isDone())
         m_build.reset();
     else
@@ -1250,7 +1256,19 @@ void SRichViewEdit::insertHyperlink(const QString &text, int styleNo, const QStr
     cursorChanged();
 }
 
-void SRichViewEdit::pasteMime(const QMimeData *mime)
+void SRichViewEdit::pasteText(const QString &text, RVCuts *cuts)
+{
+    int split = 0;
+    const QString within = RVLimits::breakLongLines(text, &split);
+    if (cuts)
+        cuts->paragraphsSplit += split;
+    // Never merged with the typing before it: one undo takes the paste back.
+    beginUndoGroup();
+    insertText(within);
+    endUndoGroup();
+}
+
+void SRichViewEdit::pasteMime(const QMimeData *mime, RVCuts *cuts)
 {
     if (!mime || m_readOnly)
         return;
@@ -1263,7 +1281,7 @@ void SRichViewEdit::pasteMime(const QMimeData *mime)
     }
     if (addresses.isEmpty()) {
         if (mime->hasText())
-            insertText(mime->text());
+            pasteText(mime->text(), cuts);
         return;
     }
     beginUndoGroup();
@@ -1652,10 +1670,10 @@ void SRichViewEdit::cut()
     cursorChanged();
 }
 
-void SRichViewEdit::paste()
+void SRichViewEdit::paste(RVCuts *cuts)
 {
     if (!m_readOnly)
-        pasteMime(QApplication::clipboard()->mimeData());
+        pasteMime(QApplication::clipboard()->mimeData(), cuts);
 }
 
 void SRichViewEdit::keyPressEvent(QKeyEvent *e)

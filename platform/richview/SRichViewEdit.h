@@ -18,6 +18,7 @@
 #include <optional>
 
 class QLineF;
+struct RVCuts;
 class QTextDocument;
 class QToolButton;
 
@@ -176,10 +177,13 @@ public:
     void setCurrentCheckpointInfo(const QString &tag, const QString &name, bool raiseEvent);
     void removeCurrentCheckpoint();
     void insertText(const QString &text);
-    // Clipboard; cut and paste only in edit mode.
+    // Clipboard; cut and paste only in edit mode. What a paste had to cut to
+    // stay within the limits is added to *cuts, for the user to be told.
     void copy();
     void cut();
-    void paste();
+    void paste(RVCuts *cuts = nullptr);
+    // Text pasted as one undo step, its lines kept within the limits.
+    void pasteText(const QString &text, RVCuts *cuts = nullptr);
     void selectAll();
     void insertHyperlink(const QString &text, int styleNo, const QString &tag);
 
@@ -319,7 +323,7 @@ private:
     void ensureCaretVisible();
     // The format typed text takes at the caret: always a text item's.
     QTextCharFormat typingFormat();
-    void pasteMime(const class QMimeData *mime);
+    void pasteMime(const class QMimeData *mime, RVCuts *cuts = nullptr);
     double pageStride() const; // viewport pixels from one page top to the next
     struct MovedText {
         int page = 0;

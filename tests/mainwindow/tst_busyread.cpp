@@ -561,6 +561,21 @@ private Q_SLOTS:
         QTRY_COMPARE(list->SelectedRow(), n - 1);
         QVERIFY(rows.RowsRead() < n - page);
         QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
+
+        // The scroll bar dragged to its bottom and let go: the last page is
+        // read at its places; the current row stays where it was.
+        list->SetCurrentRow(0);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        QTRY_VERIFY(!rows.CountComing());
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setValue(bar->maximum());
+        bar->setSliderDown(false);
+        QTRY_VERIFY(rows.Known(n - 1));
+        QVERIFY(rows.RowsRead() < n - page);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(list->SelectedRow(), 0);
+        QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
     }
 
     void windowKeepsTurningWhileItReads()

@@ -178,7 +178,15 @@ private Q_SLOTS:
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
 {
-    const RVDocument model = bigTableDocument(120, 60);
+    RVDocument model = bigTableDocument(120, 60);
+    // Two text items of one style in one paragraph, and a third in a paragraph
+    // of its own: cells of big tables share item serials, and items stay apart.
+    for (const QString &more : {QStringLiteral(" same style"), QStringLiteral("next paragraph")}) {
+        RVItem item;
+        item.text = more;
+        item.newPara = more.startsWith(u'n');
+        model.items()[1].tableForEdit().cell(40, 2).items.append(item);
+    }
     QTextDocument text;
     RVTextBridge::PictureStore pictures;
     RVTextBridge::Context ctx;
@@ -598,6 +606,15 @@ void TestRichViewBigTable::caretBlink_drawsTheCaretOnly()
     view.setEditMode(true);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The page is drawn as its layout goes on, on a busy machine even after
+    // the caret is placed: the blinks are counted once it is drawn whole.
+    QTRY_VERIFY(view.isLayoutComplete());
+    for (QDeadlineTimer settled(5000); !settled.hasExpired();) {
+        PaintCount probe(view.viewport());
+        QTest::qWait(200);
+        if (probe.tallest < 60)
+            break;
+    }
     view.setFocus();
     QTRY_VERIFY(view.hasFocus());
     placeCaret(view, 12, 3);

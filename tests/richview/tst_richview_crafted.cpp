@@ -12,6 +12,7 @@
 #include "platform/richview/SRichViewEdit.h"
 #include "tools/hostile/HostileInputs.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
@@ -101,6 +102,10 @@ private Q_SLOTS:
     void craftedFile_passesEveryDoor();
     void rtfTableBeyondTheLimits_keepsEveryCellText_data();
     void rtfTableBeyondTheLimits_keepsEveryCellText();
+    void bigPaste_isOneUndoStepCutAtTheLimits_data();
+    void bigPaste_isOneUndoStepCutAtTheLimits();
+    void storedWideTable_mergesColumnsKeepingEveryCellText_data();
+    void storedWideTable_mergesColumnsKeepingEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
     void fontsBeyondTheLimit_takeTheNearestKeptFont_data();
     void fontsBeyondTheLimit_takeTheNearestKeptFont();
@@ -118,10 +123,12 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
     // Shapes that go beyond a limit even at the small scale: the user is told.
     const QStringList cut = {"rtf_cellx_edges", "rtf_font_sizes", "rtf_picture_goal",  "rtf_extreme_numbers", "rtf_deep_groups",
                              "rtf_long_paragraph", "body_words_paragraph", "html_nested_lists", "html_nested_divs",
-                             "html_wide_spans", "html_entities_css", "txt_long_line"};
+                             "html_wide_spans", "html_entities_css", "txt_long_line", "rtf_nested_tables"};
+    // Files whose groups never close (a binary run swallows the rest): damaged, refused with a message.
+    const QStringList refused = {"rtf_unclosed_groups", "rtf_bin_lengths"};
     for (const HostileInputs::Input &in : HostileInputs::all(kScale))
         QTest::newRow(qPrintable(in.name)) << in.bytes << int(in.format) << in.extension
-                                           << (in.name != "rtf_unclosed_groups") << cut.contains(in.name);
+                                           << !refused.contains(in.name) << cut.contains(in.name);
 }
 
 void TestRichViewCrafted::craftedFile_passesEveryDoor()
@@ -266,6 +273,127 @@ void TestRichViewCrafted::rtfTableBeyondTheLimits_keepsEveryCellText()
     RVBodyFormat::LoadStatus status = RVBodyFormat::LoadStatus::NotABody;
     reread.loadBody(doc.saveBody(), &status);
     QCOMPARE(int(status), int(RVBodyFormat::LoadStatus::Loaded));
+}
+
+// A clipboard beyond the limits, through Ctrl+V and each paste special format:
+// what goes in is cut as Open cuts it (the caller is told through the cuts),
+// and one undo takes the whole paste back, not the typing before it.
+void TestRichViewCrafted::bigPaste_isOneUndoStepCutAtTheLimits_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("ctrlV");
+    QTest::newRow("long line, Ctrl+V") << "txt_long_line" << true;
+    QTest::newRow("long line, as text") << "txt_long_line" << false;
+    QTest::newRow("long RTF paragraph") << "rtf_long_paragraph" << false;
+    QTest::newRow("nested HTML lists") << "html_nested_lists" << false;
+    QTest::newRow("RTF of many columns") << "rtf_cellx_edges" << false;
+}
+
+void TestRichViewCrafted::bigPaste_isOneUndoStepCutAtTheLimits()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, ctrlV);
+    const HostileInputs::Input input = HostileInputs::all(kScale, [&](const QString &n) { return n == shape; }).first();
+    SRichViewEdit editor;
+    editor.resize(800, 600);
+    editor.setEditMode(true);
+    editor.insertText("typed");
+    const QString typed = editor.plainText();
+    RVEditCommands::PasteFormat format;
+    std::unique_ptr<QMimeData> mime(clipboardOf(input, &format));
+    RVCuts cuts;
+    if (ctrlV) {
+        QApplication::clipboard()->setMimeData(mime.release());
+        editor.paste(&cuts);
+    } else {
+        QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), format, &cuts));
+    }
+    QVERIFY(cuts.any());
+    QVERIFY(!cuts.describe().isEmpty());
+    QVERIFY(editor.plainText().size() > typed.size() + 100);
+    editor.undo();
+    QCOMPARE(editor.plainText(), typed);
+    editor.undo();
+    QVERIFY(editor.plainText().trimmed().isEmpty());
+}
+
+// A stored body (a file of ours, or a document saved before the limit) with
+// tables wider than a table may be: through either door the columns are
+// merged, every cell's text kept in reading order, the user told, and what
+// is saved then reopens with nothing left to cut.
+void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText_data()
+{
+    QTest::addColumn<bool>("throughFile");
+    QTest::newRow("file") << true;
+    QTest::newRow("stored document") << false;
+}
+
+void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText()
+{
+    QFETCH(bool, throughFile);
+    constexpr int kRows = 3, kCols = RVLimits::kMaxTableColumns * 2 + 7;
+    const auto textTable = [](int rows, int cols, const QString &prefix) {
+        RVTable t(rows, cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                RVItem text;
+                text.text = QStringLiteral("%1%2x%3 ").arg(prefix).arg(r).arg(c);
+                t.cell(r, c).items = {text};
+            }
+        return t;
+    };
+    RVTable wide = textTable(kRows, kCols, "c");
+    // A merged cell, and a wide table inside a cell.
+    wide.cell(1, 10).colSpan = 2;
+    wide.cell(1, 10).rowSpan = 2;
+    for (const auto &[r, c] : {std::pair{1, 11}, {2, 10}, {2, 11}}) {
+        wide.cell(r, c).rowSpan = wide.cell(r, c).colSpan = 0;
+        wide.cell(r, c).items.clear();
+    }
+    RVItem inner;
+    inner.kind = RVItemKind::Table;
+    inner.table = std::make_shared<RVTable>(textTable(1, RVLimits::kMaxTableColumns + 1, "in"));
+    wide.cell(0, 0).items.append(inner);
+    RVDocument model;
+    model.addText(QStringLiteral("before"), RVStyle::tsNormal, RVStyle::psLeft);
+    model.addTable(wide);
+    const QString wholeText = model.plainText();
+
+    RVDocument opened;
+    RVCuts cuts;
+    SRichViewEdit view;
+    if (throughFile) {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("wide.rvf"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(model.saveBody());
+        f.close();
+        QString error;
+        QVERIFY(RVFileIO::load(f.fileName(), opened, &error, &cuts));
+        QVERIFY(!cuts.describe().isEmpty());
+    } else {
+        QVERIFY(view.loadBody(model.saveBody()));
+        view.finishLoading();
+        QVERIFY(!view.loadProblem().isEmpty());
+        QVERIFY(!view.loadLostContent());
+        opened = view.document();
+    }
+    const RVTable &merged = *opened.items()[1].table;
+    QCOMPARE(merged.cols, RVLimits::kMaxTableColumns);
+    QCOMPARE(merged.rows, kRows);
+    const auto nested = std::find_if(merged.cell(0, 0).items.begin(), merged.cell(0, 0).items.end(),
+                                     [](const RVItem &it) { return it.table != nullptr; });
+    QVERIFY(nested != merged.cell(0, 0).items.end());
+    QCOMPARE(nested->table->cols, RVLimits::kMaxTableColumns);
+    for (const RVTableCell &cell : merged.cells)
+        QCOMPARE(cell.rowSpan * cell.colSpan, 1);
+    // The same words in the same order: only the cells around them changed.
+    const auto words = [](const QString &text) { return text.simplified().split(u' '); };
+    QCOMPARE(words(opened.plainText()), words(wholeText));
+
+    SRichViewEdit reopened;
+    QVERIFY(reopened.loadBody(opened.saveBody()));
+    QVERIFY(reopened.loadProblem().isEmpty());
 }
 
 void TestRichViewCrafted::styleSheet_findsTheFirstSameFormat()

@@ -126,6 +126,59 @@ QByteArray deepGroups(double s)
     return rtf(QByteArray(n, '{') + "deep" + QByteArray(n, '}') + " after\\par");
 }
 
+// Binary runs of every length: negative, beyond the file, beyond an int; the
+// last one swallows the rest of the file, closing groups included.
+QByteArray binLengths()
+{
+    return rtf("before{\\bin5 12345}{\\bin-7 r}{\\bin0 }middle\\par after\\par{\\bin99999999999 q}");
+}
+
+// \u beyond UTF-16, negative, lone surrogates, and a skip count beyond the file.
+QByteArray unicodeRange()
+{
+    return rtf("a\\u-99999999?b\\u2147483647?c\\u65536?d\\u-1?e\\u55296?f\\u56320?g\\u-10179?\\u-8704?h\\par"
+               "{\\uc99999 \\u66?skipped}after\\par");
+}
+
+// Pictures of truncated, odd, foreign and huge hex.
+QByteArray pictureHex(double s)
+{
+    const QByteArray png = tinyPngDeclaring(10).toHex();
+    return rtf("{\\pict\\pngblip\\picw10\\pich10 " + png.left(png.size() / 2 + 1) + "}one\\par"
+               + "{\\pict\\jpegblip\\picw10\\pich10 zz0g1h\\'41\\bin3 xyz}two\\par"
+               + "{\\pict\\wmetafile8\\picw100\\pich100 " + QByteArray(scaled(20e6, s), 'f') + "}three\\par"
+               + "{\\pict\\pngblip " + png + png + png + "}four\\par");
+}
+
+// A font table of a hundred thousand fonts, text in several of them.
+QByteArray manyFonts(double s)
+{
+    const int n = scaled(100000, s);
+    QByteArray table = "{\\fonttbl";
+    QByteArray text;
+    for (int k = 0; k < n; ++k) {
+        table += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset" + QByteArray::number(k % 256) + " Font"
+            + QByteArray::number(k) + ";}";
+        if (k % 97 == 0)
+            text += "{\\f" + QByteArray::number(k) + " w" + QByteArray::number(k) + "}";
+        if (k % 9700 == 0)
+            text += "\\par\n";
+    }
+    return "{\\rtf1\\ansi" + table + "}\n" + text + "{\\f99999999 last}\\par}";
+}
+
+// Tables nested twenty deep (\itap), and a nesting level beyond an int.
+QByteArray nestedTables()
+{
+    QByteArray out;
+    for (int d = 20; d >= 2; --d)
+        out += "\\pard\\intbl\\itap" + QByteArray::number(d) + " level" + QByteArray::number(d)
+            + "\\nestcell{\\*\\nesttableprops\\trowd\\cellx" + QByteArray::number(200 * d) + "\\nestrow}";
+    out += "\\pard\\intbl\\itap2147483647 far\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}";
+    out += "\\pard\\intbl outer\\cell\\trowd\\cellx5000\\row\\pard after\\par";
+    return rtf(out);
+}
+
 QByteArray longRunRtf(double s) { return rtf(QByteArray(scaled(50e6, s), 'x') + "\\par"); }
 
 QByteArray rtfTable(int rows, int cols)
@@ -293,6 +346,11 @@ QList<Input> all(double s, const std::function<bool(const QString &)> &only)
         {"rtf_picture_goal", Format::Rtf, [] { return hugePictureGoal(); }},
         {"rtf_extreme_numbers", Format::Rtf, [] { return extremeNumbers(); }},
         {"rtf_deep_groups", Format::Rtf, [s] { return deepGroups(s); }},
+        {"rtf_bin_lengths", Format::Rtf, [] { return binLengths(); }},
+        {"rtf_unicode_range", Format::Rtf, [] { return unicodeRange(); }},
+        {"rtf_picture_hex", Format::Rtf, [s] { return pictureHex(s); }},
+        {"rtf_many_fonts", Format::Rtf, [s] { return manyFonts(s); }},
+        {"rtf_nested_tables", Format::Rtf, [] { return nestedTables(); }},
         {"rtf_unclosed_groups", Format::Rtf, [] { return QByteArray("{\\rtf1 text {\\b more {\\i still"); }},
         {"rtf_extra_closes", Format::Rtf, [] { return QByteArray("{\\rtf1 text\\par}}}}}}}{\\b x}}"); }},
         {"rtf_long_paragraph", Format::Rtf, [s] { return longRunRtf(s); }},

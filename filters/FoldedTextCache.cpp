@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -23,9 +24,14 @@
 namespace {
 
 constexpr char Magic[8] = {'V', 'M', 'F', 'O', 'L', 'D', '\0', '\1'};
-constexpr qsizetype HeaderBytes = 96;
+constexpr qsizetype HeaderBytes = 128;
+// The signed part: magic, identity, next transaction, the file's own random
+// name (kept when it is written again without older copies), checksum.
+constexpr qsizetype InstanceAt = 48;
+constexpr qsizetype InstanceBytes = 16;
+constexpr qsizetype SignedBytes = InstanceAt + InstanceBytes;
 // After the signed part: synced below, the database's next transaction then, their checksum.
-constexpr qsizetype SyncedAt = 52;
+constexpr qsizetype SyncedAt = SignedBytes + 4;
 constexpr qsizetype SyncedBytes = 44;
 constexpr quint32 BlockMagic = 0x4B4C4246; // "FBLK"
 constexpr qsizetype BlockHeaderBytes = 16;
@@ -271,24 +277,33 @@ QByteArray TFoldedTextCache::header(int from) const
     QByteArray h(Magic, sizeof Magic);
     h += m_identity;
     put<qint64>(h, m_nextTransaction);
+    if (from >= 0) {
+        h += instanceOf(from);
+    } else {
+        QByteArray instance(InstanceBytes, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(instance.data()), InstanceBytes / 4);
+        h += instance;
+    }
     put<quint32>(h, checksum(h.constData(), h.size()));
     h += syncedPart(from >= 0 ? readSynced(from) : Synced{});
     h.resize(HeaderBytes, '\0');
     return h;
 }
 
+QByteArray TFoldedTextCache::instanceOf(int fd)
+{
+    QByteArray instance(InstanceBytes, '\0');
+    return readAt(fd, instance.data(), InstanceBytes, InstanceAt) ? instance : QByteArray();
+}
+
 bool TFoldedTextCache::sameFile(int fd) const
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return false;
+    const QByteArray instance = instanceOf(fd);
     const std::lock_guard lock(m_fileMutex);
-    if (m_inode == 0 && m_device == 0) {
-        m_inode = st.st_ino;
-        m_device = st.st_dev;
-    } else if (m_inode != quint64(st.st_ino) || m_device != quint64(st.st_dev)) {
+    if (m_instance.isEmpty())
+        m_instance = instance;
+    else if (instance != m_instance)
         m_fileChanged = true;
-    }
     return !m_fileChanged;
 }
 
@@ -297,7 +312,7 @@ bool TFoldedTextCache::MarkComplete(const OlderRows &older)
     {
         const std::lock_guard lock(m_mutex);
         const std::lock_guard fileLock(m_fileMutex);
-        if (m_broken || m_leftOut || m_fileChanged || m_oldestActive <= 0 || (m_inode == 0 && m_device == 0))
+        if (m_broken || m_leftOut || m_fileChanged || m_oldestActive <= 0 || m_instance.isEmpty())
             return false;
     }
     const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
@@ -322,9 +337,8 @@ bool TFoldedTextCache::headerMatches(int fd) const
     QByteArray h(HeaderBytes, '\0');
     if (!readAt(fd, h.data(), HeaderBytes, 0))
         return false;
-    const qsizetype signedBytes = qsizetype(sizeof Magic) + 32 + 8;
     if (std::memcmp(h.constData(), Magic, sizeof Magic) != 0 || h.mid(sizeof Magic, 32) != m_identity ||
-        get<quint32>(h.constData() + signedBytes) != checksum(h.constData(), signedBytes))
+        get<quint32>(h.constData() + SignedBytes) != checksum(h.constData(), SignedBytes))
         return false;
     // A lower next transaction than when the file was begun or said to be
     // complete: an earlier copy of the database.
@@ -351,14 +365,11 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
         std::vector<BlockPlace> blocks;
         usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get()) &&
                  walkBlocks(fd.get(), st.st_size, blocks);
-        if (usable)
-            sameFile(fd.get());
         const Synced synced = readSynced(fd.get());
         result.SyncedBelow = synced.Below;
         result.Older = synced.Older;
         result.Bytes = st.st_size;
-        result.Inode = st.st_ino;
-        result.Device = st.st_dev;
+        result.Instance = instanceOf(fd.get());
         if (usable && !blocks.empty()) {
             // Each block's verdicts in file order; a later copy of a text counts.
             std::vector<std::vector<std::pair<int, Verdict>>> found(blocks.size());
@@ -405,6 +416,7 @@ TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, i
         remove();
         return {};
     }
+    sameFile(fd.get()); // only a file whose every block was good
     if (stop)
         return {};
     return result;
@@ -426,8 +438,8 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
     struct stat st {};
     std::vector<BlockPlace> blocks;
     // The file scanned, perhaps with blocks added since: those are kept whole.
-    if (!ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || quint64(st.st_ino) != scanned.Inode ||
-        quint64(st.st_dev) != scanned.Device || st.st_size < scanned.Bytes || !headerMatches(fd.get()) ||
+    if (!ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || scanned.Instance.isEmpty() ||
+        instanceOf(fd.get()) != scanned.Instance || st.st_size < scanned.Bytes || !headerMatches(fd.get()) ||
         !walkBlocks(fd.get(), st.st_size, blocks))
         return false;
     const QByteArray temporary = path + ".compact";
@@ -460,16 +472,9 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
             writeKept();
     }
     writeKept();
-    struct stat made {};
-    if (!ok || ::fstat(out.get(), &made) != 0 || ::rename(temporary.constData(), path.constData()) != 0) {
+    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
-    }
-    // The same texts in a new file: what this object read or wrote is all in it.
-    const std::lock_guard lock(m_fileMutex);
-    if (m_inode == quint64(st.st_ino) && m_device == quint64(st.st_dev)) {
-        m_inode = made.st_ino;
-        m_device = made.st_dev;
     }
     return true;
 }
@@ -512,16 +517,13 @@ bool TFoldedTextCache::appendBlock(const QByteArray &payload, int records)
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return false;
-    sameFile(fd.get()); // a file made again meanwhile: these texts go to it, but it is not complete
-    QByteArray out;
-    if (st.st_size == 0)
-        out = header();
-    else if (!headerMatches(fd.get()))
+    if (st.st_size > 0 && !headerMatches(fd.get()))
         return false; // another database's, or made again meanwhile: left to the next scan
-    if (!out.isEmpty() && !writeAll(fd.get(), out.constData(), out.size()))
-        return false;
-    if (writeBlock(fd.get(), payload, quint32(records)))
+    if ((st.st_size > 0 || writeAll(fd.get(), header().constData(), HeaderBytes)) &&
+        writeBlock(fd.get(), payload, quint32(records))) {
+        sameFile(fd.get()); // a file made again meanwhile: these texts go to it, but it is not complete
         return true;
+    }
     // A short write (a full disk) would leave half a block: cut it off again.
     if (::ftruncate(fd.get(), st.st_size) != 0)
         remove();

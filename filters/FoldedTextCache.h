@@ -70,8 +70,7 @@ public:
         Verdicts Latest;
         qint64 Records = 0; // copies in the file, the older ones too
         qint64 Bytes = 0;   // the file's size
-        quint64 Inode = 0;
-        quint64 Device = 0;
+        QByteArray Instance; // the file's own random name
         qint64 SyncedBelow = 0; // 0: not known
         OlderRows Older;        // the rows below it then
         // Whether older copies take so much room that the file should be written again.
@@ -130,8 +129,11 @@ private:
     bool headerMatches(int fd) const;
     // The header of a new file; from: a file whose synced part it takes over.
     QByteArray header(int from = -1) const;
-    // Notes the file used (scanned or written); false when it is not the one used before.
+    // Notes the file used (scanned or written); false when it is not the one
+    // used before (its random name tells, as a number of a file removed may
+    // come again).
     bool sameFile(int fd) const;
+    static QByteArray instanceOf(int fd);
     void remove() const;
 
     const QString m_path;
@@ -146,6 +148,6 @@ private:
     bool m_leftOut = false; // a text was not added
 
     mutable std::mutex m_fileMutex; // the file used
-    mutable quint64 m_inode = 0, m_device = 0; // the file scanned or written first
+    mutable QByteArray m_instance; // of the file scanned or written first
     mutable bool m_fileChanged = false;
 };

@@ -174,13 +174,16 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
     TDocListCursor::TextTest textTest{DocListQuery::TextColumn(), match};
     QStringList lines;
     if (match && !match->CaseSensitive() && !connection.InTransaction()) {
-        textTest.Cache = TFoldedTextCache::ForConnection(connection);
+        textTest.Cache = cacheFor(connection);
+    }
+    if (textTest.Cache) {
         const std::atomic<bool> noStop{false};
         textTest.Scanned = std::make_shared<const TFoldedTextCache::Scanned>(
             textTest.Cache->Scan(*match, TDocListTextFilter::DefaultThreads(), noStop));
-        lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size,
-                                                         narrowing(connection, filter, *textTest.Scanned));
-        textTest.MarkComplete = filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
+        const QString narrowed = narrowing(connection, filter, *textTest.Scanned);
+        lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size, narrowed);
+        // Only a read of every undeleted row knows the fingerprint of the older ones.
+        textTest.MarkComplete = narrowed.isEmpty() && filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
                                 filter.fJoinScript.isEmpty() && searchText.isEmpty();
     } else {
         lines = match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
@@ -202,6 +205,19 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             return row;
         },
         match ? QString() : DocListQuery::BodyColumn(), textTest);
+}
+
+std::shared_ptr<TFoldedTextCache> DocListRows::cacheFor(const DbConnection &connection)
+{
+    try {
+        return TFoldedTextCache::ForConnection(connection);
+    } catch (const DbCancelledError &) {
+        throw;
+    } catch (const DbConnectionLostError &) {
+        throw;
+    } catch (const DatabaseError &) {
+        return nullptr; // the database cannot name itself to this login: every text is read from it
+    }
 }
 
 QString DocListRows::narrowing(const DbConnection &connection, const TFilter &filter,

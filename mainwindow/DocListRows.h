@@ -132,6 +132,7 @@ public:
     static constexpr int NarrowedMatches = 1000;
 
 private:
+    static std::shared_ptr<TFoldedTextCache> cacheFor(const DbConnection &connection);
     // The condition that narrows the shared list with texts to what the
     // cache cannot tell and what it says matches; empty for every row.
     static QString narrowing(const DbConnection &connection, const TFilter &filter,

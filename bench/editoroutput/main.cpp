@@ -7,6 +7,7 @@
 #include "platform/richview/RVDialogSeam.h"
 #include "platform/richview/RVPageRenderer.h"
 #include "platform/richview/RVPrintPreview.h"
+#include "platform/richview/RVRuler.h"
 #include "platform/richview/RVTextBridge.h"
 #include "platform/richview/SRichViewEdit.h"
 
@@ -22,6 +23,8 @@
 #include <QTextTable>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QScopeGuard>
 
 namespace {
 void report(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
@@ -155,6 +158,20 @@ int main(int argc, char **argv)
         c.setPosition(middle->cellAt(middle->rows() / 2, 50).firstPosition());
     }
     editor.notifyCursorChanged();
+    // The window shows the ruler above the editor while editing; it is drawn
+    // again after each key.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    RVRuler ruler(Qt::Horizontal);
+    ruler.setEditor(&editor);
+    column->addWidget(&ruler);
+    column->addWidget(&editor);
+    window.resize(1000, 830);
+    window.show();
+    const auto release = qScopeGuard([&] {
+        column->removeWidget(&editor);
+        editor.setParent(nullptr); // the editor outlives the window
+    });
     QCoreApplication::processEvents();
     QElapsedTimer t;
     const int keys = 20;

@@ -29,17 +29,23 @@
 #include <atomic>
 #include <thread>
 
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kChildTimeoutMs = 10 * 60 * 1000;
 
+// The most this process has held in memory since it started: the kernel's
+// high-water mark of its own memory map (getrusage's maximum would also count
+// the parent, which made the file, from before exec).
 qint64 peakRssMb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
 }
 
 // Writes the shape's file at the scale; "" on failure. Made here, so that the

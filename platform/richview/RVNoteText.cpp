@@ -24,12 +24,13 @@ bool isPlain(const RVParaStyle &p)
 }
 } // namespace
 
-RVNoteText::RVNoteText(const RVStyle &style, const QByteArray &items, double width,
+RVNoteText::RVNoteText(const RVStyle &style, const QByteArray &items, double width, double atLeast,
                        RVTextBridge::PictureStore &pictures, const QList<QImage> &bulletImages)
     : m_width(width)
 {
     if (!layOutPlain(style, items, width))
         layOutDocument(style, items, width, pictures, bulletImages);
+    m_height = std::max(m_height, atLeast);
     if (m_lines.isEmpty())
         m_lines.append({0.0, m_height});
     m_lines.last().second = m_height;

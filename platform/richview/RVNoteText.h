@@ -26,8 +26,9 @@ class RVStyle;
 class RVNoteText
 {
 public:
-    RVNoteText(const RVStyle &style, const QByteArray &items, double width, RVTextBridge::PictureStore &pictures,
-               const QList<QImage> &bulletImages);
+    // At least `atLeast` tall, also when it is empty or cannot be read.
+    RVNoteText(const RVStyle &style, const QByteArray &items, double width, double atLeast,
+               RVTextBridge::PictureStore &pictures, const QList<QImage> &bulletImages);
     ~RVNoteText();
     RVNoteText(const RVNoteText &) = delete;
     RVNoteText &operator=(const RVNoteText &) = delete;

@@ -163,12 +163,12 @@ double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
     const double width = std::max(1.0, textWidth(doc) - noteMetrics().number);
     if (!note.text || note.width != width) {
         static const RVStyle standard = RVStyle::standard();
-        note.text = std::make_shared<RVNoteText>(m_style ? *m_style : standard, note.items, width, m_pictures,
-                                                 m_bulletImages);
+        // An empty note keeps a line, for its number.
+        note.text = std::make_shared<RVNoteText>(m_style ? *m_style : standard, note.items, width, noteMetrics().line,
+                                                 m_pictures, m_bulletImages);
         note.width = width;
     }
-    // An empty note keeps a line, for its number.
-    return std::max(noteMetrics().line, note.text->height());
+    return note.text->height();
 }
 
 void RVPageNotes::forEachFootnote(const QTextDocument *doc, int from, int to,
@@ -240,27 +240,30 @@ QList<RVPageFlow::Notes::Footnote> RVPageNotes::footnotes(QTextDocument *doc, in
     return found;
 }
 
-std::optional<RVPageFlow::Notes::Footnote> RVPageNotes::footnoteBefore(QTextDocument *doc, int position)
+QList<RVPageNotes::Part> RVPageNotes::carriedParts(const QTextDocument *doc, int position, double carried)
 {
-    collect(doc);
-    for (auto it = firstAt(position); it != m_notes.begin();)
+    QList<Part> parts;
+    for (auto it = firstAt(position); it != m_notes.begin() && carried > 0.5;)
         if (!(--it)->endnote) {
-            const QList<Footnote> found = footnotes(doc, it->position, it->position + 1);
-            return found.isEmpty() ? std::nullopt : std::optional(found.first());
+            const double height = layOut(*it, doc);
+            const double from = std::max(0.0, height - carried);
+            parts.prepend({&*it, from, height});
+            carried -= height - from;
         }
-    return std::nullopt;
+    return parts;
 }
 
-double RVPageNotes::fit(QTextDocument *doc, int position, double from, double room, bool cut)
+double RVPageNotes::fitFootnotes(QTextDocument *doc, int position, double carried, double room, bool cut)
 {
     collect(doc);
-    const auto it = firstAt(position);
-    if (it == m_notes.end() || it->position != position)
-        return from;
-    const double height = layOut(*it, doc);
-    const double to = it->text->fit(from, room, cut);
-    // The foot of its last line is the foot of the note.
-    return to >= it->text->height() - 0.5 ? height : to;
+    double drawn = 0;
+    for (const Part &part : carriedParts(doc, position, carried)) {
+        const double end = part.note->text->fit(part.from, room - drawn, cut && drawn <= 0.5);
+        drawn += end - part.from;
+        if (end < part.to - 0.5)
+            break;
+    }
+    return drawn;
 }
 
 double RVPageNotes::endnotesHeight(QTextDocument *doc)
@@ -291,7 +294,7 @@ double RVPageNotes::fitEndnotes(QTextDocument *doc, double from, double room, bo
         const double end = n.text->fit(inside, from + room - start - inside, cut && to <= from + 0.5);
         if (end <= inside + 0.5)
             return false;
-        to = start + (end >= n.text->height() - 0.5 ? height : end);
+        to = start + end;
         return to >= start + height - 0.5;
     });
     return to;
@@ -311,25 +314,22 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     const double start = flow.pageStart(page);
     const double end = flow.pageEnd(page);
     const RVPageFlow::Foot in = flow.footAt(page), out = flow.footAt(page + 1);
-    // What of each footnote this page draws: the rest of one from the page
-    // before, then those of its marks, the last of them perhaps in part.
-    struct Part {
-        Note *note;
-        double from, to;
-    };
-    QList<Part> feet;
-    if (in.carried > 0)
-        if (const std::optional<Footnote> before = footnoteBefore(doc, flow.firstPosition(start))) {
-            Note &n = *firstAt(before->position);
-            feet.append({&n, before->height - in.carried, before->height});
-        }
+    // What of each footnote this page draws: the rest of those from the pages
+    // before, then those of its marks, less what goes on over the next page.
+    QList<Part> feet = in.carried > 0 ? carriedParts(doc, flow.firstPosition(start), in.carried) : QList<Part>();
     const auto [pageFrom, pageTo] = flow.textRange(start, end);
     forEachFootnote(doc, pageFrom, pageTo + 1, [&](Note &n, double markTop, double) {
         if (end > start && flow.pageAt(markTop) == page)
             feet.append({&n, 0, layOut(n, doc)});
     });
-    if (!feet.isEmpty() && out.carried > 0)
-        feet.last().to = std::max(feet.last().from, feet.last().to - out.carried);
+    for (double left = out.carried; left > 0.5 && !feet.isEmpty();) {
+        Part &last = feet.last();
+        const double cut = std::min(left, last.to - last.from);
+        last.to -= cut;
+        left -= cut;
+        if (last.to <= last.from + 0.5)
+            feet.removeLast();
+    }
     double room = feet.isEmpty() ? 0 : Notes::kSeparator;
     for (const Part &part : std::as_const(feet))
         room += part.to - part.from;

@@ -59,8 +59,7 @@ public:
                const QSizeF &paper);
 
     QList<Footnote> footnotes(QTextDocument *doc, int from, int to) override;
-    std::optional<Footnote> footnoteBefore(QTextDocument *doc, int position) override;
-    double fit(QTextDocument *doc, int position, double from, double room, bool cut) override;
+    double fitFootnotes(QTextDocument *doc, int position, double carried, double room, bool cut) override;
     double endnotesHeight(QTextDocument *doc) override;
     double fitEndnotes(QTextDocument *doc, double from, double room, bool cut) override;
 
@@ -75,6 +74,13 @@ private:
         double width = -1;
     };
     Note note(const QTextFragment &mark, bool endnote, int number) const;
+    // What of a note a page draws.
+    struct Part {
+        Note *note;
+        double from, to;
+    };
+    // The last `carried` pixels of the footnotes marked before position, in order.
+    QList<Part> carriedParts(const QTextDocument *doc, int position, double carried);
     // The note laid out in the width of doc's text; its height.
     double layOut(Note &note, const QTextDocument *doc);
     QList<Note>::iterator firstAt(int position);

@@ -291,7 +291,9 @@ bool RVPageFlow::extend()
     bool forced = false;
     Foot after;
     const double next = nextBreak(m_starts.last(), m_feet.last(), &forced, &after);
-    if (next < 0) {
+    // A page that would take nothing of the text or the notes ends them: no
+    // endless run of empty pages, whatever the notes hold.
+    if (next < 0 || (next <= m_starts.last() + 0.5 && sameFoot(after, m_feet.last()))) {
         m_complete = true;
         return false;
     }
@@ -449,17 +451,14 @@ double RVPageFlow::nextBreak(double start, const Foot &foot, bool *forced, Foot 
     // foot; a line of it taller than the whole page is cut where the page ends.
     double used = 0;
     if (foot.carried > 0) {
-        const std::optional<Notes::Footnote> note = m_notes->footnoteBefore(m_doc, firstPosition(start));
-        if (note) {
-            const double from = note->height - foot.carried;
-            const double drawn = m_notes->fit(m_doc, note->position, from, std::max(1.0, m_height - Notes::kSeparator), true) - from;
-            if (drawn < foot.carried - 0.5) {
-                *forced = m_forced.last(); // extend asks for the page after the last
-                *after = {foot.carried - drawn, foot.endnotesDone};
-                return start;
-            }
-            used = foot.carried + Notes::kSeparator;
+        const double drawn = m_notes->fitFootnotes(m_doc, firstPosition(start), foot.carried,
+                                                   std::max(1.0, m_height - Notes::kSeparator), true);
+        if (drawn < foot.carried - 0.5) {
+            *forced = m_forced.last(); // extend asks for the page after the last
+            *after = {foot.carried - drawn, foot.endnotesDone};
+            return start;
         }
+        used = foot.carried + Notes::kSeparator;
     }
     const double end = m_doc->documentLayout()->documentSize().height();
     m_endnotes = m_notes->endnotesHeight(m_doc);
@@ -636,11 +635,18 @@ double RVPageFlow::splitNote(double start, const QList<Notes::Footnote> &notes, 
     double room = start + height - textEnd - (separated ? 0 : Notes::kSeparator);
     for (qsizetype i = 0; i < k; ++i)
         room -= notes[i].height;
-    const double drawn = room > 0 ? m_notes->fit(m_doc, notes[k].position, 0, room, cut) : 0;
+    // The notes of the marks on the line's page from k on, one after the other.
+    double run = 0;
+    qsizetype last = k;
+    for (qsizetype i = k; i < notes.size() && (at < 0 || notes[i].markTop < at); ++i) {
+        run += notes[i].height;
+        last = i;
+    }
+    const double drawn = room > 0 ? m_notes->fitFootnotes(m_doc, notes[last].position + 1, run, room, cut) : 0;
     if (drawn <= 0 && !cut)
         return kNone;
     *forced = atForced;
-    *carried = notes[k].height - drawn;
+    *carried = run - drawn;
     return at;
 }
 

@@ -45,12 +45,11 @@ public:
         };
         // The footnotes of doc whose marks lie at positions [from, to).
         virtual QList<Footnote> footnotes(QTextDocument *doc, int from, int to) = 0;
-        // The last footnote whose mark lies before position.
-        virtual std::optional<Footnote> footnoteBefore(QTextDocument *doc, int position) = 0;
-        // Where a part of the footnote marked at position that starts at `from`
-        // ends when it has `room`: after its last whole line that fits; `from`
-        // when none does, unless `cut`, which cuts a line too tall for the room.
-        virtual double fit(QTextDocument *doc, int position, double from, double room, bool cut) = 0;
+        // How much of the last `carried` pixels of the footnotes marked before
+        // position, drawn one after the other, fits in room: up to the last whole
+        // line that fits; none when none does, unless `cut`, which cuts a line
+        // too tall for the room.
+        virtual double fitFootnotes(QTextDocument *doc, int position, double carried, double room, bool cut) = 0;
         // The room doc's endnotes take after the text, 0 when there are none.
         virtual double endnotesHeight(QTextDocument *doc) = 0;
         // fit for the endnotes, all of them one after the other.
@@ -164,8 +163,9 @@ private:
     QList<Notes::Footnote> footnotesIn(double start, double end);
     double breakAboveNotes(double start, const QList<Notes::Footnote> &notes, double plain, double height,
                            bool separated, bool *forced, double *carried);
-    // The page ends after the line of mark k and its note goes on over the next
-    // page; < -1 when not even its first line fits.
+    // The page ends after the line of mark k and its note (with those of the
+    // marks after it on the line) goes on over the next page; < -1 when not
+    // even its first line fits.
     double splitNote(double start, const QList<Notes::Footnote> &notes, qsizetype k, double height, bool separated,
                      bool cut, bool *forced, double *carried);
     double forcedBreak(double start, double limit);

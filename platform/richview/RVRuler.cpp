@@ -104,13 +104,13 @@ RVParaStyle RVRuler::caretPara() const
     return m_editor->styleSheet().paraStyle(RVEditCommands::currentParaStyle(*m_editor));
 }
 
-int RVRuler::textLeft() const { return m_editor ? m_editor->document().pageSetup().leftMargin : 0; }
+int RVRuler::textLeft() const { return m_editor ? m_editor->pageSetup().leftMargin : 0; }
 
 int RVRuler::textRight() const
 {
     if (!m_editor)
         return 0;
-    const RVPageSetup &p = m_editor->document().pageSetup();
+    const RVPageSetup &p = m_editor->pageSetup();
     return p.width - p.rightMargin;
 }
 
@@ -152,7 +152,7 @@ RVRuler::Part RVRuler::partAt(const QPointF &pos, int *tabPosition) const
                 }
         }
     }
-    const RVPageSetup &p = m_editor->document().pageSetup();
+    const RVPageSetup &p = m_editor->pageSetup();
     const double first = toRuler(h ? p.leftMargin : p.topMargin);
     const double second = toRuler(h ? p.width - p.rightMargin : p.height - p.bottomMargin);
     if (std::abs(at - first) <= kGrip)
@@ -201,7 +201,7 @@ void RVRuler::paintEvent(QPaintEvent *)
     p.fillRect(rect(), palette().color(QPalette::Mid));
     if (!m_editor)
         return;
-    const RVPageSetup &page = m_editor->document().pageSetup();
+    const RVPageSetup &page = m_editor->pageSetup();
     const bool h = m_orientation == Qt::Horizontal;
     const double length = h ? page.width : page.height;
     const double m1 = h ? page.leftMargin : page.topMargin;
@@ -361,7 +361,7 @@ void RVRuler::mouseReleaseEvent(QMouseEvent *e)
 
 void RVRuler::dropMargin(double pos)
 {
-    RVPageSetup page = m_editor->document().pageSetup();
+    RVPageSetup page = m_editor->pageSetup();
     const bool h = m_orientation == Qt::Horizontal;
     const int length = h ? page.width : page.height;
     const int at = std::clamp(int(std::lround(toTwips(pos))), 0, length);
@@ -371,7 +371,7 @@ void RVRuler::dropMargin(double pos)
         first = std::clamp(at, 0, length - second - kMinText);
     else
         second = std::clamp(length - at, 0, length - first - kMinText);
-    if (!(page == m_editor->document().pageSetup())) {
+    if (!(page == m_editor->pageSetup())) {
         m_editor->setPageSetup(page);
         m_editor->setModified(true);
     }

@@ -3,6 +3,7 @@
 // the older copies keeps every verdict, also of copies added meanwhile.
 #include "filters/FoldedTextCache.h"
 #include "filters/PlainTextMatch.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -123,6 +124,34 @@ private Q_SLOTS:
             QVERIFY(marking.MarkComplete(older));
         }
         QVERIFY(TFoldedTextCache(path, "db", 11, 9).Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.empty());
+    }
+
+    // A full disk: the block that did not fit is cut off again, the file
+    // keeps what was written before, nothing more is written, and the
+    // writer never says the file complete.
+    void aFailedWriteLeavesTheFileAsItWas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        const std::atomic<bool> stop{false};
+        TFoldedTextCache cache(path, "db", 5, 4);
+        cache.Add({1, 3, 0}, "BEFORE");
+        cache.Flush();
+        const qint64 written = QFileInfo(path).size();
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.active());
+            for (int id = 2; id < 60; ++id)
+                cache.Add({id, 3, 0}, QByteArray(100 * 1024, 'X'));
+            cache.Flush();
+        }
+        QCOMPARE(QFileInfo(path).size(), written);
+        cache.Add({99, 3, 0}, "AFTER");
+        cache.Flush();
+        QVERIFY(!cache.MarkComplete({}));
+        const TFoldedTextCache::Scanned scanned = TFoldedTextCache(path, "db", 5, 4).Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QCOMPARE(scanned.Records, 1);
+        QVERIFY(scanned.Latest.at(1).Matches);
     }
 
     // A file begun for another database, or for this one at a later state

@@ -2,9 +2,11 @@
 // and the window closes as Exit does, the real boxes and the signal handling
 // of the program in this process.
 #include "app/Units.h"
+#include "mainwindow/dmActionsSRVAlpha.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalWindows.h"
 #include "platform/TerminationSignals.h"
+#include "platform/richview/RVPageRenderer.h"
 #include "platform/richview/SRichViewEdit.h"
 #include "store/Data.h"
 #include "tests/mainwindow/MainWindowFixture.h"
@@ -55,6 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edited");
         QTest::newRow("message box") << "message" << false;
         QTest::newRow("file dialog") << "file" << false;
+        QTest::newRow("print preview, its pages painted on a thread of its own") << "preview" << false;
         QTest::newRow("question of the edits") << "none" << true;
         QTest::newRow("message box, then the question of the edits") << "message" << true;
     }
@@ -102,16 +105,21 @@ private Q_SLOTS:
                 d.setOption(QFileDialog::DontUseNativeDialog);
                 d.exec();
             });
+        else if (dialog == "preview")
+            QTimer::singleShot(0, [] { srvActionsResource->srvActionPreview1->trigger(); });
         else
             ::raise(SIGTERM);
 
         QTRY_VERIFY_WITH_TIMEOUT(!f.form->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(RVPageRenderer::threadsRunning(), 0, 10000);
         QVERIFY(!ModalWindowOpen());
         QStringList expected;
         if (dialog == "message")
             expected << "QMessageBox lists=false";
         else if (dialog == "file")
             expected << "QFileDialog lists=false";
+        else if (dialog == "preview")
+            expected << "RVPrintPreview lists=false";
         // Asked about the edits as Exit asks, with the lists already written.
         if (edited)
             expected << "QMessageBox lists=true";

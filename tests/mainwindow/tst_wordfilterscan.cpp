@@ -9,6 +9,7 @@
 // database file was replaced.
 #include "filters/DocListQuery.h"
 #include "filters/FoldedTextCache.h"
+#include "filters/PlainTextMatch.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "mainwindow/DocListRows.h"
@@ -130,12 +131,24 @@ std::unique_ptr<TFilter> wordFilter(const QString &word)
     return registry;
 }
 
-// The shared list's rows with the word filter, and the engine's own.
+// The shared list's rows with the word filter, and the engine's own. After
+// such a read, what the cache says it holds every text below is true: the
+// engine's rows below that version are those it was complete for.
 void compareSharedList(const DbConnection &connection, const QString &word)
 {
     const auto registry = wordFilter(word);
     const QList<int> expected = engineRows(connection, false, *registry, QString());
     QCOMPARE(readInSteps(*DocListRows::ReadShared(connection, *registry, QString(), 0), 1000), expected);
+    const std::atomic<bool> stop{false};
+    const TFoldedTextCache::Scanned scanned =
+        TFoldedTextCache::ForConnection(connection)->Scan(TPlainTextMatch({"%"}, false), 2, stop);
+    QVERIFY(scanned.SyncedBelow > 0);
+    DbQuery q(connection);
+    DocListQuery::AddTo(q, DocListQuery::SharedOlderRows(scanned.SyncedBelow));
+    q.open();
+    const TFoldedTextCache::OlderRows engine{q.asInt64("N"), q.asInt64("Versions"), q.asInt64("Mixed")};
+    QCOMPARE(engine.Count, scanned.Older.Count);
+    QVERIFY(engine == scanned.Older);
 }
 
 QString cacheFile()
@@ -312,6 +325,25 @@ private Q_SLOTS:
             execSql(there->ZConnection1, change);
         compareSharedList(here->ZConnection1, word);
         compareSharedList(here->ZConnection1, word);
+    }
+
+    // The same through a database server, where the file is the server's.
+    void throughAServerToo_data() { TestEnv::addRouteRows(); }
+    void throughAServerToo()
+    {
+        QFETCH(bool, server);
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto here = env.connect(server);
+        const auto there = env.connect(server);
+        fill(here->ZConnection1, false);
+        compareSharedList(here->ZConnection1, "kůň");
+        compareSharedList(here->ZConnection1, "ódy");
+        QVERIFY(!cacheFile().isEmpty());
+        execSql(there->ZConnection1, "update Dokumenty set PlainText = 'ódy' where IdDokumenty = 103");
+        execSql(there->ZConnection1,
+                "insert into Dokumenty (IdDokumenty, FileName, Nazev, PlainText) values (7000, 'N', 'N', 'ÓDY')");
+        compareSharedList(here->ZConnection1, "ódy");
+        compareSharedList(here->ZConnection1, "ódy");
     }
 
     // A change another workstation has not committed yet is not the

@@ -421,7 +421,7 @@ int wordsFor(double pages, const RVPageSetup &setup)
 {
     const double width = RVUnits::twipsToPixels(setup.width - setup.leftMargin - setup.rightMargin) - 40;
     RVTextBridge::PictureStore pictures;
-    const RVNoteText sample(RVStyle::standard(), RVBodyFormat::saveItems(noteWords(99, 400)), width, pictures, {});
+    const RVNoteText sample(RVStyle::standard(), RVBodyFormat::saveItems(noteWords(99, 400)), width, 0, pictures, {});
     const double textHeight = RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin);
     return std::max(1, int(std::ceil(400 * pages * textHeight / sample.height())));
 }
@@ -477,6 +477,7 @@ void TestRichViewFootnotes::longNotes_goOnOverTheNextPages_data()
     QTest::newRow("a long note on the last line, and endnotes") << LongNotes{{{150, 1.5}}, 0.5};
     QTest::newRow("endnotes over three pages") << LongNotes{{{5, 0.1}}, 3.0};
     QTest::newRow("a picture taller than the foot") << LongNotes{{{10, 0.2}}, 0, 1.6};
+    QTest::newRow("an empty note after a long one on the last line") << LongNotes{{{150, 1.5}, {150, 0.0}}, 0.2};
 }
 
 // A note longer than the room at its page's foot goes on at the foot of the
@@ -500,9 +501,10 @@ void TestRichViewFootnotes::longNotes_goOnOverTheNextPages()
         marked.addText(QStringLiteral("Paragraph %1 of the body with words for one line").arg(i), kRed, 0);
         for (const auto &[after, pages] : notes.footnotes)
             if (after == i || (after == 0 && i == lastLine)) {
-                words.append(wordsFor(pages, setup));
+                words.append(pages > 0 ? wordsFor(pages, setup) : 0);
                 RVNote note;
-                note.items = noteWords(int(words.size()), words.last());
+                if (pages > 0) // else an empty note, with its number alone
+                    note.items = noteWords(int(words.size()), words.last());
                 if (notes.picturePages > 0 && words.size() == 1) {
                     const double textHeight = RVUnits::twipsToPixels(setup.height - setup.topMargin - setup.bottomMargin);
                     picture = QImage(120, int(textHeight * notes.picturePages), QImage::Format_RGB32);

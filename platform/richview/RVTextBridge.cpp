@@ -334,12 +334,12 @@ int chunkEnd(const RVTable &t, int from)
 // Fixed column widths for the parts of a chunked table, so that they line up as
 // one table: each column as wide as its widest paragraph when the table fits the
 // room, else a share of the room between its widest word and its widest
-// paragraph. Only the first rows are measured (later text that is wider wraps),
-// as many as hold a few thousand cells: measuring is part of the first step.
+// paragraph. Only the first rows are measured (later text that is wider wraps).
+// Fewer rows made a 200-row table cut by the HTML reader (the rest of its text
+// joined into its last cell) a cell of one letter a line over a thousand pages.
 QList<QTextLength> chunkColumnWidths(const RVTable &t, const QList<QTextCharFormat> &textFormats, double room)
 {
-    constexpr int kSampleCells = 4000;
-    const int kSampleRows = std::clamp(kSampleCells / std::max(1, t.cols), 1, 200);
+    constexpr int kSampleRows = 200;
     QHash<int, QFontMetricsF> metrics;
     auto metricsOf = [&](int styleNo) -> const QFontMetricsF & {
         auto it = metrics.find(styleNo);

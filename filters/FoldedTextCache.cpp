@@ -127,6 +127,16 @@ Synced readSynced(int fd)
     return {get<qint64>(part), get<qint64>(part + 8), {get<qint64>(part + 16), get<qint64>(part + 24), get<qint64>(part + 32)}};
 }
 
+// Whether the open file is still the one at path: another instance's
+// compaction may have put a new file there while this one waited for the lock,
+// and what is written to the old one then is lost.
+bool stillAtPath(int fd, const QByteArray &path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_nlink > 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 class FileLock {
 public:
     FileLock(int fd, int how) : m_fd(fd)
@@ -169,7 +179,8 @@ bool walkBlocks(int fd, qint64 size, std::vector<BlockPlace> &blocks)
         if (at + BlockHeaderBytes > size || !readAt(fd, h, BlockHeaderBytes, at) || get<quint32>(h) != BlockMagic)
             return false;
         const BlockPlace place{at + BlockHeaderBytes, get<quint32>(h + 4), get<quint32>(h + 8), get<quint32>(h + 12)};
-        if (place.Offset + place.Bytes > size)
+        // The record count is not under the checksum: a damaged one must not size anything.
+        if (place.Offset + place.Bytes > size || place.Records > place.Bytes / RecordHeaderBytes)
             return false;
         blocks.push_back(place);
         at = place.Offset + place.Bytes;
@@ -315,11 +326,12 @@ bool TFoldedTextCache::MarkComplete(const OlderRows &older)
         if (m_broken || m_leftOut || m_fileChanged || m_oldestActive <= 0 || m_instance.isEmpty())
             return false;
     }
-    const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    const QByteArray path = QFile::encodeName(m_path);
+    const Fd fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0 || !ownFile(fd.get()))
         return false;
     const FileLock exclusive(fd.get(), LOCK_EX);
-    if (!headerMatches(fd.get()) || !sameFile(fd.get()))
+    if (!stillAtPath(fd.get(), path) || !headerMatches(fd.get()) || !sameFile(fd.get()))
         return false;
     // Said for the database as it is now: a copy of it from before is another.
     const QByteArray part = syncedPart({m_oldestActive, m_nextTransaction, older});
@@ -438,7 +450,7 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
     struct stat st {};
     std::vector<BlockPlace> blocks;
     // The file scanned, perhaps with blocks added since: those are kept whole.
-    if (!ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || scanned.Instance.isEmpty() ||
+    if (!stillAtPath(fd.get(), path) || !ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || scanned.Instance.isEmpty() ||
         instanceOf(fd.get()) != scanned.Instance || st.st_size < scanned.Bytes || !headerMatches(fd.get()) ||
         !walkBlocks(fd.get(), st.st_size, blocks))
         return false;
@@ -509,14 +521,14 @@ void TFoldedTextCache::Flush()
 
 bool TFoldedTextCache::appendBlock(const QByteArray &payload, int records)
 {
-    const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                       0600));
+    const QByteArray path = QFile::encodeName(m_path);
+    const Fd fd(::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0 || !ownFile(fd.get()))
         return false;
     const FileLock exclusive(fd.get(), LOCK_EX);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return false;
+    if (!stillAtPath(fd.get(), path) || ::fstat(fd.get(), &st) != 0)
+        return false; // compacted or removed meanwhile: the block is lost, and the file not said complete
     if (st.st_size > 0 && !headerMatches(fd.get()))
         return false; // another database's, or made again meanwhile: left to the next scan
     if ((st.st_size > 0 || writeAll(fd.get(), header().constData(), HeaderBytes)) &&

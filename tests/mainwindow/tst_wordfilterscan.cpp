@@ -396,6 +396,7 @@ private Q_SLOTS:
         QTest::newRow("a text changed") << "text";
         QTest::newRow("cut short") << "cut";
         QTest::newRow("garbage") << "garbage";
+        QTest::newRow("a record count beyond its block") << "count";
         QTest::newRow("another database's") << "foreign";
         QTest::newRow("readable by others") << "mode";
         QTest::newRow("a link to another file") << "link";
@@ -416,6 +417,13 @@ private Q_SLOTS:
         } else if (damage == "cut") {
             QFile f(file);
             QVERIFY(f.resize(f.size() - 5));
+        } else if (damage == "count") { // the first block's count, which no checksum covers
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 fileHeader = 128, recordsInBlockHeader = 8;
+            QVERIFY(f.seek(fileHeader + recordsInBlockHeader));
+            const quint32 huge = 0xFFFFFFF0u;
+            QCOMPARE(f.write(reinterpret_cast<const char *>(&huge), sizeof huge), qint64(sizeof huge));
         } else if (damage == "garbage") {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));

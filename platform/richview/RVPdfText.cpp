@@ -28,6 +28,8 @@ public:
             m_pen = state.pen().style() != Qt::NoPen;
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    // Without it Qt would turn every picture into a pixmap first, off the window's thread.
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF &, const QTextItem &item) override

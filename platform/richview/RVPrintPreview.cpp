@@ -63,7 +63,9 @@ public:
     // The size in device pixels a page's image must have to be drawn sharp.
     QSize imageSize() const
     {
-        const QSizeF s = m_renderer->pageSizePx() * scale() * devicePixelRatioF();
+        // Multiplied in the render thread's order: another order can round to a
+        // pixel more, and a page never counted sharp is asked for forever.
+        const QSizeF s = m_renderer->pageSizePx() * (scale() * devicePixelRatioF());
         return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
     }
     bool shownSharp(int page) const { return m_renderer->image(page).size() == imageSize(); }

@@ -45,6 +45,13 @@ void paintPage(const RVPagedText &text, QPainter &painter, int page, double scal
     painter.restore();
 }
 
+// Asked once more when the pages are done, before the file is put in place: a
+// Cancel pressed while the PDF was mended leaves the chosen file as it was.
+bool stillWanted(const PageCallback &onPage, int total, QString *error)
+{
+    return !onPage || onPage(total, total) || fail(error, "The output was cancelled.");
+}
+
 // Paints pages from..to (from 1) on a device already set to the page layout;
 // each page also on the recorder when one is given, so that its text items
 // are known page by page and a Cancel stops both.
@@ -114,6 +121,8 @@ bool print(const RVPagedText &text, QPrinter &printer, const QString &title, QSt
     if (!pages.open())
         return fail(error, "The PDF could not be written.");
     const QByteArray mended = RVPdfText::mend(pages.readAll(), recorder.runs());
+    if (!stillWanted(onPage, copies * (to - from + 1), error))
+        return false;
     QSaveFile out(target);
     return (out.open(QIODevice::WriteOnly) && out.write(mended) == mended.size() && out.commit())
         || fail(error, "The PDF could not be written.");
@@ -154,7 +163,7 @@ bool exportPdf(const RVPagedText &text, const QString &fileName, const QString &
             *error = file.errorString();
         return false;
     }
-    if (!writePdf(text, file, title, error, onPage))
+    if (!writePdf(text, file, title, error, onPage) || !stillWanted(onPage, text.pageCount(), error))
         return false;
     if (!file.commit()) {
         if (error)

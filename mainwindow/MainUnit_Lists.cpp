@@ -1,6 +1,7 @@
 // The two document lists: fills from the filter registries, quick search,
 // filter menus and the Find action, opening a listed document, header sort.
 #include "lang/LANG_Lokalize.h"
+#include "mainwindow/FreedMemory.h"
 #include "mainwindow/DocListRows.h"
 #include "mainwindow/DbWorker.h"
 #include "mainwindow/DocListView.h"
@@ -381,8 +382,11 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
     // Worked out off the window's thread; the busy wait takes no input
     // meanwhile, so the rows stay as they are until the order is applied.
     std::vector<int> order;
-    if (!WorkOffThread([&](const std::atomic<bool> &stopped) { order = rows.SortOrder(Column, ascending, &stopped); },
-                       GetLangMessage(Lang_SortingList)))
+    const bool sorted = WorkOffThread(
+        [&](const std::atomic<bool> &stopped) { order = rows.SortOrder(Column, ascending, &stopped); },
+        GetLangMessage(Lang_SortingList));
+    FreedMemory::GiveBack(); // what the sort keys took
+    if (!sorted)
         return; // stopped: the list stays as it was
     if (state.column != Column)
         rows.SetHeaderIcon(state.column, QIcon());

@@ -1111,8 +1111,10 @@ private:
                 if (cell.colSpan == 1 && !cell.isCovered()) {
                     // \cellx marks the cell's edge: its text is narrower by the gap on each side.
                     const int left = col > 0 ? edges[col - 1] : 0;
-                    const long text = std::lround(RVUnits::twipsToPixels(def.right - left)) - 2L * table.cellPadding;
-                    cell.bestWidth = int(std::clamp(text, 1L, long(kMaxPictureSide)));
+                    // No room left for text (a repeated edge, a gap wider than the cell)
+                    // leaves the width to the layout rather than fixing a 1-pixel column.
+                    const long text = std::lround(RVUnits::twipsToPixels(double(def.right) - left)) - 2L * table.cellPadding;
+                    cell.bestWidth = text > 0 ? int(std::min(text, long(kMaxPictureSide))) : 0;
                 }
                 col = end + 1;
             }
@@ -1306,8 +1308,11 @@ private:
         // Our own body, when the visible text is still the one it was written with.
         if (!m_ownBody.isEmpty()) {
             RVDocument own(m_baseStyle);
-            if (own.loadBody(QByteArray::fromHex(m_ownBody)) && own.plainText() == m_doc.plainText())
+            if (own.loadBody(QByteArray::fromHex(m_ownBody)) && own.plainText() == m_doc.plainText()) {
                 m_doc = own;
+                // Held to the same limits as a stored body read from a file.
+                m_cuts += limitStoredBody(m_doc.items(), m_doc.style());
+            }
         }
     }
 

@@ -527,8 +527,8 @@ void SRichViewEdit::setReadOnly(bool readOnly)
     if (!readOnly)
         finishLoading();
     m_readOnly = readOnly || m_loadTooLarge;
-    setAcceptDrops(!readOnly);
-    viewport()->setCursor(readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
+    setAcceptDrops(!m_readOnly);
+    viewport()->setCursor(m_readOnly ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
 void SRichViewEdit::setShowMarginFrame(bool show)

@@ -435,6 +435,17 @@ void TestRichViewRtf::cellEdges_holdTheGapsBesideTheText()
     QCOMPARE(table->cell(0, 1).bestWidth, 200 - 2 * 10);
     const QByteArray written = visibleOnly(RVRtfWriter::write(doc));
     QVERIFY2(written.contains("\\cellx3000") && written.contains("\\cellx6000"), written.constData());
+
+    // No room for text (a repeated edge, gaps wider than the cell): the width
+    // is left to the layout, never fixed at a pixel.
+    const QByteArray narrow("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\trgaph1500\\cellx1000\\cellx1000\\cellx2000"
+                            "\\pard\\intbl a\\cell b\\cell c\\cell\\row\\pard\\par}");
+    RVDocument squeezed;
+    QVERIFY(RVRtfReader::read(narrow, squeezed));
+    const RVTable *cramped = firstTable(squeezed);
+    QVERIFY(cramped);
+    for (int col = 0; col < cramped->cols; ++col)
+        QCOMPARE(cramped->cell(0, col).bestWidth, 0);
 }
 
 #include "tst_richview_rtf.moc"

@@ -895,10 +895,7 @@ QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 
 int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
 {
-    const QPointF at = layoutPointAt(pos);
-    if (const std::optional<int> turned = RVRotatedCells::hitTest(m_text, at, accuracy))
-        return *turned;
-    return m_text->documentLayout()->hitTest(at, accuracy);
+    return RVRotatedCells::hitTest(m_text, layoutPointAt(pos), accuracy);
 }
 
 QRect SRichViewEdit::caretViewportRect() const

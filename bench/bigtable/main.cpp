@@ -14,6 +14,7 @@
 // pdf_ms, print_ms, peak_rss_mb. As the reference, in the same run, lo_ms:
 // LibreOffice's headless conversion of the same file to PDF (n/a for our own
 // body format, which it cannot read).
+#include "bench/support/ShapeProcess.h"
 #include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
@@ -27,30 +28,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
 constexpr int kChildTimeoutMs = 20 * 60 * 1000;
-
-qint64 peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
-}
 
 // The longest the window's thread went without serving a 10 ms timer, per stage.
 class Pauses : public QObject
@@ -141,15 +127,7 @@ int runShape(const QString &file)
     clock.start();
     RVDocument doc = view.document();
     QString error;
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread reader([&] {
-        ok = RVFileIO::load(file, doc, &error);
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    reader.join();
+    const bool ok = ShapeProcess::openOnThread(file, doc, &error);
     const qint64 openMs = clock.elapsed();
     if (!ok) {
         out << "refused " << error << Qt::endl;
@@ -210,27 +188,8 @@ int runShape(const QString &file)
         << " first_page_ms=" << firstPageMs << " layout_ms=" << layoutMs << " load_gap_ms=" << loadGap
         << " pagedown_presses=" << presses << " pagedown_gap_ms=" << pageDownGap << " drag_gap_ms=" << dragGap
         << " max_paint_ms=" << static_cast<App *>(qApp)->longestPaint << " pdf_ms=" << pdfMs << " pdf_gap_ms=" << pdfGap
-        << " print_ms=" << printMs << " print_gap_ms=" << printGap << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+        << " print_ms=" << printMs << " print_gap_ms=" << printGap << " peak_rss_mb=" << ShapeProcess::peakRssMb() << Qt::endl;
     return 0;
-}
-
-QString libreOfficeMs(const QString &file, const QString &folder)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty() || file.endsWith(QLatin1String(".rvf")))
-        return QStringLiteral("n/a");
-    QTemporaryDir profile;
-    QProcess lo;
-    QElapsedTimer t;
-    t.start();
-    lo.start(soffice, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to", "pdf",
-                       "--outdir", folder + "/lo", file});
-    if (!lo.waitForFinished(kChildTimeoutMs)) {
-        lo.kill();
-        lo.waitForFinished();
-        return QStringLiteral("timeout");
-    }
-    return QString::number(t.elapsed());
 }
 
 } // namespace
@@ -238,17 +197,16 @@ QString libreOfficeMs(const QString &file, const QString &folder)
 int main(int argc, char **argv)
 {
     App app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--shape"))
-        return runShape(args[1]);
-    double scale = 1;
-    if (!args.isEmpty() && args.first().toDouble() > 0)
-        scale = args.takeFirst().toDouble();
-    if (args.isEmpty())
-        args = QStringList{QStringLiteral("rtf_table_300"), QStringLiteral("body_table_1000")};
+    const ShapeProcess::Command command = ShapeProcess::command(app.arguments().mid(1));
+    if (!command.shapeFile.isEmpty())
+        return runShape(command.shapeFile);
+    const double scale = command.scale;
+    const QStringList names = command.names.isEmpty()
+        ? QStringList{QStringLiteral("rtf_table_300"), QStringLiteral("body_table_1000")}
+        : command.names;
     QTemporaryDir dir;
     QTextStream out(stdout);
-    for (const HostileInputs::Input &in : HostileInputs::all(scale, [&](const QString &n) { return args.contains(n); })) {
+    for (const HostileInputs::Input &in : HostileInputs::all(scale, [&](const QString &n) { return names.contains(n); })) {
         const QString file = dir.path() + "/" + in.name + "." + in.extension;
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly) || f.write(in.bytes) != in.bytes.size()) {
@@ -256,21 +214,8 @@ int main(int argc, char **argv)
             continue;
         }
         f.close();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--shape", file});
-        QString figures;
-        if (!child.waitForFinished(kChildTimeoutMs)) {
-            child.kill();
-            child.waitForFinished();
-            figures = QStringLiteral("timeout_ms=%1").arg(kChildTimeoutMs);
-        } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            figures = QStringLiteral("crashed exit=%1").arg(child.exitCode());
-        } else {
-            figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        }
-        out << "bigtable_" << in.name << " scale=" << scale << " " << figures
-            << " lo_ms=" << libreOfficeMs(file, dir.path()) << Qt::endl;
+        out << "bigtable_" << in.name << " scale=" << scale << " " << ShapeProcess::figuresOf(file, kChildTimeoutMs)
+            << " lo_ms=" << ShapeProcess::libreOfficeMs(file, dir.path(), kChildTimeoutMs) << Qt::endl;
         QFile::remove(file);
     }
     return 0;

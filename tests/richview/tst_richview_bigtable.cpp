@@ -68,6 +68,16 @@ RVDocument bigTableDocument(int rows, int cols)
     return doc;
 }
 
+// The model built into text as the view builds it, at once.
+void buildInto(const RVDocument &model, QTextDocument &text)
+{
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(model, &text, ctx, map);
+}
+
 QList<QTextTable *> topTables(QTextDocument *doc)
 {
     QList<QTextTable *> out;
@@ -472,11 +482,7 @@ void TestRichViewBigTable::bigTable_columnsMeasuredOverTheFirstRowsWithinThePage
 {
     auto widthsOf = [](const RVDocument &model) {
         QTextDocument text;
-        RVTextBridge::PictureStore pictures;
-        RVTextBridge::Context ctx;
-        ctx.pictures = &pictures;
-        RVItemMap map;
-        RVTextBridge::build(model, &text, ctx, map);
+        buildInto(model, text);
         const QList<QTextTable *> parts = topTables(&text);
         const QTextFrameFormat root = text.rootFrame()->frameFormat();
         QList<double> widths;

@@ -3,6 +3,7 @@
 // take memory beyond a bound or hold the window; whatever opens is cut down to
 // the limits with the user told, and stores a body that reopens whole and
 // editable. The shapes are made small here (the bench runs them full size).
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVLimits.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void bigPaste_isOneUndoStepCutAtTheLimits();
     void repeatedPastes_neverGrowAParagraphPastTheLimit_data();
     void repeatedPastes_neverGrowAParagraphPastTheLimit();
+    void longPaste_showsProgressAndEscPastesNothing();
     void storedWideTable_mergesColumnsKeepingEveryCellText_data();
     void storedWideTable_mergesColumnsKeepingEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
@@ -163,9 +165,14 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
     RVEditCommands::PasteFormat pasteFormat;
     std::unique_ptr<QMimeData> mime(clipboardOf(input, &pasteFormat));
     RVCuts pasteCuts;
-    // (The piece read goes into the text in one step on the window's thread:
-    // its time is the bench's to show, not asserted here.)
-    QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), pasteFormat, &pasteCuts));
+    // Read off the window's thread; text goes in in pieces, a rich piece in one
+    // step (for the big tables longer than the bound: the bench's to show).
+    static const QStringList bigTables = {"rtf_table_300", "body_table_1000", "html_many_cells"};
+    bool pasted = false;
+    const qint64 pastePause = longestPause([&] { pasted = RVEditCommands::pasteAs(editor, mime.get(), pasteFormat, &pasteCuts); });
+    QVERIFY(pasted);
+    if (!bigTables.contains(input.name) && input.name != QLatin1String("rtf_cellx_edges"))
+        QVERIFY2(pastePause < kMaxPauseMs, qPrintable(QString::number(pastePause)));
     QCOMPARE(pasteCuts.any() && pasteFormat != RVEditCommands::PasteFormat::PlainText,
              cut && pasteFormat != RVEditCommands::PasteFormat::PlainText);
     QVERIFY(!editor.document().isEmpty());
@@ -181,7 +188,6 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
     });
     // Tables of tens of thousands of cells are still drawn in steps longer than
     // the bound (Qt's table layout and drawing); their figures are the bench's.
-    static const QStringList bigTables = {"rtf_table_300", "body_table_1000", "html_many_cells"};
     if (!bigTables.contains(input.name))
         QVERIFY2(viewPause < kMaxPauseMs, qPrintable(QString::number(viewPause)));
     QVERIFY(view.isLayoutComplete());
@@ -525,6 +531,48 @@ void TestRichViewCrafted::repeatedPastes_neverGrowAParagraphPastTheLimit()
     QCOMPARE(found, pasted);
     QVERIFY(editor.plainText().contains(QStringLiteral("head")));
     QVERIFY(editor.plainText().contains(QStringLiteral("tail")));
+}
+
+// A rich clipboard that takes long to read is read off the window's thread:
+// the window keeps answering, a progress dialog shows, and Esc in it pastes
+// nothing and leaves the undo history as it was.
+void TestRichViewCrafted::longPaste_showsProgressAndEscPastesNothing()
+{
+    QString html = QStringLiteral("<table>");
+    for (int r = 0; r < 1000; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < 100; ++c)
+            html += QStringLiteral("<td>r%1c%2</td>").arg(r).arg(c);
+    }
+    html += QStringLiteral("</table>");
+    auto mime = std::make_unique<QMimeData>();
+    mime->setHtml(html);
+    mime->setText(QStringLiteral("plain"));
+    SRichViewEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.setEditMode(true);
+    editor.insertText(QStringLiteral("typed"));
+    bool shown = false;
+    RVBackgroundWork::setDialogShown([&](QWidget *dialog) {
+        shown = true;
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->activateWindow();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    });
+    bool pasted = true;
+    const qint64 pause = longestPause([&] {
+        pasted = RVEditCommands::pasteAs(editor, mime.get(), RVEditCommands::PasteFormat::Html);
+    });
+    RVBackgroundWork::setDialogShown({});
+    RVBackgroundWork::waitForThreadsLeft(); // the cancelled reading ends on its own
+    QVERIFY(shown);
+    QVERIFY(!pasted);
+    QVERIFY2(pause < kMaxPauseMs, qPrintable(QString::number(pause)));
+    QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+    editor.undo();
+    QVERIFY(editor.plainText().trimmed().isEmpty());
 }
 
 // A stored body (a file of ours, or a document saved before the limit) or an

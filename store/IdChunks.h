@@ -13,9 +13,13 @@ constexpr int Size = 64;
 
 // ":I0, :I1, ..." for one chunk.
 QString Markers();
+// An id no row has: row ids, and the roots' 0, are never negative.
+constexpr int NoRow = -1;
+
 // Binds ids[from ...] (at most up to end, when given) to one chunk; places
-// after the last id repeat it, which adds no row. Returns the index after the
-// chunk's last id.
+// after the last id get NoRow (a repeated id would be looked up, and a
+// repeated parent counted, once more by the engine for each repeat). Returns
+// the index after the chunk's last id.
 int Bind(DbQuery &query, const QList<int> &ids, int from, int end = -1);
 
 } // namespace IdChunks

@@ -4,6 +4,9 @@
 #include "platform/richview/RVLimits.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <functional>
 
 class RVDocument;
 
@@ -81,4 +84,25 @@ QByteArray saveItems(const RVItemList &items);
 bool loadItems(const QByteArray &bytes, RVItemList &items);
 // True when the bytes start like a body of ours.
 bool isBody(const QByteArray &bytes);
+
+// The texts of a body's items looked through as stored, without building a
+// document: far cheaper than load() where most bodies are only to be looked
+// through. A run is the joined text of text items that stand next to each
+// other in one paragraph; any other item and a new paragraph end it; the
+// cells of a table give their own runs, cell by cell, where the table
+// stands; a note's text, the header and the footer give none.
+class TextRuns
+{
+public:
+    // Calls visit(run) for each run in order; visit returns false to stop.
+    // True when every item list the body holds was read whole and sound and
+    // visit never stopped: the runs given are then all the texts load()
+    // would give as items (with several item chunks, each one's in turn).
+    // False after any fault, where load() may keep only part of the items.
+    bool scan(const QByteArray &body, const std::function<bool(const QString &run)> &visit);
+
+private:
+    class Walk;
+    QString m_run; // kept from body to body: no text is made for each
+};
 } // namespace RVBodyFormat

@@ -75,6 +75,9 @@ public:
     static QString contextAfter(const RVDocument &doc, const RVSelection &hit, int maxChars);
     static QString selectedText(const RVDocument &doc, const RVSelection &hit);
 
+    // Whether a hit lies in text, the joined text of one run of items.
+    bool occursIn(const QString &text) const { return indexIn(text, 0) >= 0; }
+
 private:
     // Index of the next hit in text at or after from; -1 when none.
     qsizetype indexIn(const QString &text, qsizetype from) const;

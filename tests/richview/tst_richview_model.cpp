@@ -34,6 +34,9 @@ private Q_SLOTS:
     void search_ignoringCaseFindsWhatTheMatcherFinds_data();
     void search_ignoringCaseFindsWhatTheMatcherFinds();
     void search_foldedMatcherAgreesWithQStringMatcher();
+    void bodyTextRuns_areTheTextsASearchWalks_data();
+    void bodyTextRuns_areTheTextsASearchWalks();
+    void bodyTextRuns_cutOrForeignBodies();
     void checkpoints_createRenameFindRemove();
     void numbering_sameInTwoDocumentsOfOneBody();
     void bridge_readsBackWhatItShows();
@@ -534,6 +537,116 @@ void TestRichViewModel::searchContext()
     QCOMPARE(RVSearch::selectedText(doc, *hit), QString("#HIT#"));
     QCOMPARE(doc.offsBeforeItem(1), 1);
     QCOMPARE(doc.offsAfterItem(1), int(left.size() + right.size()) + 6);
+}
+
+// "Hello " + bold "World" + link "more" + a footnote + " text", then a
+// paragraph in a cell of a table nested in a cell.
+static RVDocument runsOverEveryKind()
+{
+    RVDocument doc;
+    doc.addText("Hello ", 0, 0);
+    doc.addText("World", 1);
+    doc.addText("more", 4, -1, "1:3\\x");
+    doc.addNote(fixtureNote("In the note", false), 0);
+    doc.addText(" text", 0);
+    RVTable inner(1, 2);
+    inner.cell(0, 1).items.append(RVItem{});
+    inner.cell(0, 1).items.last().text = "Deep ";
+    inner.cell(0, 1).items.append(RVItem{});
+    inner.cell(0, 1).items.last().text = "inside";
+    inner.cell(0, 1).items.last().newPara = false;
+    RVDocument cell;
+    cell.addText("Before", 0, 0);
+    cell.addTable(inner);
+    cell.addText("After", 0, 0);
+    RVTable outer(2, 1);
+    outer.cell(0, 0).items = cell.items();
+    outer.cell(1, 0).items.append(RVItem{});
+    outer.cell(1, 0).items.last().text = "Žluťoučký KŮŇ";
+    doc.addTable(outer);
+    doc.addText("", 0, 0);
+    doc.addText("Last", 0, 0);
+    doc.header().append(RVItem{});
+    doc.header().last().text = "Head";
+    return doc;
+}
+
+void TestRichViewModel::bodyTextRuns_areTheTextsASearchWalks_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QStringList>("runs");
+    QTest::newRow("fixture: links, bullet, picture, cells")
+        << 0 << QStringList{"Title", "Plain paragraph with words.link", "Folder", "Cell alphago", "beta cell",
+                            "Last words here"};
+    QTest::newRow("styles, notes, merged cells, header and footer")
+        << 1 << QStringList{"Styled ", "numbered", "after", "Merged", "Up"};
+    QTest::newRow("every kind, nested tables")
+        << 2 << QStringList{"Hello Worldmore", " text", "Before", "Deep inside", "After", "Žluťoučký KŮŇ", "Last"};
+}
+
+void TestRichViewModel::bodyTextRuns_areTheTextsASearchWalks()
+{
+    QFETCH(int, which);
+    QFETCH(QStringList, runs);
+    const RVDocument doc = which == 0 ? fixtureDocument() : which == 1 ? richFixtureDocument() : runsOverEveryKind();
+    const QByteArray body = doc.saveBody();
+    RVBodyFormat::TextRuns scan;
+    QStringList got;
+    QVERIFY(scan.scan(body, [&got](const QString &run) {
+        got.append(run);
+        return true;
+    }));
+    QCOMPARE(got, runs);
+    // Stopped by the visit: not whole.
+    int seen = 0;
+    QVERIFY(!scan.scan(body, [&seen](const QString &) { return ++seen < 2; }));
+    QCOMPARE(seen, 2);
+    // Each run is a place the search finds in the loaded body.
+    RVDocument loaded;
+    QVERIFY(loaded.loadBody(body));
+    for (const QString &run : runs)
+        QVERIFY2(!RVSearch(run, {true, false}).findAll(loaded).isEmpty(), qPrintable(run));
+}
+
+// A body cut anywhere, foreign bytes, a newer version: never a crash, and
+// "whole" only where the loaded items hold exactly the runs given.
+void TestRichViewModel::bodyTextRuns_cutOrForeignBodies()
+{
+    const QByteArray body = runsOverEveryKind().saveBody();
+    RVBodyFormat::TextRuns scan;
+    const auto runsOf = [&scan](const QByteArray &bytes, bool *whole) {
+        QStringList runs;
+        *whole = scan.scan(bytes, [&runs](const QString &run) {
+            runs.append(run);
+            return true;
+        });
+        return runs;
+    };
+    const qsizetype items = body.indexOf("ITEM");
+    QVERIFY(items > 0);
+    for (qsizetype cut = 0; cut < body.size(); ++cut) {
+        bool whole = false;
+        const QStringList runs = runsOf(body.left(cut), &whole);
+        RVDocument loaded;
+        const bool loadedWhole = loaded.loadBody(body.left(cut));
+        // Whole only where the cut leaves no item list: nothing to look
+        // through and nothing loaded; inside the list only part of the
+        // items load, and the scan says so.
+        if (whole) {
+            QVERIFY(cut <= items);
+            QVERIFY(runs.isEmpty());
+            QVERIFY(loaded.items().isEmpty());
+        }
+        if (cut > items + 8)
+            QVERIFY2(!whole, qPrintable(QString::number(cut)));
+        QVERIFY(!loadedWhole);
+    }
+    bool whole = false;
+    QVERIFY(runsOf(QByteArray("{\\rtf1 Hello}"), &whole).isEmpty() && whole);
+    QVERIFY(runsOf(QByteArray(), &whole).isEmpty() && whole);
+    QByteArray newer = body;
+    newer[8] = char(RVBodyFormat::kVersion + 1);
+    QVERIFY(runsOf(newer, &whole).isEmpty() && whole);
 }
 
 void TestRichViewModel::checkpoints_createRenameFindRemove()

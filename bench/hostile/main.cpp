@@ -8,7 +8,12 @@
 // serving a 10 ms timer meanwhile), max_scroll_ms (the slowest of 20 scroll
 // steps over the laid-out pages), pdf_ms (PDF export), peak_rss_mb; and, as
 // the reference, lo_ms: LibreOffice's headless conversion of the same file
-// to PDF (n/a for our own body format, which it cannot read).
+// to PDF (n/a for our own body format, which it cannot read). Then the same
+// file pasted from a clipboard (RTF as RTF, HTML as HTML, text as text) into a
+// document being edited: paste_ms (until the paste returns), paste_whole_ms
+// (until the pasted text is laid out) and paste_gap_ms, the longest pause of
+// the window's thread meanwhile.
+#include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
@@ -19,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -61,6 +68,45 @@ QString writeShape(const QString &name, double scale, const QString &folder)
     if (!f.open(QIODevice::WriteOnly) || f.write(in.bytes) != in.bytes.size())
         return {};
     return file;
+}
+
+// The file pasted at the end of a document being edited, with the window's
+// pauses measured by the running tick (last, gap); "" for our own body format.
+QString pasteFigures(const QString &file, const QElapsedTimer &clock, qint64 &last, qint64 &gap, QTimer &tick)
+{
+    static const QHash<QString, HostileInputs::Format> formats = {{"rtf", HostileInputs::Format::Rtf},
+                                                                  {"html", HostileInputs::Format::Html},
+                                                                  {"txt", HostileInputs::Format::Text}};
+    const QString extension = QFileInfo(file).suffix();
+    if (!formats.contains(extension))
+        return QStringLiteral("paste_ms=n/a");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("paste_ms=unread");
+    const HostileInputs::Input input{QFileInfo(file).completeBaseName(), formats[extension], f.readAll(), extension};
+    int format = 0;
+    std::unique_ptr<QMimeData> mime(HostileInputs::clipboardOf(input, &format));
+    SRichViewEdit target;
+    target.resize(900, 700);
+    target.show();
+    target.setEditMode(true);
+    target.insertText(QStringLiteral("before "));
+    QCoreApplication::processEvents();
+    gap = 0;
+    last = clock.elapsed();
+    tick.start();
+    QElapsedTimer stage;
+    stage.start();
+    RVCuts cuts;
+    RVEditCommands::pasteAs(target, mime.get(), RVEditCommands::PasteFormat(format), &cuts);
+    const qint64 pasteMs = stage.elapsed();
+    while (!target.isLayoutComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 wholeMs = stage.elapsed();
+    QCoreApplication::processEvents();
+    tick.stop();
+    gap = std::max(gap, clock.elapsed() - last);
+    return QStringLiteral("paste_ms=%1 paste_whole_ms=%2 paste_gap_ms=%3").arg(pasteMs).arg(wholeMs).arg(gap);
 }
 
 // Measures one shape's file in this process and prints its figures (without the name).
@@ -138,10 +184,12 @@ int runShape(const QString &file)
         RVPrinter::exportPdf(paged, folder + "/" + name + ".pdf", name);
     }
     const qint64 pdfMs = pdf.elapsed();
+    const qint64 showGap = gap;
+    const QString paste = pasteFigures(file, clock, last, gap, tick);
     out << "bytes=" << bytes << " pages=" << pages << " open_ms=" << openMs
         << " first_page_ms=" << firstPageMs << " format_ms=" << formatMs << " first_paint_ms=" << firstPaintMs
-        << " ms=" << wholeMs << " max_event_gap_ms=" << gap
-        << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+        << " ms=" << wholeMs << " max_event_gap_ms=" << showGap
+        << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " " << paste << " peak_rss_mb=" << peakRssMb() << Qt::endl;
     return 0;
 }
 

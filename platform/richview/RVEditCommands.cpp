@@ -633,10 +633,16 @@ private:
 constexpr qsizetype kMaxRtfBytes = 32 * 1024 * 1024;
 } // namespace
 
-void insertDocument(SRichViewEdit &editor, const RVDocument &piece)
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece, RVCuts *cuts)
 {
     if (piece.items().isEmpty())
         return;
+    RVLimits::ParaSize first, last;
+    bool single = true;
+    RVLimits::edgeParagraphs(piece.items(), &first, &last, &single);
+    const RVLimits::PasteSeams seams = editor.pasteSeams(first, last, single);
+    if (cuts)
+        cuts->paragraphsSplit += seams.count();
     EditBlock block(editor);
     RVDocument mapped(editor.styleSheet());
     mapped.items() = piece.items();
@@ -655,7 +661,16 @@ void insertDocument(SRichViewEdit &editor, const RVDocument &piece)
                 const QUrl name(f.toImageFormat().name());
                 doc->addResource(QTextDocument::ImageResource, name, built.resource(QTextDocument::ImageResource, name));
             }
-    editor.textCursor().insertFragment(QTextDocumentFragment(&built)); // the view numbers the new marks
+    QTextCursor &caret = editor.textCursor();
+    if (seams.breakBefore) {
+        caret.removeSelectedText();
+        caret.insertBlock();
+    }
+    caret.insertFragment(QTextDocumentFragment(&built)); // the view numbers the new marks
+    if (seams.breakAfter) {
+        caret.insertBlock();
+        caret.movePosition(QTextCursor::PreviousCharacter);
+    }
 }
 
 bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, RVCuts *cuts)
@@ -697,7 +712,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
     if (format == PasteFormat::Html && mime->hasHtml())
         rich = RVHtmlReader::read(mime->html(), piece, cuts);
     if (rich) {
-        insertDocument(editor, piece);
+        insertDocument(editor, piece, cuts);
         return true;
     }
     if (!mime->hasText())

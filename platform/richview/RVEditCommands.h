@@ -57,7 +57,9 @@ std::optional<RVListStyle::Kind> currentList(SRichViewEdit &editor);
 
 // Inserts the items of piece at the caret (replacing the selection) as one
 // undo step; its styles are found in the editor's sheet or appended to it.
-void insertDocument(SRichViewEdit &editor, const RVDocument &piece);
+// Where its first or last paragraph would make the caret's paragraph longer
+// than the limits, it starts or ends a paragraph of its own (added to *cuts).
+void insertDocument(SRichViewEdit &editor, const RVDocument &piece, RVCuts *cuts = nullptr);
 
 // Paste special: the clipboard's content in the chosen format. Rich text (RTF)
 // and HTML too large or not there go in as plain text; false when the format

@@ -116,30 +116,39 @@ private:
             m_out += tag;
             return;
         }
-        closeImplied(name);
         const bool table = name == QLatin1String("table");
         const bool row = name == QLatin1String("tr");
         const bool cell = isCell(name);
-        // The rows and cells of a table left out go with it: their text joins
-        // the cell that holds the table.
-        if (m_tablesLeftOut > 0 && isTablePart(name)) {
-            drop(name);
+        if (inFlatTable() && isTablePart(name)) {
+            flatPart(row, cell);
             return;
         }
+        closeImplied(name);
         if (m_open.size() >= kMaxDepth || (isList(name) && m_lists >= kMaxListDepth)
             || (table && m_tables >= kMaxTableDepth)) {
-            drop(name);
-            m_tablesLeftOut += table;
             ++cuts.levelsFlattened;
+            if (table)
+                startFlat(false);
+            else
+                drop(name);
             return;
         }
-        // Past the cell budget no table, row or cell is made, nor a cell past a
-        // row's columns: their text joins the last cell.
-        if (((table || row || cell) && m_cells >= kMaxCells)
-            || (cell && m_rowColumns >= RVLimits::kMaxTableColumns)) {
+        // Past the cell budget no table, row or cell is made: the rest of the
+        // table goes on below it as text, a line a row.
+        if ((table || row || cell) && m_cells >= kMaxCells) {
+            if (!table)
+                cutTableHere();
+            startFlat(true);
+            if (!table)
+                flatPart(row, cell);
+            return;
+        }
+        // A cell past a row's columns: its text goes on in the cell before it.
+        if (cell && m_rowColumns >= RVLimits::kMaxTableColumns) {
             drop(name);
-            if (cell)
-                ++cuts.cellsMerged;
+            ++cuts.cellsMerged;
+            ++m_cells;
+            m_out += u' ';
             return;
         }
         QString rewritten;
@@ -150,6 +159,8 @@ private:
         }
         if (row || table)
             m_rowColumns = 0;
+        if (table)
+            m_tableStack.append({false, m_open.size() + 1});
         m_open.append(name);
         m_lists += isList(name);
         m_tables += table;
@@ -158,21 +169,103 @@ private:
 
     void endTag(const QString &name, QStringView tag)
     {
+        if (inFlatTable() && (isTablePart(name) || name == QLatin1String("table"))) {
+            if (name == QLatin1String("table"))
+                endFlat();
+            else if (name == QLatin1String("tr"))
+                endFlatRow();
+            return;
+        }
         if (int &dropped = m_dropped[name]; dropped > 0) {
             --dropped;
-            if (name == QLatin1String("table") && m_tablesLeftOut > 0)
-                --m_tablesLeftOut;
             return;
         }
         const qsizetype at = m_open.lastIndexOf(name);
         if (at < 0)
             return; // closes nothing: left out
-        while (m_open.size() > at)
-            pop();
+        popTo(at);
         // A cell's end is left to the next cell or row (HTML lets it): text
         // after a cell that was left out then joins the cell before it.
         if (!isCell(name))
             m_out += tag;
+    }
+
+    // Tables whose structure is left out (nested too deep, or past the cell
+    // budget) keep their text: a row becomes a paragraph of its own, its cells
+    // apart by a tab, so that no two cells' words run together. A table left
+    // out inside another one puts its rows on lines of their own instead (a
+    // paragraph a row would nest blocks as deep as the tables).
+    struct OpenTable {
+        bool flat;
+        qsizetype until; // ends once fewer elements than this are open
+        bool budget = false;    // left out past the cell budget (its cells counted as cut)
+        bool rowOpen = false;   // a row's block is open (outermost flat table)
+        bool anyRow = false, anyCell = false;
+    };
+
+    bool inFlatTable() const { return !m_tableStack.isEmpty() && m_tableStack.last().flat; }
+    bool outermostFlat() const { return m_tableStack.size() < 2 || !m_tableStack[m_tableStack.size() - 2].flat; }
+
+    void startFlat(bool budget)
+    {
+        const bool nested = inFlatTable();
+        const bool counted = budget || (nested && m_tableStack.last().budget);
+        m_tableStack.append({true, m_open.size(), counted});
+        if (nested)
+            m_out += QLatin1String("<br/>"); // its text starts a line of its own
+    }
+
+    void endFlat()
+    {
+        endFlatRow();
+        m_tableStack.removeLast();
+        if (inFlatTable())
+            m_out += QLatin1String("<br/>");
+    }
+
+    void endFlatRow()
+    {
+        OpenTable &t = m_tableStack.last();
+        if (!t.rowOpen)
+            return;
+        popTo(t.until);
+        m_out += QLatin1String("</p>");
+        t.rowOpen = false;
+    }
+
+    // A row or cell of the innermost (flat) table.
+    void flatPart(bool row, bool cell)
+    {
+        OpenTable &t = m_tableStack.last();
+        if (row || (cell && !t.anyRow)) {
+            if (outermostFlat()) {
+                endFlatRow();
+                // A paragraph (a div would run into the text after it in Qt's import).
+                m_out += QLatin1String("<p style=\"margin:0\">");
+                m_tableStack.last().rowOpen = true;
+            } else if (t.anyRow) {
+                m_out += QLatin1String("<br/>");
+            }
+            m_tableStack.last().anyRow = true;
+            m_tableStack.last().anyCell = false;
+        }
+        if (!cell)
+            return;
+        OpenTable &c = m_tableStack.last();
+        if (c.anyCell) // a tab that the import keeps
+            m_out += QLatin1String("<span style=\"white-space:pre\">&#9;</span>");
+        c.anyCell = true;
+        if (c.budget)
+            ++cuts.cellsAsText;
+    }
+
+    // Ends the innermost table, a real one, before a row or cell past the budget.
+    void cutTableHere()
+    {
+        if (m_tableStack.isEmpty())
+            return; // a row or cell outside any table: left to the flat table that follows
+        popTo(m_tableStack.last().until - 1);
+        m_out += QLatin1String("</table>");
     }
 
     // Elements whose start closes an open one of their kind (a new list item
@@ -203,18 +296,26 @@ private:
             if (stop.contains(m_open[i]))
                 return;
             if (same.contains(m_open[i])) {
-                while (m_open.size() > i)
-                    pop();
+                popTo(i);
                 return;
             }
         }
     }
 
-    void pop()
+    // Closes the open elements from index `at` on.
+    void popTo(qsizetype at)
     {
-        const QString name = m_open.takeLast();
-        m_lists -= isList(name);
-        m_tables -= name == QLatin1String("table");
+        while (m_open.size() > at) {
+            const QString name = m_open.takeLast();
+            m_lists -= isList(name);
+            m_tables -= name == QLatin1String("table");
+            // Tables, flat or not, end with the element that holds them.
+            while (!m_tableStack.isEmpty() && m_open.size() < m_tableStack.last().until) {
+                if (m_tableStack.last().rowOpen)
+                    m_out += QLatin1String("</p>");
+                m_tableStack.removeLast();
+            }
+        }
     }
 
     void drop(const QString &name) { ++m_dropped[name]; }
@@ -254,8 +355,8 @@ private:
     QString m_out;
     QStringList m_open;
     QHash<QString, int> m_dropped;
+    QList<OpenTable> m_tableStack; // innermost last
     int m_lists = 0, m_tables = 0;
-    int m_tablesLeftOut = 0; // open tables whose tags were left out
     qint64 m_cells = 0, m_span = 1;
     int m_columns = 1, m_rowColumns = 0; // of the cell, of the row so far
 };

@@ -9,8 +9,10 @@
 // five million cells, a hundred thousand nested blocks take minutes), so the
 // structure is bounded here, in one pass over the text, without building
 // anything. Elements nested beyond the limits lose their tags (their content
-// stays), spans are cut to the limits, and cells beyond the budget join the
-// cell before them. Text, comments, scripts and styles pass unchanged.
+// stays), spans are cut to the limits, a cell beyond its row's columns joins
+// the cell before it (after a space), and the rows of a table past the cell
+// budget or nested too deep go on as lines of text, their cells apart by a
+// tab. Text, comments, scripts and styles pass unchanged.
 namespace RVHtmlSanitizer {
 constexpr int kMaxDepth = 64;      // elements open at once
 constexpr int kMaxListDepth = 9;   // lists within lists (the model's list levels)

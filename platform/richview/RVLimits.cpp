@@ -244,12 +244,55 @@ QString breakLongLines(const QString &text, int *split)
     return out;
 }
 
+void edgeParagraphs(const RVItemList &items, ParaSize *first, ParaSize *last, bool *single)
+{
+    *first = *last = {};
+    *single = true;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0 && items[i].newPara) {
+            *single = false;
+            *last = {};
+        }
+        *last = *last + ParaSize{length(items[i]), 1};
+        if (*single)
+            *first = *last;
+    }
+}
+
+void edgeLines(const QString &text, ParaSize *first, ParaSize *last, bool *single)
+{
+    const qsizetype head = text.indexOf(u'\n');
+    *single = head < 0;
+    const qsizetype tail = *single ? text.size() : text.size() - text.lastIndexOf(u'\n') - 1;
+    *first = {*single ? text.size() : head, (*single ? text.size() : head) > 0 ? 1 : 0};
+    *last = {tail, tail > 0 ? 1 : 0};
+}
+
+PasteSeams pasteSeams(ParaSize before, ParaSize first, ParaSize last, bool single, ParaSize after)
+{
+    PasteSeams s;
+    if (!single) {
+        s.breakBefore = !(before + first).fits();
+        s.breakAfter = !(last + after).fits();
+    } else if (!(before + first + after).fits()) {
+        // One paragraph: it ends where the parts still fit, or starts, or both.
+        s.breakAfter = (before + first).fits();
+        s.breakBefore = !s.breakAfter;
+        if (s.breakBefore && !(first + after).fits())
+            s.breakAfter = true;
+    }
+    // An empty part needs no paragraph of its own.
+    s.breakBefore = s.breakBefore && before.chars > 0;
+    s.breakAfter = s.breakAfter && after.chars > 0;
+    return s;
+}
+
 } // namespace RVLimits
 
 bool RVCuts::any() const
 {
     return columnsMerged || cellsMerged || tablesSplit || formatsDropped || paragraphsSplit || picturesShrunk || levelsFlattened
-        || valuesClamped || partsDropped;
+        || valuesClamped || partsDropped || cellsAsText;
 }
 
 RVCuts &RVCuts::operator+=(const RVCuts &o)
@@ -263,6 +306,7 @@ RVCuts &RVCuts::operator+=(const RVCuts &o)
     levelsFlattened += o.levelsFlattened;
     valuesClamped += o.valuesClamped;
     partsDropped += o.partsDropped;
+    cellsAsText += o.cellsAsText;
     return *this;
 }
 
@@ -283,6 +327,7 @@ QString RVCuts::describe() const
     add(levelsFlattened, T::CutLevelsFlattened);
     add(valuesClamped, T::CutValuesClamped);
     add(partsDropped, T::CutPartsDropped);
+    add(cellsAsText, T::CutCellsAsText);
     if (parts.isEmpty())
         return {};
     return RVPageLanguage::text(T::FileCut).arg(parts.join(QStringLiteral(", ")));

@@ -49,6 +49,29 @@ int mergeWideTables(RVItemList &items);
 // The same for plain text: lines longer than kMaxParagraphChars get line
 // breaks; *split counts the lines broken.
 QString breakLongLines(const QString &text, int *split = nullptr);
+
+// A paragraph, or a part of one, as the limits count it.
+struct ParaSize {
+    qsizetype chars = 0;
+    qsizetype items = 0;
+    ParaSize operator+(const ParaSize &o) const { return {chars + o.chars, items + o.items}; }
+    bool fits() const { return chars <= kMaxParagraphChars && items <= kMaxParagraphItems; }
+};
+// Sizes of the first and last paragraphs of items (one paragraph: both alike).
+void edgeParagraphs(const RVItemList &items, ParaSize *first, ParaSize *last, bool *single);
+void edgeLines(const QString &text, ParaSize *first, ParaSize *last, bool *single);
+
+// A pasted piece goes on the paragraph at the caret: its first paragraph after
+// the part `before` the caret, its last one before the part `after` it. Where
+// that would make a paragraph longer than the limits, the piece starts or ends
+// a paragraph of its own instead, so that pasting again and again never grows
+// one paragraph past them.
+struct PasteSeams {
+    bool breakBefore = false;
+    bool breakAfter = false;
+    int count() const { return int(breakBefore) + int(breakAfter); }
+};
+PasteSeams pasteSeams(ParaSize before, ParaSize first, ParaSize last, bool single, ParaSize after);
 } // namespace RVLimits
 
 // What a reader changed to keep a file within the limits; the user is told.
@@ -62,6 +85,7 @@ struct RVCuts {
     int levelsFlattened = 0; // nesting (groups, lists, tables, blocks) beyond its limit
     int valuesClamped = 0;   // numbers beyond their range (sizes, indents, spans)
     int partsDropped = 0;    // input beyond the limits not read at all (cells, pictures)
+    int cellsAsText = 0;     // cells past a reader's cell budget, kept as lines of text below their table
 
     bool any() const;
     RVCuts &operator+=(const RVCuts &other);

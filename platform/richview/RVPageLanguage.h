@@ -71,6 +71,7 @@ enum class Text {
     CutLevelsFlattened,
     CutValuesClamped,
     CutPartsDropped,
+    CutCellsAsText,
     PreparingPreview,
     PreviewPrint,
     PreviewPageOf, // %1 of %2

@@ -1256,16 +1256,50 @@ void SRichViewEdit::insertHyperlink(const QString &text, int styleNo, const QStr
     cursorChanged();
 }
 
+namespace {
+// The part of a paragraph from `from` to `to`, as the limits count it.
+RVLimits::ParaSize paragraphPart(const QTextBlock &b, int from, int to)
+{
+    RVLimits::ParaSize part{to - from, 0};
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        part.items += f.position() < to && f.position() + f.length() > from;
+    }
+    return part;
+}
+} // namespace
+
+RVLimits::PasteSeams SRichViewEdit::pasteSeams(RVLimits::ParaSize first, RVLimits::ParaSize last, bool single) const
+{
+    const QTextDocument *doc = m_cursor.document();
+    const int start = m_cursor.selectionStart(), end = m_cursor.selectionEnd();
+    const QTextBlock head = doc->findBlock(start), tail = doc->findBlock(end);
+    return RVLimits::pasteSeams(paragraphPart(head, head.position(), start), first, last, single,
+                                paragraphPart(tail, end, tail.position() + tail.length() - 1));
+}
+
 void SRichViewEdit::pasteText(const QString &text, RVCuts *cuts)
 {
     int split = 0;
-    const QString within = RVLimits::breakLongLines(text, &split);
+    QString within = RVLimits::breakLongLines(text, &split);
+    RVLimits::ParaSize first, last;
+    bool single = true;
+    RVLimits::edgeLines(within, &first, &last, &single);
+    const RVLimits::PasteSeams seams = pasteSeams(first, last, single);
+    if (seams.breakBefore)
+        within.prepend(u'\n');
+    if (seams.breakAfter)
+        within.append(u'\n');
     if (cuts)
-        cuts->paragraphsSplit += split;
+        cuts->paragraphsSplit += split + seams.count();
     // Never merged with the typing before it: one undo takes the paste back.
     beginUndoGroup();
     insertText(within);
     endUndoGroup();
+    if (seams.breakAfter) { // the caret stays at the end of the pasted text
+        m_cursor.movePosition(QTextCursor::PreviousCharacter);
+        cursorChanged(false);
+    }
 }
 
 void SRichViewEdit::pasteMime(const QMimeData *mime, RVCuts *cuts)

@@ -2,6 +2,7 @@
 
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVEditDamage.h"
+#include "platform/richview/RVLimits.h"
 #include "platform/richview/RVPageDecor.h"
 #include "platform/richview/RVPageFlow.h"
 #include "platform/richview/RVStyleUndo.h"
@@ -184,6 +185,9 @@ public:
     void paste(RVCuts *cuts = nullptr);
     // Text pasted as one undo step, its lines kept within the limits.
     void pasteText(const QString &text, RVCuts *cuts = nullptr);
+    // Where a piece of the given first and last paragraphs would make the
+    // caret's paragraph (less what the paste replaces) longer than the limits.
+    RVLimits::PasteSeams pasteSeams(RVLimits::ParaSize first, RVLimits::ParaSize last, bool single) const;
     void selectAll();
     void insertHyperlink(const QString &text, int styleNo, const QString &tag);
 

@@ -75,20 +75,9 @@ void showWhole(SRichViewEdit &view)
 
 QMimeData *clipboardOf(const HostileInputs::Input &input, RVEditCommands::PasteFormat *format)
 {
-    auto *mime = new QMimeData;
-    switch (input.format) {
-    case HostileInputs::Format::Rtf:
-        mime->setData(QStringLiteral("text/rtf"), input.bytes);
-        *format = RVEditCommands::PasteFormat::RichText;
-        break;
-    case HostileInputs::Format::Html:
-        mime->setHtml(QString::fromUtf8(input.bytes));
-        *format = RVEditCommands::PasteFormat::Html;
-        break;
-    default:
-        mime->setText(QString::fromUtf8(input.bytes));
-        *format = RVEditCommands::PasteFormat::PlainText;
-    }
+    int f = 0;
+    QMimeData *mime = HostileInputs::clipboardOf(input, &f);
+    *format = RVEditCommands::PasteFormat(f);
     return mime;
 }
 
@@ -102,8 +91,12 @@ private Q_SLOTS:
     void craftedFile_passesEveryDoor();
     void rtfTableBeyondTheLimits_keepsEveryCellText_data();
     void rtfTableBeyondTheLimits_keepsEveryCellText();
+    void tableCellsPastTheLimits_keepTheirWordsApart_data();
+    void tableCellsPastTheLimits_keepTheirWordsApart();
     void bigPaste_isOneUndoStepCutAtTheLimits_data();
     void bigPaste_isOneUndoStepCutAtTheLimits();
+    void repeatedPastes_neverGrowAParagraphPastTheLimit_data();
+    void repeatedPastes_neverGrowAParagraphPastTheLimit();
     void storedWideTable_mergesColumnsKeepingEveryCellText_data();
     void storedWideTable_mergesColumnsKeepingEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
@@ -275,6 +268,139 @@ void TestRichViewCrafted::rtfTableBeyondTheLimits_keepsEveryCellText()
     QCOMPARE(int(status), int(RVBodyFormat::LoadStatus::Loaded));
 }
 
+// Cells a reader cannot keep as cells (past the HTML reader's cell budget,
+// past a row's columns, in tables nested too deep) keep their text, each
+// cell's words apart from the next cell's, in reading order; no cell is left
+// holding the rest of the table, so the pages stay few and nothing runs off
+// them.
+void TestRichViewCrafted::tableCellsPastTheLimits_keepTheirWordsApart_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("cellsAsText");
+    const auto word = [](int r, int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); };
+    const auto htmlTable = [&](int rows, int cols, QStringList &words) {
+        QByteArray html = "<html><body><p>before</p><table border=1>";
+        words = QStringList{"before"};
+        for (int r = 0; r < rows; ++r) {
+            html += "<tr>";
+            for (int c = 0; c < cols; ++c) {
+                html += "<td>" + word(r, c).toUtf8() + "</td>";
+                words << word(r, c);
+            }
+            html += "</tr>";
+        }
+        words << "after";
+        return html + "</table><p>after</p></body></html>";
+    };
+    QStringList words;
+    const int budgetRows = 250; // 100 a row: the reader's budget of 20,000 cells ends at row 200
+    QByteArray bytes = htmlTable(budgetRows, 100, words);
+    QTest::newRow("html past the cell budget") << "html" << bytes << words << (budgetRows - 200) * 100;
+    bytes = htmlTable(2, RVLimits::kMaxTableColumns + 50, words);
+    QTest::newRow("html row past its columns") << "html" << bytes << words << 0;
+    {
+        // Unclosed cells and rows (HTML lets them) past the budget too.
+        QByteArray html = "<table>";
+        QStringList w;
+        for (int r = 0; r < budgetRows; ++r) {
+            html += "<tr>";
+            for (int c = 0; c < 100; ++c) {
+                html += "<td>" + word(r, c).toUtf8();
+                w << word(r, c);
+            }
+        }
+        w << "after";
+        QTest::newRow("html unclosed cells past the budget") << "html" << html + "</table>after" << w
+                                                             << (budgetRows - 200) * 100;
+    }
+    {
+        QByteArray html;
+        QStringList open, close;
+        for (int d = 0; d < RVLimits::kMaxTableDepth + 4; ++d) {
+            html += "<table><tr><td>d" + QByteArray::number(d) + " x" + QByteArray::number(d) + "</td><td>";
+            open << QStringLiteral("d%1").arg(d) << QStringLiteral("x%1").arg(d);
+        }
+        html += "core";
+        for (int d = RVLimits::kMaxTableDepth + 3; d >= 0; --d) {
+            html += "</td><td>e" + QByteArray::number(d) + "</td></tr></table>";
+            close << QStringLiteral("e%1").arg(d);
+        }
+        QTest::newRow("html tables nested too deep") << "html" << html << (open + QStringList{"core"} + close) << 0;
+    }
+    QByteArray rtf = "{\\rtf1 \\pard before\\par ";
+    words = QStringList{"before"};
+    for (int r = 0; r < 2; ++r) {
+        rtf += "\\trowd";
+        for (int c = 0; c < RVLimits::kMaxTableColumns; ++c)
+            rtf += "\\cellx" + QByteArray::number((c + 1) * 100);
+        rtf += "\\pard\\intbl ";
+        for (int c = 0; c < RVLimits::kMaxTableColumns + 50; ++c) {
+            rtf += word(r, c).toUtf8() + "\\cell ";
+            words << word(r, c);
+        }
+        rtf += "\\row ";
+    }
+    words << "after";
+    QTest::newRow("rtf row past its columns") << "rtf" << rtf + "\\pard after\\par}" << words << 0;
+    RVTable wide(2, RVLimits::kMaxTableColumns + 50);
+    words = QStringList{"before"};
+    for (int r = 0; r < wide.rows; ++r)
+        for (int c = 0; c < wide.cols; ++c) {
+            RVItem text;
+            text.text = word(r, c);
+            wide.cell(r, c).items = {text};
+            words << word(r, c);
+        }
+    words << "after";
+    RVDocument body;
+    body.addText(QStringLiteral("before"), RVStyle::tsNormal, RVStyle::psLeft);
+    body.addTable(wide);
+    body.addText(QStringLiteral("after"), RVStyle::tsNormal, RVStyle::psLeft);
+    QTest::newRow("stored table past its columns") << "rvf" << body.saveBody() << words << 0;
+}
+
+void TestRichViewCrafted::tableCellsPastTheLimits_keepTheirWordsApart()
+{
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, words);
+    QFETCH(int, cellsAsText);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cells." + extension);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    RVDocument doc;
+    QString error;
+    RVCuts cuts;
+    QVERIFY2(RVFileIO::load(file, doc, &error, &cuts), qPrintable(error));
+    QVERIFY(cuts.any());
+    QCOMPARE(cuts.cellsAsText, cellsAsText);
+    const QStringList got = doc.plainText().simplified().split(u' ');
+    for (qsizetype i = 0; i < std::min(got.size(), words.size()); ++i)
+        QVERIFY2(got[i] == words[i], qPrintable(got[i] + " != " + words[i]));
+    QCOMPARE(got, words);
+    // No cell holds more than the cells merged into it: a few words each.
+    const std::function<void(const RVItemList &, bool)> check = [&](const RVItemList &items, bool inCell) {
+        for (const RVItem &it : items) {
+            QVERIFY(!inCell || !it.isText() || it.text.size() < 600);
+            if (it.table) {
+                QVERIFY(it.table->cols <= RVLimits::kMaxTableColumns);
+                QVERIFY(qint64(it.table->rows) * it.table->cols <= 20000);
+                for (const RVTableCell &c : it.table->cells)
+                    check(c.items, true);
+            }
+        }
+    };
+    check(doc.items(), false);
+    const RVPagedText pages(doc);
+    QVERIFY2(pages.pageCount() < 60, qPrintable(QString::number(pages.pageCount())));
+}
+
 // A clipboard beyond the limits, through Ctrl+V and each paste special format:
 // what goes in is cut as Open cuts it (the caller is told through the cuts),
 // and one undo takes the whole paste back, not the typing before it.
@@ -315,6 +441,90 @@ void TestRichViewCrafted::bigPaste_isOneUndoStepCutAtTheLimits()
     QCOMPARE(editor.plainText(), typed);
     editor.undo();
     QVERIFY(editor.plainText().trimmed().isEmpty());
+}
+
+// Pasted pieces go on the paragraph at the caret; pasted again and again (or
+// into a long paragraph) they start or end a paragraph of their own once the
+// paragraph would grow past the limit, and the user is told. Each paste stays
+// one undo step, and no word is lost or cut.
+void TestRichViewCrafted::repeatedPastes_neverGrowAParagraphPastTheLimit_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("piece"); // %1: the paste's number, %2: its words
+    QTest::addColumn<bool>("intoLongParagraph"); // pasted near the start of a long paragraph, not at the end of a short one
+    using F = RVEditCommands::PasteFormat;
+    // Each piece ends in a space, so that the next one's first word stays apart.
+    for (const bool into : {false, true}) {
+        const char *where = into ? ", into a long paragraph" : "";
+        QTest::addRow("text%s", where) << int(F::PlainText) << "%2 " << into;
+        QTest::addRow("rtf%s", where) << int(F::RichText) << "{\\rtf1 %2 }" << into;
+        QTest::addRow("html%s", where) << int(F::Html) << "<p>%2&nbsp;</p>" << into;
+    }
+    QTest::newRow("text of two lines, into a long paragraph") << int(F::PlainText) << "p%1\n%2 " << true;
+    QTest::newRow("rtf of two paragraphs, into a long paragraph") << int(F::RichText) << "{\\rtf1 p%1\\par %2 }" << true;
+    QTest::newRow("html of two paragraphs, into a long paragraph") << int(F::Html) << "<p>p%1</p><p>%2&nbsp;</p>" << true;
+}
+
+void TestRichViewCrafted::repeatedPastes_neverGrowAParagraphPastTheLimit()
+{
+    QFETCH(int, format);
+    QFETCH(QString, piece);
+    QFETCH(bool, intoLongParagraph);
+    using F = RVEditCommands::PasteFormat;
+    SRichViewEdit editor;
+    editor.resize(800, 600);
+    editor.setEditMode(true);
+    QString start = QStringLiteral("head ");
+    if (intoLongParagraph) {
+        while (start.size() < RVLimits::kMaxParagraphChars - 4000)
+            start += QStringLiteral("f%1 ").arg(start.size());
+    }
+    editor.insertText(start + QStringLiteral("tail "));
+    if (intoLongParagraph)
+        editor.textCursor().setPosition(5);
+    constexpr int kPastes = 8;
+    const int wordsEach = RVLimits::kMaxParagraphChars / 3 / 8; // three pastes nearly fill a paragraph
+    QStringList pasted;
+    int split = 0;
+    for (int k = 0; k < kPastes; ++k) {
+        QStringList words;
+        for (int w = 0; w < wordsEach; ++w)
+            words << QStringLiteral("w%1x%2").arg(k).arg(w, 3, 10, QChar('0'));
+        QString text = piece;
+        text.replace(QStringLiteral("%1"), QString::number(k)).replace(QStringLiteral("%2"), words.join(u' '));
+        auto mime = std::make_unique<QMimeData>();
+        if (F(format) == F::RichText)
+            mime->setData(QStringLiteral("text/rtf"), text.toLatin1());
+        else if (F(format) == F::Html)
+            mime->setHtml(text);
+        else
+            mime->setText(text);
+        const QString before = editor.plainText();
+        RVCuts cuts;
+        QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), F(format), &cuts));
+        split += cuts.paragraphsSplit;
+        QCOMPARE(cuts.any(), cuts.paragraphsSplit > 0);
+        pasted << words;
+        if (k == kPastes - 1) { // one undo takes the paste back whole
+            const QString after = editor.plainText();
+            editor.undo();
+            QCOMPARE(editor.plainText(), before);
+            editor.redo();
+            QCOMPARE(editor.plainText(), after);
+        }
+    }
+    QVERIFY(split > 0);
+    const QTextDocument *doc = editor.textDocument();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        QVERIFY2(b.length() - 1 <= RVLimits::kMaxParagraphChars, qPrintable(QString::number(b.length())));
+    // Every word in, whole, in the order pasted.
+    QStringList found;
+    for (const QString &w : editor.plainText().simplified().split(u' '))
+        if (w.startsWith(u'w'))
+            found << w;
+    QCOMPARE(found, pasted);
+    QVERIFY(editor.plainText().contains(QStringLiteral("head")));
+    QVERIFY(editor.plainText().contains(QStringLiteral("tail")));
 }
 
 // A stored body (a file of ours, or a document saved before the limit) with

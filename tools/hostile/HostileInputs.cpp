@@ -1,7 +1,9 @@
 #include "tools/hostile/HostileInputs.h"
 
 #include "platform/richview/RVDocument.h"
+#include "platform/richview/RVEditCommands.h"
 
+#include <QMimeData>
 #include <QtEndian>
 
 #include <cmath>
@@ -317,6 +319,26 @@ QByteArray entitiesAndCss(double s)
 QByteArray longLine(double s) { return QByteArray(scaled(50e6, s), 'x'); }
 
 } // namespace
+
+QMimeData *clipboardOf(const Input &input, int *pasteFormat)
+{
+    using RVEditCommands::PasteFormat;
+    auto *mime = new QMimeData;
+    switch (input.format) {
+    case Format::Rtf:
+        mime->setData(QStringLiteral("text/rtf"), input.bytes);
+        *pasteFormat = int(PasteFormat::RichText);
+        break;
+    case Format::Html:
+        mime->setHtml(QString::fromUtf8(input.bytes));
+        *pasteFormat = int(PasteFormat::Html);
+        break;
+    default:
+        mime->setText(QString::fromUtf8(input.bytes));
+        *pasteFormat = int(PasteFormat::PlainText);
+    }
+    return mime;
+}
 
 QByteArray tinyPngDeclaring(quint32 side)
 {

@@ -48,13 +48,16 @@ TStoredBodyReader::Body TStoredBodyReader::Read(int docId)
 TBodySearch::TBodySearch(const TSearchOptions &options) : m_options(options)
 {
     for (const QString &word : TFullTextSearch::SplitWords(options.Text, options.IndividualWord))
-        m_words.emplace_back(word, RVSearchOptions{options.MatchCase, options.WholeWord});
+        m_words.push_back({RVSearch(word, {options.MatchCase, options.WholeWord}), RVUtf8Sieve(word)});
 }
 
 bool TBodySearch::mayHold(const QByteArray &body)
 {
-    const auto noWord = [this](const QString &run) {
-        return std::none_of(m_words.begin(), m_words.end(), [&run](const RVSearch &w) { return w.occursIn(run); });
+    // Most runs are told apart by their bytes alone; the others are decoded once.
+    const auto noWord = [this](const RVBodyFormat::TextRuns::Run &run) {
+        return std::none_of(m_words.begin(), m_words.end(), [&run](const Word &w) {
+            return w.sieve.mayHold(run.bytes()) && w.search.occursIn(run.text());
+        });
     };
     return !m_runs.scan(body, noWord);
 }

@@ -114,8 +114,12 @@ public:
 private:
     bool mayHold(const QByteArray &body);
 
+    struct Word {
+        RVSearch search;
+        RVUtf8Sieve sieve;
+    };
     TSearchOptions m_options;
-    std::vector<RVSearch> m_words;
+    std::vector<Word> m_words;
     RVBodyFormat::TextRuns m_runs;
     RVDocument m_document; // the last body loaded
 };

@@ -10,8 +10,6 @@ namespace Utf8Text {
 
 QString Decode(const char *data, qsizetype size);
 inline QString Decode(const QByteArray &bytes) { return Decode(bytes.constData(), bytes.size()); }
-// The same appended to a text, without a text of its own: to += Decode(data, size).
-void AppendDecoded(QString &to, const char *data, qsizetype size);
 
 // Characters as the engine counts them in a UTF8 column: a surrogate pair is one.
 qsizetype CharCount(const QString &text);

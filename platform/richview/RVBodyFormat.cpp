@@ -598,7 +598,7 @@ bool skipBytes(Reader &r) { return r.span(r.u32()) != nullptr; }
 class TextRuns::Walk
 {
 public:
-    Walk(QString &run, const std::function<bool(const QString &)> &visit) : m_run(run), m_visit(visit) {}
+    Walk(Run &run, const std::function<bool(const Run &)> &visit) : m_run(run), m_visit(visit) {}
 
     // False on a fault (where readItems fails) or when visit stopped.
     bool items(Reader &r, int depth, bool inNote)
@@ -627,8 +627,10 @@ public:
                 r.i32(); // text style
                 const quint32 len = r.u32();
                 const char *text = r.span(len);
-                if (text && !inNote) // a note's text is not searched where the note stands
-                    Utf8Text::AppendDecoded(m_run, text, len);
+                if (text && !inNote) { // a note's text is not searched where the note stands
+                    m_run.m_bytes.append(text, len);
+                    m_run.m_ends.push_back(m_run.m_bytes.size());
+                }
                 break;
             }
             case RVItemKind::Picture:
@@ -706,20 +708,39 @@ private:
 
     bool flush()
     {
-        if (m_run.isEmpty())
-            return true;
-        const bool go = m_visit(m_run);
-        m_run.truncate(0); // its room is kept for the next run
+        const bool go = m_run.m_bytes.isEmpty() || m_visit(m_run);
+        m_run.clear();
         return go;
     }
 
-    QString &m_run;
-    const std::function<bool(const QString &)> &m_visit;
+    Run &m_run;
+    const std::function<bool(const Run &)> &m_visit;
 };
 
-bool TextRuns::scan(const QByteArray &body, const std::function<bool(const QString &run)> &visit)
+void TextRuns::Run::clear()
 {
-    m_run.truncate(0);
+    m_bytes.truncate(0); // the room is kept for the next run
+    m_ends.clear();
+    m_decoded = false;
+}
+
+const QString &TextRuns::Run::text() const
+{
+    if (!m_decoded) {
+        m_text.truncate(0);
+        qsizetype from = 0;
+        for (const qsizetype end : m_ends) {
+            m_text += Utf8Text::Decode(m_bytes.constData() + from, end - from);
+            from = end;
+        }
+        m_decoded = true;
+    }
+    return m_text;
+}
+
+bool TextRuns::scan(const QByteArray &body, const std::function<bool(const Run &run)> &visit)
+{
+    m_run.clear();
     if (!isBody(body))
         return true; // loads no items
     Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class RVDocument;
 
@@ -94,15 +95,34 @@ bool isBody(const QByteArray &bytes);
 class TextRuns
 {
 public:
+    // One run as the scan meets it.
+    class Run
+    {
+    public:
+        // The items' texts as stored (UTF-8), joined.
+        QByteArrayView bytes() const { return m_bytes; }
+        // The run's text: each item's bytes decoded as load() decodes them,
+        // joined; decoded when first asked for.
+        const QString &text() const;
+
+    private:
+        friend class TextRuns;
+        void clear();
+        QByteArray m_bytes;
+        std::vector<qsizetype> m_ends; // where each item's bytes end
+        mutable QString m_text;
+        mutable bool m_decoded = false;
+    };
+
     // Calls visit(run) for each run in order; visit returns false to stop.
     // True when every item list the body holds was read whole and sound and
     // visit never stopped: the runs given are then all the texts load()
     // would give as items (with several item chunks, each one's in turn).
     // False after any fault, where load() may keep only part of the items.
-    bool scan(const QByteArray &body, const std::function<bool(const QString &run)> &visit);
+    bool scan(const QByteArray &body, const std::function<bool(const Run &run)> &visit);
 
 private:
     class Walk;
-    QString m_run; // kept from body to body: no text is made for each
+    Run m_run; // its room is kept from body to body
 };
 } // namespace RVBodyFormat

@@ -131,7 +131,7 @@ QList<QPair<QString, QByteArray>> bodiesToSearch()
     const QByteArray sound = everyPlaceOfAWord().saveBody();
     const qsizetype items = sound.indexOf("ITEM");
     bodies.append({"sound", sound});
-    bodies.append({"fixture", ListsFixture::body({"Kůň a ÓDY", "žluťoučký"}).saveBody()});
+    bodies.append({"fixture", ListsFixture::body({"Kůň a ÓDY", "žluťoučký", "x\U00010061bc"}).saveBody()});
     bodies.append({"not a body", QByteArray("{\\rtf1 kůň}")});
     bodies.append({"empty", QByteArray()});
     QByteArray newer = sound;
@@ -353,6 +353,8 @@ private Q_SLOTS:
         QTest::newRow("Czech, case matched") << o("ÓDY", true, false, false, false) << true;
         QTest::newRow("each word, first hit only") << o("ódy kůň", false, false, true, true) << true;
         QTest::newRow("whole word at a run's end") << o("ódy", false, true, false, false) << true;
+        // A low surrogate folded by its whole character compares as "a".
+        QTest::newRow("outside the first plane") << o("abc", false, false, false, false) << false;
         QTest::newRow("found nowhere") << o("Koně", true, true, false, false) << false;
         QTest::newRow("a byte order mark starting a text") << o(QChar(0xFEFF) + QString("k"), true, false, false, false) << false;
         QTest::newRow("in bytes that are not UTF-8") << o(QString(QChar(0xFFFD)), false, false, false, false) << false;

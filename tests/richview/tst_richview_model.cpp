@@ -1,3 +1,4 @@
+#include "platform/Utf8Text.h"
 #include "platform/VelmarError.h"
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVLanguage.h"
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void search_ignoringCaseFindsWhatTheMatcherFinds_data();
     void search_ignoringCaseFindsWhatTheMatcherFinds();
     void search_foldedMatcherAgreesWithQStringMatcher();
+    void search_utf8SieveNeverHidesAHit_data();
+    void search_utf8SieveNeverHidesAHit();
+    void search_utf8SieveOverRandomTexts();
     void bodyTextRuns_areTheTextsASearchWalks_data();
     void bodyTextRuns_areTheTextsASearchWalks();
     void bodyTextRuns_cutOrForeignBodies();
@@ -502,6 +506,69 @@ void TestRichViewModel::search_foldedMatcherAgreesWithQStringMatcher()
     }
 }
 
+void TestRichViewModel::search_utf8SieveNeverHidesAHit_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<bool>("mayHold");
+    QTest::newRow("the same") << "Dokument 4242" << QByteArray("v Dokument 4242.") << true;
+    QTest::newRow("other case") << "Dokument 4242" << QByteArray("DOKUMENT 4242") << true;
+    QTest::newRow("missing") << "Dokument 4242" << QByteArray("Dokument 4243") << false;
+    QTest::newRow("Kelvin sign for k") << "Dokument 4242" << QByteArray("DO\u212Aument 4242") << true;
+    QTest::newRow("long s for s") << "Tests" << QByteArray("TE\u017FT") << true;
+    QTest::newRow("long s: the rest missing") << "Testsxyz" << QByteArray("TE\u017FTxy") << false;
+    QTest::newRow("Czech letters end a stretch") << "řeřicha" << QByteArray("ŘEŘICHA") << true;
+    QTest::newRow("Czech, found") << "Zákon o obcích" << QByteArray("ZÁKON O OBCI") << true;
+    QTest::newRow("Czech, missing") << "Zákon o obcích" << QByteArray("Zákon o městech") << false;
+    QTest::newRow("no stretch long enough") << "kůň" << QByteArray("nothing") << true;
+    // A low surrogate folded by its whole character may compare as ASCII.
+    QTest::newRow("outside the first plane") << "abc" << QByteArray("x\U00010061bc") << true;
+    QTest::newRow("bytes that are no UTF-8") << "abc" << QByteArray("\xff") << true;
+}
+
+void TestRichViewModel::search_utf8SieveNeverHidesAHit()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, utf8);
+    QFETCH(bool, mayHold);
+    QCOMPARE(RVUtf8Sieve(pattern).mayHold(utf8), mayHold);
+    if (!mayHold)
+        QCOMPARE(RVFoldedMatcher(pattern).indexIn(Utf8Text::Decode(utf8), 0), -1);
+}
+
+// Texts drawn from ASCII, letters that fold into ASCII, Czech, characters
+// outside the first plane (among them one whose low surrogate folds to an
+// ASCII letter) and bytes that are no UTF-8: where the sieve says no, the
+// search finds nothing, with or without case.
+void TestRichViewModel::search_utf8SieveOverRandomTexts()
+{
+    const QList<QByteArray> pieces{"a", "B", "c", "k", "K", "s", "S", " ", "4", "\u212A", "\u017F", "ř", "Ř",
+                                   "\U00010061", "\U00010400", "\xC3", "\xF0\x90", "\xEF\xBB\xBF", "\x80"};
+    quint32 seed = 777;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    int said = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QByteArray text, pattern;
+        for (int i = 0, n = 2 + next(12); i < n; ++i)
+            text += pieces[next(int(pieces.size()))];
+        for (int i = 0, n = 3 + next(4); i < n; ++i)
+            pattern += pieces[next(10)]; // ASCII and the letters that fold into it
+        if (round % 3 == 0 && text.size() > 4) // cut from the text: there is something to find
+            pattern = text.mid(next(int(text.size()) - 3), 3 + next(3));
+        const QString decoded = Utf8Text::Decode(text);
+        const QString word = QString::fromUtf8(pattern);
+        if (RVUtf8Sieve(word).mayHold(text))
+            continue;
+        ++said;
+        QVERIFY2(RVFoldedMatcher(word).indexIn(decoded, 0) < 0 && decoded.indexOf(word) < 0,
+                 qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    QVERIFY(said > 100); // the sieve had a say
+}
+
 void TestRichViewModel::searchContext_data()
 {
     QTest::addColumn<int>("before");
@@ -592,14 +659,14 @@ void TestRichViewModel::bodyTextRuns_areTheTextsASearchWalks()
     const QByteArray body = doc.saveBody();
     RVBodyFormat::TextRuns scan;
     QStringList got;
-    QVERIFY(scan.scan(body, [&got](const QString &run) {
-        got.append(run);
-        return true;
+    QVERIFY(scan.scan(body, [&got](const RVBodyFormat::TextRuns::Run &run) {
+        got.append(run.text());
+        return QString::fromUtf8(run.bytes()) == run.text(); // texts as stored
     }));
     QCOMPARE(got, runs);
     // Stopped by the visit: not whole.
     int seen = 0;
-    QVERIFY(!scan.scan(body, [&seen](const QString &) { return ++seen < 2; }));
+    QVERIFY(!scan.scan(body, [&seen](const RVBodyFormat::TextRuns::Run &) { return ++seen < 2; }));
     QCOMPARE(seen, 2);
     // Each run is a place the search finds in the loaded body.
     RVDocument loaded;
@@ -616,8 +683,8 @@ void TestRichViewModel::bodyTextRuns_cutOrForeignBodies()
     RVBodyFormat::TextRuns scan;
     const auto runsOf = [&scan](const QByteArray &bytes, bool *whole) {
         QStringList runs;
-        *whole = scan.scan(bytes, [&runs](const QString &run) {
-            runs.append(run);
+        *whole = scan.scan(bytes, [&runs](const RVBodyFormat::TextRuns::Run &run) {
+            runs.append(run.text());
             return true;
         });
         return runs;

@@ -11,10 +11,14 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -171,10 +175,10 @@ struct BlockPlace {
     quint32 Checksum;
 };
 
-// The blocks of a file of size bytes; false when one does not fit.
-bool walkBlocks(int fd, qint64 size, std::vector<BlockPlace> &blocks)
+// The blocks of a file of size bytes, from a block's place on; false when one does not fit.
+bool walkBlocks(int fd, qint64 size, std::vector<BlockPlace> &blocks, qint64 from = HeaderBytes)
 {
-    for (qint64 at = HeaderBytes; at < size;) {
+    for (qint64 at = from; at < size;) {
         char h[BlockHeaderBytes];
         if (at + BlockHeaderBytes > size || !readAt(fd, h, BlockHeaderBytes, at) || get<quint32>(h) != BlockMagic)
             return false;
@@ -338,100 +342,219 @@ bool TFoldedTextCache::MarkComplete(const OlderRows &older)
     return ::pwrite(fd.get(), part.constData(), size_t(part.size()), SyncedAt) == part.size();
 }
 
-bool TFoldedTextCache::ownFile(int fd) const
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-bool TFoldedTextCache::headerMatches(int fd) const
+TFoldedTextCache::Header TFoldedTextCache::headerOf(int fd) const
 {
     QByteArray h(HeaderBytes, '\0');
     if (!readAt(fd, h.data(), HeaderBytes, 0))
-        return false;
+        return Header::Other;
     if (std::memcmp(h.constData(), Magic, sizeof Magic) != 0 || h.mid(sizeof Magic, 32) != m_identity ||
         get<quint32>(h.constData() + SignedBytes) != checksum(h.constData(), SignedBytes))
-        return false;
-    // A lower next transaction than when the file was begun or said to be
-    // complete: an earlier copy of the database.
+        return Header::Other;
+    // A higher next transaction than this object knows, when the file was
+    // begun or said to be complete: a later look at the database, or the
+    // database is an earlier copy now.
     return get<qint64>(h.constData() + sizeof Magic + 32) <= m_nextTransaction &&
-           readSynced(fd).NextTransaction <= m_nextTransaction;
+                   readSynced(fd).NextTransaction <= m_nextTransaction
+               ? Header::Ours
+               : Header::Later;
 }
 
 void TFoldedTextCache::remove() const { ::unlink(QFile::encodeName(m_path).constData()); }
 
 TFoldedTextCache::Scanned TFoldedTextCache::Scan(const TPlainTextMatch &match, int threads,
-                                                 const std::atomic<bool> &stop) const
+                                                 const std::atomic<bool> &stop, LaterFile later) const
 {
-    const Fd fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
+    // Not owned: this object and match outlive the scan.
+    Scanning scanning(std::shared_ptr<const TFoldedTextCache>(this, [](const TFoldedTextCache *) {}),
+                      std::shared_ptr<const TPlainTextMatch>(&match, [](const TPlainTextMatch *) {}), threads, later);
+    const std::shared_ptr<const Scanned> scanned = scanning.Finish([&stop] { return stop.load(); });
+    return scanned ? *scanned : Scanned();
+}
+
+struct TFoldedTextCache::Scanning::Place : BlockPlace {};
+
+TFoldedTextCache::Scanning::Scanning(std::shared_ptr<const TFoldedTextCache> cache,
+                                     std::shared_ptr<const TPlainTextMatch> match, int threads, LaterFile later,
+                                     int countMatches)
+    : m_cache(std::move(cache)), m_match(std::move(match)), m_countMatches(countMatches),
+      m_all(std::make_shared<Scanned>())
+{
+    m_fd = ::open(QFile::encodeName(m_cache->m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd < 0) {
         if (errno != ENOENT)
-            remove(); // a link, say: never read through it
-        return {};
+            m_cache->remove(); // a link, say: never read through it
+        return;
     }
-    Scanned result;
-    bool usable = false;
+    while (::flock(m_fd, LOCK_SH) != 0 && errno == EINTR) { // no block is appended meanwhile
+    }
+    // Not used: closed at once, and with it the lock.
+    const auto unused = [this] { ::close(std::exchange(m_fd, -1)); };
+    struct stat st {};
+    const bool own = ownFile(m_fd) && ::fstat(m_fd, &st) == 0;
+    if (own && st.st_size == 0) { // another program has just made it and writes its first block: left to it
+        unused();
+        return;
+    }
+    const Header header = own ? m_cache->headerOf(m_fd) : Header::Other;
+    std::vector<BlockPlace> blocks;
+    if (header == Header::Later && later == LaterFile::Leave) {
+        m_later = true;
+        unused();
+        return;
+    }
+    if (header != Header::Ours || !walkBlocks(m_fd, st.st_size, blocks)) {
+        m_cache->remove();
+        unused();
+        return;
+    }
+    m_usable = true;
+    const Synced synced = readSynced(m_fd);
+    m_all->SyncedBelow = synced.Below;
+    m_all->Older = synced.Older;
+    m_all->Bytes = st.st_size;
+    m_all->Instance = instanceOf(m_fd);
+    for (const BlockPlace &b : blocks)
+        m_blocks.push_back({b});
+    m_found.resize(m_blocks.size());
+    m_done.resize(m_blocks.size());
+    if (m_blocks.empty()) {
+        ::flock(m_fd, LOCK_UN);
+        return;
+    }
+    const int n = std::clamp<int>(threads, 1, int(m_blocks.size()));
+    m_running = n;
+    for (int i = 0; i < n; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+TFoldedTextCache::Scanning::~Scanning()
+{
+    m_stop = true;
+    for (std::thread &t : m_threads)
+        t.join();
+    if (m_fd >= 0)
+        ::close(m_fd); // and with it the lock
+}
+
+bool TFoldedTextCache::ownFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+void TFoldedTextCache::Scanning::work()
+{
+    QByteArray buffer;
+    std::vector<int> matching;
+    for (size_t i; !m_stop && (i = m_next++) < m_blocks.size();) {
+        std::vector<std::pair<int, Verdict>> out;
+        out.reserve(m_blocks[i].Records);
+        matching.clear();
+        const bool good = readBlock(m_fd, m_blocks[i], buffer) &&
+                          forEachRecord(buffer, m_blocks[i].Records, [&](const TTextKey &key, QByteArrayView text) {
+                              const bool matches = m_match->MatchesFolded(text);
+                              if (matches && m_countMatches > 0)
+                                  matching.push_back(key.Id);
+                              out.emplace_back(key.Id, Verdict{key.Version, key.Stamp, matches, quint32(i),
+                                                               quint32(out.size())});
+                          });
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bad = m_bad || !good;
+            for (size_t k = 0; k < matching.size() && int(m_matching.size()) <= m_countMatches; ++k)
+                m_matching.insert(matching[k]);
+            m_found[i] = std::move(out);
+            m_done[i] = true;
+            ++m_doneCount;
+        }
+        m_tested.notify_all();
+        if (!good)
+            m_stop = true; // nothing of the file counts any more
+    }
+    if (--m_running == 0)
+        ::flock(m_fd, LOCK_UN); // every block read (or the scan given up): writers may go on
+    m_tested.notify_all();
+}
+
+bool TFoldedTextCache::Scanning::FewMatches(const std::function<bool()> &stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_bad && int(m_matching.size()) <= m_countMatches && m_doneCount < m_blocks.size()) {
+        if (stop && stop())
+            return false;
+        m_tested.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return !m_bad && int(m_matching.size()) <= m_countMatches;
+}
+
+void TFoldedTextCache::Scanning::fail()
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_stop = true;
+    m_all->Latest = {};
+    m_cache->remove();
+}
+
+bool TFoldedTextCache::Scanning::mergeNext(const std::function<bool()> &stop)
+{
+    const size_t i = m_merged;
     {
-        const FileLock shared(fd.get(), LOCK_SH); // no block is appended meanwhile
-        struct stat st {};
-        std::vector<BlockPlace> blocks;
-        usable = ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 && headerMatches(fd.get()) &&
-                 walkBlocks(fd.get(), st.st_size, blocks);
-        const Synced synced = readSynced(fd.get());
-        result.SyncedBelow = synced.Below;
-        result.Older = synced.Older;
-        result.Bytes = st.st_size;
-        result.Instance = instanceOf(fd.get());
-        if (usable && !blocks.empty()) {
-            // Each block's verdicts in file order; a later copy of a text counts.
-            std::vector<std::vector<std::pair<int, Verdict>>> found(blocks.size());
-            std::atomic<size_t> next{0};
-            std::atomic<bool> bad{false};
-            auto work = [&] {
-                QByteArray buffer;
-                for (size_t i; !bad && !stop && (i = next++) < blocks.size();) {
-                    std::vector<std::pair<int, Verdict>> &out = found[i];
-                    out.reserve(blocks[i].Records);
-                    if (!readBlock(fd.get(), blocks[i], buffer) ||
-                        !forEachRecord(buffer, blocks[i].Records, [&](const TTextKey &key, QByteArrayView text) {
-                            out.emplace_back(key.Id, Verdict{key.Version, key.Stamp, match.MatchesFolded(text),
-                                                             quint32(i), quint32(out.size())});
-                        }))
-                        bad = true;
-                }
-            };
-            std::vector<std::thread> workers;
-            const int n = std::clamp<int>(threads, 1, int(blocks.size()));
-            for (int i = 1; i < n; ++i)
-                workers.emplace_back(work);
-            work();
-            for (std::thread &t : workers)
-                t.join();
-            usable = !bad;
-            if (usable && !stop) {
-                for (const auto &f : found)
-                    result.Records += qint64(f.size());
-                result.Latest.reserve(size_t(result.Records));
-                // Transactions are numbered upwards: the highest version is the
-                // newest, wherever a slower writer put an older copy.
-                for (auto &f : found) {
-                    for (const auto &[id, verdict] : f)
-                        if (const auto [at, added] = result.Latest.try_emplace(id, verdict);
-                            !added && at->second.Version <= verdict.Version)
-                            at->second = verdict;
-                    f = {}; // merged: its memory goes
-                }
-            }
+        std::unique_lock lock(m_mutex);
+        while (!m_done[i] && !m_bad) {
+            if (stop && stop())
+                return false;
+            m_tested.wait_for(lock, std::chrono::milliseconds(10));
+        }
+        if (m_bad) {
+            lock.unlock();
+            fail();
+            return false;
         }
     }
-    if (!usable) {
-        remove();
-        return {};
+    std::vector<std::pair<int, Verdict>> found = std::move(m_found[i]);
+    m_all->Records += qint64(found.size());
+    if (m_all->Latest.empty())
+        m_all->Latest.reserve(found.size() * m_blocks.size());
+    // Transactions are numbered upwards: the highest version is the newest,
+    // wherever a slower writer put an older copy.
+    for (const auto &[id, verdict] : found)
+        if (const auto [at, added] = m_all->Latest.try_emplace(id, verdict); !added && at->second.Version <= verdict.Version)
+            at->second = verdict;
+    ++m_merged;
+    return true;
+}
+
+std::optional<bool> TFoldedTextCache::Scanning::Matches(const TTextKey &key, const std::function<bool()> &stop)
+{
+    if (!m_usable || m_failed)
+        return std::nullopt;
+    for (;;) {
+        const auto at = m_all->Latest.find(key.Id);
+        if (at != m_all->Latest.end() && at->second.Version == key.Version && at->second.Stamp == key.Stamp) {
+            m_gaveVerdicts = true;
+            return at->second.Matches;
+        }
+        // A newer copy only: the row's own text is not told apart from the others.
+        if ((at != m_all->Latest.end() && at->second.Version > key.Version) || m_merged == m_blocks.size() ||
+            !mergeNext(stop))
+            return std::nullopt;
     }
-    sameFile(fd.get()); // only a file whose every block was good
-    if (stop)
-        return {};
-    return result;
+}
+
+std::shared_ptr<const TFoldedTextCache::Scanned> TFoldedTextCache::Scanning::Finish(const std::function<bool()> &stop)
+{
+    if (!m_usable || m_failed)
+        return nullptr;
+    while (m_merged < m_blocks.size())
+        if (!mergeNext(stop))
+            return nullptr;
+    if (!m_finished) {
+        m_finished = true;
+        m_cache->sameFile(m_fd); // only a file whose every block was good
+    }
+    return m_all;
 }
 
 bool TFoldedTextCache::Scanned::WorthCompacting() const
@@ -440,26 +563,31 @@ bool TFoldedTextCache::Scanned::WorthCompacting() const
     return Records - live > std::max<qint64>(1000, live / 4);
 }
 
-bool TFoldedTextCache::Compact(const Scanned &scanned) const
+bool TFoldedTextCache::Compact(const Scanned &scanned, const std::atomic<bool> &stop) const
 {
     const QByteArray path = QFile::encodeName(m_path);
     const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0)
+    if (fd.get() < 0 || scanned.Instance.isEmpty())
         return false;
-    const FileLock exclusive(fd.get(), LOCK_EX);
-    struct stat st {};
-    std::vector<BlockPlace> blocks;
     // The file scanned, perhaps with blocks added since: those are kept whole.
-    if (!stillAtPath(fd.get(), path) || !ownFile(fd.get()) || ::fstat(fd.get(), &st) != 0 || scanned.Instance.isEmpty() ||
-        instanceOf(fd.get()) != scanned.Instance || st.st_size < scanned.Bytes || !headerMatches(fd.get()) ||
-        !walkBlocks(fd.get(), st.st_size, blocks))
-        return false;
+    const auto stillScanned = [&](std::vector<BlockPlace> &blocks, qint64 from) {
+        struct stat st {};
+        return stillAtPath(fd.get(), path) && ownFile(fd.get()) && ::fstat(fd.get(), &st) == 0 &&
+               instanceOf(fd.get()) == scanned.Instance && st.st_size >= std::max(scanned.Bytes, from) &&
+               headerMatches(fd.get()) && walkBlocks(fd.get(), st.st_size, blocks, from);
+    };
+    std::vector<BlockPlace> blocks;
+    {
+        const FileLock shared(fd.get(), LOCK_SH);
+        if (!stillScanned(blocks, HeaderBytes))
+            return false;
+    }
+    // One compaction of the file at a time: another program's holds the lock.
     const QByteArray temporary = path + ".compact";
-    ::unlink(temporary.constData());
-    const Fd out(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0)
+    const Fd out(::open(temporary.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0 || !ownFile(out.get()) || ::flock(out.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    bool ok = writeAll(out.get(), header(fd.get()).constData(), HeaderBytes);
+    bool ok = ::ftruncate(out.get(), 0) == 0 && writeAll(out.get(), QByteArray(HeaderBytes, '\0').constData(), HeaderBytes);
     QByteArray buffer, kept;
     quint32 keptRecords = 0;
     auto writeKept = [&] {
@@ -467,7 +595,9 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
         kept.clear();
         keptRecords = 0;
     };
-    for (size_t i = 0; ok && i < blocks.size(); ++i) {
+    // Blocks once written never change while the file stays at its place:
+    // they are copied without holding up the lists that read or add texts.
+    for (size_t i = 0; ok && i < blocks.size() && !stop; ++i) {
         ok = readBlock(fd.get(), blocks[i], buffer);
         const bool scannedBlock = blocks[i].Offset < scanned.Bytes;
         quint32 record = 0;
@@ -484,12 +614,99 @@ bool TFoldedTextCache::Compact(const Scanned &scanned) const
             writeKept();
     }
     writeKept();
+    const qint64 copied = blocks.empty() ? HeaderBytes : blocks.back().Offset + blocks.back().Bytes;
+    const FileLock exclusive(fd.get(), LOCK_EX);
+    std::vector<BlockPlace> added;
+    ok = ok && !stop && stillScanned(added, copied);
+    for (size_t i = 0; ok && i < added.size(); ++i)
+        ok = readBlock(fd.get(), added[i], buffer) && writeBlock(out.get(), buffer, added[i].Records);
+    // The header as it is now: the file may have been said complete meanwhile.
+    const QByteArray head = ok ? header(fd.get()) : QByteArray();
+    ok = ok && ::pwrite(out.get(), head.constData(), size_t(head.size()), 0) == head.size();
     if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;
     }
     return true;
 }
+
+namespace {
+
+// Compactions on a thread of their own, one at a time, the newest asked for
+// waiting; the program's end stops the running one.
+class Compactions {
+public:
+    struct Job {
+        std::shared_ptr<const TFoldedTextCache> Cache;
+        std::shared_ptr<const TFoldedTextCache::Scanned> Scanned;
+    };
+    static Compactions &Get()
+    {
+        static Compactions compactions;
+        return compactions;
+    }
+    ~Compactions()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void Post(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting = std::move(job);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_changed.notify_all();
+    }
+    void WaitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_waiting.Cache && !m_running; });
+    }
+
+private:
+    void run()
+    {
+        pthread_setname_np(pthread_self(), "text-compact");
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10); // after the window and the lists
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_waiting.Cache; });
+            if (m_stop)
+                return;
+            const Job job = std::exchange(m_waiting, {});
+            m_running = true;
+            lock.unlock();
+            job.Cache->Compact(*job.Scanned, m_stop);
+            lock.lock();
+            m_running = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Job m_waiting;
+    bool m_running = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+void TFoldedTextCache::CompactLater(std::shared_ptr<const TFoldedTextCache> cache, std::shared_ptr<const Scanned> scanned)
+{
+    Compactions::Get().Post({std::move(cache), std::move(scanned)});
+}
+
+void TFoldedTextCache::WaitForCompactions() { Compactions::Get().WaitIdle(); }
 
 void TFoldedTextCache::Add(const TTextKey &key, QByteArrayView folded)
 {

@@ -5,9 +5,15 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class DbConnection;
 class TPlainTextMatch;
@@ -100,15 +106,34 @@ public:
 
     QString Path() const { return m_path; }
 
+    // What to do with a file said to be begun or complete at a later state
+    // of the database than this object knows (a higher next transaction):
+    // another program of the user's may have written it since this object
+    // asked the database, or the database went back to an earlier copy, which
+    // only a fresh look at the database tells.
+    enum class LaterFile {
+        Leave,  // no verdict from it, and it stays
+        Remove, // this object's look is fresh: an earlier copy of the database
+    };
+    class Scanning;
     // The verdict of match, which must not be case-sensitive, for the newest
     // copy of every text in the file, tested on threads; empty when there is
     // no usable file (one that is not is removed) or stop was set.
-    Scanned Scan(const TPlainTextMatch &match, int threads, const std::atomic<bool> &stop) const;
+    Scanned Scan(const TPlainTextMatch &match, int threads, const std::atomic<bool> &stop,
+                 LaterFile later = LaterFile::Remove) const;
     // Writes the file again with only the newest copy of each text as scanned
     // (blocks added since are kept whole), then puts it in place at once.
-    // False when the file changed otherwise meanwhile or a write failed (the
-    // file stays as it was).
-    bool Compact(const Scanned &scanned) const;
+    // False when the file changed otherwise meanwhile, a write failed or stop
+    // was set (the file stays as it was). The file is copied without a lock:
+    // its blocks are only ever appended; blocks added meanwhile are taken
+    // under the lock at the end.
+    bool Compact(const Scanned &scanned, const std::atomic<bool> &stop = {}) const;
+    // Compacts on a thread of its own, at a lower priority, so a list
+    // waits for none of it; a compaction not begun yet gives way to a newer
+    // one. The program's end stops it (the file stays as it was).
+    static void CompactLater(std::shared_ptr<const TFoldedTextCache> cache, std::shared_ptr<const Scanned> scanned);
+    // Waits until no compaction runs or waits (for tests).
+    static void WaitForCompactions();
     // Adds a document's upper-cased text; safe from several threads at once.
     // Written block by block; a failing write loses the block, never a verdict.
     void Add(const TTextKey &key, QByteArrayView folded);
@@ -125,8 +150,10 @@ private:
     struct Block;
     bool appendBlock(const QByteArray &payload, int records);
     // Whether the open file is usable: the user's own, and the header ours.
-    bool ownFile(int fd) const;
-    bool headerMatches(int fd) const;
+    static bool ownFile(int fd);
+    enum class Header { Ours, Later, Other };
+    Header headerOf(int fd) const;
+    bool headerMatches(int fd) const { return headerOf(fd) == Header::Ours; }
     // The header of a new file; from: a file whose synced part it takes over.
     QByteArray header(int from = -1) const;
     // Notes the file used (scanned or written); false when it is not the one
@@ -150,4 +177,73 @@ private:
     mutable std::mutex m_fileMutex; // the file used
     mutable QByteArray m_instance; // of the file scanned or written first
     mutable bool m_fileChanged = false;
+};
+
+// A scan of the cache file on threads of its own, block by block in the
+// file's order, while the verdicts are already being used: a list shows its
+// first rows once the blocks holding their texts were tested, not after the
+// whole file. Holds a shared lock on the file (no block is appended) until
+// every block was read.
+class TFoldedTextCache::Scanning {
+public:
+    // countMatches: distinct matching texts counted up to one more than this.
+    Scanning(std::shared_ptr<const TFoldedTextCache> cache, std::shared_ptr<const TPlainTextMatch> match, int threads,
+             LaterFile later = LaterFile::Remove, int countMatches = 0);
+    ~Scanning(); // stops the threads and waits for them
+    Scanning(const Scanning &) = delete;
+    Scanning &operator=(const Scanning &) = delete;
+
+    // Whether the file can give verdicts (none: no file, an untrusted one
+    // that was removed, or a later one left).
+    bool Usable() const { return m_usable; }
+    // A file of a later state of the database, left as it was (LaterFile::Leave).
+    bool Later() const { return m_later; }
+    // Whether Matches told a verdict (a file found damaged later told some).
+    bool GaveVerdicts() const { return m_gaveVerdicts; }
+    qint64 SyncedBelow() const { return m_all->SyncedBelow; }
+    const OlderRows &Older() const { return m_all->Older; }
+    // Waits until more than countMatches distinct texts were found matching
+    // or the scan ended: true when it ended with no more (and nothing damaged).
+    // Stopped: false.
+    bool FewMatches(const std::function<bool()> &stop);
+    // Whether the text of key matches, when the file holds a copy of that very
+    // text; waits for the blocks it may be in. nullopt: not in the file (or
+    // a damaged block met, or stop said so: the text must be read).
+    std::optional<bool> Matches(const TTextKey &key, const std::function<bool()> &stop = {});
+    // Everything the file holds, once every block was tested; nothing (and
+    // the file removed) when a block was damaged, nothing too when stopped.
+    std::shared_ptr<const Scanned> Finish(const std::function<bool()> &stop = {});
+
+private:
+    void work();
+    // Merges the next block into the newest copies; false when it is not
+    // tested yet and stop came first, or it was damaged.
+    bool mergeNext(const std::function<bool()> &stop);
+    void fail();
+
+    const std::shared_ptr<const TFoldedTextCache> m_cache;
+    const std::shared_ptr<const TPlainTextMatch> m_match;
+    const int m_countMatches;
+    int m_fd = -1;
+    bool m_usable = false;
+    bool m_later = false;
+    bool m_failed = false; // a damaged block: no more verdicts
+    bool m_finished = false;
+    bool m_gaveVerdicts = false;
+    const std::shared_ptr<Scanned> m_all; // the header's part, then what was merged
+    struct Place;
+    std::vector<Place> m_blocks;
+    std::vector<std::vector<std::pair<int, Verdict>>> m_found; // each block's copies, until merged
+    size_t m_merged = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_tested;
+    std::vector<char> m_done; // blocks tested
+    size_t m_doneCount = 0;
+    bool m_bad = false;
+    std::unordered_set<int> m_matching; // up to countMatches + 1
+    std::atomic<size_t> m_next{0};
+    std::atomic<int> m_running{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
 };

@@ -9,7 +9,10 @@
 
 namespace {
 std::atomic<int> connectionSerial{0};
-}
+thread_local const TDbWorker::Ticket *runningJob = nullptr;
+} // namespace
+
+bool TDbWorker::JobCancelled() { return runningJob && runningJob->cancelled.load(); }
 
 TDbWorker::TDbWorker(const DbConnection &source) : m_target(TConnectionTarget::Of(source)) {}
 
@@ -39,6 +42,7 @@ void TDbWorker::Cancel()
     if (Finished())
         return;
     m_cancelled = true;
+    m_current->cancelled = true;
     const std::lock_guard lock(m_connectionLock);
     if (m_connection)
         m_connection->Cancel();
@@ -72,6 +76,7 @@ void TDbWorker::join()
 void TDbWorker::run(Job job, TicketPtr ticket, std::function<void()> finished)
 {
     pthread_setname_np(pthread_self(), "db-worker"); // for profilers and debuggers
+    runningJob = ticket.get();
     try {
         if (!m_connection) {
             auto connection =

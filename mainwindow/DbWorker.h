@@ -23,6 +23,7 @@ public:
     struct Ticket {
         std::atomic<bool> finished{false};
         std::atomic<bool> superseded{false}; // stopped because a newer job was started
+        std::atomic<bool> cancelled{false};  // Cancel() while it ran
         std::exception_ptr error;           // read after finished
     };
     using TicketPtr = std::shared_ptr<Ticket>;
@@ -43,6 +44,10 @@ public:
     // Stops the running job: its statement throws DbCancelledError (only the
     // engine call crosses threads). Nothing happens when no job runs.
     void Cancel();
+    // Whether the job running on the calling thread was cancelled: for a
+    // job's own waits outside the engine, which end by DbCancelledError
+    // too. False off a worker's thread.
+    static bool JobCancelled();
     // Asks the running job to end by itself: a job that reads step by step
     // looks at StopAsked() between steps and leaves its statement usable.
     void AskToStop() { m_stopAsked = true; }

@@ -4,6 +4,7 @@
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
 #include "filters/PlainTextMatch.h"
+#include "mainwindow/DbWorker.h"
 #include "mainwindow/DocListTextFilter.h"
 #include "platform/Db.h"
 #include "store/Managers.h"
@@ -46,9 +47,9 @@ TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList
 {
     // Inside an explicit transaction the rows may be its own, not yet
     // committed: their versions name no text for good.
-    if (textTest.Cache && textTest.Scanned && !connection.InTransaction() && !textTest.Match->CaseSensitive()) {
+    if (textTest.Cache && textTest.Scan && !connection.InTransaction() && !textTest.Match->CaseSensitive()) {
         m_cache = textTest.Cache;
-        m_scanned = std::move(textTest.Scanned);
+        m_scan = std::move(textTest.Scan);
         m_markComplete = textTest.MarkComplete;
         m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match),
                                                             TDocListTextFilter::DefaultThreads(), textTest.Cache);
@@ -82,25 +83,8 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
     while (rows.size() < count) {
         // Reading goes on while the threads test what was read before.
         while (!m_query.eof() && m_textFilter->Room()) {
-            for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made) {
-                if (!m_scanned) {
-                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
-                    continue;
-                }
-                const TTextKey key{m_query.asInt(QStringLiteral("idDokumenty")),
-                                   m_query.asInt64(DocListQuery::VersionColumn()),
-                                   m_query.isNull(DocListQuery::StampColumn())
-                                       ? std::numeric_limits<qint64>::min()
-                                       : m_query.asInt64(DocListQuery::StampColumn())};
-                if (m_markComplete && key.Version < m_cache->OldestActive())
-                    m_older.Add(key.Id, key.Version);
-                const auto cached = m_scanned->Latest.find(key.Id);
-                if (cached == m_scanned->Latest.end() || cached->second.Version != key.Version ||
-                    cached->second.Stamp != key.Stamp)
-                    m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn), key);
-                else if (cached->second.Matches)
-                    m_textFilter->AddKept(m_makeRow(m_query));
-            }
+            for (int i = 0; i < TDocListTextFilter::BatchRows && !m_query.eof(); ++i, m_query.next(), ++m_made)
+                addTested(stopAsked);
             if (m_query.eof()) {
                 m_textFilter->Flush();
                 m_query.finish(); // the last row read: the transaction ends here
@@ -109,19 +93,50 @@ QList<TDocListRow> TDocListCursor::readTested(qsizetype count, const std::functi
                 return rows;
         }
         if (m_textFilter->Pending() == 0) {
-            if (m_query.eof() && m_cache) {
-                m_cache->Flush(); // the next fill finds every text read
-                if (m_markComplete)
-                    m_cache->MarkComplete(m_older);
-                if (m_scanned->WorthCompacting())
-                    m_cache->Compact(*m_scanned);
-                m_cache.reset();
-            }
+            if (m_query.eof() && m_cache)
+                cacheRead();
             break;
         }
         rows += m_textFilter->TakeOldest();
     }
     return rows;
+}
+
+void TDocListCursor::addTested(const std::function<bool()> &stopAsked)
+{
+    if (!m_scan) {
+        m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn));
+        return;
+    }
+    // Rows whose verdicts the cache holds call no engine that a cancel would stop.
+    if (TDbWorker::JobCancelled())
+        throw DbCancelledError(QStringLiteral("Cancelled."));
+    const TTextKey key{m_query.asInt(QStringLiteral("idDokumenty")), m_query.asInt64(DocListQuery::VersionColumn()),
+                       m_query.isNull(DocListQuery::StampColumn()) ? std::numeric_limits<qint64>::min()
+                                                                   : m_query.asInt64(DocListQuery::StampColumn())};
+    if (m_markComplete && key.Version < m_cache->OldestActive())
+        m_older.Add(key.Id, key.Version);
+    // The scan may still be at the blocks holding this text.
+    const std::optional<bool> matches =
+        m_scan->Matches(key, [&stopAsked] { return (stopAsked && stopAsked()) || TDbWorker::JobCancelled(); });
+    if (!matches)
+        m_textFilter->Add(m_makeRow(m_query), m_query.asStoredBytes(m_textColumn), key);
+    else if (*matches)
+        m_textFilter->AddKept(m_makeRow(m_query));
+}
+
+void TDocListCursor::cacheRead()
+{
+    m_cache->Flush(); // the next fill finds every text read
+    const std::shared_ptr<const TFoldedTextCache::Scanned> all = m_scan->Finish();
+    // A file found damaged half-way gave verdicts that no file holds now.
+    if (m_markComplete && (all || !m_scan->GaveVerdicts()))
+        m_cache->MarkComplete(m_older);
+    // Written again off this thread: the list waits for none of it.
+    if (all && all->WorthCompacting())
+        TFoldedTextCache::CompactLater(m_cache, all);
+    m_cache.reset();
+    m_scan.reset();
 }
 
 QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std::function<bool()> &stopAsked)
@@ -176,11 +191,10 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
     if (match && !match->CaseSensitive() && !connection.InTransaction()) {
         textTest.Cache = cacheFor(connection);
     }
-    if (textTest.Cache) {
-        const std::atomic<bool> noStop{false};
-        textTest.Scanned = std::make_shared<const TFoldedTextCache::Scanned>(
-            textTest.Cache->Scan(*match, TDocListTextFilter::DefaultThreads(), noStop));
-        const QString narrowed = narrowing(connection, filter, *textTest.Scanned);
+    if (textTest.Cache)
+        textTest.Scan = scanFor(connection, match, textTest.Cache);
+    if (textTest.Scan) {
+        const QString narrowed = narrowing(connection, filter, *textTest.Scan);
         lines = DocListQuery::SharedListWithTextVersions(filter, searchText, size, narrowed);
         // Only a read of every undeleted row knows the fingerprint of the older ones.
         textTest.MarkComplete = narrowed.isEmpty() && filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
@@ -220,27 +234,56 @@ std::shared_ptr<TFoldedTextCache> DocListRows::cacheFor(const DbConnection &conn
     }
 }
 
-QString DocListRows::narrowing(const DbConnection &connection, const TFilter &filter,
-                               const TFoldedTextCache::Scanned &scanned)
+std::shared_ptr<TFoldedTextCache::Scanning> DocListRows::scanFor(const DbConnection &connection,
+                                                                 const std::shared_ptr<const TPlainTextMatch> &match,
+                                                                 std::shared_ptr<TFoldedTextCache> &cache)
+{
+    const int threads = TDocListTextFilter::DefaultThreads();
+    auto scan = std::make_shared<TFoldedTextCache::Scanning>(cache, match, threads,
+                                                             TFoldedTextCache::LaterFile::Leave, NarrowedMatches);
+    if (scan->Later()) {
+        // Written by another program of this user since the database was
+        // asked, or the database is an earlier copy now: asked again, it tells.
+        cache = cacheFor(connection);
+        if (!cache)
+            return nullptr;
+        scan = std::make_shared<TFoldedTextCache::Scanning>(cache, match, threads, TFoldedTextCache::LaterFile::Remove,
+                                                            NarrowedMatches);
+    }
+    return scan;
+}
+
+QString DocListRows::narrowing(const DbConnection &connection, const TFilter &filter, TFoldedTextCache::Scanning &scan)
 {
     // Rows of other documents than undeleted ones may be missing from the cache.
-    if (scanned.SyncedBelow <= 0 || filter.EngineAndScript() != TFilterByWord::UndeletedCondition())
+    if (scan.SyncedBelow() <= 0 || filter.EngineAndScript() != TFilterByWord::UndeletedCondition())
         return QString();
+    // Most rows: the whole list costs no more, and its first rows come before the scan's end.
+    const auto cancelled = [] { return TDbWorker::JobCancelled(); };
+    const bool few = scan.FewMatches(cancelled);
+    if (cancelled())
+        throw DbCancelledError(QStringLiteral("Cancelled."));
+    const std::shared_ptr<const TFoldedTextCache::Scanned> scanned = few ? scan.Finish(cancelled) : nullptr;
+    if (!scanned) {
+        if (cancelled())
+            throw DbCancelledError(QStringLiteral("Cancelled."));
+        return QString();
+    }
     QList<int> matching;
-    for (const auto &[id, verdict] : scanned.Latest)
+    for (const auto &[id, verdict] : scanned->Latest)
         if (verdict.Matches && matching.size() <= NarrowedMatches)
             matching.append(id);
-    if (matching.size() > NarrowedMatches) // most rows: the whole list costs no more
+    if (matching.size() > NarrowedMatches)
         return QString();
     // The older rows must still be those the cache was complete for.
     DbQuery q(connection);
-    DocListQuery::AddTo(q, DocListQuery::SharedOlderRows(scanned.SyncedBelow));
+    DocListQuery::AddTo(q, DocListQuery::SharedOlderRows(scanned->SyncedBelow));
     q.setReadOnly();
     q.open();
     if (TFoldedTextCache::OlderRows{q.asInt64(QStringLiteral("N")), q.asInt64(QStringLiteral("Versions")),
-                                    q.asInt64(QStringLiteral("Mixed"))} != scanned.Older)
+                                    q.asInt64(QStringLiteral("Mixed"))} != scanned->Older)
         return QString();
-    return DocListQuery::ChangedOrListed(scanned.SyncedBelow, matching);
+    return DocListQuery::ChangedOrListed(scanned->SyncedBelow, matching);
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadUser(const DbConnection &connection, const TFilter &filter,

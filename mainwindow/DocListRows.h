@@ -39,8 +39,8 @@ public:
     using BodySink = std::function<void(int place, int docId, const QString &fileName,
                                         const std::function<QByteArray()> &readBody)>;
     // Rows kept only where the statement's plain-text column matches.
-    // With a cache and what a scan of it found (a match without case
-    // sensitivity, a statement with the version columns of
+    // With a cache and a scan of it (a match without case sensitivity, a
+    // statement with the version columns of
     // DocListQuery::SharedListWithTextVersions), a text is read from the
     // database only where the cache holds no copy of the row's version, and
     // every text read is added to the cache.
@@ -48,7 +48,7 @@ public:
         QString Column;
         std::shared_ptr<const TPlainTextMatch> Match;
         std::shared_ptr<TFoldedTextCache> Cache;
-        std::shared_ptr<const TFoldedTextCache::Scanned> Scanned; // what the cache holds
+        std::shared_ptr<TFoldedTextCache::Scanning> Scan; // running on, its verdicts used as it goes
         bool MarkComplete; // the statement lists every undeleted document (false when left out)
     };
     // Opens the statement (a failure throws and leaves nothing open).
@@ -83,6 +83,10 @@ private:
     // The same through the text test: whole tested batches, at least count
     // rows unless the statement ends or a stop is asked for.
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
+    // The row's text as the cache's verdict, else read for the test.
+    void addTested(const std::function<bool()> &stopAsked);
+    // Once every row was read: the cache told what it holds.
+    void cacheRead();
 
     QList<TDocListRow> m_read; // rows read ahead, handed out first
     const QStringList m_lines;
@@ -97,7 +101,7 @@ private:
     const QString m_textColumn;
     std::unique_ptr<TDocListTextFilter> m_textFilter; // rows read and not yet tested or taken
     std::shared_ptr<TFoldedTextCache> m_cache; // until the statement's end
-    std::shared_ptr<const TFoldedTextCache::Scanned> m_scanned;
+    std::shared_ptr<TFoldedTextCache::Scanning> m_scan;
     bool m_markComplete = false;
     TFoldedTextCache::OlderRows m_older; // of the rows read, for MarkComplete
 };
@@ -133,8 +137,12 @@ public:
 
 private:
     static std::shared_ptr<TFoldedTextCache> cacheFor(const DbConnection &connection);
+    // A scan of the database's cache begun; nothing when there is no cache.
+    static std::shared_ptr<TFoldedTextCache::Scanning> scanFor(const DbConnection &connection,
+                                                               const std::shared_ptr<const TPlainTextMatch> &match,
+                                                               std::shared_ptr<TFoldedTextCache> &cache);
     // The condition that narrows the shared list with texts to what the
     // cache cannot tell and what it says matches; empty for every row.
     static QString narrowing(const DbConnection &connection, const TFilter &filter,
-                             const TFoldedTextCache::Scanned &scanned);
+                             TFoldedTextCache::Scanning &scan);
 };

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace IdChunks {
 
 QString Markers()
@@ -18,7 +20,7 @@ int Bind(DbQuery &query, const QList<int> &ids, int from, int end)
 {
     end = std::min<int>(from + Size, end < 0 ? int(ids.size()) : end);
     for (int i = 0; i < Size; ++i)
-        query.bind(QStringLiteral("I%1").arg(i), ids[std::min(from + i, end - 1)]);
+        query.bind(QStringLiteral("I%1").arg(i), from + i < end ? ids[from + i] : NoRow);
     return end;
 }
 

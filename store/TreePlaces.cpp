@@ -5,28 +5,14 @@
 
 #include <QSet>
 
-namespace {
-// The ids filled up to whole chunks with one no row has (row ids and the
-// roots' 0 are never negative): a repeated id would be looked up once more by
-// the engine for each repeat, and a repeated parent counted once more, tens of
-// milliseconds under a folder of thousands of rows.
-QList<int> wholeChunks(QList<int> ids)
-{
-    while (ids.size() % IdChunks::Size != 0)
-        ids.append(-1);
-    return ids;
-}
-} // namespace
-
 TTreePlaces::TTreePlaces(const DbConnection &connection) : m_connection(&connection) {}
 
 void TTreePlaces::readRows(const QList<int> &ids)
 {
     DbQuery q(*m_connection);
     q.setSql(QStringLiteral("select IDSTROM, IDPREDKA, PORADI from STROM where IDSTROM in (%1)").arg(IdChunks::Markers()));
-    const QList<int> padded = wholeChunks(ids);
-    for (int from = 0; from < padded.size();) {
-        from = IdChunks::Bind(q, padded, from);
+    for (int from = 0; from < ids.size();) {
+        from = IdChunks::Bind(q, ids, from);
         for (q.open(); !q.eof(); q.next())
             m_rows.insert(q.asInt(QStringLiteral("IDSTROM")),
                           {q.asInt(QStringLiteral("IDPREDKA")), q.asInt(QStringLiteral("PORADI"))});
@@ -40,9 +26,8 @@ void TTreePlaces::readCounts(const QList<int> &parents)
                  .arg(IdChunks::Markers()));
     for (int parent : parents)
         m_children.insert(parent, 0); // a parent without rows gives no group
-    const QList<int> padded = wholeChunks(parents);
-    for (int from = 0; from < padded.size();) {
-        from = IdChunks::Bind(q, padded, from);
+    for (int from = 0; from < parents.size();) {
+        from = IdChunks::Bind(q, parents, from);
         for (q.open(); !q.eof(); q.next())
             m_children.insert(q.asInt(QStringLiteral("IDPREDKA")), q.asInt(QStringLiteral("N")));
     }

@@ -13,6 +13,7 @@
 // document being edited: paste_ms (until the paste returns), paste_whole_ms
 // (until the pasted text is laid out) and paste_gap_ms, the longest pause of
 // the window's thread meanwhile.
+#include "bench/support/ShapeProcess.h"
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVPagedText.h"
@@ -26,34 +27,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeData>
-#include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
-#include <atomic>
-#include <thread>
 
 
 namespace {
 
 constexpr int kChildTimeoutMs = 10 * 60 * 1000;
-
-// The most this process has held in memory since it started: the kernel's
-// high-water mark of its own memory map (getrusage's maximum would also count
-// the parent, which made the file, from before exec).
-qint64 peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
-}
 
 // Writes the shape's file at the scale; "" on failure. Made here, so that the
 // memory of making it is not the measured process's.
@@ -131,21 +114,13 @@ int runShape(const QString &file)
     tick.start();
     RVDocument doc = view.document();
     QString error;
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread reader([&] {
-        ok = RVFileIO::load(file, doc, &error);
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    reader.join();
+    const bool ok = ShapeProcess::openOnThread(file, doc, &error);
     const qint64 openMs = clock.elapsed();
     QTextStream out(stdout);
     const qint64 bytes = QFileInfo(file).size();
     if (!ok) {
         out << "bytes=" << bytes << " refused open_ms=" << openMs << " max_event_gap_ms=" << gap
-            << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+            << " peak_rss_mb=" << ShapeProcess::peakRssMb() << Qt::endl;
         return 0;
     }
     view.documentForChange() = std::move(doc);
@@ -189,27 +164,8 @@ int runShape(const QString &file)
     out << "bytes=" << bytes << " pages=" << pages << " open_ms=" << openMs
         << " first_page_ms=" << firstPageMs << " format_ms=" << formatMs << " first_paint_ms=" << firstPaintMs
         << " ms=" << wholeMs << " max_event_gap_ms=" << showGap
-        << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " " << paste << " peak_rss_mb=" << peakRssMb() << Qt::endl;
+        << " max_scroll_ms=" << scroll << " pdf_ms=" << pdfMs << " " << paste << " peak_rss_mb=" << ShapeProcess::peakRssMb() << Qt::endl;
     return 0;
-}
-
-QString libreOfficeMs(const QString &file, const QString &folder)
-{
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty() || file.endsWith(QLatin1String(".rvf")))
-        return QStringLiteral("n/a");
-    QTemporaryDir profile;
-    QProcess lo;
-    QElapsedTimer t;
-    t.start();
-    lo.start(soffice, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to", "pdf",
-                       "--outdir", folder + "/lo", file});
-    if (!lo.waitForFinished(kChildTimeoutMs)) {
-        lo.kill();
-        lo.waitForFinished();
-        return QStringLiteral("timeout");
-    }
-    return QString::number(t.elapsed());
 }
 
 } // namespace
@@ -217,15 +173,13 @@ QString libreOfficeMs(const QString &file, const QString &folder)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--shape"))
-        return runShape(args[1]);
-    double scale = 1;
-    if (!args.isEmpty() && args.first().toDouble() > 0)
-        scale = args.takeFirst().toDouble();
+    const ShapeProcess::Command command = ShapeProcess::command(app.arguments().mid(1));
+    if (!command.shapeFile.isEmpty())
+        return runShape(command.shapeFile);
+    const double scale = command.scale;
     QStringList names;
     for (const HostileInputs::Input &in : HostileInputs::all(0.0001))
-        if (args.isEmpty() || args.contains(in.name))
+        if (command.names.isEmpty() || command.names.contains(in.name))
             names.append(in.name + "." + in.extension);
     QTemporaryDir dir;
     QTextStream out(stdout);
@@ -236,21 +190,8 @@ int main(int argc, char **argv)
             out << "hostile_" << name << " scale=" << scale << " unwritten" << Qt::endl;
             continue;
         }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--shape", file});
-        QString figures;
-        if (!child.waitForFinished(kChildTimeoutMs)) {
-            child.kill();
-            child.waitForFinished();
-            figures = QStringLiteral("timeout_ms=%1").arg(kChildTimeoutMs);
-        } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            figures = QStringLiteral("crashed exit=%1").arg(child.exitCode());
-        } else {
-            figures = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        }
-        out << "hostile_" << name << " scale=" << scale << " " << figures
-            << " lo_ms=" << libreOfficeMs(file, dir.path()) << Qt::endl;
+        out << "hostile_" << name << " scale=" << scale << " " << ShapeProcess::figuresOf(file, kChildTimeoutMs)
+            << " lo_ms=" << ShapeProcess::libreOfficeMs(file, dir.path(), kChildTimeoutMs) << Qt::endl;
         QFile::remove(file);
     }
     return 0;

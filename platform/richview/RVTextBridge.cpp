@@ -1,10 +1,10 @@
 #include "platform/richview/RVTextBridge.h"
 
 #include "platform/richview/RVBodyFormat.h"
+#include "platform/richview/RVTextWidths.h"
 #include "platform/richview/RVUnits.h"
 
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
@@ -18,6 +18,7 @@
 #include <QTextTable>
 
 #include <limits>
+#include <unordered_map>
 
 using namespace RVTextBridge;
 
@@ -334,19 +335,24 @@ int chunkEnd(const RVTable &t, int from)
 // Fixed column widths for the parts of a chunked table, so that they line up as
 // one table: each column as wide as its widest paragraph when the table fits the
 // room, else a share of the room between its widest word and its widest
-// paragraph. Only the first rows are measured (later text that is wider wraps).
-// Fewer rows made a 200-row table cut by the HTML reader (the rest of its text
-// joined into its last cell) a cell of one letter a line over a thousand pages.
+// paragraph; never wider than the room (a longer word wraps anywhere, as in a
+// table of widths of its own). Only the first rows are measured (later text
+// that is wider wraps). Fewer rows made a 200-row table cut by the HTML reader
+// (the rest of its text joined into its last cell) a cell of one letter a line
+// over a thousand pages.
 QList<QTextLength> chunkColumnWidths(const RVTable &t, const QList<QTextCharFormat> &textFormats, double room)
 {
     constexpr int kSampleRows = 200;
-    QHash<int, QFontMetricsF> metrics;
-    auto metricsOf = [&](int styleNo) -> const QFontMetricsF & {
-        auto it = metrics.find(styleNo);
-        if (it == metrics.end())
-            it = metrics.insert(styleNo, QFontMetricsF(textFormats.value(styleNo, textFormats.value(0)).font()));
-        return *it;
+    std::unordered_map<int, RVTextWidths> measures;
+    auto widthsOf = [&](int styleNo) -> RVTextWidths & {
+        auto it = measures.find(styleNo);
+        if (it == measures.end())
+            it = measures.try_emplace(styleNo, textFormats.value(styleNo, textFormats.value(0)).font()).first;
+        return it->second;
     };
+    // Room for padding and borders on each side, and a pixel against rounding.
+    const double extra = 2 * t.cellPadding + t.borderWidth + 1;
+    const double widest = qMax(1.0, room - extra);
     QList<double> least(t.cols, 0), most(t.cols, 0);
     for (int row = 0; row < qMin(t.rows, kSampleRows); ++row)
         for (int col = 0; col < t.cols; ++col) {
@@ -359,10 +365,9 @@ QList<QTextLength> chunkColumnWidths(const RVTable &t, const QList<QTextCharForm
                     line = 0;
                 double w = 0;
                 if (it.isText()) {
-                    const QFontMetricsF &fm = metricsOf(it.textStyle);
-                    w = fm.horizontalAdvance(it.text);
-                    for (const QStringView word : QStringView(it.text).split(u' ', Qt::SkipEmptyParts))
-                        widestWord = qMax(widestWord, fm.horizontalAdvance(word.toString()));
+                    const RVTextWidths::Width text = widthsOf(it.textStyle).of(it.text);
+                    w = text.whole;
+                    widestWord = qMax(widestWord, text.widestWord);
                 } else if (it.kind == RVItemKind::Picture && it.picture) {
                     w = it.picture->width;
                     widestWord = qMax(widestWord, w);
@@ -372,11 +377,9 @@ QList<QTextLength> chunkColumnWidths(const RVTable &t, const QList<QTextCharForm
                 line += w;
                 widestLine = qMax(widestLine, line);
             }
-            least[col] = qMax(least[col], widestWord);
-            most[col] = qMax(most[col], qMax(widestLine, widestWord));
+            least[col] = qMin(widest, qMax(least[col], widestWord));
+            most[col] = qMin(widest, qMax(most[col], qMax(widestLine, widestWord)));
         }
-    // Room for padding and borders on each side, and a pixel against rounding.
-    const double extra = 2 * t.cellPadding + t.borderWidth + 1;
     double leastSum = 0, mostSum = 0;
     for (int col = 0; col < t.cols; ++col) {
         leastSum += least[col] + extra;

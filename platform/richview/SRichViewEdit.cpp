@@ -214,13 +214,21 @@ bool SRichViewEdit::buildStep(qint64 units)
     return done;
 }
 
+bool SRichViewEdit::buildUnits(qint64 units, const std::function<bool()> &more)
+{
+    // Counted as built: a step builds at least a part of a big table, more than it is asked.
+    const qint64 from = m_build->doneUnits();
+    bool done = m_build->isDone();
+    for (qint64 built = 0; !done && built < units && more(); built = m_build->doneUnits() - from)
+        done = buildStep(std::min(kStepUnits, units - built));
+    return done;
+}
+
 void SRichViewEdit::buildSlice()
 {
     QElapsedTimer spent;
     spent.start();
-    bool done = false;
-    for (qint64 built = 0; !done && built < m_loadSlice && spent.elapsed() < kSliceMs; built += kStepUnits)
-        done = buildStep(std::min<qint64>(kStepUnits, m_loadSlice - built));
+    const bool done = buildUnits(m_loadSlice, [&] { return spent.elapsed() < kSliceMs; });
     if (!done && m_buildBaseMemory > 0 && residentBytes() - m_buildBaseMemory > m_loadMemoryLimit) {
         m_loadTooLarge = true;
         m_readOnly = true;
@@ -295,8 +303,7 @@ void SRichViewEdit::rebuildText()
     QElapsedTimer spent;
     spent.start();
     const auto inTime = [&](qint64 ms) { return !m_build->isDone() && spent.elapsed() < ms; };
-    for (qint64 built = 0; built < m_loadSlice && inTime(kFirstPageMs / 2); built += kStepUnits)
-        buildStep(std::min<qint64>(kStepUnits, m_loadSlice - built));
+    buildUnits(m_loadSlice, [&] { return inTime(kFirstPageMs / 2); });
     layOutWithoutPages();
     connectText();
     m_fitDue = false;

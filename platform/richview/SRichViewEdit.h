@@ -280,6 +280,8 @@ protected:
 
 private:
     void rebuildText();
+    // Builds up to units units in steps while more() holds; true when all is built.
+    bool buildUnits(qint64 units, const std::function<bool()> &more);
     // Builds m_loadSlice units (or units); true when all is built.
     bool buildStep(qint64 units = 0);
     void buildSlice();

@@ -174,6 +174,150 @@ private Q_SLOTS:
         QVERIFY(scan(TFoldedTextCache(path, identity, nextTransaction), "%").empty());
         QVERIFY(!QFileInfo::exists(path));
     }
+
+    // Two programs of one user: one that asked the database before the other
+    // wrote the file sees the file as of a later state. It takes no verdict
+    // from it and leaves it, its texts and what it says, to the other; only a
+    // fresh look at the database that is still behind (an earlier copy) removes it.
+    void aLaterFileIsLeftToTheProgramThatWroteIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        const std::atomic<bool> stop{false};
+        TFoldedTextCache::OlderRows older;
+        older.Add(1, 3);
+        const auto earlier = std::make_shared<TFoldedTextCache>(path, "db", 100, 90); // asked first
+        {
+            TFoldedTextCache later(path, "db", 105, 95);
+            later.Add({1, 3, 0}, "A");
+            later.Flush();
+            QVERIFY(later.Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.size() == 1);
+            QVERIFY(later.MarkComplete(older));
+        }
+        const qint64 written = QFileInfo(path).size();
+        const auto match = std::make_shared<const TPlainTextMatch>(QStringList{"%"}, false);
+        {
+            TFoldedTextCache::Scanning scanning(earlier, match, 2, TFoldedTextCache::LaterFile::Leave);
+            QVERIFY(scanning.Later());
+            QVERIFY(!scanning.Usable());
+            QVERIFY(!scanning.Matches({1, 3, 0}));
+        }
+        earlier->Add({2, 4, 0}, "B"); // nothing of it goes into the later file
+        earlier->Flush();
+        QVERIFY(!earlier->MarkComplete(older));
+        QCOMPARE(QFileInfo(path).size(), written);
+        TFoldedTextCache::Scanned scanned = TFoldedTextCache(path, "db", 106, 95).Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QCOMPARE(scanned.Records, 1);
+        QCOMPARE(scanned.SyncedBelow, 95);
+        QVERIFY(scanned.Older == older);
+        // Asked again, the database is still behind the file: an earlier copy.
+        QVERIFY(TFoldedTextCache(path, "db", 101, 90).Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.empty());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A file another program has just made and not written its first block
+    // to yet is left to it.
+    void anEmptyFileIsLeftToItsMaker()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        QVERIFY(made.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        const std::atomic<bool> stop{false};
+        QVERIFY(TFoldedTextCache(path, "db", 10).Scan(TPlainTextMatch({"%"}, false), 2, stop).Latest.empty());
+        QVERIFY(QFileInfo::exists(path));
+    }
+
+    // Verdicts are told while the scan goes on, block by block: each one is
+    // that of the very copy asked for (id, version, stamp), never of another
+    // copy of the document; a key the file does not hold, or only an older
+    // document version of which a newer copy came first, has none.
+    void verdictsAsTheScanGoes_data()
+    {
+        QTest::addColumn<QList<QList<qint64>>>("asked"); // id, version, stamp; expected: 1 match, 0 not, -1 none
+        QTest::newRow("in file order") << QList<QList<qint64>>{{1, 1, 0, 1}, {2, 1, 0, 0}, {1, 2, 0, 0}, {3, 5, 0, 1}, {4, 1, 0, -1}};
+        QTest::newRow("a later block first") << QList<QList<qint64>>{{3, 5, 0, 1}, {1, 2, 0, 0}, {1, 1, 0, -1}, {2, 1, 0, 0}};
+        QTest::newRow("an older copy written last") << QList<QList<qint64>>{{3, 4, 0, -1}, {3, 5, 0, 1}};
+        QTest::newRow("another stamp") << QList<QList<qint64>>{{2, 1, 7, -1}, {2, 1, 0, 0}};
+        QTest::newRow("not held, then held") << QList<QList<qint64>>{{9, 1, 0, -1}, {1, 2, 0, 0}, {2, 1, 0, 0}};
+    }
+    void verdictsAsTheScanGoes()
+    {
+        QFETCH(QList<QList<qint64>>, asked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        { // a block each
+            TFoldedTextCache cache(path, "db", 10);
+            for (const auto &[key, text] : std::initializer_list<std::pair<TTextKey, QByteArray>>{
+                     {{1, 1, 0}, "KŮŇ"}, {{2, 1, 0}, "VŮZ"}, {{1, 2, 0}, "VŮZ"}, {{3, 5, 0}, "KŮŇ"}, {{3, 4, 0}, "VŮZ"}}) {
+                cache.Add(key, text);
+                cache.Flush();
+            }
+        }
+        const auto cache = std::make_shared<const TFoldedTextCache>(path, "db", 10);
+        TFoldedTextCache::Scanning scanning(cache, std::make_shared<const TPlainTextMatch>(QStringList{"%kůň%"}, false), 2);
+        for (const QList<qint64> &a : asked) {
+            const std::optional<bool> verdict = scanning.Matches({int(a[0]), a[1], a[2]});
+            QCOMPARE(verdict ? int(*verdict) : -1, int(a[3]));
+        }
+        const auto all = scanning.Finish();
+        QVERIFY(all);
+        QCOMPARE(all->Records, 5);
+        QCOMPARE(all->Latest.at(3).Version, 5);
+    }
+
+    // A damaged block met half-way: no verdict from there on, and the file goes.
+    void aDamagedBlockStopsTheVerdicts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        {
+            TFoldedTextCache cache(path, "db", 10);
+            for (int id = 1; id <= 3; ++id) {
+                cache.Add({id, 1, 0}, QByteArray("TEXT NUMBER ") + QByteArray::number(id));
+                cache.Flush();
+            }
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes.replace("NUMBER 3", "NUMBER 4");
+        QVERIFY(f.seek(0));
+        f.write(bytes);
+        f.close();
+        const auto cache = std::make_shared<const TFoldedTextCache>(path, "db", 10);
+        TFoldedTextCache::Scanning scanning(cache, std::make_shared<const TPlainTextMatch>(QStringList{"%4"}, false), 2);
+        QVERIFY(scanning.Usable());
+        // A good block before it tells, unless the damage was found first.
+        const std::optional<bool> first = scanning.Matches({1, 1, 0});
+        QVERIFY(first != std::optional<bool>(true));
+        QCOMPARE(scanning.GaveVerdicts(), first.has_value());
+        QCOMPARE(scanning.Matches({3, 1, 0}), std::nullopt);
+        QCOMPARE(scanning.Matches({2, 1, 0}), std::nullopt);
+        QVERIFY(!scanning.Finish());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Written again on a thread of its own: the same verdicts, fewer copies.
+    void compactedLater()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        const auto cache = std::make_shared<TFoldedTextCache>(path, "db", 10);
+        for (int round = 0; round < 3; ++round)
+            for (int id = 1; id <= 800; ++id)
+                cache->Add({id, round, 0}, QByteArray("ROUND ") + QByteArray::number(round));
+        cache->Flush();
+        const std::atomic<bool> stop{false};
+        const auto scanned = std::make_shared<const TFoldedTextCache::Scanned>(cache->Scan(TPlainTextMatch({"%"}, false), 2, stop));
+        QVERIFY(scanned->WorthCompacting());
+        TFoldedTextCache::CompactLater(cache, scanned);
+        TFoldedTextCache::WaitForCompactions();
+        qint64 records = 0;
+        QCOMPARE(matching(scan(*cache, "ROUND 2", &records)).size(), 800);
+        QCOMPARE(records, 800);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFoldedTextCache)

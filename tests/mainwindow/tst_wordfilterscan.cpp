@@ -12,6 +12,7 @@
 #include "filters/PlainTextMatch.h"
 #include "filters/FilterUnit.h"
 #include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/DbWorker.h"
 #include "mainwindow/DocListRows.h"
 #include "platform/Db.h"
 #include "store/Data.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -49,6 +51,8 @@ const QList<Text> &texts()
         {112, QStringLiteral("kůň") + QString(70000, QChar('x')) + QStringLiteral(" ódy na konci")},
         {113, QStringLiteral("KŮŇ\npřes řádek\tkůň")},
         {114, QStringLiteral("set empty below")}, // empty, not NULL: "%%" matches it
+        {115, QStringLiteral("smajlík ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" a ") +
+                  QString::fromUcs4(U"\U00010400") + QStringLiteral(" konec")}, // beyond the basic plane
     };
     return t;
 }
@@ -234,6 +238,13 @@ private Q_SLOTS:
         QTest::newRow("underscore: one letter") << "k_ň" << false << false << "" << true;
         QTest::newRow("underscore for a czech letter") << "ŽLU_OUČKÝ" << false << false << "" << true;
         QTest::newRow("two underscores are two letters") << "k__" << false << false << "" << true;
+        QTest::newRow("underscore after a czech letter") << "ť_u" << false << false << "" << true;
+        QTest::newRow("underscore for a letter beyond the basic plane") << "smajlík _ a" << false << false << "" << true;
+        QTest::newRow("a letter beyond the basic plane in any case")
+            << QString::fromUcs4(U"a \U00010428 k") << false << false << "" << true;
+        QTest::newRow("the text's first letters") << "žluť" << false << false << "" << true;
+        QTest::newRow("the text's last letters") << "ÓDY." << false << false << "" << true;
+        QTest::newRow("a whole text") << "kůň\npřes řádek\tkůň" << false << false << "" << true;
         QTest::newRow("underscore at the start") << "_ůň" << true << false << "" << true;
         QTest::newRow("percent as text is a wildcard too") << "100%na" << false << false << "" << true;
         QTest::newRow("percent and underscore only") << "%_%" << false << false << "" << true;
@@ -501,6 +512,73 @@ private Q_SLOTS:
         QCOMPARE(engineRows(data->ZConnection1, false, *registry, QString()).size(), older ? 0 : 2);
         compareSharedList(data->ZConnection1, "velbloud");
         compareSharedList(data->ZConnection1, "kůň");
+    }
+
+    // Esc while the list waits for the cache's verdicts, which no engine
+    // call stands for: the read ends as a cancelled statement does (the list
+    // stays as it was), and the cache stays for the next fill.
+    void aCancelWhileTheCacheIsScanned_data()
+    {
+        QTest::addColumn<bool>("complete"); // the file said complete: the list waits for the scan's end first
+        QTest::newRow("before the statement, for few matches") << true;
+        QTest::newRow("row by row") << false;
+    }
+    void aCancelWhileTheCacheIsScanned()
+    {
+        QFETCH(bool, complete);
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto data = env.connect();
+        const DbConnection &connection = data->ZConnection1;
+        fill(connection, false);
+        const auto registry = wordFilter("kůň");
+        if (complete) // every text, said complete
+            compareSharedList(connection, "velbloud");
+        else // the texts of some rows only
+            QVERIFY(!readInSteps(*DocListRows::ReadShared(connection, *registry, "dokument 1", 0), 1000).isEmpty());
+        const QString file = cacheFile();
+        QVERIFY(!file.isEmpty());
+        const qint64 filled = QFileInfo(file).size();
+        TDbWorker worker(connection);
+        std::atomic<bool> running{false};
+        const TDbWorker::TicketPtr job = worker.Start(
+            [&registry, &running](const DbConnection &c) {
+                running = true;
+                while (!TDbWorker::JobCancelled()) // Esc comes while no engine call runs
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                DocListRows::ReadShared(c, *registry, QString(), 0)->Read(1000);
+            },
+            {});
+        while (!running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        worker.Cancel();
+        QVERIFY_THROWS_EXCEPTION(DbCancelledError, worker.Finish(job));
+        QCOMPARE(QFileInfo(file).size(), filled);
+        compareSharedList(connection, "kůň");
+    }
+
+    // Another program of the same user asked the database before this one
+    // wrote the cache: to it the file is of a later state. Its scan leaves
+    // the file, and with it the work of the fill that wrote it.
+    void aProgramThatAskedEarlierLeavesTheCache()
+    {
+        TestEnv env(TestEnv::Corpus::Demo);
+        const auto data = env.connect();
+        const DbConnection &connection = data->ZConnection1;
+        fill(connection, false);
+        const std::shared_ptr<const TFoldedTextCache> earlier = TFoldedTextCache::ForConnection(connection);
+        execSql(connection, "update Dokumenty set PlainText = 'velbloud' where IdDokumenty = 103"); // time goes on
+        compareSharedList(connection, "velbloud"); // the other program fills the cache
+        const QString file = cacheFile();
+        QVERIFY(!file.isEmpty());
+        const qint64 filled = QFileInfo(file).size();
+        {
+            TFoldedTextCache::Scanning scanning(earlier, std::make_shared<const TPlainTextMatch>(QStringList{"%VELBLOUD%"}, false),
+                                                2, TFoldedTextCache::LaterFile::Leave);
+            QVERIFY(scanning.Later());
+        }
+        QCOMPARE(QFileInfo(file).size(), filled);
+        compareSharedList(connection, "velbloud"); // from the cache, still complete
+        QCOMPARE(QFileInfo(file).size(), filled);
     }
 
     // The stored order of the fixture is not the order of the ids, or the

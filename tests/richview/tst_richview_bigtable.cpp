@@ -3,6 +3,7 @@
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVPageScroll.h"
 #include "platform/richview/RVTextBridge.h"
+#include "platform/richview/RVTextWidths.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -65,6 +66,16 @@ RVDocument bigTableDocument(int rows, int cols)
     doc.addTable(table);
     doc.addText(QStringLiteral("After"), RVStyle::tsNormal, RVStyle::psLeft);
     return doc;
+}
+
+// The model built into text as the view builds it, at once.
+void buildInto(const RVDocument &model, QTextDocument &text)
+{
+    RVTextBridge::PictureStore pictures;
+    RVTextBridge::Context ctx;
+    ctx.pictures = &pictures;
+    RVItemMap map;
+    RVTextBridge::build(model, &text, ctx, map);
 }
 
 QList<QTextTable *> topTables(QTextDocument *doc)
@@ -164,7 +175,11 @@ private Q_SLOTS:
     void bigTable_savedUnchangedGivesTheSameBytes();
     void bigTable_editInALaterPartLandsInItsCell();
     void tableCommands_workOverAllParts();
+    void textWidths_asQtShapesThem_data();
+    void textWidths_asQtShapesThem();
+    void bigTable_columnsMeasuredOverTheFirstRowsWithinThePage();
     void load_reportsProgressAndStops();
+    void load_sliceOfATableBuildsAboutItsUnits();
     void load_beyondItsMemoryStopsForGoodReadOnly();
     void load_secondLoadWhileLoadingReplacesTheFirst();
     void load_windowShowsEachSliceAndRedrawsOnlyWhatChanged_data();
@@ -420,6 +435,77 @@ void TestRichViewBigTable::tableCommands_workOverAllParts()
     }
 }
 
+void TestRichViewBigTable::textWidths_asQtShapesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("letterSpacing");
+    QTest::newRow("digits") << QStringLiteral("0 17 111 2024 11111") << 0;
+    QTest::newRow("kerned pairs") << QStringLiteral("AVATAR To Wa Ty LT") << 0;
+    QTest::newRow("accents") << QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy") << 0;
+    QTest::newRow("spaces at the ends") << QStringLiteral("  two  spaces  ") << 0;
+    QTest::newRow("combining mark") << QStringLiteral("e\u0301te\u0301 x") << 0;
+    QTest::newRow("soft hyphen and tab") << QStringLiteral("hy\u00adphen\ttab") << 0;
+    QTest::newRow("letter of another font") << QStringLiteral("a \u6f22\u5b57 b") << 0;
+    QTest::newRow("outside the basic plane") << QStringLiteral("x \U0001F600 y") << 0;
+    QTest::newRow("letter spacing") << QStringLiteral("AVATAR To") << 3;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+// The fast measure of a big table's cells gives what Qt's own shaping gives,
+// for the whole text and for each word alone.
+void TestRichViewBigTable::textWidths_asQtShapesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, letterSpacing);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    const QFontMetricsF fm(font);
+    double widestWord = 0;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+    RVTextWidths widths(font);
+    for (int time = 0; time < 2; ++time) { // measured, then known
+        const RVTextWidths::Width w = widths.of(text);
+        QVERIFY2(qAbs(w.whole - fm.horizontalAdvance(text)) < 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(w.whole).arg(fm.horizontalAdvance(text))));
+        QVERIFY2(qAbs(w.widestWord - widestWord) < 0.01,
+                 qPrintable(QStringLiteral("%1 against %2").arg(w.widestWord).arg(widestWord)));
+    }
+}
+
+// The parts of a big table share column widths measured over its first 200
+// rows: text wider than the rest in a later row of them widens its column, a
+// run longer than the page is held to the page (it wraps), and later rows
+// change nothing.
+void TestRichViewBigTable::bigTable_columnsMeasuredOverTheFirstRowsWithinThePage()
+{
+    auto widthsOf = [](const RVDocument &model) {
+        QTextDocument text;
+        buildInto(model, text);
+        const QList<QTextTable *> parts = topTables(&text);
+        const QTextFrameFormat root = text.rootFrame()->frameFormat();
+        QList<double> widths;
+        for (const QTextLength &l : parts.first()->format().columnWidthConstraints())
+            widths.append(l.rawValue());
+        return std::pair{widths, text.pageSize().width() - root.leftMargin() - root.rightMargin()};
+    };
+    auto withText = [](int row, int col, const QString &text) {
+        RVDocument model = bigTableDocument(260, 8);
+        model.items()[1].tableForEdit().cell(row, col).items.first().text = text;
+        return model;
+    };
+    const auto [plain, room] = widthsOf(bigTableDocument(260, 8));
+    const QString wide = QStringLiteral("a much wider text than its neighbours");
+    const auto [widened, room2] = widthsOf(withText(190, 2, wide));
+    const auto [later, room3] = widthsOf(withText(230, 2, wide));
+    const auto [cut, room4] = widthsOf(withText(120, 5, QString(3000, u'x')));
+    QVERIFY(widened[2] > plain[2] + 50);
+    QCOMPARE(later, plain);
+    QVERIFY2(cut[5] <= room4 + 0.5, qPrintable(QStringLiteral("%1 in %2").arg(cut[5]).arg(room4)));
+    QVERIFY(cut[5] > plain[5]);
+}
+
 void TestRichViewBigTable::load_reportsProgressAndStops()
 {
     const QByteArray body = manyParagraphs(600).saveBody();
@@ -458,6 +544,25 @@ void TestRichViewBigTable::load_reportsProgressAndStops()
     QVERIFY(view.loadProblem().isEmpty());
     QCOMPARE(view.textDocument()->blockCount(), 600);
     QCOMPARE(view.saveBody(), body);
+}
+
+// A slice builds about the units it is given, also when each step builds a
+// part of a table of more cells than a step's units.
+void TestRichViewBigTable::load_sliceOfATableBuildsAboutItsUnits()
+{
+    SRichViewEdit view;
+    view.resize(800, 600);
+    view.setLoadSlice(250);
+    QSignalSpy progress(&view, &SRichViewEdit::loadProgress);
+    view.loadBody(bigTableDocument(800, 20).saveBody()); // parts of 5 rows, 100 cells
+    QVERIFY(view.isLoading());
+    while (progress.size() < 4 && view.isLoading())
+        QCoreApplication::processEvents();
+    QVERIFY(progress.size() >= 4);
+    for (qsizetype i = 1; i < progress.size(); ++i) {
+        const qint64 slice = progress[i].at(0).toLongLong() - progress[i - 1].at(0).toLongLong();
+        QVERIFY2(slice > 0 && slice <= 250 + 100, qPrintable(QString::number(slice)));
+    }
 }
 
 // A text whose layout takes more memory than allowed stops being built and

@@ -1,5 +1,7 @@
 // Tree and document queries and tree paths against a fresh shared database.
 #include "store/Data.h"
+#include "store/IdChunks.h"
+#include "store/TreePlaces.h"
 #include "tests/support/TestEnv.h"
 
 #include <QtTest>
@@ -482,6 +484,91 @@ private Q_SLOTS:
         list.Clear();
         QCOMPARE(list.Count(), 0);
         QCOMPARE(list.fIndex, 2);
+    }
+
+    // Ways read by chunks of ids: lists of one chunk, one past it and
+    // several, a deep chain whose parents are counted in more than one
+    // chunk, and a row placed beyond its parent's rows.
+    void treePlacesAcrossIdChunks_data()
+    {
+        QTest::addColumn<int>("siblings"); // rows side by side under folder 1
+        QTest::addColumn<int>("depth");    // rows one under another below the last sibling
+        QTest::newRow("one row") << 1 << 0;
+        QTest::newRow("one chunk") << 64 << 0;
+        QTest::newRow("one past a chunk") << 65 << 0;
+        QTest::newRow("several chunks") << 130 << 0;
+        QTest::newRow("chain one past a chunk deep") << 2 << 65;
+        QTest::newRow("chain of several chunks") << 1 << 140;
+    }
+    void treePlacesAcrossIdChunks()
+    {
+        QFETCH(int, siblings);
+        QFETCH(int, depth);
+        const DbConnection &c = data->ZConnection1;
+        QList<int> ids;
+        QHash<int, QList<int>> expected;
+        for (int i = 0; i < siblings; ++i) {
+            addNode(c, 1000 + i, 1, 3 + i, 0, QStringLiteral("S%1").arg(i)); // after Civil and Tail
+            ids.append(1000 + i);
+            expected.insert(1000 + i, {0, 2 + i});
+        }
+        for (int parent = 1000 + siblings - 1, i = 0; i < depth; parent = 5000 + i, ++i) {
+            addNode(c, 5000 + i, parent, 1, 0, QStringLiteral("D%1").arg(i));
+            expected.insert(5000 + i, expected.value(parent) + QList<int>{0});
+        }
+        if (depth > 0)
+            ids.append(5000 + depth - 1);
+        addNode(c, 900, 1000, 3, 0, "beyond its parent's rows"); // its parent has two rows at most
+        ids.append(900);
+
+        TTreePlaces places(c);
+        places.Load(ids);
+        for (int id : std::as_const(ids)) {
+            if (id == 900)
+                continue;
+            QCOMPARE(places.WayOf(id), expected.value(id));
+            QCOMPARE(places.PathOf(id), expected.value(id));
+        }
+        QCOMPARE(places.WayOf(900), (QList<int>{0, 2, 2}));
+        QCOMPARE(places.PathOf(900), QList<int>{});
+        QCOMPARE(places.WayOf(77777), QList<int>{}); // no such row
+    }
+
+    // A statement over chunks of ids gives the rows of those ids and no
+    // other, also beside the rows made by hand near 0 (the favourites' and
+    // the history's pages).
+    void idChunksGiveTheRowsOfTheirIdsOnly_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QList<int> many;
+        for (int id = -3; id < 67; ++id)
+            many.append(id);
+        QTest::newRow("one") << QList<int>{20};
+        QTest::newRow("a page made by hand") << QList<int>{-1};
+        QTest::newRow("none of them a row") << QList<int>{77, 78};
+        QTest::newRow("more than a chunk") << many;
+    }
+    void idChunksGiveTheRowsOfTheirIdsOnly()
+    {
+        QFETCH(QList<int>, ids);
+        const DbConnection &c = data->ZConnection1;
+        QSet<int> expected;
+        DbQuery all(c);
+        all.add("select IDDOKUMENTY from DOKUMENTY");
+        for (all.open(); !all.eof(); all.next())
+            if (ids.contains(all.asInt("IDDOKUMENTY")))
+                expected.insert(all.asInt("IDDOKUMENTY"));
+        QVERIFY(!ids.contains(-1) || expected.contains(-1)); // the template has that page
+        DbQuery q(c);
+        q.setSql(QStringLiteral("select IDDOKUMENTY from DOKUMENTY where IDDOKUMENTY in (%1)").arg(IdChunks::Markers()));
+        QList<int> got;
+        for (int from = 0; from < ids.size();) {
+            from = IdChunks::Bind(q, ids, from);
+            for (q.open(); !q.eof(); q.next())
+                got.append(q.asInt("IDDOKUMENTY"));
+        }
+        QCOMPARE(QSet<int>(got.begin(), got.end()), expected);
+        QCOMPARE(got.size(), expected.size());
     }
 };
 

@@ -384,9 +384,30 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
     // repeated.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
-    const RVPdfText::TextBand band(painter, slice);
-    RVRotatedCells::draw(&painter, doc, inside);
+    // A paragraph carried from the page above draws only its lines here: Qt's
+    // drawing of it would cost as much as its whole length on every page.
+    const QTextBlock carried = carriedBlock(doc, slice.top());
+    if (carried.isValid())
+        const_cast<QTextBlock &>(carried).setVisible(false); // no new layout: the flag only hides it from drawing
+    {
+        const RVPdfText::TextBand band(painter, slice);
+        RVRotatedCells::draw(&painter, doc, inside);
+    }
+    if (carried.isValid()) {
+        const_cast<QTextBlock &>(carried).setVisible(true);
+        paintLines(painter, carried.layout(), doc->documentLayout()->blockBoundingRect(carried).topLeft(), slice,
+                   ctx.palette.color(QPalette::Text));
+    }
     RVPageDecor::paintBlocks(painter, doc, ctx.clip);
+}
+
+QTextBlock RVPageFlow::carriedBlock(QTextDocument *doc, double top)
+{
+    const QTextBlock block = elementAt(doc, top);
+    if (!block.isValid() || outerTable(doc, block) || !block.layout())
+        return {};
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
+    return rect.top() < top - 0.5 && rect.bottom() > top + 0.5 ? block : QTextBlock();
 }
 
 void RVPageFlow::paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,

@@ -181,6 +181,8 @@ private:
     double breakIn(const QTextTableCell &cell, double limit) const;
     bool extend();
     void findEndAgain();
+    // The paragraph that starts above top and goes on below it; invalid when none.
+    static QTextBlock carriedBlock(QTextDocument *doc, double top);
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;

@@ -598,10 +598,16 @@ void headerClickFresh(TForm1 &form, bool counted = false)
     t.start();
     form.DocListView2ColumnClick(form.DocListView, 0);
     QCoreApplication::processEvents();
+    const qint64 ms = t.elapsed();
+    // A picture of the window sorted, when asked for.
+    if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT_SORTED"); !shot.isEmpty() && !counted) {
+        form.DocListView->viewport()->repaint();
+        form.grab().save(shot);
+    }
     report(counted ? "list_sort_header_click_counted" : "list_sort_header_click_fresh",
            QStringLiteral("rows=%1 ms=%2 max_event_gap_ms=%3")
                .arg(form.DocListView->Rows().rowCount())
-               .arg(t.elapsed())
+               .arg(ms)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 

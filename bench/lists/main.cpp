@@ -3,9 +3,11 @@
 // DB_FOLDER holds MAINDATA.FDB and USERDATA.FDB (tools/create-databases.sh and
 // velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
 #include "app/ProgramSession.h"
+#include "filters/DocListQuery.h"
 #include "filters/FilterUnit.h"
 #include "filters/FoldedTextCache.h"
 #include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/DocListRows.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchPipeline.h"
@@ -324,6 +326,8 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     t.start();
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
+    if (docs < 0) // as many as the list holds once searched
+        docs = form.DocListView->Rows().rowCount();
     memoryStage(name);
     report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
                                 "peak_rss_mb=%7")
@@ -556,6 +560,26 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
+// References for Ctrl+End and the header click, each one SQL statement run
+// by itself: the count of the whole list, the last page by the statement in
+// reverse, the first page sorted by name.
+void oneStatementReferences(const DbConnection &connection)
+{
+    applyAllDocuments();
+    const std::shared_ptr<const TFilter> all = DocFilter->Fragments();
+    QElapsedTimer t;
+    t.start();
+    const int rows = DocListRows::Count(connection, DocListQuery::SharedCount(*all, QString()));
+    report("sql_count_one_statement", QStringLiteral("rows=%1 ms=%2").arg(rows).arg(t.elapsed()));
+    t.restart();
+    const int last = int(DocListRows::ReadShared(connection, *all, QString(), RightsLevel)->ReadLast(TDocListModel::PageRows).size());
+    report("sql_last_page_one_statement", QStringLiteral("rows=%1 ms=%2").arg(last).arg(t.elapsed()));
+    t.restart();
+    const std::unique_ptr<TDocListCursor> sorted = DocListRows::ReadSharedSorted(connection, *all, QString(), RightsLevel, 0, true);
+    const int first = sorted ? int(sorted->Read(TDocListModel::PageRows).size()) : -1;
+    report("sql_sorted_first_page_one_statement", QStringLiteral("rows=%1 ms=%2").arg(first).arg(t.elapsed()));
+}
+
 // The first click on a header of a freshly filled list; when counted, once
 // the count has come (every row a placeholder until then read).
 void headerClickFresh(TForm1 &form, bool counted = false)
@@ -657,6 +681,22 @@ int main(int argc, char **argv)
                 QFile::remove(settings);
                 return result;
             }
+            // VELMAR_BENCH_FULLTEXT_ONLY=N: the full-text search after a fresh
+            // fill and on a read list, beside one statement reading every
+            // body, N times, then stop (for profiling and repeated figures).
+            if (const int rounds = qEnvironmentVariableIntValue("VELMAR_BENCH_FULLTEXT_ONLY"); rounds > 0) {
+                for (int i = 0; i < rounds; ++i) {
+                    applyAllDocuments();
+                    searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", -1);
+                    searchListed(form, rare, "fulltext_search_rare", -1);
+                    readAllBodies(data.ZConnection1);
+                }
+                applyAllDocuments();
+                searchListed(form, word, "fulltext_search_common_after_fresh_fill", -1);
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
             QElapsedTimer t;
             // The fill as the user sees it: until the first screen of rows is
             // drawn; five fills, the fastest and the slowest (the machine is shared).
@@ -703,6 +743,13 @@ int main(int argc, char **argv)
             ctrlEndFresh(form, true);
             headerClickFresh(form);
             headerClickFresh(form, true);
+            oneStatementReferences(data.ZConnection1);
+            // VELMAR_BENCH_LISTS_QUICK=2: the list lines only, then stop.
+            if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") == 2) {
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
             // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
             // without the file references, then stop (for profiling).
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") != 0) {

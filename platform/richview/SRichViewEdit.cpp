@@ -1,5 +1,6 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVKeyCommands.h"
 
 #include "platform/richview/RVPageDecor.h"
@@ -771,7 +772,7 @@ void SRichViewEdit::updateScrollBars()
     double contentH = kGap + m_pageCount * pageStride();
     double contentW = paper.width() * m_zoom + 2 * kGap;
     if (!isPaged()) {
-        contentH = contentY(m_text->documentLayout()->documentSize().height()) + kPad + sheetTop();
+        contentH = contentY(continuousHeight()) + kPad + sheetTop();
         if (m_layout == RVLayoutMode::Web) // as wide as the window, unless the text is at its narrowest
             contentW = (m_text->pageSize().width() - RVUnits::twipsToPixels(page.leftMargin + page.rightMargin))
                     * m_zoom
@@ -902,10 +903,7 @@ QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 
 int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
 {
-    const QPointF at = layoutPointAt(pos);
-    if (const std::optional<int> turned = RVRotatedCells::hitTest(m_text, at, accuracy))
-        return *turned;
-    return m_text->documentLayout()->hitTest(at, accuracy);
+    return RVRotatedCells::hitTest(m_text, layoutPointAt(pos), accuracy);
 }
 
 QRect SRichViewEdit::caretViewportRect() const
@@ -1299,14 +1297,48 @@ void SRichViewEdit::pasteText(const QString &text, RVCuts *cuts)
         within.append(u'\n');
     if (cuts)
         cuts->paragraphsSplit += split + seams.count();
-    // Never merged with the typing before it: one undo takes the paste back.
-    beginUndoGroup();
-    insertText(within);
-    endUndoGroup();
+    if (!insertInPieces(within))
+        return;
     if (seams.breakAfter) { // the caret stays at the end of the pasted text
         m_cursor.movePosition(QTextCursor::PreviousCharacter);
         cursorChanged(false);
     }
+}
+
+// Long text goes in a piece at a time, each piece laid out before the window
+// serves its events again; after a moment a progress dialog shows, and its
+// Cancel (or Esc) takes back what went in. All pieces are one undo step, never
+// merged with the typing before them.
+bool SRichViewEdit::insertInPieces(const QString &text)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    const QTextCharFormat format = typingFormat();
+    qsizetype done = 0;
+    const bool whole = RVBackgroundWork::runInSteps(
+        window(), RVPageLanguage::text(RVPageLanguage::Text::Pasting), [&](RVBackgroundWork::Progress &p) {
+            qsizetype end = std::min(text.size(), done + kPiece);
+            if (end < text.size() && text[end - 1].isHighSurrogate())
+                ++end;
+            if (done == 0) {
+                beginUndoGroup();
+                RVTextBridge::insertText(m_cursor, text.left(end), format);
+                endUndoGroup();
+            } else {
+                m_cursor.joinPreviousEditBlock();
+                RVTextBridge::insertText(m_cursor, text.mid(done, end - done), format);
+                m_cursor.endEditBlock();
+            }
+            done = end;
+            p.total = 1000;
+            p.done = int(done * 1000 / std::max<qsizetype>(1, text.size()));
+            return done >= text.size();
+        });
+    if (!whole && done > 0) {
+        undo();
+        m_text->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
+    cursorChanged();
+    return whole;
 }
 
 void SRichViewEdit::pasteMime(const QMimeData *mime, RVCuts *cuts)
@@ -1418,7 +1450,8 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
 {
     const RVPageSetup &setup = m_doc.pageSetup();
     const double width = m_text->pageSize().width();
-    const double height = m_text->documentLayout()->documentSize().height();
+    const double textHeight = m_text->documentLayout()->documentSize().height();
+    const double height = continuousHeight();
     const double left = layoutLeft();
     const double originY = sheetTop() + kPad - verticalScrollBar()->value();
     if (m_layout == RVLayoutMode::Draft) {
@@ -1439,6 +1472,8 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
     if (m_showCheckpoints)
         paintCheckpoints(p, ctx.clip);
     paintTableIcons(p, ctx.clip);
+    // Without pages the notes follow the text, numbered as on the pages.
+    m_pageNotes.paintAll(p, m_text, RVUnits::twipsToPixels(setup.leftMargin), textHeight, ctx.clip);
     p.restore();
 
     // Where the printed pages end: every end in draft, the forced ones as marks.
@@ -1453,6 +1488,11 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
             paintBreakMark(p, QLineF(mark ? x0 : left, y, mark ? x1 : left + width * m_zoom, y), mark);
         }
     }
+}
+
+double SRichViewEdit::continuousHeight()
+{
+    return m_text->documentLayout()->documentSize().height() + m_pageNotes.allNotesHeight(m_text);
 }
 
 void SRichViewEdit::paintBreakMark(QPainter &p, const QLineF &line, bool forced) const

@@ -302,6 +302,8 @@ private:
     // Layout point under a viewport point, kept inside the text.
     QPointF layoutPointAt(const QPoint &pos) const;
     void paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx);
+    // The text and, below it, the notes, as a layout without pages shows them.
+    double continuousHeight();
     void paintBreakMark(QPainter &p, const QLineF &line, bool forced) const;
     // Scroll position (unzoomed document pixels to content pixels) of a layout y.
     double contentY(double flowY) const;
@@ -330,6 +332,7 @@ private:
     // The format typed text takes at the caret: always a text item's.
     QTextCharFormat typingFormat();
     void pasteMime(const class QMimeData *mime, RVCuts *cuts = nullptr);
+    bool insertInPieces(const QString &text);
     double pageStride() const; // viewport pixels from one page top to the next
     struct MovedText {
         int page = 0;

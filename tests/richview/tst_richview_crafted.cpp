@@ -118,7 +118,8 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
     // Shapes that go beyond a limit even at the small scale: the user is told.
     const QStringList cut = {"rtf_cellx_edges", "rtf_font_sizes", "rtf_picture_goal",  "rtf_extreme_numbers", "rtf_deep_groups",
                              "rtf_long_paragraph", "body_words_paragraph", "html_nested_lists", "html_nested_divs",
-                             "html_wide_spans", "html_entities_css", "txt_long_line", "rtf_nested_tables"};
+                             "html_wide_spans", "html_entities_css", "txt_long_line", "rtf_nested_tables",
+                             "html_nested_tables"};
     // Files whose groups never close (a binary run swallows the rest): damaged, refused with a message.
     const QStringList refused = {"rtf_unclosed_groups", "rtf_bin_lengths"};
     for (const HostileInputs::Input &in : HostileInputs::all(kScale))

@@ -734,6 +734,8 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
         for (const char *type : {"text/rtf", "application/rtf", "text/richtext"}) {
             const QByteArray rtf = mime->data(QString::fromLatin1(type));
             if (!rtf.isEmpty()) {
+                if (rtf.size() > kMaxRtfBytes && cuts && !hasText && !hasHtml)
+                    ++cuts->partsDropped; // nothing else to paste: the user is told why nothing came
                 if (rtf.size() <= kMaxRtfBytes)
                     read = readPiece(editor, piece, cuts, [rtf](RVDocument &doc, RVCuts &made, std::stop_token stop) {
                            return RVRtfReader::read(rtf, doc, nullptr, &made, std::move(stop));

@@ -572,6 +572,16 @@ void TestRichViewCrafted::longPaste_showsProgressAndEscPastesNothing()
     QVERIFY(!pasted);
     QVERIFY2(pause < kMaxPauseMs, qPrintable(QString::number(pause)));
     QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+
+    // An RTF beyond what a paste reads, and nothing else to paste: nothing
+    // goes in, and the user is told that something was left out.
+    QMimeData hugeRtf;
+    hugeRtf.setData(QStringLiteral("text/rtf"), "{\\rtf1 " + QByteArray(33 * 1024 * 1024, 'x') + "}");
+    RVCuts cuts;
+    QVERIFY(!RVEditCommands::pasteAs(editor, &hugeRtf, RVEditCommands::PasteFormat::RichText, &cuts));
+    QCOMPARE(cuts.partsDropped, 1);
+    QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+
     editor.undo();
     QVERIFY(editor.plainText().trimmed().isEmpty());
 }

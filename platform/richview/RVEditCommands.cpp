@@ -728,6 +728,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
     // Taken now: the clipboard may change while the window waits for the reading.
     const bool hasText = mime->hasText(), hasHtml = mime->hasHtml();
     const QString text = hasText ? mime->text() : QString();
+    const QString html = hasHtml ? mime->html() : QString();
     RVDocument piece(editor.styleSheet());
     PieceRead read = PieceRead::Unreadable;
     if (format == PasteFormat::RichText) {
@@ -748,7 +749,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
             format = PasteFormat::Html;
     }
     if (format == PasteFormat::Html && hasHtml && read == PieceRead::Unreadable)
-        read = readPiece(editor, piece, cuts, [html = mime->html()](RVDocument &doc, RVCuts &made, std::stop_token stop) {
+        read = readPiece(editor, piece, cuts, [html](RVDocument &doc, RVCuts &made, std::stop_token stop) {
             return RVHtmlReader::read(html, doc, &made, std::move(stop));
         });
     if (read == PieceRead::Cancelled)

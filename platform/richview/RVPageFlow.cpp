@@ -382,6 +382,12 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
     // its lines in it.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
+    // Nothing starts in a sliver; Qt would take a clip of no height for none
+    // and draw the whole document.
+    if (inside.clip.height() <= 0) {
+        RVPageDecor::paintBlocks(painter, doc, ctx.clip);
+        return;
+    }
     const QTextBlock carried = carriedBlock(doc, slice.top());
     if (carried.isValid())
         const_cast<QTextBlock &>(carried).setVisible(false); // no new layout: the flag only hides it from drawing

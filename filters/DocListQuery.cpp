@@ -8,9 +8,31 @@ QStringList DocListQuery::SharedList(const TFilter &filter, const QString &searc
     return sharedList(filter, searchText, size, QString(), false);
 }
 
-QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size)
+QStringList DocListQuery::SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size,
+                                               const DocListOrder &order)
 {
-    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false, true);
+    return sharedList(filter, searchText, size, QStringLiteral(", d.rtf as ") + BodyColumn(), false, true, order);
+}
+
+QString DocListQuery::NameKey(const QString &alias)
+{
+    const QString d = alias.isEmpty() ? QString() : alias + '.';
+    const QString name = QStringLiteral("trim(case when char_length(%1NAZEV) > 0 then %1NAZEV else %1FILENAME end)").arg(d);
+    const QString first = QStringLiteral("substring(%1 from 1 for 1)").arg(name);
+    // The whole part of a leading number: its digits without leading zeros,
+    // after their count; ten digits or more all alike.
+    const QString whole = QStringLiteral("trim(leading '0' from %1)").arg(name);
+    QString number = QStringLiteral("case when %1 similar to '[0-9]{10}%' then 'A'").arg(whole);
+    for (int digits = 9; digits > 0; --digits)
+        number += QStringLiteral(" when %1 similar to '[0-9]{%2}%' then '%2' || substring(%1 from 1 for %2)")
+                      .arg(whole)
+                      .arg(digits);
+    number += QStringLiteral(" else '0' end");
+    return QStringLiteral("case when coalesce(char_length(%1), 0) = 0 then '0' "
+                          "when %2 < '0' then '1' || substring(%1 from 1 for 60) "
+                          "when %2 <= '9' then '2' || (%3) "
+                          "else '3' || substring(%1 from 1 for 60) end")
+        .arg(name, first, number);
 }
 
 QStringList DocListQuery::SharedListWithTexts(const TFilter &filter, const QString &searchText, const QString &size)
@@ -77,15 +99,17 @@ QStringList DocListQuery::sharedFrom(const TFilter &filter, const QString &searc
 }
 
 QStringList DocListQuery::sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                     const QString &more, bool withTexts, bool lean)
+                                     const QString &more, bool withTexts, bool lean, const DocListOrder &order)
 {
     const bool managers = !lean || namesManagers(filter, withTexts);
     QStringList lines{(managers ? QStringLiteral("Select d.FileName,d.Nazev, spravci.Prijmeni,spravci.idSpravci as "
                                                  "MyIDSpravci, d.idDokumenty, %1 as velikost%2 ")
                                 : QStringLiteral("Select d.FileName,d.Nazev, d.idSpravci as MyIDSpravci, "
                                                  "d.idDokumenty, %1 as velikost%2 "))
-                          .arg(size, more)};
+                          .arg(size, order.Key.isEmpty() ? more : more + ", " + order.Key + " as " + KeyColumn())};
     appendFrom(lines, sharedFrom(filter, searchText, withTexts, managers));
+    if (!order.Key.isEmpty())
+        lines.append(QStringLiteral("order by ") + order.Key + (order.Descending ? QStringLiteral(" desc") : QString()));
     lines.append(QStringLiteral(";"));
     return lines;
 }

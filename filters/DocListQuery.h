@@ -6,6 +6,15 @@
 class DbQuery;
 class TFilter;
 
+// An order of the shared list's rows by a key, rising or falling: the
+// statement then has the key as a further column, DocListQuery::KeyColumn().
+// Rows of equal keys come in no particular order.
+struct DocListOrder {
+    QString Key; // over the documents' alias "d"; empty: the statement has no order
+    bool Descending = false;
+    DocListOrder Reversed() const { return {Key, !Descending}; }
+};
+
 // The statements of the two document lists, one line per statement line:
 // fixed columns and joins, the registry's join fragment, the condition
 // fragment and the quick search (names beginning with the text, any case).
@@ -25,8 +34,22 @@ public:
     // engine two more reads per row, and the list takes the manager's name
     // from the managers the program holds. MyIDSpravci is then the
     // document's own manager id; the rows are otherwise the same.
-    static QStringList SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size);
+    static QStringList SharedListWithBodies(const TFilter &filter, const QString &searchText, const QString &size,
+                                            const DocListOrder &order = {});
     static QString BodyColumn() { return QStringLiteral("ListedBody"); }
+    static QString KeyColumn() { return QStringLiteral("ListedKey"); }
+    // The keys of the orders the database keeps indexes for
+    // (tools/sql/list-order-index.sql): the document id, the stored size and
+    // NameKey.
+    static QString IdKey() { return QStringLiteral("d.idDokumenty"); }
+    static QString SizeKey() { return QStringLiteral("d.velikost"); }
+    // A coarse key of a document's name (its title, else its file name) in
+    // the order of the lists' header sort: names whose keys differ sort as
+    // their keys do; names of equal keys may sort either way. Blank names
+    // first, then names beginning below "0", names beginning with a number
+    // (by the number's whole part, up to nine digits), the rest; names by
+    // their first 60 characters. alias: the documents' alias, or none.
+    static QString NameKey(const QString &alias = QStringLiteral("d"));
     // With the filter's text test left to the program (TFilter::TextMatch):
     // the plain text as a further column, TextColumn(), and the fragment
     // without the test. Every row the engine gives that the test keeps is a
@@ -64,7 +87,7 @@ private:
     // hold the plain text for the filter's text test.
     // lean: without the managers' table where no fragment needs it.
     static QStringList sharedList(const TFilter &filter, const QString &searchText, const QString &size,
-                                  const QString &more, bool withTexts, bool lean = false);
+                                  const QString &more, bool withTexts, bool lean = false, const DocListOrder &order = {});
     static QStringList userList(const TFilter &filter, const QString &searchText, const QString &size,
                                 const QString &more, bool withTexts);
     // The tables and conditions after the columns of each list; managers:

@@ -30,6 +30,7 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
     m_whenCounted = nullptr;
     m_stopCounting = nullptr;
     m_expected = -1;
+    m_endBeforeCount = false;
     m_wanted = -1;
     m_held = false;
     endResetModel();
@@ -38,6 +39,7 @@ void TDocListModel::Fill(std::unique_ptr<TDocListCursor> cursor, QList<TDocListR
 void TDocListModel::ExpectRows(std::shared_ptr<const TDocListCount> count, std::function<void()> stopCounting)
 {
     m_count = std::move(count);
+    m_countSettled = m_count && m_count->Done.load(); // its arrival was taken in by an earlier fill
     m_stopCounting = std::move(stopCounting);
     showExpectedRows();
 }
@@ -55,6 +57,11 @@ void TDocListModel::CountArrived(const TDocListCount *count)
 void TDocListModel::showExpectedRows()
 {
     const int counted = m_count ? m_count->Rows.load() : -1;
+    if (m_endBeforeCount && m_cursor) {
+        if (counted >= 0 || (m_count && m_count->Done.load()))
+            moveEndForCount(counted);
+        return;
+    }
     if (!m_cursor || counted < 0 || m_expected >= 0)
         return;
     const int shown = rowCount();
@@ -69,6 +76,7 @@ void TDocListModel::showExpectedRows()
 
 void TDocListModel::dropCursor()
 {
+    m_endBeforeCount = false;
     const int shown = rowCount();
     const int read = int(m_rows.Size());
     if (shown > read) {
@@ -170,6 +178,8 @@ TDocListModel::ReadOutcome TDocListModel::append(qsizetype count, const TDocList
         return ReadOutcome::Done;
     if (m_reading)
         return ReadOutcome::Later;
+    if (m_endBeforeCount) // read in order, the rows take their own places
+        dropUncountedEnd();
     const QScopedValueRollback<bool> reading(m_reading, true);
     const int fill = m_fills;
     TDocListCursor *cursor = m_cursor.get();
@@ -245,9 +255,13 @@ void TDocListModel::FetchUpTo(int row)
 
 bool TDocListModel::FetchEnd()
 {
+    if (m_cursor && m_expected < 0 && m_cursor->ReadsLast() && CountComing())
+        return readLast() == ReadOutcome::Done;
     const int last = rowCount() - 1;
     if (!m_cursor || Known(last))
         return true;
+    if (m_expected >= 0 && m_cursor->ReadsLast() && last >= m_rows.Size() + PageRows)
+        return readLast() == ReadOutcome::Done;
     if (farAhead(last)) {
         const auto [first, end] = gapAbout(last);
         return readAt(first, end - first) == ReadOutcome::Done;
@@ -279,7 +293,16 @@ std::pair<int, int> TDocListModel::gapAbout(int row) const
 
 TDocListModel::ReadOutcome TDocListModel::readAt(int first, int count)
 {
-    if (!m_cursor || count <= 0)
+    if (count <= 0)
+        return ReadOutcome::Done;
+    return readPlaced(first, count, [first, count](const TDocListCursor &cursor, const std::function<bool()> &stopAsked) {
+        return cursor.ReadAt(first, count, stopAsked);
+    }, Place::At);
+}
+
+TDocListModel::ReadOutcome TDocListModel::readPlaced(int first, int count, const ReadRows &readRows, Place place)
+{
+    if (!m_cursor)
         return ReadOutcome::Done;
     if (m_reading)
         return ReadOutcome::Later;
@@ -290,8 +313,8 @@ TDocListModel::ReadOutcome TDocListModel::readAt(int first, int count)
     bool whole = false;
     ReadOutcome outcome = ReadOutcome::Done;
     try {
-        const Read read = [cursor, first, count, &rows, &whole](const std::function<bool()> &stopAsked) {
-            rows = cursor->ReadAt(first, count, stopAsked);
+        const Read read = [cursor, &readRows, &rows, &whole](const std::function<bool()> &stopAsked) {
+            rows = readRows(*cursor, stopAsked);
             whole = !stopAsked || !stopAsked();
         };
         if (m_runner)
@@ -310,6 +333,19 @@ TDocListModel::ReadOutcome TDocListModel::readAt(int first, int count)
         m_held = true; // Esc: as for a read in order
         return ReadOutcome::Stopped;
     }
+    if (place == Place::EndBeforeCount) {
+        placeEndBeforeCount(std::move(rows));
+        return ReadOutcome::Done;
+    }
+    if (place == Place::End) {
+        // The statement's last rows (a run of equal keys whole) end the list.
+        const int end = rowCount();
+        if (rows.size() > end)
+            rows = rows.sliced(rows.size() - end);
+        const int from = end - int(rows.size());
+        placeIsland(from, std::move(rows));
+        return ReadOutcome::Done;
+    }
     const int end = first + int(rows.size());
     placeIsland(first, std::move(rows));
     if (end < first + count && end < rowCount()) {
@@ -322,6 +358,91 @@ TDocListModel::ReadOutcome TDocListModel::readAt(int first, int count)
         endRemoveRows();
     }
     return ReadOutcome::Done;
+}
+
+TDocListModel::ReadOutcome TDocListModel::readLast()
+{
+    return readPlaced(rowCount() - PageRows, PageRows,
+                      [](const TDocListCursor &cursor, const std::function<bool()> &stopAsked) {
+                          return cursor.ReadLast(PageRows, stopAsked);
+                      },
+                      m_expected >= 0 ? Place::End : Place::EndBeforeCount);
+}
+
+void TDocListModel::placeEndBeforeCount(QList<TDocListRow> rows)
+{
+    if (rows.isEmpty() || m_expected >= 0)
+        return;
+    // Where the last row read in order is among them, the list ends there.
+    const int read = int(m_rows.Size());
+    const int lastRead = read > 0 ? m_rows.DocID(read - 1) : 0;
+    qsizetype after = 0;
+    for (qsizetype i = rows.size(); i-- > 0;)
+        if (rows[i].DocID == lastRead) {
+            after = i + 1;
+            break;
+        }
+    rows = rows.sliced(after);
+    const int end = read + (after > 0 ? 0 : 1) + int(rows.size());
+    if (end > rowCount()) {
+        beginInsertRows({}, rowCount(), end - 1);
+        m_expected = end;
+        endInsertRows();
+    } else {
+        m_expected = end;
+    }
+    m_endBeforeCount = true;
+    const int from = end - int(rows.size());
+    placeIsland(from, std::move(rows));
+}
+
+void TDocListModel::moveEndForCount(int counted)
+{
+    m_endBeforeCount = false;
+    if (m_islands.empty() || counted < 0) {
+        dropUncountedEnd();
+        return;
+    }
+    // The rows before the end's island that are neither read nor in another island.
+    const int end = m_islands.rbegin()->first;
+    int gapFrom = int(m_rows.Size());
+    if (m_islands.size() > 1) {
+        const auto before = std::next(m_islands.rbegin());
+        gapFrom = std::max(gapFrom, before->first + int(before->second.size()));
+    }
+    const int delta = counted - rowCount();
+    if (delta == 0 || (delta < 0 && end - gapFrom < -delta))
+        return; // the count disagrees with what the statement gave: the rows stay as read
+    const auto shiftEnd = [this, end, delta] {
+        QList<TDocListRow> last = std::move(m_islands.rbegin()->second);
+        m_islands.erase(end);
+        m_islands.emplace(end + delta, std::move(last));
+        m_expected += delta;
+    };
+    if (delta > 0) {
+        beginInsertRows({}, end, end + delta - 1);
+        shiftEnd();
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, end + delta, end - 1);
+        shiftEnd();
+        endRemoveRows();
+    }
+}
+
+void TDocListModel::dropUncountedEnd()
+{
+    m_endBeforeCount = false;
+    const int read = int(m_rows.Size());
+    if (rowCount() > read) {
+        beginRemoveRows({}, read, rowCount() - 1);
+        m_expected = -1;
+        m_islands.clear();
+        endRemoveRows();
+    } else {
+        m_expected = -1;
+        m_islands.clear();
+    }
 }
 
 bool TDocListModel::FetchAll(const TDocListCursor::BodySink &bodies)
@@ -338,11 +459,7 @@ QString TDocListModel::Text(int row, int column) const
     if (row >= 0 && row < m_rows.Size())
         return column == 0 || column < m_rows.Items(row) - 1 ? m_rows.Text(row, column) : QString();
     const TDocListRow *placed = islandRow(row);
-    if (!placed || column < 0)
-        return {}; // a placeholder
-    if (column == 0)
-        return placed->Caption;
-    return column < placed->SubItems.size() ? placed->SubItems[column - 1] : QString();
+    return placed ? placed->Text(column) : QString(); // a placeholder's empty
 }
 
 void TDocListModel::HoldReads(bool hold)
@@ -402,7 +519,9 @@ void TDocListModel::readWanted()
     if (Known(wanted))
         return;
     std::optional<ReadOutcome> outcome;
-    if (farAhead(wanted)) {
+    if (m_endBeforeCount) {
+        outcome = ReadOutcome::Later; // where the rows between go comes with the count
+    } else if (farAhead(wanted)) {
         const auto [first, end] = gapAbout(wanted);
         outcome = forTheView([this, first, end] { return readAt(first, end - first); });
     } else {
@@ -453,7 +572,7 @@ std::vector<int> TDocListModel::SortOrder(int column, bool ascending, const std:
     for (int row = 0; row < m_rows.Size(); ++row) {
         if (stopped && row % 4096 == 0 && stopped->load(std::memory_order_relaxed))
             return {};
-        keys.append(DocListSort::MakeKey(m_rows.Text(row, 0), Text(row, column)));
+        keys.append(DocListSort::MakeKey(m_rows.Text(row, 0), Text(row, column), m_rows.DocID(row)));
     }
     return DocListSort::Order(keys, ascending, stopped);
 }

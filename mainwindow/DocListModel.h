@@ -17,6 +17,7 @@
 // of its rows; -1 until known. Written on the thread that counts.
 struct TDocListCount {
     std::atomic<int> Rows{-1};
+    std::atomic<bool> Done{false}; // counted, failed or stopped
 };
 
 // The rows of a document list. A fill reads only the first rows; the rest
@@ -79,10 +80,18 @@ public:
     void FetchUpTo(int row);
     // The last page of rows: at their places in a counted list, else every row.
     // false when the reading was stopped or had to wait for another.
+    // Where the statement reads backwards, the last page comes at once even
+    // before the count: the list is then as long as the rows read, a
+    // placeholder and that page, until the count puts the page where it
+    // belongs (rows between come as the view asks for them).
     bool FetchEnd();
     // A count is under way (or done and not yet taken in, CountArrived):
     // the list does not know its length yet.
     bool CountComing() const { return m_cursor && m_count && !m_countSettled; }
+    // The count of the rows (of this fill), or null.
+    std::shared_ptr<const TDocListCount> Count() const { return m_count; }
+    // The last page can be read before the count has come (FetchEnd).
+    bool EndComesFirst() const { return m_cursor && m_cursor->ReadsLast(); }
     // f runs once the count has come (or failed), unless the list is filled anew first.
     void WhenCounted(std::function<void()> f) { m_whenCounted = std::move(f); }
     // Whether row holds a row read (not a placeholder).
@@ -141,6 +150,25 @@ private:
     std::optional<ReadOutcome> forTheView(const std::function<ReadOutcome()> &read);
     // Rows from place first on read at their places, up to count.
     ReadOutcome readAt(int first, int count);
+    // The last rows by the cursor's statement in the opposite order.
+    ReadOutcome readLast();
+    using ReadRows = std::function<QList<TDocListRow>(const TDocListCursor &, const std::function<bool()> &stopAsked)>;
+    // Where rows read apart from those in order go.
+    enum class Place {
+        At,              // at the place asked for
+        End,             // at the list's end
+        EndBeforeCount,  // at the end of a list not counted yet: see FetchEnd
+    };
+    // Rows about place first (count asked for) read by readRows through the
+    // runner and placed as told.
+    ReadOutcome readPlaced(int first, int count, const ReadRows &readRows, Place place);
+    // The end read before the count: the list as long as it is known to be
+    // at least, then the count puts the end where it belongs.
+    void placeEndBeforeCount(QList<TDocListRow> rows);
+    // The count has come for a list whose end was placed before it.
+    void moveEndForCount(int counted);
+    // The length known so far goes: the rows read at places go with it.
+    void dropUncountedEnd();
     // Whether rows at row and after are better read at their places than in order.
     bool farAhead(int row) const;
     // The rows about row that are neither read nor in an island, at most a
@@ -177,6 +205,7 @@ private:
     std::function<void()> m_whenCounted;
     std::function<void()> m_stopCounting;
     int m_expected = -1;                          // rows shown while the statement has more; -1: no count
+    bool m_endBeforeCount = false;                // m_expected is a length put before the count came
     mutable int m_wanted = -1;                    // the last placeholder asked for since the last read
     mutable bool m_wantedQueued = false;
     bool m_held = false;

@@ -5,12 +5,16 @@
 #include "filters/Filter_ByWordUnit.h"
 #include "filters/PlainTextMatch.h"
 #include "mainwindow/DbWorker.h"
+#include "mainwindow/DocListSort.h"
 #include "mainwindow/DocListTextFilter.h"
 #include "platform/Db.h"
+#include "store/ListOrderIndexes.h"
 #include "store/Managers.h"
 #include "store/SizeColumn.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 const QString Mark = QStringLiteral("X");
@@ -41,9 +45,9 @@ QString DocListRows::OwnerName(const QString &titulPred, const QString &prijmeni
 }
 
 TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
-                               const QString &bodyColumn, TextTest textTest)
+                               const QString &bodyColumn, TextTest textTest, Ordered ordered)
     : m_lines(lines), m_opened(connection), m_kept(connection, lines.join('\n')), m_query(*m_kept), m_makeRow(std::move(makeRow)), m_bodyColumn(bodyColumn),
-      m_textColumn(textTest.Column)
+      m_textColumn(textTest.Column), m_ordered(std::move(ordered))
 {
     // Inside an explicit transaction the rows may be its own, not yet
     // committed: their versions name no text for good.
@@ -57,6 +61,10 @@ TDocListCursor::TDocListCursor(const DbConnection &connection, const QStringList
         m_textFilter = std::make_unique<TDocListTextFilter>(std::move(textTest.Match));
     }
     m_query.setReadOnly().setBlobsOnDemand();
+    // Rows read at their places and at the end see the rows the open
+    // statement sees, whatever other workstations change meanwhile.
+    if (!m_textFilter)
+        m_query.setSnapshot();
     m_query.open();
     if (connection.InTransaction())
         m_read = Read(std::numeric_limits<qsizetype>::max());
@@ -139,19 +147,98 @@ void TDocListCursor::cacheRead()
     m_scan.reset();
 }
 
-QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std::function<bool()> &stopAsked)
+namespace {
+
+// The key of an ordered statement's row; the engine compares texts as if
+// padded with blanks, so trailing ones make no other key.
+QString runKey(const DbQuery &query)
+{
+    const QString column = DocListQuery::KeyColumn();
+    if (query.isNull(column))
+        return QString();
+    QString key = query.asString(column);
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return QLatin1Char('V') + key;
+}
+
+} // namespace
+
+void TDocListCursor::sortRuns(QList<TDocListRow> &rows, const QStringList &keys) const
+{
+    if (!m_ordered.SortRun)
+        return;
+    for (qsizetype from = 0; from < rows.size();) {
+        qsizetype to = from + 1;
+        while (to < rows.size() && keys[to] == keys[from])
+            ++to;
+        if (to - from > 1)
+            m_ordered.SortRun(rows, from, to);
+        from = to;
+    }
+}
+
+QList<TDocListRow> TDocListCursor::readRuns(DbQuery &query, qsizetype count, const std::function<bool()> &stopAsked,
+                                            QStringList &keys, const std::function<void(const TDocListRow &)> &eachRow) const
 {
     QList<TDocListRow> rows;
+    const bool runs = bool(m_ordered.SortRun);
+    const auto runGoesOn = [&] { return runs && !keys.isEmpty() && runKey(query) == keys.back(); };
     // A stop is looked at before each row: a slow row costs the wait for one row only.
-    for (; rows.size() < count && !m_query.eof() && !(stopAsked && stopAsked()); m_query.next(), ++m_made) {
-        rows.append(m_makeRow(m_query));
+    for (; (qsizetype(keys.size()) < count || runGoesOn()) && !query.eof() && !(stopAsked && stopAsked()); query.next()) {
+        rows.append(m_makeRow(query));
+        if (runs)
+            keys.append(runKey(query));
+        else
+            keys.append(QString());
+        if (eachRow)
+            eachRow(rows.last());
+    }
+    return rows;
+}
+
+QList<TDocListRow> TDocListCursor::readFromStatement(qsizetype count, const std::function<bool()> &stopAsked)
+{
+    // A run a stopped read began goes on first.
+    QList<TDocListRow> rows = std::exchange(m_run, {});
+    QStringList keys = std::exchange(m_runKeys, {});
+    rows += readRuns(m_query, count, stopAsked, keys, [this](const TDocListRow &row) {
         if (m_bodySink && GivesBodies())
             // The hits are shown under the row's name (its title, else its file name).
-            m_bodySink(m_made, rows.last().DocID, rows.last().Caption,
-                       [this] { return m_query.asBytes(m_bodyColumn); });
-    }
-    if (m_query.eof())
+            m_bodySink(m_made, row.DocID, row.Caption, [this] { return m_query.asBytes(m_bodyColumn); });
+        ++m_made;
+    });
+    if (m_query.eof()) {
         m_query.finish(); // the last row read: the transaction ends here
+    } else if (m_ordered.SortRun && !keys.isEmpty() && runKey(m_query) == keys.back()) {
+        // Stopped inside a run: it is put in order once it is whole.
+        qsizetype from = keys.size() - 1;
+        while (from > 0 && keys[from - 1] == keys.back())
+            --from;
+        m_run = rows.sliced(from);
+        m_runKeys = keys.sliced(from);
+        rows.resize(from);
+        keys.resize(from);
+    }
+    sortRuns(rows, keys);
+    return rows;
+}
+
+QList<TDocListRow> TDocListCursor::ReadLast(int count, const std::function<bool()> &stopAsked) const
+{
+    if (count <= 0 || !ReadsLast())
+        return {};
+    DbQuery q(m_connection ? *m_connection : m_opened);
+    DocListQuery::AddTo(q, m_ordered.ReversedLines);
+    q.setReadOnly().setBlobsOnDemand().runInTransactionOf(m_query);
+    q.open();
+    QStringList keys;
+    QList<TDocListRow> rows = readRuns(q, count, stopAsked, keys, {});
+    if (stopAsked && stopAsked())
+        return {};
+    std::reverse(rows.begin(), rows.end());
+    std::reverse(keys.begin(), keys.end());
+    sortRuns(rows, keys);
     return rows;
 }
 
@@ -167,7 +254,7 @@ QList<TDocListRow> TDocListCursor::ReadAt(int first, int count, const std::funct
     lines.append(QStringLiteral("rows :FIRSTPLACE to :LASTPLACE;"));
     DocListQuery::AddTo(q, lines);
     q.bind(QStringLiteral("FIRSTPLACE"), first + 1).bind(QStringLiteral("LASTPLACE"), first + count);
-    q.setReadOnly().setBlobsOnDemand();
+    q.setReadOnly().setBlobsOnDemand().runInTransactionOf(m_query);
     q.open();
     for (; !q.eof() && !(stopAsked && stopAsked()); q.next())
         rows.append(m_makeRow(q));
@@ -176,11 +263,40 @@ QList<TDocListRow> TDocListCursor::ReadAt(int first, int count, const std::funct
 
 bool TDocListCursor::AtEnd() const
 {
-    return m_read.isEmpty() && m_query.eof() && (!m_textFilter || m_textFilter->Pending() == 0);
+    return m_read.isEmpty() && m_run.isEmpty() && m_query.eof() && (!m_textFilter || m_textFilter->Pending() == 0);
+}
+
+namespace {
+
+int sizeColumn(int rightsLevel) { return rightsLevel == 1 ? 2 : 1; }
+
+} // namespace
+
+bool DocListRows::SortsShared(const DbConnection &connection, const TFilter &filter, int rightsLevel, int column)
+{
+    // The administrator's name comes from the program's list of managers.
+    return (column == 0 || column == sizeColumn(rightsLevel)) && !filter.TextMatch() &&
+           filter.fJoinScript.isEmpty() && TListOrderIndexes::Present(connection);
 }
 
 std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &connection, const TFilter &filter,
                                                         const QString &searchText, int rightsLevel)
+{
+    return readShared(connection, filter, searchText, rightsLevel, -1, true);
+}
+
+std::unique_ptr<TDocListCursor> DocListRows::ReadSharedSorted(const DbConnection &connection, const TFilter &filter,
+                                                              const QString &searchText, int rightsLevel, int column,
+                                                              bool ascending)
+{
+    if (!SortsShared(connection, filter, rightsLevel, column))
+        return nullptr;
+    return readShared(connection, filter, searchText, rightsLevel, column, ascending);
+}
+
+std::unique_ptr<TDocListCursor> DocListRows::readShared(const DbConnection &connection, const TFilter &filter,
+                                                        const QString &searchText, int rightsLevel, int sortColumn,
+                                                        bool ascending)
 {
     const QString size = TSizeColumn::Expression(connection);
     const std::shared_ptr<const TPlainTextMatch> match = filter.TextMatch();
@@ -199,10 +315,34 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
         // Only a read of every undeleted row knows the fingerprint of the older ones.
         textTest.MarkComplete = narrowed.isEmpty() && filter.EngineAndScript() == TFilterByWord::UndeletedCondition() &&
                                 filter.fJoinScript.isEmpty() && searchText.isEmpty();
-    } else {
-        lines = match ? DocListQuery::SharedListWithTexts(filter, searchText, size)
-                      : DocListQuery::SharedListWithBodies(filter, searchText, size);
+    } else if (match) {
+        lines = DocListQuery::SharedListWithTexts(filter, searchText, size);
     }
+    // In a join fragment's rows a document may come more than once: no order.
+    DocListOrder order;
+    TDocListCursor::Ordered ordered;
+    if (!match && filter.fJoinScript.isEmpty()) {
+        if (sortColumn < 0) {
+            order.Key = DocListQuery::IdKey();
+        } else {
+            order = {sortColumn == 0 ? DocListQuery::NameKey() : DocListQuery::SizeKey(), !ascending};
+            ordered.SortRun = [sortColumn, ascending](QList<TDocListRow> &rows, qsizetype from, qsizetype to) {
+                std::vector<std::pair<DocListSort::Key, TDocListRow>> run;
+                for (qsizetype i = from; i < to; ++i)
+                    run.emplace_back(DocListSort::MakeKey(rows[i].Caption, rows[i].Text(sortColumn), rows[i].DocID),
+                                     std::move(rows[i]));
+                std::stable_sort(run.begin(), run.end(), [ascending](const auto &a, const auto &b) {
+                    return DocListSort::Before(a.first, b.first, ascending);
+                });
+                for (qsizetype i = from; i < to; ++i)
+                    rows[i] = std::move(run[size_t(i - from)].second);
+            };
+        }
+        if (TListOrderIndexes::Present(connection))
+            ordered.ReversedLines = DocListQuery::SharedListWithBodies(filter, searchText, size, order.Reversed());
+    }
+    if (!match)
+        lines = DocListQuery::SharedListWithBodies(filter, searchText, size, order);
     return std::make_unique<TDocListCursor>(
         connection, lines,
         [rightsLevel](const DbQuery &q) {
@@ -218,7 +358,7 @@ std::unique_ptr<TDocListCursor> DocListRows::ReadShared(const DbConnection &conn
             row.ImageIndex = OwnDocumentImage;
             return row;
         },
-        match ? QString() : DocListQuery::BodyColumn(), textTest);
+        match ? QString() : DocListQuery::BodyColumn(), textTest, std::move(ordered));
 }
 
 std::shared_ptr<TFoldedTextCache> DocListRows::cacheFor(const DbConnection &connection)

@@ -23,6 +23,14 @@ struct TDocListRow {
     QStringList SubItems;
     int ImageIndex = -1;
     int DocID = 0;
+    // What column shows: the caption in column 0, then the sub-items; the
+    // last sub-item, the id, has no column.
+    QString Text(int column) const
+    {
+        if (column == 0)
+            return Caption;
+        return column > 0 && column < SubItems.size() ? SubItems[column - 1] : QString();
+    }
 };
 
 // The rows of one list statement, read as the list needs them. The
@@ -51,11 +59,22 @@ public:
         std::shared_ptr<TFoldedTextCache::Scanning> Scan; // running on, its verdicts used as it goes
         bool MarkComplete; // the statement lists every undeleted document (false when left out)
     };
+    // A statement in an order (DocListQuery::Order), with its key column
+    // DocListQuery::KeyColumn(). Rows of equal keys come together: they are
+    // read as a whole and put in the list's order by SortRun. The statement
+    // in the opposite order reads the list's last rows.
+    struct Ordered {
+        QStringList ReversedLines; // empty: none
+        // Puts rows [from, to) of equal keys in order; null where keys are unique.
+        std::function<void(QList<TDocListRow> &rows, qsizetype from, qsizetype to)> SortRun;
+    };
     // Opens the statement (a failure throws and leaves nothing open).
     // bodyColumn: the statement's body column, read only for a sink; the
-    // statement then has a FileName column too.
+    // statement then has a FileName column too. Without a text test the
+    // statement sees the database as it was when it was opened, and so do
+    // the rows read at their places and at the end.
     TDocListCursor(const DbConnection &connection, const QStringList &lines, MakeRow makeRow,
-                   const QString &bodyColumn = QString(), TextTest textTest = {});
+                   const QString &bodyColumn = QString(), TextTest textTest = {}, Ordered ordered = {});
     ~TDocListCursor();
     // Up to count rows in the order the database gives them; fewer at the end,
     // or when stopAsked says so (looked at before each row, and while rows are
@@ -69,7 +88,13 @@ public:
     // before. On the statement's connection, beside its open cursor, which
     // reads on unmoved. Not where a text test leaves rows out.
     QList<TDocListRow> ReadAt(int first, int count, const std::function<bool()> &stopAsked = {}) const;
-    bool ReadsAt() const { return !m_textFilter; }
+    // Rows of equal keys that a place could cut apart are never read so.
+    bool ReadsAt() const { return !m_textFilter && !m_ordered.SortRun; }
+    // At least count rows from the end of the list, in the list's order, by
+    // the reversed statement: the rows the statement would give last. Empty
+    // when stopped.
+    QList<TDocListRow> ReadLast(int count, const std::function<bool()> &stopAsked = {}) const;
+    bool ReadsLast() const { return !m_textFilter && !m_ordered.ReversedLines.isEmpty(); }
     // Whether the rows can offer their bodies.
     bool GivesBodies() const { return !m_bodyColumn.isEmpty(); }
     // Offers the body of every row read from the statement from now on, until
@@ -80,6 +105,12 @@ public:
 
 private:
     QList<TDocListRow> readFromStatement(qsizetype count, const std::function<bool()> &stopAsked);
+    // Rows from query, at least count and then up to the end of their last
+    // run of equal keys, each run put in order. Without a whole last run
+    // (stopped, or the statement ended), keys.back() tells the run it is of.
+    QList<TDocListRow> readRuns(DbQuery &query, qsizetype count, const std::function<bool()> &stopAsked,
+                                QStringList &keys, const std::function<void(const TDocListRow &)> &eachRow) const;
+    void sortRuns(QList<TDocListRow> &rows, const QStringList &keys) const;
     // The same through the text test: whole tested batches, at least count
     // rows unless the statement ends or a stop is asked for.
     QList<TDocListRow> readTested(qsizetype count, const std::function<bool()> &stopAsked);
@@ -104,6 +135,11 @@ private:
     std::shared_ptr<TFoldedTextCache::Scanning> m_scan;
     bool m_markComplete = false;
     TFoldedTextCache::OlderRows m_older; // of the rows read, for MarkComplete
+    const Ordered m_ordered;
+    // The rows of a run begun by a read that was stopped, and their keys:
+    // the next read goes on with them.
+    QList<TDocListRow> m_run;
+    QStringList m_runKeys;
 };
 
 // The statements of the two document lists, built from the registry's
@@ -114,8 +150,17 @@ public:
     static constexpr int OtherDocumentImage = 15;
 
     // The shared list; the administrator's name only for rights level 1.
+    // Without a join fragment it is read in the order of document ids.
     static std::unique_ptr<TDocListCursor> ReadShared(const DbConnection &connection, const TFilter &filter,
                                                       const QString &searchText, int rightsLevel);
+    // The same list in the order of a header sort by column (DocListSort),
+    // read in that order from the database; null where the database cannot
+    // give that order (another column, a join fragment, a text test, no
+    // indexes), which the program then sorts itself.
+    static std::unique_ptr<TDocListCursor> ReadSharedSorted(const DbConnection &connection, const TFilter &filter,
+                                                            const QString &searchText, int rightsLevel, int column,
+                                                            bool ascending);
+    static bool SortsShared(const DbConnection &connection, const TFilter &filter, int rightsLevel, int column);
     // With a text test in the filter, the plain texts are read with the rows
     // and tested here (TDocListTextFilter); the rows have no bodies then.
     // The user list: owner, size, public and read-only marks; picture by owner.
@@ -136,6 +181,9 @@ public:
     static constexpr int NarrowedMatches = 1000;
 
 private:
+    static std::unique_ptr<TDocListCursor> readShared(const DbConnection &connection, const TFilter &filter,
+                                                      const QString &searchText, int rightsLevel, int sortColumn,
+                                                      bool ascending);
     static std::shared_ptr<TFoldedTextCache> cacheFor(const DbConnection &connection);
     // A scan of the database's cache begun; nothing when there is no cache.
     static std::shared_ptr<TFoldedTextCache::Scanning> scanFor(const DbConnection &connection,

@@ -23,9 +23,10 @@ bool DocListSort::LeadingNumber(const QString &text, double &value)
     return true;
 }
 
-DocListSort::Key DocListSort::MakeKey(const QString &caption, const QString &value)
+DocListSort::Key DocListSort::MakeKey(const QString &caption, const QString &value, int docId)
 {
     Key key;
+    key.DocID = docId;
     key.Value = value.trimmed();
     key.HasNumber = LeadingNumber(key.Value, key.Number);
     key.Caption = caption.toLower();
@@ -58,6 +59,8 @@ bool DocListSort::Before(const Key &a, const Key &b, bool ascending)
     int c = CompareValueKeys(a, b);
     if (c == 0)
         c = QString::localeAwareCompare(a.Caption, b.Caption);
+    if (c == 0)
+        return a.DocID < b.DocID;
     return ascending ? c < 0 : c > 0;
 }
 

@@ -9,7 +9,9 @@
 // The order of a document list after a click on a column header: the
 // clicked column's values compared as the list always compared them (leading
 // numbers by value, other texts by character codes, blank values first),
-// rows with equal values kept in caption order (case-insensitive, locale).
+// rows with equal values kept in caption order (case-insensitive, locale),
+// rows equal in both by document id, rising in either direction (the order
+// of a list read in id order, which a stable sort would keep).
 class DocListSort {
 public:
     // What the comparison needs of one row, worked out once per row rather
@@ -19,8 +21,9 @@ public:
         bool HasNumber = false;
         double Number = 0;
         QString Caption; // lower-cased
+        int DocID = 0;
     };
-    static Key MakeKey(const QString &caption, const QString &value);
+    static Key MakeKey(const QString &caption, const QString &value, int docId = 0);
     static bool Before(const Key &a, const Key &b, bool ascending);
     // The rows' new order (indexes into keys) after a stable sort; empty when
     // stopped (looked at now and then) turned true on the way.

@@ -42,9 +42,18 @@ TDocListView::TDocListView(QWidget *parent) : QTreeView(parent), m_rows(new TDoc
 
 void TDocListView::reachTheEnd(bool makeCurrent)
 {
-    if (m_rows->CountComing()) { // where the end is comes with the count
-        m_rows->WhenCounted([this, makeCurrent] { reachTheEnd(makeCurrent); });
-        return;
+    if (m_rows->CountComing()) {
+        // The last rows now where they can be read backwards (the count then
+        // moves them, and the marker, where they belong); else once the count
+        // tells where the end is.
+        if (!m_rows->EndComesFirst() || !m_rows->FetchEnd()) {
+            m_rows->WhenCounted([this, makeCurrent] { reachTheEnd(makeCurrent); });
+            return;
+        }
+        m_rows->WhenCounted([this] {
+            if (currentIndex().row() == m_rows->rowCount() - 1)
+                scrollToBottom();
+        });
     }
     // Stopped by Esc: the rows read so far stay, the end is sought again at the next press.
     m_rows->FetchEnd();
@@ -153,6 +162,24 @@ int TDocListView::SelectedRow() const
 void TDocListView::SetCurrentRow(int row)
 {
     setCurrentIndex(m_rows->index(row, 0));
+}
+
+void TDocListView::KeepRow(int row)
+{
+    if (row < 0)
+        return;
+    if (row < m_rows->rowCount() || !m_rows->CountComing()) {
+        if (row < m_rows->rowCount())
+            SetCurrentRow(row);
+        return;
+    }
+    m_rows->WhenCounted([this, row] {
+        if (currentIndex().isValid())
+            return; // the user's choice meanwhile stays
+        m_rows->FetchUpTo(row); // without a count the rows up to it are read
+        if (row < m_rows->rowCount() && !currentIndex().isValid())
+            SetCurrentRow(row);
+    });
 }
 
 void TDocListView::FollowDocument(int DocID)

@@ -18,6 +18,10 @@ public:
     int SelectedRow() const;
     // Makes the row current and selected.
     void SetCurrentRow(int row);
+    // After a refill: makes row current now, or once the rows are counted
+    // (read in order up to it when the count fails), unless a row was made
+    // current meanwhile; nothing when the list is shorter.
+    void KeepRow(int row);
     // Selects the row of document DocID among the rows read, or none when it
     // is not listed (DocID <= 0: nothing listed is open).
     void FollowDocument(int DocID);

@@ -45,6 +45,7 @@ class DbConnection;
 struct TSearchHit;
 class TDocListCursor;
 struct TDocListCount;
+struct TDocListRow;
 struct TreeChildRow;
 enum class UpdateReportKind;
 class TDocListView;
@@ -554,9 +555,21 @@ private:
     // further rows through the same worker. CountLines, when given, count the
     // rows meanwhile on a worker of their own, and the list shows them all
     // once they are counted. False when the read was stopped.
-    bool showRows(TDocListView *ListView, const DbConnection &Connection,
-                  const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows,
+    using ListOpener = std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)>;
+    bool showRows(TDocListView *ListView, const DbConnection &Connection, const ListOpener &OpenRows,
                   const QStringList &CountLines = {});
+    // Opens a list's statement off the window's thread and reads its first
+    // rows (up to KeepRow at least); false when stopped. A count still
+    // running is stopped unless KeepCount (the same rows in another order).
+    bool openRows(const DbConnection &Connection, const ListOpener &OpenRows, int KeepRow,
+                  std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First, bool KeepCount = false);
+    // Shows them; the view reads further rows through the same worker.
+    void putRows(TDocListView *ListView, const DbConnection &Connection, std::unique_ptr<TDocListCursor> Cursor,
+                 QList<TDocListRow> First);
+    // A header sort by the database (DocListRows::ReadSharedSorted): the
+    // list read anew in that order, only its first rows, its count kept.
+    // nullopt where the database cannot give the order; false when stopped.
+    std::optional<bool> sortInTheDatabase(TDocListView *ListView, int Column, bool Ascending);
     // Starts counting a list's rows; the list's model hears when they are counted.
     std::shared_ptr<const TDocListCount> startCount(TDocListView *ListView, const DbConnection &Connection,
                                                     const QStringList &CountLines);
@@ -600,6 +613,7 @@ private:
     Workers m_countWorkers; // list counts run beside the reads
 
     std::map<const TFilter *, TFilterState> m_shownFilters; // the filters the lists show
+    QString m_shownSearchText; // the quick search the shared list shows
 };
 
 extern TForm1 *Form1;

@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 constexpr int SharedListPage = 1;
@@ -143,6 +145,8 @@ void TForm1::fillList(TFilter &Filter, const DbConnection &Connection, TDocListV
         return;
     }
     m_shownFilters[&Filter] = Filter.State();
+    if (ListView == DocListView)
+        m_shownSearchText = QuickSearch;
 
     const TFilterItem *active = Filter.fActiveFilter;
     if (!active)
@@ -171,40 +175,34 @@ std::shared_ptr<const TDocListCount> TForm1::startCount(TDocListView *ListView, 
         .Start([count, CountLines](const DbConnection &connection) { count->Rows = DocListRows::Count(connection, CountLines); },
                [rows, count] {
                    // A count that failed or was stopped stays unknown: the list grows as it is read.
+                   count->Done = true;
                    QMetaObject::invokeMethod(
                        rows, [rows, count] { rows->CountArrived(count.get()); }, Qt::QueuedConnection);
                });
     return count;
 }
 
-bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
-                      const std::function<std::unique_ptr<TDocListCursor>(const DbConnection &)> &OpenRows,
-                      const QStringList &CountLines)
+bool TForm1::openRows(const DbConnection &Connection, const ListOpener &OpenRows, int KeepRow,
+                      std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First, bool KeepCount)
 {
-    // The same position as before, not the same document.
-    const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
-    std::unique_ptr<TDocListCursor> cursor;
-    QList<TDocListRow> first;
     TDbWorker &worker = WorkerFor(Connection);
     // A count of the list before, still running, would only slow this read down.
-    workerIn(m_countWorkers, Connection).Cancel();
-    const bool read = ReadOffThread(Connection, [&](const DbConnection &connection) {
+    if (!KeepCount)
+        workerIn(m_countWorkers, Connection).Cancel();
+    return ReadOffThread(Connection, [&](const DbConnection &connection) {
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
         // The statement stays open on this connection, even if the worker later takes another.
         opened->KeepConnection(worker.Connection());
-        // A counted list need not read up to the position kept: it is there, as a placeholder, once counted.
-        first = opened->Read(TDocListModel::FirstRows(CountLines.isEmpty() ? previous : -1));
-        cursor = std::move(opened);
+        First = opened->Read(TDocListModel::FirstRows(KeepRow));
+        Cursor = std::move(opened);
     });
-    if (!read)
-        return false;
-    // A list longer than its first rows is counted once they are shown: the
-    // count takes about as long as reading every row's ids, and a read beside
-    // it would take longer.
-    const std::shared_ptr<const TDocListCount> count =
-        CountLines.isEmpty() || cursor->AtEnd() ? nullptr : startCount(ListView, Connection, CountLines);
+}
+
+void TForm1::putRows(TDocListView *ListView, const DbConnection &Connection, std::unique_ptr<TDocListCursor> Cursor,
+                     QList<TDocListRow> First)
+{
     // Further rows come from the same worker, which keeps the statement open.
-    ListView->Rows().Fill(std::move(cursor), std::move(first),
+    ListView->Rows().Fill(std::move(Cursor), std::move(First),
                           [this, &Connection](const TDocListModel::Read &readMore) {
                               // Never in place of a read still running, nor in a wait inside its
                               // wait (an Esc there would stop the other read): the view asks again.
@@ -218,20 +216,84 @@ bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection,
                               return ReadOffThread(Connection, read, true, true) ? TDocListModel::ReadOutcome::Done
                                                                                  : TDocListModel::ReadOutcome::Stopped;
                           });
+    ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
+}
+
+bool TForm1::showRows(TDocListView *ListView, const DbConnection &Connection, const ListOpener &OpenRows,
+                      const QStringList &CountLines)
+{
+    // The same position as before, not the same document.
+    const int previous = ListView->SelectedRow() == ListView->currentIndex().row() ? ListView->SelectedRow() : -1;
+    std::unique_ptr<TDocListCursor> cursor;
+    QList<TDocListRow> first;
+    // A counted list need not read up to the position kept: it is there, as a placeholder, once counted.
+    if (!openRows(Connection, OpenRows, CountLines.isEmpty() ? previous : -1, cursor, first))
+        return false;
+    // A list longer than its first rows is counted once they are shown: the
+    // count takes about as long as reading every row's ids, and a read beside
+    // it would take longer.
+    const std::shared_ptr<const TDocListCount> count =
+        CountLines.isEmpty() || cursor->AtEnd() ? nullptr : startCount(ListView, Connection, CountLines);
+    putRows(ListView, Connection, std::move(cursor), std::move(first));
     if (count)
         ListView->Rows().ExpectRows(count, [this, &Connection] { workerIn(m_countWorkers, Connection).Cancel(); });
-    ++(ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration);
     forgetSort(ListView); // the rows come in the database's order again
-    if (previous >= 0 && previous < ListView->Rows().rowCount())
-        ListView->SetCurrentRow(previous);
-    else if (previous >= 0 && ListView->Rows().CountComing())
-        ListView->Rows().WhenCounted([ListView, previous] {
-            if (previous < ListView->Rows().rowCount())
-                ListView->SetCurrentRow(previous);
-        });
+    ListView->KeepRow(previous);
     return true;
 }
 
+std::optional<bool> TForm1::sortInTheDatabase(TDocListView *ListView, int Column, bool Ascending)
+{
+    if (ListView != DocListView)
+        return std::nullopt;
+    const DbConnection &connection = VelmarData->ZConnection1;
+    const std::shared_ptr<const TFilter> fragments = DocFilter->Fragments();
+    const int rights = RightsLevel;
+    if (!DocListRows::SortsShared(connection, *fragments, rights, Column))
+        return std::nullopt;
+    TDocListModel &rows = ListView->Rows();
+    const QString text = m_shownSearchText;
+    // The rows are the same as the list's: so is their count.
+    std::shared_ptr<const TDocListCount> count = rows.FetchedAll() ? nullptr : rows.Count();
+    if (rows.FetchedAll()) {
+        auto all = std::make_shared<TDocListCount>();
+        all->Rows = rows.rowCount();
+        all->Done = true;
+        count = all;
+    } else if (count && count->Done && count->Rows < 0) {
+        count = nullptr; // it failed: counted again
+    }
+    const int selected = ListView->SelectedRow();
+    const int selectedDoc = selected >= 0 && rows.Known(selected) ? rows.DocID(selected) : 0;
+    std::unique_ptr<TDocListCursor> cursor;
+    QList<TDocListRow> first;
+    const bool read = openRows(
+        connection,
+        [fragments, text, rights, Column, Ascending](const DbConnection &c) {
+            return DocListRows::ReadSharedSorted(c, *fragments, text, rights, Column, Ascending);
+        },
+        -1, cursor, first, true);
+    if (!read || !cursor)
+        return false; // stopped: the list stays as it was
+    if (!count && !cursor->AtEnd())
+        count = startCount(ListView, connection, DocListQuery::SharedCount(*fragments, text));
+    putRows(ListView, connection, std::move(cursor), std::move(first));
+    if (count)
+        rows.ExpectRows(count, [this, &connection] { workerIn(m_countWorkers, connection).Cancel(); });
+    // The selected document stays selected where it moves to: read in order until it is there.
+    for (int row = 0; selectedDoc > 0; ++row) {
+        if (row == rows.RowsRead()) {
+            rows.FetchUpTo(row + 4 * TDocListModel::PageRows - 1);
+            if (row == rows.RowsRead())
+                break; // the end, or stopped
+        }
+        if (rows.DocID(row) == selectedDoc) {
+            ListView->SetCurrentRow(row);
+            break;
+        }
+    }
+    return true;
+}
 int TForm1::ListGeneration(const TDocListView *ListView) const
 {
     return ListView == UserDocListView ? m_userDocListGeneration : m_docListGeneration;
@@ -376,9 +438,23 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
 {
     ListSortState &state = ListView == UserDocListView ? m_userDocListSort : m_docListSort;
     TDocListModel &rows = ListView->Rows();
+    const bool ascending = state.column == Column ? !state.ascending : true;
+    const auto showSorted = [&] {
+        if (state.column != Column)
+            rows.SetHeaderIcon(state.column, QIcon());
+        state.column = Column;
+        state.ascending = ascending;
+        rows.SetHeaderIcon(Column, Glyphs::icon(ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
+    };
+    // Where the database gives the rows in that order, the list is read
+    // anew in it: its first rows come at once.
+    if (const std::optional<bool> read = sortInTheDatabase(ListView, Column, ascending)) {
+        if (*read)
+            showSorted();
+        return;
+    }
     if (!rows.FetchAll())
         return; // stopped: the list stays as it was
-    const bool ascending = state.column == Column ? !state.ascending : true;
     // Worked out off the window's thread; the busy wait takes no input
     // meanwhile, so the rows stay as they are until the order is applied.
     std::vector<int> order;
@@ -388,11 +464,7 @@ void TForm1::DocListView2ColumnClick(TDocListView *ListView, int Column)
     FreedMemory::GiveBack(); // what the sort keys took
     if (!sorted)
         return; // stopped: the list stays as it was
-    if (state.column != Column)
-        rows.SetHeaderIcon(state.column, QIcon());
-    state.column = Column;
-    state.ascending = ascending;
-    rows.SetHeaderIcon(Column, Glyphs::icon(ascending ? Glyphs::SortAscending : Glyphs::SortDescending));
+    showSorted();
     // The selected row stays selected where it moves to.
     rows.Reorder(order);
 }

@@ -128,13 +128,19 @@ private:
     ISC_STATUS_ARRAY m_vector = {};
 };
 
-QByteArray transactionParameters(int lockTimeoutSeconds, bool readOnly = false)
+// snapshot: every statement of the transaction sees the database as it was
+// at its start (a read-only one).
+QByteArray transactionParameters(int lockTimeoutSeconds, bool readOnly = false, bool snapshot = false)
 {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(readOnly ? isc_tpb_read : isc_tpb_write));
-    tpb.append(char(isc_tpb_read_committed));
-    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(readOnly || snapshot ? isc_tpb_read : isc_tpb_write));
+    if (snapshot) {
+        tpb.append(char(isc_tpb_concurrency));
+    } else {
+        tpb.append(char(isc_tpb_read_committed));
+        tpb.append(char(isc_tpb_rec_version));
+    }
     tpb.append(char(isc_tpb_wait));
     tpb.append(char(isc_tpb_lock_timeout));
     tpb.append(char(4));
@@ -143,9 +149,9 @@ QByteArray transactionParameters(int lockTimeoutSeconds, bool readOnly = false)
     return tpb;
 }
 
-isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds, bool readOnly = false)
+isc_tr_handle startTransaction(isc_db_handle *db, int lockTimeoutSeconds, bool readOnly = false, bool snapshot = false)
 {
-    const QByteArray tpb = transactionParameters(lockTimeoutSeconds, readOnly);
+    const QByteArray tpb = transactionParameters(lockTimeoutSeconds, readOnly, snapshot);
     isc_tr_handle tr = 0;
     Status s;
     isc_start_transaction(&s, &tr, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
@@ -530,6 +536,10 @@ struct DbQuery::Statement {
     bool onRow = false;
     int affected = -1;
     bool readOnly = false; // its own transaction only reads
+    bool snapshot = false; // its own transaction sees one moment (and only reads)
+    // The own transaction of another statement this one runs in, while that
+    // one has it (its cursor open).
+    const isc_tr_handle *hostTr = nullptr;
 
     explicit Statement(DbConnection::Impl &c) : conn(c), generation(c.generation) {}
     ~Statement() { release(); }
@@ -543,11 +553,21 @@ struct DbQuery::Statement {
                 throw DbConnectionLostError(QStringLiteral("The connection to the database was lost; nothing was saved."));
             return &conn.transaction;
         }
+        if (hostTr && *hostTr)
+            return const_cast<isc_tr_handle *>(hostTr);
         if (!ownTr) {
             isc_db_handle db = conn.handle();
-            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds, readOnly);
+            ownTr = startTransaction(&db, DbConnection::LockTimeoutSeconds, readOnly, snapshot);
         }
         return &ownTr;
+    }
+
+    // The transaction the statement's rows are read in.
+    isc_tr_handle *readingTransaction()
+    {
+        if (conn.inTransaction)
+            return &conn.transaction;
+        return hostTr && *hostTr ? const_cast<isc_tr_handle *>(hostTr) : &ownTr;
     }
 
     void closeCursor()
@@ -983,7 +1003,7 @@ struct DbQuery::Statement {
     const QVariant &at(int i)
     {
         if (pendingBlobs[i]) {
-            row[i] = readBlob(conn.inTransaction ? &conn.transaction : &ownTr, *pendingBlobs[i],
+            row[i] = readBlob(readingTransaction(), *pendingBlobs[i],
                               out->sqlvar[i].sqlsubtype == 1);
             pendingBlobs[i].reset();
         }
@@ -994,7 +1014,7 @@ struct DbQuery::Statement {
     std::optional<QByteArray> rawAt(int i)
     {
         if (pendingBlobs[i]) // not read yet: a blob, not NULL
-            return readBlobBytes(conn.inTransaction ? &conn.transaction : &ownTr, *pendingBlobs[i]);
+            return readBlobBytes(readingTransaction(), *pendingBlobs[i]);
         const QVariant &v = row[i];
         if (!v.isValid() || v.isNull())
             return std::nullopt;
@@ -1015,7 +1035,7 @@ struct DbQuery::Statement {
             return;
         }
         s.check();
-        readRow(conn.inTransaction ? &conn.transaction : &ownTr);
+        readRow(readingTransaction());
         onRow = true;
     }
 };
@@ -1089,6 +1109,10 @@ void DbQuery::run(bool select)
             }
             Statement &st = *m_stmt;
             st.readOnly = m_readOnly;
+            st.snapshot = m_snapshot;
+            st.hostTr = m_host && m_host->m_stmt && m_host->m_stmt->alive() && m_host->m_stmt->generation == st.generation
+                            ? &m_host->m_stmt->ownTr
+                            : nullptr;
             st.blobsOnDemand = m_blobsOnDemand;
             if (st.in->sqld != names.size() && !m_binds.empty())
                 throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));

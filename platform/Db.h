@@ -195,6 +195,24 @@ public:
         m_readOnly = true;
         return *this;
     }
+    // Its own transaction sees the database as it was when the statement was
+    // first run, until the statement's end (finish, close, its last row):
+    // statements run in it (RunInTransactionOf) see the same rows. Such a
+    // transaction holds back the server's clean-up of older row versions
+    // while it lasts. Only reads.
+    DbQuery &setSnapshot()
+    {
+        m_snapshot = true;
+        return *this;
+    }
+    // Runs in host's own transaction while host has one open (its cursor
+    // open), so both see the same rows; otherwise as usual. host must
+    // outlive this statement's runs; the same connection.
+    DbQuery &runInTransactionOf(const DbQuery &host)
+    {
+        m_host = &host;
+        return *this;
+    }
     // Blob columns are read when asked for, not at every fetch: rows whose
     // blobs are passed over cost no blob reading.
     DbQuery &setBlobsOnDemand()
@@ -259,6 +277,8 @@ private:
     std::vector<std::pair<QString, QVariant>> m_binds;
     std::unique_ptr<Statement> m_stmt;
     bool m_readOnly = false;
+    bool m_snapshot = false;
+    const DbQuery *m_host = nullptr;
     bool m_blobsOnDemand = false;
 };
 

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 class DbQuery;
 
 // Statements over many rows by id: the ids travel as a fixed number of bound
@@ -13,8 +15,10 @@ constexpr int Size = 64;
 
 // ":I0, :I1, ..." for one chunk.
 QString Markers();
-// An id no row has: row ids, and the roots' 0, are never negative.
-constexpr int NoRow = -1;
+// An id no row has: generated ids count up from 1, and the few rows made by
+// hand (the roots' 0, the favourites' and history's pages -1 and -2) stay
+// near 0.
+constexpr int NoRow = std::numeric_limits<int>::min();
 
 // Binds ids[from ...] (at most up to end, when given) to one chunk; places
 // after the last id get NoRow (a repeated id would be looked up, and a

@@ -1,35 +1,17 @@
 #include "store/SizeColumn.h"
 
 #include "platform/Db.h"
-
-#include <QHash>
-#include <QMutex>
-
-namespace {
-
-QMutex knownLock;
-QHash<QString, bool> known; // by host and database file
-
-QString keyOf(const DbConnection &connection) { return connection.HostName + '|' + connection.Database; }
-
-} // namespace
+#include "store/SchemaFacts.h"
 
 bool TSizeColumn::Present(const DbConnection &connection)
 {
-    const QString key = keyOf(connection);
-    {
-        const QMutexLocker lock(&knownLock);
-        if (const auto it = known.constFind(key); it != known.constEnd())
-            return *it;
-    }
-    DbQuery q(connection);
-    q.add(QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS "
-                         "where RDB$RELATION_NAME = 'DOKUMENTY' and RDB$FIELD_NAME = 'VELIKOST'"));
-    q.open();
-    const bool present = q.asInt(QStringLiteral("N")) > 0;
-    const QMutexLocker lock(&knownLock);
-    known.insert(key, present);
-    return present;
+    return SchemaFacts::Known(connection, QStringLiteral("size column"), [&connection] {
+        DbQuery q(connection);
+        q.add(QStringLiteral("select count(*) as N from RDB$RELATION_FIELDS "
+                             "where RDB$RELATION_NAME = 'DOKUMENTY' and RDB$FIELD_NAME = 'VELIKOST'"));
+        q.open();
+        return q.asInt(QStringLiteral("N")) > 0;
+    });
 }
 
 QString TSizeColumn::Expression(const DbConnection &connection)
@@ -39,8 +21,4 @@ QString TSizeColumn::Expression(const DbConnection &connection)
                                : QStringLiteral("char_length(d.rtf)");
 }
 
-void TSizeColumn::Forget()
-{
-    const QMutexLocker lock(&knownLock);
-    known.clear();
-}
+void TSizeColumn::Forget() { SchemaFacts::Forget(); }

@@ -42,7 +42,7 @@ create() { # FILE SCRIPT...
   echo "created $folder/$file"
 }
 
-[ -z "$only" ] || [ "$only" = main ] && create MAINDATA.FDB common.sql size-column.sql tree-name-index.sql maindata.sql
+[ -z "$only" ] || [ "$only" = main ] && create MAINDATA.FDB common.sql size-column.sql tree-name-index.sql list-order-index.sql maindata.sql
 [ -z "$only" ] || [ "$only" = user ] && create USERDATA.FDB common.sql size-column.sql tree-name-index.sql userdata.sql
 [ -z "$only" ] || [ "$only" = update ] && create update.fdb update.sql
 exit 0

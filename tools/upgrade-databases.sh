@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Brings MAINDATA.FDB and USERDATA.FDB of a folder up to the current schema:
 # adds the stored document size (DOKUMENTY.VELIKOST) with its trigger and
-# fills it for the existing rows, their change times (ZMENENO) kept, and the
-# index of tree names (STROM_NAZEV_CI). Run it
+# fills it for the existing rows, their change times (ZMENENO) kept, the
+# index of tree names (STROM_NAZEV_CI) and the indexes the shared list is
+# read in order by (tools/sql/list-order-index.sql). Run it
 # while no workstation is connected; a database already upgraded is left alone.
 #   tools/upgrade-databases.sh FOLDER
 set -euo pipefail
@@ -45,6 +46,13 @@ for file in MAINDATA.FDB USERDATA.FDB; do
   if [ "${has: -1}" != 1 ]; then
     isql "$db" <"$here/sql/tree-name-index.sql" >/dev/null
     changed=1
+  fi
+  if [ "$file" = MAINDATA.FDB ]; then
+    has=$(count "$db" index DOKUMENTY_LIST_NAME)
+    if [ "${has: -1}" != 1 ]; then
+      isql "$db" <"$here/sql/list-order-index.sql" >/dev/null
+      changed=1
+    fi
   fi
   if [ $changed = 1 ]; then echo "$db: upgraded"; else echo "$db: up to date"; fi
 done

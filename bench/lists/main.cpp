@@ -3,9 +3,11 @@
 // DB_FOLDER holds MAINDATA.FDB and USERDATA.FDB (tools/create-databases.sh and
 // velmar-corpus --large N); set FIREBIRD_LOCK. Prints one line per figure.
 #include "app/ProgramSession.h"
+#include "filters/DocListQuery.h"
 #include "filters/FilterUnit.h"
 #include "filters/FoldedTextCache.h"
 #include "filters/Filter_ByWordUnit.h"
+#include "mainwindow/DocListRows.h"
 #include "mainwindow/DocListView.h"
 #include "mainwindow/MainUnit.h"
 #include "mainwindow/SearchPipeline.h"
@@ -556,6 +558,26 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
+// References for Ctrl+End and the header click, each one SQL statement run
+// by itself: the count of the whole list, the last page by the statement in
+// reverse, the first page sorted by name.
+void oneStatementReferences(const DbConnection &connection)
+{
+    applyAllDocuments();
+    const std::shared_ptr<const TFilter> all = DocFilter->Fragments();
+    QElapsedTimer t;
+    t.start();
+    const int rows = DocListRows::Count(connection, DocListQuery::SharedCount(*all, QString()));
+    report("sql_count_one_statement", QStringLiteral("rows=%1 ms=%2").arg(rows).arg(t.elapsed()));
+    t.restart();
+    const int last = int(DocListRows::ReadShared(connection, *all, QString(), RightsLevel)->ReadLast(TDocListModel::PageRows).size());
+    report("sql_last_page_one_statement", QStringLiteral("rows=%1 ms=%2").arg(last).arg(t.elapsed()));
+    t.restart();
+    const std::unique_ptr<TDocListCursor> sorted = DocListRows::ReadSharedSorted(connection, *all, QString(), RightsLevel, 0, true);
+    const int first = sorted ? int(sorted->Read(TDocListModel::PageRows).size()) : -1;
+    report("sql_sorted_first_page_one_statement", QStringLiteral("rows=%1 ms=%2").arg(first).arg(t.elapsed()));
+}
+
 // The first click on a header of a freshly filled list; when counted, once
 // the count has come (every row a placeholder until then read).
 void headerClickFresh(TForm1 &form, bool counted = false)
@@ -703,6 +725,13 @@ int main(int argc, char **argv)
             ctrlEndFresh(form, true);
             headerClickFresh(form);
             headerClickFresh(form, true);
+            oneStatementReferences(data.ZConnection1);
+            // VELMAR_BENCH_LISTS_QUICK=2: the list lines only, then stop.
+            if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") == 2) {
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
             // VELMAR_BENCH_LISTS_QUICK=1: the list lines and the word filter
             // without the file references, then stop (for profiling).
             if (qEnvironmentVariableIntValue("VELMAR_BENCH_LISTS_QUICK") != 0) {

@@ -6,8 +6,10 @@
 // number of clients starts that many processes of itself. Each runs the
 // program's own store code for S seconds in the mix 65 % opens, 15 % shared
 // list fills, 5 % whole-list operations (3 % Ctrl+End on a fresh list: the
-// list counted and its last page read at its places; 2 % a header click on a
-// fresh list: every row read and sorted), 10 % saves, 5 % tree moves. Prints
+// list counted and its last page read, backwards where the database has the
+// list's order indexes; 2 % a header click by name on a fresh list: counted
+// and its first rows read in that order, or, without the indexes, every row
+// read and sorted), 10 % saves, 5 % tree moves. Prints
 // operations per second and p50/p95/p99 per operation (and of the two
 // whole-list operations together), one line per figure, with the targets and
 // the machine's load. --only runs one operation of the mix instead, to look at it alone.
@@ -143,7 +145,7 @@ private:
         return list;
     }
 
-    // Ctrl+End on a fresh list: the list counted, then its last page read at its places.
+    // Ctrl+End on a fresh list: the list counted, then its last page read.
     qint64 listEnd()
     {
         QElapsedTimer t;
@@ -159,14 +161,27 @@ private:
         return t.nsecsElapsed() / 1000;
     }
 
-    // A header click on a fresh list: every row read, then sorted by name.
+    // A header click by name on a fresh list: the list counted and read
+    // anew in that order where the database gives it, else every row read
+    // and sorted.
     qint64 wholeList()
     {
         QElapsedTimer t;
         t.start();
         const std::unique_ptr<TDocListModel> list = freshList();
-        list->FetchAll();
-        list->Sort(0, true);
+        if (std::unique_ptr<TDocListCursor> sorted =
+                DocListRows::ReadSharedSorted(m_data.ZConnection1, m_all, QString(), 2, 0, true)) {
+            auto count = std::make_shared<TDocListCount>();
+            count->Rows = DocListRows::Count(m_data.ZConnection1, DocListQuery::SharedCount(m_all, QString()));
+            count->Done = true;
+            list->Fill(std::move(sorted));
+            list->ExpectRows(count);
+            if (list->RowsRead() == 0 || list->rowCount() != count->Rows)
+                throw std::runtime_error("the sorted list was not read");
+        } else {
+            list->FetchAll();
+            list->Sort(0, true);
+        }
         return t.nsecsElapsed() / 1000;
     }
 

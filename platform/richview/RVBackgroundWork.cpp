@@ -18,6 +18,12 @@ std::function<void(QWidget *)> &shownHook()
     return hook;
 }
 
+QList<QPointer<QThread>> &threadsLeft()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
 struct Shared {
     Progress progress;
     std::atomic_bool finished{false};
@@ -28,17 +34,71 @@ struct Shared {
 void endOnItsOwn(QThread *thread)
 {
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    QPointer<QThread> guard(thread);
+    QList<QPointer<QThread>> &left = threadsLeft();
+    left.removeAll(nullptr);
+    left.append(thread);
     if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [guard] {
-            if (guard)
-                guard->wait();
-        });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [] { waitForThreadsLeft(); });
+}
+
+void waitForThreadsLeft()
+{
+    for (const QPointer<QThread> &thread : std::as_const(threadsLeft()))
+        if (thread)
+            thread->wait();
+    threadsLeft().removeAll(nullptr);
 }
 
 void setDialogShown(std::function<void(QWidget *dialog)> shown) { shownHook() = std::move(shown); }
 
-bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> work)
+namespace {
+// The modal progress dialog, shown; cancel runs on Cancel and on Esc.
+std::unique_ptr<QProgressDialog> showDialog(QWidget *parent, const QString &label, const std::function<void()> &cancel)
+{
+    auto dialog = std::make_unique<QProgressDialog>(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
+    dialog->setObjectName(QStringLiteral("RVBackgroundWorkProgress"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(), cancel);
+    // Esc reaches the dialog as a rejection when its shortcut does not take it.
+    QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), cancel);
+    dialog->show();
+    if (shownHook())
+        shownHook()(dialog.get());
+    return dialog;
+}
+
+void showProgress(QProgressDialog &dialog, const Progress &progress)
+{
+    const int total = progress.total;
+    dialog.setMaximum(total);
+    if (total > 0)
+        dialog.setValue(std::min(int(progress.done), total));
+}
+} // namespace
+
+bool runInSteps(QWidget *parent, const QString &label, const std::function<bool(Progress &)> &step)
+{
+    Progress progress;
+    std::unique_ptr<QProgressDialog> dialog;
+    bool cancelled = false;
+    QElapsedTimer started;
+    started.start();
+    while (!step(progress)) {
+        if (!dialog && started.elapsed() >= kProgressDelayMs)
+            dialog = showDialog(parent, label, [&cancelled] { cancelled = true; });
+        if (dialog)
+            showProgress(*dialog, progress);
+        QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (cancelled)
+            return false;
+    }
+    return true;
+}
+
+bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> work, bool *cancelled)
 {
     auto shared = std::make_shared<Shared>();
     QThread *thread = QThread::create([shared, work = std::move(work)] {
@@ -65,27 +125,15 @@ bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> 
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, &waiting, [&] {
         if (!dialog && started.elapsed() >= kProgressDelayMs) {
-            dialog = std::make_unique<QProgressDialog>(label, QProgressDialog::tr("Cancel"), 0, 0, parent);
-            dialog->setObjectName(QStringLiteral("RVBackgroundWorkProgress"));
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setMinimumDuration(0);
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
-            QObject::connect(dialog.get(), &QProgressDialog::canceled, &waiting, [&] {
+            dialog = showDialog(parent, label, [&] {
                 shared->progress.cancelled = true;
+                shared->progress.stop.request_stop();
                 quitBoth();
             });
-            dialog->show();
             waiting.quit();
-            if (shownHook())
-                shownHook()(dialog.get());
         }
-        if (dialog) {
-            const int total = shared->progress.total;
-            dialog->setMaximum(total);
-            if (total > 0)
-                dialog->setValue(std::min(int(shared->progress.done), total));
-        }
+        if (dialog)
+            showProgress(*dialog, shared->progress);
     });
     tick.start();
     if (!shared->finished)
@@ -94,6 +142,8 @@ bool run(QWidget *parent, const QString &label, std::function<bool(Progress &)> 
         withDialog.exec();
     tick.stop();
     dialog.reset();
+    if (cancelled)
+        *cancelled = shared->progress.cancelled;
     if (shared->progress.cancelled)
         return false;
     if (guard)

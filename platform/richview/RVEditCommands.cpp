@@ -1,7 +1,9 @@
 #include "platform/richview/RVEditCommands.h"
 
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVHtmlReader.h"
+#include "platform/richview/RVPageLanguage.h"
 #include "platform/richview/RVRtfReader.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleUndo.h"
@@ -631,6 +633,34 @@ private:
 
 // Rich clipboard content beyond this goes in as plain text.
 constexpr qsizetype kMaxRtfBytes = 32 * 1024 * 1024;
+
+enum class PieceRead { Read, Unreadable, Cancelled };
+
+// A rich piece read on a worker thread, so that the window keeps answering; a
+// long read shows its progress and Cancel (then nothing is pasted).
+PieceRead readPiece(SRichViewEdit &editor, RVDocument &piece, RVCuts *cuts,
+                    std::function<bool(RVDocument &, RVCuts &, std::stop_token)> read)
+{
+    struct Read {
+        RVDocument piece;
+        RVCuts cuts;
+    };
+    // Shared with the worker: a cancelled read ends on its own, after this returns.
+    auto state = std::make_shared<Read>(Read{piece, {}});
+    bool cancelled = false;
+    const bool ok = RVBackgroundWork::run(
+        editor.window(), RVPageLanguage::text(RVPageLanguage::Text::Pasting),
+        [state, read = std::move(read)](RVBackgroundWork::Progress &p) {
+            return read(state->piece, state->cuts, p.stop.get_token());
+        },
+        &cancelled);
+    if (!ok)
+        return cancelled ? PieceRead::Cancelled : PieceRead::Unreadable;
+    piece = std::move(state->piece);
+    if (cuts)
+        *cuts += state->cuts;
+    return PieceRead::Read;
+}
 } // namespace
 
 void insertDocument(SRichViewEdit &editor, const RVDocument &piece, RVCuts *cuts)
@@ -695,29 +725,39 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
         insertPicture(editor, pic);
         return true;
     }
+    // Taken now: the clipboard may change while the window waits for the reading.
+    const bool hasText = mime->hasText(), hasHtml = mime->hasHtml();
+    const QString text = hasText ? mime->text() : QString();
     RVDocument piece(editor.styleSheet());
-    bool rich = false;
+    PieceRead read = PieceRead::Unreadable;
     if (format == PasteFormat::RichText) {
         for (const char *type : {"text/rtf", "application/rtf", "text/richtext"}) {
             const QByteArray rtf = mime->data(QString::fromLatin1(type));
             if (!rtf.isEmpty()) {
-                rich = rtf.size() <= kMaxRtfBytes && RVRtfReader::read(rtf, piece, nullptr, cuts);
+                if (rtf.size() <= kMaxRtfBytes)
+                    read = readPiece(editor, piece, cuts, [rtf](RVDocument &doc, RVCuts &made, std::stop_token stop) {
+                           return RVRtfReader::read(rtf, doc, nullptr, &made, std::move(stop));
+                       });
                 break;
             }
         }
         // Programs that offer no RTF: their HTML is the rich form.
-        if (!rich && mime->hasHtml())
+        if (read == PieceRead::Unreadable && hasHtml)
             format = PasteFormat::Html;
     }
-    if (format == PasteFormat::Html && mime->hasHtml())
-        rich = RVHtmlReader::read(mime->html(), piece, cuts);
-    if (rich) {
+    if (format == PasteFormat::Html && hasHtml && read == PieceRead::Unreadable)
+        read = readPiece(editor, piece, cuts, [html = mime->html()](RVDocument &doc, RVCuts &made, std::stop_token stop) {
+            return RVHtmlReader::read(html, doc, &made, std::move(stop));
+        });
+    if (read == PieceRead::Cancelled)
+        return false;
+    if (read == PieceRead::Read) {
         insertDocument(editor, piece, cuts);
         return true;
     }
-    if (!mime->hasText())
+    if (!hasText)
         return false;
-    editor.pasteText(mime->text(), cuts);
+    editor.pasteText(text, cuts);
     return true;
 }
 

@@ -293,6 +293,9 @@ bool read(const QString &html, RVDocument &doc, RVCuts *cuts, std::stop_token st
     Converter converter(text, doc);
     converter.frame(text.rootFrame(), doc.items(), 0);
     made += converter.cuts();
+    // Rows pushed right by the spans of rows above can make a table wider than
+    // the sanitizer let any row be.
+    made.columnsMerged += RVLimits::mergeWideTables(doc.items());
     made.paragraphsSplit += RVLimits::splitLongParagraphs(doc.items());
     if (cuts)
         *cuts = made;

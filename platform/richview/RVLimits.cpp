@@ -3,6 +3,7 @@
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPageLanguage.h"
 
+#include <QRect>
 #include <QStringList>
 
 namespace RVLimits {
@@ -165,28 +166,113 @@ void appendCell(RVTableCell &to, const RVTableCell &from)
     to.items.append(from.items.mid(rest));
 }
 
-RVTable withFewerColumns(const RVTable &wide)
+// The cells of a table whose columns are merged in groups: each cell covers the
+// groups of its columns (a span over merged columns spans the merged ones), and
+// cells whose slots meet (neighbours in one group, a span starting inside a
+// group) become one cell over the box around them all.
+class ColumnMerge
 {
-    RVTable narrow(wide.rows, kMaxTableColumns);
-    narrow.borderWidth = wide.borderWidth;
-    narrow.cellPadding = wide.cellPadding;
-    narrow.borderColor = wide.borderColor;
-    const auto group = [&](int col) { return int(qint64(col) * kMaxTableColumns / wide.cols); };
-    for (int row = 0; row < wide.rows; ++row) {
-        for (int col = 0; col < wide.cols; ++col) {
-            const RVTableCell &from = wide.cell(row, col);
-            RVTableCell &to = narrow.cell(row, group(col));
-            if (col > 0 && group(col - 1) == group(col)) {
-                appendCell(to, from);
-                continue;
+public:
+    explicit ColumnMerge(const RVTable &wide) : m_wide(wide), m_owner(qsizetype(wide.rows) * kMaxTableColumns, -1)
+    {
+        for (int row = 0; row < wide.rows; ++row)
+            for (int col = 0; col < wide.cols; ++col) {
+                const RVTableCell &cell = wide.cell(row, col);
+                if (cell.isCovered() || cell.colSpan <= 0)
+                    continue;
+                const int lastRow = std::min(wide.rows - 1, row + std::max(1, cell.rowSpan) - 1);
+                const int lastCol = std::min(wide.cols - 1, col + std::max(1, cell.colSpan) - 1);
+                m_cells.append({row, col, QRect(QPoint(group(col), row), QPoint(group(lastCol), lastRow))});
             }
-            to = from; // the group's first column gives the merged cell its look
-            to.rowSpan = to.colSpan = 1;
-            to.bestWidth = 0;
+        m_parent.resize(m_cells.size());
+        m_box.resize(m_cells.size());
+        QList<int> work;
+        work.reserve(m_cells.size());
+        for (int i = 0; i < m_cells.size(); ++i) {
+            m_parent[i] = i;
+            m_box[i] = m_cells[i].area;
+            work.append(i);
+        }
+        // A group's box claims its slots; meeting another group joins the two,
+        // and the grown box is looked at again.
+        while (!work.isEmpty()) {
+            int root = find(work.takeLast());
+            bool grown = false;
+            const QRect box = m_box[root];
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    int &slot = m_owner[qsizetype(y) * kMaxTableColumns + x];
+                    if (slot < 0) {
+                        slot = root;
+                        continue;
+                    }
+                    const int other = find(slot);
+                    if (other == root)
+                        continue;
+                    const QRect joined = m_box[root] | m_box[other];
+                    grown = grown || joined != box;
+                    m_parent[std::max(root, other)] = std::min(root, other);
+                    root = std::min(root, other);
+                    m_box[root] = joined;
+                }
+            if (grown)
+                work.append(root);
         }
     }
-    return narrow;
-}
+
+    RVTable narrow() const
+    {
+        RVTable narrow(m_wide.rows, kMaxTableColumns);
+        narrow.borderWidth = m_wide.borderWidth;
+        narrow.cellPadding = m_wide.cellPadding;
+        narrow.borderColor = m_wide.borderColor;
+        for (RVTableCell &c : narrow.cells)
+            c.items = {RVItem{}}; // a slot no cell covered (a table with holes)
+        // Cells in reading order: a group's first gives the merged cell its look.
+        for (int i = 0; i < m_cells.size(); ++i) {
+            const int root = find(i);
+            const QRect box = m_box[root];
+            const RVTableCell &from = m_wide.cell(m_cells[i].row, m_cells[i].col);
+            RVTableCell &to = narrow.cell(box.top(), box.left());
+            if (root == i) {
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        RVTableCell &covered = narrow.cell(y, x);
+                        covered.items.clear();
+                        covered.rowSpan = covered.colSpan = 0;
+                    }
+                to = from;
+                to.rowSpan = box.height();
+                to.colSpan = box.width();
+                to.bestWidth = 0;
+            } else {
+                appendCell(to, from);
+            }
+        }
+        return narrow;
+    }
+
+private:
+    struct Cell {
+        int row, col;
+        QRect area; // in the narrow table: x the merged column, y the row
+    };
+
+    int group(int col) const { return int(qint64(col) * kMaxTableColumns / m_wide.cols); }
+
+    int find(int i) const
+    {
+        while (m_parent[i] != i)
+            i = m_parent[i] = m_parent[m_parent[i]];
+        return i;
+    }
+
+    const RVTable &m_wide;
+    QList<Cell> m_cells;
+    mutable QList<int> m_parent; // union-find over m_cells; a group's root is its first cell in reading order
+    QList<QRect> m_box;  // per root: the box of the group's slots
+    QList<int> m_owner;  // per narrow slot: a cell of the group covering it, -1 for none yet
+};
 
 bool holdsTables(const RVTable &table)
 {
@@ -207,7 +293,7 @@ int mergeWideTables(RVItemList &items)
             continue;
         if (it.table->cols > kMaxTableColumns) {
             merged += it.table->cols - kMaxTableColumns;
-            it.table = std::make_shared<RVTable>(withFewerColumns(*it.table));
+            it.table = std::make_shared<RVTable>(ColumnMerge(*it.table).narrow());
         }
         if (holdsTables(*it.table))
             for (RVTableCell &c : it.tableForEdit().cells)

@@ -43,8 +43,9 @@ bool isSanePage(const RVPageSetup &page);
 int splitLongParagraphs(RVItemList &items);
 // Tables (also in cells) of more than kMaxTableColumns columns get that many:
 // neighbouring columns are merged, a cell's text going on after the text of
-// the cell before it (after a space), spanning cells no longer spanning;
-// returns the columns merged.
+// the cell before it (after a space); a span goes on over the merged columns
+// of the ones it spanned, and cells that would then share a slot become one
+// cell; returns the columns merged.
 int mergeWideTables(RVItemList &items);
 // The same for plain text: lines longer than kMaxParagraphChars get line
 // breaks; *split counts the lines broken.

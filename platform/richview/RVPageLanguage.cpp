@@ -29,7 +29,7 @@ const Table kTables[] = {
       "The file goes beyond the editor's limits and was read with changes: %1.", "table columns merged: %1", "table cells merged: %1",
       "tables split: %1", "text runs in a plainer format: %1", "long paragraphs split: %1",
       "pictures made smaller: %1", "nesting levels flattened: %1", "values cut to their range: %1",
-      "parts left out: %1", "table cells kept as text: %1", "Preparing the print preview…", "&Print…", "Page %1 of %2"}},
+      "parts left out: %1", "table cells kept as text: %1", "Preparing the print preview…", "&Print…", "Page %1 of %2", "Pasting…"}},
     {"Czech",
      {"Nastavení stránky", "Papír", "Vlastní velikost", "Šířka", "Výška", "Orientace", "Na výšku", "Na šířku",
       "Okraje", "Levý", "Pravý", "Horní", "Dolní", "Záhlaví a zápatí", "Záhlaví od okraje", "Zápatí od okraje",
@@ -50,7 +50,7 @@ const Table kTables[] = {
       "Soubor přesahuje meze editoru a byl načten se změnami: %1.", "sloučené sloupce tabulek: %1", "sloučené buňky tabulek: %1",
       "rozdělené tabulky: %1", "úseky textu v jednodušším formátu: %1", "rozdělené dlouhé odstavce: %1",
       "zmenšené obrázky: %1", "zrušené úrovně vnoření: %1", "hodnoty omezené na povolený rozsah: %1",
-      "vynechané části: %1", "buňky tabulek ponechané jako text: %1", "Připravuje se náhled tisku…", "&Tisk…", "Strana %1 z %2"}},
+      "vynechané části: %1", "buňky tabulek ponechané jako text: %1", "Připravuje se náhled tisku…", "&Tisk…", "Strana %1 z %2", "Vkládá se…"}},
     {"Slovak",
      {"Nastavenie strany", "Papier", "Vlastná veľkosť", "Šírka", "Výška", "Orientácia", "Na výšku", "Na šírku",
       "Okraje", "Ľavý", "Pravý", "Horný", "Dolný", "Hlavička a päta", "Hlavička od okraja", "Päta od okraja",
@@ -71,7 +71,7 @@ const Table kTables[] = {
       "Súbor prekračuje hranice editora a bol načítaný so zmenami: %1.", "zlúčené stĺpce tabuliek: %1", "zlúčené bunky tabuliek: %1",
       "rozdelené tabuľky: %1", "úseky textu v jednoduchšom formáte: %1", "rozdelené dlhé odseky: %1",
       "zmenšené obrázky: %1", "zrušené úrovne vnorenia: %1", "hodnoty obmedzené na povolený rozsah: %1",
-      "vynechané časti: %1", "bunky tabuliek ponechané ako text: %1", "Pripravuje sa ukážka pred tlačou…", "&Tlačiť…", "Strana %1 z %2"}},
+      "vynechané časti: %1", "bunky tabuliek ponechané ako text: %1", "Pripravuje sa ukážka pred tlačou…", "&Tlačiť…", "Strana %1 z %2", "Vkladá sa…"}},
 };
 } // namespace
 

@@ -75,6 +75,7 @@ enum class Text {
     PreparingPreview,
     PreviewPrint,
     PreviewPageOf, // %1 of %2
+    Pasting,
     Count_
 };
 QString text(Text id);

@@ -1,5 +1,6 @@
 #include "platform/richview/SRichViewEdit.h"
 
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVKeyCommands.h"
 
 #include "platform/richview/RVPageDecor.h"
@@ -1302,14 +1303,48 @@ void SRichViewEdit::pasteText(const QString &text, RVCuts *cuts)
         within.append(u'\n');
     if (cuts)
         cuts->paragraphsSplit += split + seams.count();
-    // Never merged with the typing before it: one undo takes the paste back.
-    beginUndoGroup();
-    insertText(within);
-    endUndoGroup();
+    if (!insertInPieces(within))
+        return;
     if (seams.breakAfter) { // the caret stays at the end of the pasted text
         m_cursor.movePosition(QTextCursor::PreviousCharacter);
         cursorChanged(false);
     }
+}
+
+// Long text goes in a piece at a time, each piece laid out before the window
+// serves its events again; after a moment a progress dialog shows, and its
+// Cancel (or Esc) takes back what went in. All pieces are one undo step, never
+// merged with the typing before them.
+bool SRichViewEdit::insertInPieces(const QString &text)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    const QTextCharFormat format = typingFormat();
+    qsizetype done = 0;
+    const bool whole = RVBackgroundWork::runInSteps(
+        window(), RVPageLanguage::text(RVPageLanguage::Text::Pasting), [&](RVBackgroundWork::Progress &p) {
+            qsizetype end = std::min(text.size(), done + kPiece);
+            if (end < text.size() && text[end - 1].isHighSurrogate())
+                ++end;
+            if (done == 0) {
+                beginUndoGroup();
+                RVTextBridge::insertText(m_cursor, text.left(end), format);
+                endUndoGroup();
+            } else {
+                m_cursor.joinPreviousEditBlock();
+                RVTextBridge::insertText(m_cursor, text.mid(done, end - done), format);
+                m_cursor.endEditBlock();
+            }
+            done = end;
+            p.total = 1000;
+            p.done = int(done * 1000 / std::max<qsizetype>(1, text.size()));
+            return done >= text.size();
+        });
+    if (!whole && done > 0) {
+        undo();
+        m_text->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
+    cursorChanged();
+    return whole;
 }
 
 void SRichViewEdit::pasteMime(const QMimeData *mime, RVCuts *cuts)

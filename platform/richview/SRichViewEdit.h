@@ -334,6 +334,7 @@ private:
     // The format typed text takes at the caret: always a text item's.
     QTextCharFormat typingFormat();
     void pasteMime(const class QMimeData *mime, RVCuts *cuts = nullptr);
+    bool insertInPieces(const QString &text);
     double pageStride() const; // viewport pixels from one page top to the next
     struct MovedText {
         int page = 0;

@@ -272,6 +272,19 @@ private Q_SLOTS:
         QTest::newRow("all and quick search") << applyId(4) << "vyhl" << rowsWhere(notDeleted(nameBegins("vyhl")));
         QTest::newRow("quick search with a quote") << applyId(4) << "o'b" << rowsWhere(notDeleted(nameBegins("o'b")));
     }
+    // The indexes the shared list is sorted by hold the very key the
+    // statements order by: else the engine would sort every row itself.
+    void nameIndexesHoldTheNameKey()
+    {
+        DbQuery q(data->ZConnection1);
+        q.add("select rdb$index_name as Name, rdb$expression_source as Source from rdb$indices "
+              "where rdb$index_name starting with 'DOKUMENTY_LIST_NAME'");
+        int indexes = 0;
+        for (q.open(); !q.eof(); q.next(), ++indexes)
+            QCOMPARE(q.asString("Source").simplified(), ('(' + DocListQuery::NameKey(QString()) + ')').simplified());
+        QCOMPARE(indexes, 2);
+    }
+
     void sharedList()
     {
         QFETCH(Application, apply);

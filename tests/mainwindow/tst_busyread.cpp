@@ -198,6 +198,92 @@ private Q_SLOTS:
         QCOMPARE(expectedRows(first + cursor->ReadAll()), expectedRows(direct));
     }
 
+    // Another workstation adds and deletes documents between the reads of
+    // an open list: the rows read in order, at their places and at the end
+    // are all those of the list as it was when it was opened, each once.
+    void rowsReadApartSeeTheListAsItWasOpened()
+    {
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1, 900);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const auto open = [&] { return DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, 0); };
+        const QList<TDocListRow> before = open()->ReadAll();
+        const int n = int(before.size());
+        QCOMPARE(n, 900);
+        const std::unique_ptr<TDocListCursor> cursor = open();
+        QList<TDocListRow> inOrder = cursor->Read(10);
+
+        const DbConnection &here = f.data->ZConnection1;
+        DbConnection other(QStringLiteral("other workstation"));
+        other.HostName = here.HostName;
+        other.Database = here.Database;
+        other.User = here.User;
+        other.Password = here.Password;
+        other.Connect();
+        const auto change = [&other](int deleteFrom, int addFrom) {
+            execSql(other, QStringLiteral("delete from Dokumenty where IdDokumenty between %1 and %2")
+                               .arg(deleteFrom)
+                               .arg(deleteFrom + 19));
+            execSql(other, QStringLiteral("execute block as declare i int = 0; begin while (i < 20) do begin "
+                                          "insert into Dokumenty (IdDokumenty, FileName, Nazev, Smazano) "
+                                          "values (%1 + :i, 'new', 'New ' || :i, 0); i = i + 1; end end")
+                               .arg(addFrom));
+        };
+        change(1001, 500);  // rows before those read, and new ones before every row
+        const QList<TDocListRow> middle = cursor->ReadAt(n / 2, 30);
+        change(1500, 1950); // rows about the middle, and new ones in the rows read last
+        const QList<TDocListRow> last = cursor->ReadLast(40);
+        change(1011, 5000); // the next rows in order, and new ones at the end
+        QCOMPARE(expectedRows(middle), expectedRows(before.mid(n / 2, 30)));
+        QCOMPARE(expectedRows(last), expectedRows(before.mid(n - 40)));
+        inOrder += cursor->ReadAll();
+        QCOMPARE(expectedRows(inOrder), expectedRows(before));
+        // A list opened now sees the changes.
+        QCOMPARE(open()->ReadAll().size(), n - 50 + 60);
+    }
+
+    // A refill keeps the selected position: once the rows are counted, when
+    // the user has chosen no row meanwhile, and with the rows read up to it
+    // when the count fails.
+    void aRefillKeepsThePositionUnlessTheUserChoseARow_data()
+    {
+        QTest::addColumn<bool>("counted");
+        QTest::addColumn<int>("chosen"); // row made current before the count came; -1: none
+        QTest::newRow("counted") << true << -1;
+        QTest::newRow("count failed") << false << -1;
+        QTest::newRow("a row chosen meanwhile") << true << 5;
+        QTest::newRow("a row chosen meanwhile, count failed") << false << 5;
+    }
+    void aRefillKeepsThePositionUnlessTheUserChoseARow()
+    {
+        QFETCH(bool, counted);
+        QFETCH(int, chosen);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1, 900);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        const auto open = [&] { return DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, 0); };
+        const QList<TDocListRow> whole = open()->ReadAll();
+        const int kept = 600;
+        rows.Fill(open());
+        auto count = std::make_shared<TDocListCount>();
+        rows.ExpectRows(count);
+        list->KeepRow(kept);
+        QVERIFY(rows.CountComing());
+        QVERIFY(!list->currentIndex().isValid());
+        if (chosen >= 0)
+            list->SetCurrentRow(chosen);
+        if (counted)
+            count->Rows = int(whole.size());
+        count->Done = true;
+        rows.CountArrived(count.get());
+        const int expected = chosen >= 0 ? chosen : kept;
+        QCOMPARE(list->SelectedRow(), expected);
+        rows.FetchUpTo(expected);
+        QCOMPARE(rows.DocID(expected), whole[expected].DocID);
+    }
+
     void escStopsASlowReadAtOnceAndKeepsTheList()
     {
         ListsFixture f;
@@ -612,6 +698,63 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
         QCOMPARE(list->SelectedRow(), 0);
         QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
+    }
+
+    // Ctrl+End before the list is counted shows its last rows at once, read
+    // backwards; the count then puts them where they belong, the current row
+    // with them. A count that fails leaves the rows read in order, which
+    // read on as before.
+    void ctrlEndBeforeTheCountShowsTheEndAtOnce_data()
+    {
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("counted") << true;
+        QTest::newRow("count failed") << false;
+    }
+    void ctrlEndBeforeTheCountShowsTheEndAtOnce()
+    {
+        QFETCH(bool, counted);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        addDocuments(f.data->ZConnection1, 2000);
+        addLookAlikes(f.data->ZConnection1);
+        showAllDocuments(f);
+        TDocListView *list = f.form->DocListView;
+        TDocListModel &rows = list->Rows();
+        const auto open = [&] { return DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, 0); };
+        const QList<TDocListRow> whole = open()->ReadAll();
+        const int n = int(whole.size());
+        rows.Fill(open());
+        auto count = std::make_shared<TDocListCount>();
+        rows.ExpectRows(count);
+        QCoreApplication::processEvents(); // rows the view asks for
+        const int read = rows.RowsRead();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        const int page = TDocListModel::PageRows;
+        const int last = rows.rowCount() - 1;
+        QVERIFY(rows.CountComing());
+        QCOMPARE(list->SelectedRow(), last);
+        QCOMPARE(shownRows(list, last + 1 - page, last + 1), expectedRows(whole.mid(n - page)));
+        QCOMPARE(rows.RowsRead(), read);
+        for (int i = 0; i < 3; ++i) { // the rows between wait for the count
+            list->scrollTo(rows.index(read, 0));
+            list->viewport()->repaint();
+            QTest::qWait(TDocListModel::RetryMs);
+        }
+        QCOMPARE(rows.RowsRead(), read);
+
+        if (counted)
+            count->Rows = n;
+        count->Done = true;
+        rows.CountArrived(count.get());
+        if (counted) {
+            QCOMPARE(rows.rowCount(), n);
+            QCOMPARE(list->SelectedRow(), n - 1);
+            QCOMPARE(shownRows(list, n - page, n), expectedRows(whole.mid(n - page)));
+        } else { // a list without a count: the rows read in order, growing as the view scrolls
+            QCOMPARE(rows.rowCount(), rows.RowsRead());
+        }
+        QVERIFY(rows.FetchAll());
+        QCOMPARE(shownRows(list), expectedRows(whole));
     }
 
     void windowKeepsTurningWhileItReads()

@@ -65,6 +65,15 @@ QStringList menuTexts(const QMenu *menu)
 class TstLists : public QObject {
     Q_OBJECT
 
+    static QString row(const TDocListRow &r) { return r.Caption + '|' + r.SubItems.join('|'); }
+    static QStringList rowTexts(const QList<TDocListRow> &rows)
+    {
+        QStringList out;
+        for (const TDocListRow &r : rows)
+            out.append(row(r));
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase() { initUnits(); }
     void cleanupTestCase() { finalizeUnits(); }
@@ -197,6 +206,10 @@ private Q_SLOTS:
                 execSql(*c, "update Dokumenty set Velikost = null");
                 execSql(*c, "alter trigger DOKUMENTY_VELIKOST active");
             } else if (schema == "old") {
+                if (c == &f.data->ZConnection1) // nor the indexes that came after it
+                    for (const char *index : {"DOKUMENTY_LIST_ID_DESC", "DOKUMENTY_LIST_SIZE", "DOKUMENTY_LIST_SIZE_DESC",
+                                              "DOKUMENTY_LIST_NAME", "DOKUMENTY_LIST_NAME_DESC"})
+                        execSql(*c, QStringLiteral("drop index %1").arg(QLatin1String(index)));
                 execSql(*c, "drop trigger DOKUMENTY_VELIKOST");
                 execSql(*c, "alter table Dokumenty drop Velikost");
             }
@@ -606,10 +619,89 @@ private Q_SLOTS:
                 std::stable_sort(expected.begin(), expected.end(), [&](const TDocListRow &x, const TDocListRow &y) {
                     return DocListSort::Before(x.Caption, text(x), y.Caption, text(y), i == 1);
                 });
+            QVERIFY(rows.FetchAll()); // a list sorted by the database is read as it is shown
             QVERIFY(same(shown(), expected));
             if (selectedDoc >= 0)
                 QCOMPARE(rows.DocID(list->SelectedRow()), selectedDoc); // the selected document moved with its row
         }
+    }
+
+    // A header sort the database gives (the shared list by name or size,
+    // either way) has exactly the rows and order of the program's own sort
+    // of the whole list: equal names and sizes, blank and missing names and
+    // bodies, numbers, Czech and Slovak letters in mixed case, names alike
+    // in their first 60 characters. So does reading it in small steps, and
+    // its end read backwards.
+    void sortByTheDatabaseIsTheProgramsSort_data()
+    {
+        QTest::addColumn<bool>("bySize");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<int>("rights");
+        QTest::newRow("name, ascending") << false << true << 0;
+        QTest::newRow("name, descending") << false << false << 0;
+        QTest::newRow("size, ascending") << true << true << 0;
+        QTest::newRow("size, descending") << true << false << 0;
+        QTest::newRow("size, managers shown") << true << false << 1;
+    }
+    void sortByTheDatabaseIsTheProgramsSort()
+    {
+        QFETCH(bool, bySize);
+        QFETCH(bool, ascending);
+        QFETCH(int, rights);
+        ListsFixture f(TestEnv::Corpus::Empty);
+        const DbConnection &db = f.data->ZConnection1;
+        const QString longName(70, QChar('A'));
+        const QStringList names{
+            "Žluťoučký kůň", "žluťoučký KŮŇ", "Žluťoučký kůň", "", "Ďaľší ôsmy", "ĎALŠÍ ÔSMY", "Čáp", "čáp", "chata",
+            "Hrad", "10 kB", "9 kB", "007 agent", "7", "7.0", "1,5 m", "1.5x", "0.5", "0", "000", "12345678901 velké",
+            "9999999999", "99999999999", "123456789 a", "123456788 b", "  Abc", "Abc", "(závorka)", "#1", "-a", "Á",
+            "a", "Z", longName + "b", longName + "a", longName.left(59) + " x", longName.left(59) + " ",
+            "Ústav", "ústav", "Ödön", "ß", "ẞ", "", "x"};
+        int id = 100;
+        for (const QString &name : names) {
+            // Sizes repeat; every seventh document has no body.
+            ListsFixture::insertDocument(db, id, id % 2 ? "zz.rtf" : "AA.rtf", name,
+                                         ListsFixture::body({QString(1 + id % 4, 'x')}));
+            if (id % 7 == 0)
+                execSql(db, QStringLiteral("update Dokumenty set Rtf = null where IdDokumenty = %1").arg(id));
+            ++id;
+        }
+        execSql(db, "update Dokumenty set Nazev = null where IdDokumenty = 103");
+        LoadManagerList();
+        RightsLevel = std::uint8_t(rights);
+        ListsFixture::applyFilter(*DocFilter, 4);
+        const int column = bySize ? (rights == 1 ? 2 : 1) : 0;
+        QVERIFY(DocListRows::SortsShared(db, *DocFilter, rights, column));
+
+        const QList<TDocListRow> whole = DocListRows::ReadShared(db, *DocFilter, {}, rights)->ReadAll();
+        QList<DocListSort::Key> keys;
+        for (const TDocListRow &row : whole)
+            keys.append(DocListSort::MakeKey(row.Caption, row.Text(column), row.DocID));
+        QStringList expected;
+        for (const int i : DocListSort::Order(keys, ascending))
+            expected.append(row(whole[i]));
+        const auto sorted = [&] { return DocListRows::ReadSharedSorted(db, *DocFilter, {}, rights, column, ascending); };
+        QCOMPARE(rowTexts(sorted()->ReadAll()), expected);
+        QList<TDocListRow> inSteps;
+        for (const std::unique_ptr<TDocListCursor> cursor = sorted(); !cursor->AtEnd();)
+            inSteps += cursor->Read(3);
+        QCOMPARE(rowTexts(inSteps), expected);
+        for (const int last : {1, 4, 9}) {
+            const QStringList end = rowTexts(sorted()->ReadLast(last));
+            QVERIFY(end.size() >= last);
+            QCOMPARE(end, expected.mid(expected.size() - end.size()));
+        }
+        // Through the window: a click on the header.
+        TDocListView *list = f.form->DocListView;
+        f.form->DocListView2ColumnClick(list, column);
+        if (!ascending)
+            f.form->DocListView2ColumnClick(list, column);
+        QVERIFY(list->Rows().FetchAll());
+        QStringList shown;
+        for (int r = 0; r < list->Rows().rowCount(); ++r)
+            shown.append(row(list->Rows().Row(r)));
+        QCOMPARE(shown, expected);
+        RightsLevel = 0;
     }
 
     void headerClickSortsThatListOnly()

@@ -51,6 +51,8 @@ const QList<Text> &texts()
         {112, QStringLiteral("kůň") + QString(70000, QChar('x')) + QStringLiteral(" ódy na konci")},
         {113, QStringLiteral("KŮŇ\npřes řádek\tkůň")},
         {114, QStringLiteral("set empty below")}, // empty, not NULL: "%%" matches it
+        {115, QStringLiteral("smajlík ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" a ") +
+                  QString::fromUcs4(U"\U00010400") + QStringLiteral(" konec")}, // beyond the basic plane
     };
     return t;
 }
@@ -236,6 +238,13 @@ private Q_SLOTS:
         QTest::newRow("underscore: one letter") << "k_ň" << false << false << "" << true;
         QTest::newRow("underscore for a czech letter") << "ŽLU_OUČKÝ" << false << false << "" << true;
         QTest::newRow("two underscores are two letters") << "k__" << false << false << "" << true;
+        QTest::newRow("underscore after a czech letter") << "ť_u" << false << false << "" << true;
+        QTest::newRow("underscore for a letter beyond the basic plane") << "smajlík _ a" << false << false << "" << true;
+        QTest::newRow("a letter beyond the basic plane in any case")
+            << QString::fromUcs4(U"a \U00010428 k") << false << false << "" << true;
+        QTest::newRow("the text's first letters") << "žluť" << false << false << "" << true;
+        QTest::newRow("the text's last letters") << "ÓDY." << false << false << "" << true;
+        QTest::newRow("a whole text") << "kůň\npřes řádek\tkůň" << false << false << "" << true;
         QTest::newRow("underscore at the start") << "_ůň" << true << false << "" << true;
         QTest::newRow("percent as text is a wildcard too") << "100%na" << false << false << "" << true;
         QTest::newRow("percent and underscore only") << "%_%" << false << false << "" << true;

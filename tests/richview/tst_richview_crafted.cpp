@@ -3,6 +3,7 @@
 // take memory beyond a bound or hold the window; whatever opens is cut down to
 // the limits with the user told, and stores a body that reopens whole and
 // editable. The shapes are made small here (the bench runs them full size).
+#include "platform/richview/RVBackgroundWork.h"
 #include "platform/richview/RVEditCommands.h"
 #include "platform/richview/RVFileIO.h"
 #include "platform/richview/RVLimits.h"
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void bigPaste_isOneUndoStepCutAtTheLimits();
     void repeatedPastes_neverGrowAParagraphPastTheLimit_data();
     void repeatedPastes_neverGrowAParagraphPastTheLimit();
+    void longPaste_showsProgressAndEscPastesNothing();
     void storedWideTable_mergesColumnsKeepingEveryCellText_data();
     void storedWideTable_mergesColumnsKeepingEveryCellText();
     void styleSheet_findsTheFirstSameFormat();
@@ -163,9 +165,14 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
     RVEditCommands::PasteFormat pasteFormat;
     std::unique_ptr<QMimeData> mime(clipboardOf(input, &pasteFormat));
     RVCuts pasteCuts;
-    // (The piece read goes into the text in one step on the window's thread:
-    // its time is the bench's to show, not asserted here.)
-    QVERIFY(RVEditCommands::pasteAs(editor, mime.get(), pasteFormat, &pasteCuts));
+    // Read off the window's thread; text goes in in pieces, a rich piece in one
+    // step (for the big tables longer than the bound: the bench's to show).
+    static const QStringList bigTables = {"rtf_table_300", "body_table_1000", "html_many_cells"};
+    bool pasted = false;
+    const qint64 pastePause = longestPause([&] { pasted = RVEditCommands::pasteAs(editor, mime.get(), pasteFormat, &pasteCuts); });
+    QVERIFY(pasted);
+    if (!bigTables.contains(input.name) && input.name != QLatin1String("rtf_cellx_edges"))
+        QVERIFY2(pastePause < kMaxPauseMs, qPrintable(QString::number(pastePause)));
     QCOMPARE(pasteCuts.any() && pasteFormat != RVEditCommands::PasteFormat::PlainText,
              cut && pasteFormat != RVEditCommands::PasteFormat::PlainText);
     QVERIFY(!editor.document().isEmpty());
@@ -181,7 +188,6 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
     });
     // Tables of tens of thousands of cells are still drawn in steps longer than
     // the bound (Qt's table layout and drawing); their figures are the bench's.
-    static const QStringList bigTables = {"rtf_table_300", "body_table_1000", "html_many_cells"};
     if (!bigTables.contains(input.name))
         QVERIFY2(viewPause < kMaxPauseMs, qPrintable(QString::number(viewPause)));
     QVERIFY(view.isLayoutComplete());
@@ -527,20 +533,64 @@ void TestRichViewCrafted::repeatedPastes_neverGrowAParagraphPastTheLimit()
     QVERIFY(editor.plainText().contains(QStringLiteral("tail")));
 }
 
-// A stored body (a file of ours, or a document saved before the limit) with
-// tables wider than a table may be: through either door the columns are
-// merged, every cell's text kept in reading order, the user told, and what
-// is saved then reopens with nothing left to cut.
+// A rich clipboard that takes long to read is read off the window's thread:
+// the window keeps answering, a progress dialog shows, and Esc in it pastes
+// nothing and leaves the undo history as it was.
+void TestRichViewCrafted::longPaste_showsProgressAndEscPastesNothing()
+{
+    QString html = QStringLiteral("<table>");
+    for (int r = 0; r < 1000; ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c = 0; c < 100; ++c)
+            html += QStringLiteral("<td>r%1c%2</td>").arg(r).arg(c);
+    }
+    html += QStringLiteral("</table>");
+    auto mime = std::make_unique<QMimeData>();
+    mime->setHtml(html);
+    mime->setText(QStringLiteral("plain"));
+    SRichViewEdit editor;
+    editor.resize(800, 600);
+    editor.show();
+    editor.setEditMode(true);
+    editor.insertText(QStringLiteral("typed"));
+    bool shown = false;
+    RVBackgroundWork::setDialogShown([&](QWidget *dialog) {
+        shown = true;
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->activateWindow();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    });
+    bool pasted = true;
+    const qint64 pause = longestPause([&] {
+        pasted = RVEditCommands::pasteAs(editor, mime.get(), RVEditCommands::PasteFormat::Html);
+    });
+    RVBackgroundWork::setDialogShown({});
+    RVBackgroundWork::waitForThreadsLeft(); // the cancelled reading ends on its own
+    QVERIFY(shown);
+    QVERIFY(!pasted);
+    QVERIFY2(pause < kMaxPauseMs, qPrintable(QString::number(pause)));
+    QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+    editor.undo();
+    QVERIFY(editor.plainText().trimmed().isEmpty());
+}
+
+// A stored body (a file of ours, or a document saved before the limit) or an
+// HTML table whose spans push its rows wider than a table may be: through
+// every door the columns are merged, every cell's text kept, the user told, a
+// span going on over the merged columns (cells it then meets join it), and
+// what is saved then reopens with nothing left to cut.
 void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText_data()
 {
-    QTest::addColumn<bool>("throughFile");
-    QTest::newRow("file") << true;
-    QTest::newRow("stored document") << false;
+    QTest::addColumn<QString>("door"); // "file", "stored document", "html"
+    QTest::newRow("file") << "file";
+    QTest::newRow("stored document") << "stored document";
+    QTest::newRow("html") << "html";
 }
 
 void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText()
 {
-    QFETCH(bool, throughFile);
+    QFETCH(QString, door);
     constexpr int kRows = 3, kCols = RVLimits::kMaxTableColumns * 2 + 7;
     const auto textTable = [](int rows, int cols, const QString &prefix) {
         RVTable t(rows, cols);
@@ -552,14 +602,23 @@ void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText()
             }
         return t;
     };
+    // Spans: one over whole merged columns (50-55 are merged columns 24-26),
+    // one starting inside a merged column (10-11: 9 and 12 join it), one down
+    // the whole table (100: 101 joins it).
+    const auto span = [](RVTable &t, int row, int col, int rows, int cols) {
+        t.cell(row, col).rowSpan = rows;
+        t.cell(row, col).colSpan = cols;
+        for (int r = row; r < row + rows; ++r)
+            for (int c = col; c < col + cols; ++c)
+                if (r != row || c != col) {
+                    t.cell(r, c).rowSpan = t.cell(r, c).colSpan = 0;
+                    t.cell(r, c).items.clear();
+                }
+    };
     RVTable wide = textTable(kRows, kCols, "c");
-    // A merged cell, and a wide table inside a cell.
-    wide.cell(1, 10).colSpan = 2;
-    wide.cell(1, 10).rowSpan = 2;
-    for (const auto &[r, c] : {std::pair{1, 11}, {2, 10}, {2, 11}}) {
-        wide.cell(r, c).rowSpan = wide.cell(r, c).colSpan = 0;
-        wide.cell(r, c).items.clear();
-    }
+    span(wide, 0, 50, 1, 6);
+    span(wide, 1, 10, 2, 2);
+    span(wide, 0, 100, 3, 1);
     RVItem inner;
     inner.kind = RVItemKind::Table;
     inner.table = std::make_shared<RVTable>(textTable(1, RVLimits::kMaxTableColumns + 1, "in"));
@@ -567,43 +626,103 @@ void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText()
     RVDocument model;
     model.addText(QStringLiteral("before"), RVStyle::tsNormal, RVStyle::psLeft);
     model.addTable(wide);
-    const QString wholeText = model.plainText();
+    QString wholeText = model.plainText();
+    struct Span {
+        QString word;
+        int rows, cols;
+    };
+    QList<Span> spans = {{"c0x50", 1, 3}, {"c1x10", 2, 2}, {"c0x100", 3, 1}};
 
     RVDocument opened;
     RVCuts cuts;
     SRichViewEdit view;
-    if (throughFile) {
-        QTemporaryDir dir;
-        QFile f(dir.filePath("wide.rvf"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(model.saveBody());
-        f.close();
-        QString error;
-        QVERIFY(RVFileIO::load(f.fileName(), opened, &error, &cuts));
-        QVERIFY(!cuts.describe().isEmpty());
-    } else {
+    QTemporaryDir dir;
+    if (door == QLatin1String("stored document")) {
         QVERIFY(view.loadBody(model.saveBody()));
         view.finishLoading();
         QVERIFY(!view.loadProblem().isEmpty());
         QVERIFY(!view.loadLostContent());
         opened = view.document();
+    } else {
+        QByteArray bytes = model.saveBody();
+        if (door == QLatin1String("html")) {
+            // 100 columns a row, but the first row's cell spanning both rows
+            // pushes the second row's 100 cells one column right.
+            bytes = "<table><tr><td rowspan=2>tall</td>";
+            wholeText = "tall";
+            for (int c = 0; c < 99; ++c) {
+                bytes += "<td>a" + QByteArray::number(c) + "</td>";
+                wholeText += QStringLiteral(" a%1").arg(c);
+            }
+            bytes += "</tr><tr>";
+            for (int c = 0; c < 100; ++c) {
+                bytes += c == 40 ? "<td colspan=4>wide</td>" : "<td>b" + QByteArray::number(c) + "</td>";
+                wholeText += c == 40 ? QStringLiteral(" wide") : QStringLiteral(" b%1").arg(c);
+            }
+            bytes += "</tr></table>";
+            // 104 columns: the tall cell (column 0) meets b0 in merged column 0, wide (41-44) stays 3 or 4 wide.
+            spans = {{"tall", 2, 1}};
+        }
+        const QString file = dir.filePath(door == QLatin1String("html") ? "wide.html" : "wide.rvf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString error;
+        QVERIFY(RVFileIO::load(file, opened, &error, &cuts));
+        QVERIFY(cuts.columnsMerged > 0);
+        QVERIFY(!cuts.describe().isEmpty());
     }
-    const RVTable &merged = *opened.items()[1].table;
+    const auto tableOf = [](const RVDocument &doc) {
+        const auto it = std::find_if(doc.items().begin(), doc.items().end(), [](const RVItem &i) { return i.table != nullptr; });
+        return it == doc.items().end() ? std::shared_ptr<const RVTable>() : it->table;
+    };
+    QVERIFY(tableOf(opened));
+    const RVTable &merged = *tableOf(opened);
     QCOMPARE(merged.cols, RVLimits::kMaxTableColumns);
-    QCOMPARE(merged.rows, kRows);
-    const auto nested = std::find_if(merged.cell(0, 0).items.begin(), merged.cell(0, 0).items.end(),
-                                     [](const RVItem &it) { return it.table != nullptr; });
-    QVERIFY(nested != merged.cell(0, 0).items.end());
-    QCOMPARE(nested->table->cols, RVLimits::kMaxTableColumns);
-    for (const RVTableCell &cell : merged.cells)
-        QCOMPARE(cell.rowSpan * cell.colSpan, 1);
-    // The same words in the same order: only the cells around them changed.
-    const auto words = [](const QString &text) { return text.simplified().split(u' '); };
+    QCOMPARE(merged.rows, door == QLatin1String("html") ? 2 : kRows);
+    if (door != QLatin1String("html")) {
+        const auto nested = std::find_if(merged.cell(0, 0).items.begin(), merged.cell(0, 0).items.end(),
+                                         [](const RVItem &it) { return it.table != nullptr; });
+        QVERIFY(nested != merged.cell(0, 0).items.end());
+        QCOMPARE(nested->table->cols, RVLimits::kMaxTableColumns);
+    }
+    // Every slot is covered by exactly one cell, and the spans are where they were.
+    QList<int> owners(merged.rows * merged.cols, 0);
+    for (int r = 0; r < merged.rows; ++r)
+        for (int c = 0; c < merged.cols; ++c) {
+            const RVTableCell &cell = merged.cell(r, c);
+            if (cell.isCovered())
+                continue;
+            QVERIFY(cell.rowSpan >= 1 && cell.colSpan >= 1);
+            for (int y = r; y < r + cell.rowSpan; ++y)
+                for (int x = c; x < c + cell.colSpan; ++x) {
+                    QVERIFY(y < merged.rows && x < merged.cols);
+                    ++owners[y * merged.cols + x];
+                }
+            RVDocument one;
+            one.items() = cell.items;
+            const QString text = one.plainText();
+            for (const Span &s : std::as_const(spans))
+                if (text.contains(s.word + u' ') || text.endsWith(s.word)) {
+                    QCOMPARE(cell.rowSpan, s.rows);
+                    QCOMPARE(cell.colSpan, s.cols);
+                }
+        }
+    QCOMPARE(owners, QList<int>(merged.rows * merged.cols, 1));
+    // The same words: only the cells around them changed.
+    const auto words = [](const QString &text) {
+        QStringList w = text.simplified().split(u' ');
+        w.sort();
+        return w;
+    };
     QCOMPARE(words(opened.plainText()), words(wholeText));
 
     SRichViewEdit reopened;
     QVERIFY(reopened.loadBody(opened.saveBody()));
     QVERIFY(reopened.loadProblem().isEmpty());
+    QVERIFY(tableOf(reopened.document()));
+    QCOMPARE(tableOf(reopened.document())->cells, merged.cells);
 }
 
 void TestRichViewCrafted::styleSheet_findsTheFirstSameFormat()

@@ -1,5 +1,6 @@
 // Tree and document queries and tree paths against a fresh shared database.
 #include "store/Data.h"
+#include "store/IdChunks.h"
 #include "store/TreePlaces.h"
 #include "tests/support/TestEnv.h"
 
@@ -531,6 +532,43 @@ private Q_SLOTS:
         QCOMPARE(places.WayOf(900), (QList<int>{0, 2, 2}));
         QCOMPARE(places.PathOf(900), QList<int>{});
         QCOMPARE(places.WayOf(77777), QList<int>{}); // no such row
+    }
+
+    // A statement over chunks of ids gives the rows of those ids and no
+    // other, also beside the rows made by hand near 0 (the favourites' and
+    // the history's pages).
+    void idChunksGiveTheRowsOfTheirIdsOnly_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QList<int> many;
+        for (int id = -3; id < 67; ++id)
+            many.append(id);
+        QTest::newRow("one") << QList<int>{20};
+        QTest::newRow("a page made by hand") << QList<int>{-1};
+        QTest::newRow("none of them a row") << QList<int>{77, 78};
+        QTest::newRow("more than a chunk") << many;
+    }
+    void idChunksGiveTheRowsOfTheirIdsOnly()
+    {
+        QFETCH(QList<int>, ids);
+        const DbConnection &c = data->ZConnection1;
+        QSet<int> expected;
+        DbQuery all(c);
+        all.add("select IDDOKUMENTY from DOKUMENTY");
+        for (all.open(); !all.eof(); all.next())
+            if (ids.contains(all.asInt("IDDOKUMENTY")))
+                expected.insert(all.asInt("IDDOKUMENTY"));
+        QVERIFY(!ids.contains(-1) || expected.contains(-1)); // the template has that page
+        DbQuery q(c);
+        q.setSql(QStringLiteral("select IDDOKUMENTY from DOKUMENTY where IDDOKUMENTY in (%1)").arg(IdChunks::Markers()));
+        QList<int> got;
+        for (int from = 0; from < ids.size();) {
+            from = IdChunks::Bind(q, ids, from);
+            for (q.open(); !q.eof(); q.next())
+                got.append(q.asInt("IDDOKUMENTY"));
+        }
+        QCOMPARE(QSet<int>(got.begin(), got.end()), expected);
+        QCOMPARE(got.size(), expected.size());
     }
 };
 

@@ -45,9 +45,34 @@ TStoredBodyReader::Body TStoredBodyReader::Read(int docId)
     return {m_query->asString(QStringLiteral("FileName")), m_query->asBytes(QStringLiteral("rtf"))};
 }
 
+TBodySearch::TBodySearch(const TSearchOptions &options) : m_options(options)
+{
+    for (const QString &word : TFullTextSearch::SplitWords(options.Text, options.IndividualWord))
+        m_words.push_back({RVSearch(word, {options.MatchCase, options.WholeWord}), RVUtf8Sieve(word)});
+}
+
+bool TBodySearch::mayHold(const QByteArray &body)
+{
+    // Most runs are told apart by their bytes alone; the others are decoded once.
+    const auto noWord = [this](const RVBodyFormat::TextRuns::Run &run) {
+        return std::none_of(m_words.begin(), m_words.end(), [&run](const Word &w) {
+            return w.sieve.mayHold(run.bytes()) && w.search.occursIn(run.text());
+        });
+    };
+    return !m_runs.scan(body, noWord);
+}
+
+QList<TSearchHit> TBodySearch::Search(const QByteArray &body, int maxHits)
+{
+    if (!mayHold(body))
+        return {};
+    m_document.loadBody(body); // a missing or foreign body is an empty document
+    return TFullTextSearch::SearchDocument(m_document, m_options, maxHits);
+}
+
 TFullTextSearch::TFullTextSearch(const DbConnection &connection, const QString &database,
                                  const TSearchOptions &options)
-    : m_connection(connection), m_database(database), m_options(options), m_bodies(connection),
+    : m_connection(connection), m_database(database), m_options(options), m_bodies(connection), m_search(options),
       m_searchThreads(DefaultSearchThreads())
 {
 }
@@ -137,8 +162,7 @@ void TSearchObserver::HitsFound(const QString &database, int docId, const QStrin
 TFullTextSearch::Found TFullTextSearch::Hledej(int docId)
 {
     const TStoredBodyReader::Body body = m_bodies.Read(docId);
-    m_document.loadBody(body.Rtf); // a missing or foreign body is an empty document
-    QList<TSearchHit> hits = SearchDocument(m_document, m_options, m_hitsPerDocument + 1);
+    QList<TSearchHit> hits = m_search.Search(body.Rtf, m_hitsPerDocument + 1);
     const bool cut = hits.size() > m_hitsPerDocument;
     if (cut)
         hits.resize(m_hitsPerDocument);

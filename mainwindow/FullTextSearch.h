@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVDocument.h"
 #include "platform/richview/RVPosition.h"
+#include "platform/richview/RVSearch.h"
 
 #include <QList>
 #include <QMetaType>
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class DbConnection;
 class DbQuery;
@@ -98,6 +101,29 @@ private:
     std::unique_ptr<DbQuery> m_query;
 };
 
+// Searches stored bodies one after another for the options' words, with
+// the hits of TFullTextSearch::SearchDocument on the loaded body. A body is
+// first looked through as stored; only one whose text holds a word (or that
+// cannot be looked through whole) is loaded into a document model, for the
+// hits' places and contexts: most bodies hold none of a rare word.
+class TBodySearch {
+public:
+    explicit TBodySearch(const TSearchOptions &options);
+    QList<TSearchHit> Search(const QByteArray &body, int maxHits = -1);
+
+private:
+    bool mayHold(const QByteArray &body);
+
+    struct Word {
+        RVSearch search;
+        RVUtf8Sieve sieve;
+    };
+    TSearchOptions m_options;
+    std::vector<Word> m_words;
+    RVBodyFormat::TextRuns m_runs;
+    RVDocument m_document; // the last body loaded
+};
+
 // Searches the stored bodies of listed documents for the filter's text. Each
 // body is loaded into a document model and searched there; no widget is used.
 // The documents are searched on worker threads ahead of the caller, who gets
@@ -156,7 +182,7 @@ private:
     QString m_database;
     TSearchOptions m_options;
     TStoredBodyReader m_bodies;
-    RVDocument m_document; // the last document searched on the calling thread
+    TBodySearch m_search; // of the documents searched on the calling thread
     int m_searchThreads;
     int m_hitsPerDocument = DefaultHitsPerDocument;
     int m_hitsInAll = DefaultHitsInAll;

@@ -392,7 +392,7 @@ void TSearchPipeline::read(TConnectionTarget target, QList<int> ids, int first)
 void TSearchPipeline::search()
 {
     pthread_setname_np(pthread_self(), "search-parse");
-    RVDocument document;
+    TBodySearch bodies(m_options);
     for (;;) {
         Job job;
         {
@@ -410,10 +410,9 @@ void TSearchPipeline::search()
         for (auto &[place, body] : job.bodies) {
             bytes += body.Rtf.size();
             try {
-                document.loadBody(body.Rtf); // a missing or foreign body is an empty document
+                QList<TSearchHit> hits = bodies.Search(body.Rtf, m_hitsPerDocument + 1);
                 body.Rtf = QByteArray();
                 Result result;
-                QList<TSearchHit> hits = TFullTextSearch::SearchDocument(document, m_options, m_hitsPerDocument + 1);
                 if (hits.size() > m_hitsPerDocument) {
                     hits.resize(m_hitsPerDocument);
                     result.Cut = true;

@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 void report(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
 
@@ -174,23 +177,35 @@ int main(int argc, char **argv)
     });
     QCoreApplication::processEvents();
     QElapsedTimer t;
-    const int keys = 20;
-    // Keys typed until each is painted: average, worst and the painting's share.
+    // Keys per cell, over several cells of the row: the cell grows with each key.
+    const int keysPerCell = 20;
+    const int cells = qEnvironmentVariableIntValue("VELMAR_BENCH_TABLE_CELLS") > 0
+        ? qEnvironmentVariableIntValue("VELMAR_BENCH_TABLE_CELLS") : 10;
+    // Keys typed until each is painted: average, median, worst and the painting's share.
     auto typeKeys = [&](const QString &name) {
-        qint64 worst = 0, sum = 0, painting = 0;
-        for (int i = 0; i < keys; ++i) {
-            t.start();
-            QTest::keyClick(&editor, Qt::Key_X);
-            const qint64 edited = t.elapsed();
-            // What the key asked to be drawn again, as the window would draw it.
+        QList<qint64> times;
+        qint64 painting = 0;
+        for (int cell = 0; cell < cells; ++cell) {
+            for (int i = 0; i < keysPerCell; ++i) {
+                t.start();
+                QTest::keyClick(&editor, Qt::Key_X);
+                const qint64 edited = t.nsecsElapsed();
+                // What the key asked to be drawn again, as the window would draw it.
+                QCoreApplication::processEvents();
+                const qint64 one = t.nsecsElapsed();
+                painting += one - edited;
+                times.append(one);
+            }
+            c.movePosition(QTextCursor::NextCell);
+            editor.notifyCursorChanged();
             QCoreApplication::processEvents();
-            const qint64 one = t.elapsed();
-            painting += one - edited;
-            worst = std::max(worst, one);
-            sum += one;
         }
-        report(QStringLiteral("%1 rows=1000 cols=100 keys=%2 ms=%3 worst_ms=%4 paint_ms=%5")
-                   .arg(name).arg(keys).arg(double(sum) / keys).arg(worst).arg(double(painting) / keys));
+        std::sort(times.begin(), times.end());
+        const double sum = std::accumulate(times.cbegin(), times.cend(), 0.0);
+        const auto ms = [](double ns) { return QString::number(ns / 1e6, 'f', 2); };
+        report(QStringLiteral("%1 rows=1000 cols=100 keys=%2 ms=%3 p50_ms=%4 p95_ms=%5 worst_ms=%6 paint_ms=%7")
+                   .arg(name).arg(times.size()).arg(ms(sum / times.size())).arg(ms(times[times.size() / 2]))
+                   .arg(ms(times[times.size() * 95 / 100])).arg(ms(times.last())).arg(ms(double(painting) / times.size())));
     };
     // The caret's row at the window's foot, as moving the caret there leaves it.
     typeKeys(QStringLiteral("typing_key_huge_table_cell"));

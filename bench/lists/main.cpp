@@ -326,6 +326,8 @@ void searchListed(TForm1 &form, const QString &word, const char *name, int docs)
     t.start();
     form.DoSearchResult(nullptr);
     const qint64 ms = t.elapsed();
+    if (docs < 0) // as many as the list holds once searched
+        docs = form.DocListView->Rows().rowCount();
     memoryStage(name);
     report(name, QStringLiteral("docs=%1 word=%2 hits=%3 ms=%4 max_event_gap_ms=%5 (ending at %8 ms) event_turns=%6 "
                                 "peak_rss_mb=%7")
@@ -675,6 +677,22 @@ int main(int argc, char **argv)
                     headerClickFresh(form);
                     headerClickFresh(form, true);
                 }
+                form.close();
+                QFile::remove(settings);
+                return result;
+            }
+            // VELMAR_BENCH_FULLTEXT_ONLY=N: the full-text search after a fresh
+            // fill and on a read list, beside one statement reading every
+            // body, N times, then stop (for profiling and repeated figures).
+            if (const int rounds = qEnvironmentVariableIntValue("VELMAR_BENCH_FULLTEXT_ONLY"); rounds > 0) {
+                for (int i = 0; i < rounds; ++i) {
+                    applyAllDocuments();
+                    searchListed(form, rare, "fulltext_search_rare_after_fresh_fill", -1);
+                    searchListed(form, rare, "fulltext_search_rare", -1);
+                    readAllBodies(data.ZConnection1);
+                }
+                applyAllDocuments();
+                searchListed(form, word, "fulltext_search_common_after_fresh_fill", -1);
                 form.close();
                 QFile::remove(settings);
                 return result;

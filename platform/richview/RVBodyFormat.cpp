@@ -241,25 +241,40 @@ void writeItems(Writer &w, const RVItemList &items)
     }
 }
 
+// A cell's row and column span as stored (row span 0: covered by a merged cell).
+struct CellSpan {
+    int rows = 1;
+    int cols = 1;
+    bool covered() const { return rows == 0; }
+};
+
 // Every slot belongs to exactly one cell: merged cells lie inside the table and
-// cover only slots marked as covered.
-bool validSpans(const RVTable &t)
+// cover only slots marked as covered. spanAt(k): the span of cell k, row by row.
+template <typename SpanAt>
+bool validSpans(int rows, int cols, SpanAt spanAt)
 {
-    QList<int> owner(t.cells.size(), 0);
-    for (int row = 0; row < t.rows; ++row) {
-        for (int col = 0; col < t.cols; ++col) {
-            const RVTableCell &c = t.cell(row, col);
-            if (c.isCovered())
+    std::vector<int> owner(size_t(rows) * size_t(cols), 0);
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            const CellSpan c = spanAt(row * cols + col);
+            if (c.covered())
                 continue;
-            if (c.rowSpan < 1 || c.colSpan < 1 || c.rowSpan > t.rows - row || c.colSpan > t.cols - col)
+            if (c.rows < 1 || c.cols < 1 || c.rows > rows - row || c.cols > cols - col)
                 return false;
-            for (int r = row; r < row + c.rowSpan; ++r)
-                for (int k = col; k < col + c.colSpan; ++k)
-                    if (owner[r * t.cols + k]++ || ((r != row || k != col) && !t.cell(r, k).isCovered()))
+            for (int r = row; r < row + c.rows; ++r)
+                for (int k = col; k < col + c.cols; ++k)
+                    if (owner[size_t(r) * cols + k]++ || ((r != row || k != col) && !spanAt(r * cols + k).covered()))
                         return false;
         }
     }
-    return !owner.contains(0);
+    return std::find(owner.begin(), owner.end(), 0) == owner.end();
+}
+
+bool validSpans(const RVTable &t)
+{
+    return validSpans(t.rows, t.cols, [&t](int k) {
+        return CellSpan{t.cells[k].rowSpan, t.cells[k].colSpan};
+    });
 }
 
 // Smallest encoding of one table cell: best width, color, (v2: spans, vertical
@@ -573,7 +588,185 @@ void writeLevel(Writer &w, const char id[4], const RVItemList &items)
     w.endChunk(c);
 }
 
+// Skips a "str" or a byte block; false when the body ends first.
+bool skipBytes(Reader &r) { return r.span(r.u32()) != nullptr; }
+
 } // namespace
+
+// Reads item lists as readItems does, with the same checks, but keeps only
+// the texts, joined into runs.
+class TextRuns::Walk
+{
+public:
+    Walk(Run &run, const std::function<bool(const Run &)> &visit) : m_run(run), m_visit(visit) {}
+
+    // False on a fault (where readItems fails) or when visit stopped.
+    bool items(Reader &r, int depth, bool inNote)
+    {
+        if (depth > kMaxDepth)
+            return false;
+        const int n = r.count(6);
+        for (int i = 0; i < n && r.ok; ++i) {
+            const quint8 kind = r.u8();
+            const quint8 flags = r.u8();
+            if (kind > quint8(r.version >= 2 ? RVItemKind::Note : RVItemKind::Table)
+                || (inNote && kind == quint8(RVItemKind::Note)))
+                return false;
+            if ((kind != quint8(RVItemKind::Text) || (flags & fNewPara)) && !flush())
+                return false;
+            r.i32(); // paragraph style
+            if (flags & fTag) skipBytes(r);
+            if (flags & fCheckpoint) {
+                skipBytes(r);
+                skipBytes(r);
+            }
+            if (flags & fName) skipBytes(r);
+            if (flags & fField) r.u8();
+            switch (RVItemKind(kind)) {
+            case RVItemKind::Text: {
+                r.i32(); // text style
+                const quint32 len = r.u32();
+                const char *text = r.span(len);
+                if (text && !inNote) { // a note's text is not searched where the note stands
+                    m_run.m_bytes.append(text, len);
+                    m_run.m_ends.push_back(m_run.m_bytes.size());
+                }
+                break;
+            }
+            case RVItemKind::Picture:
+                skipBytes(r); // format
+                r.i32();
+                r.i32();
+                skipBytes(r); // the picture's bytes
+                if (r.version >= 2)
+                    r.u8();
+                break;
+            case RVItemKind::Bullet: r.i32(); break;
+            case RVItemKind::Break:
+                r.i32();
+                r.u32();
+                break;
+            case RVItemKind::Table:
+                if (!table(r, depth, inNote))
+                    return false;
+                break;
+            case RVItemKind::Note:
+                r.u8();
+                r.i32();
+                if (!r.ok || !items(r, depth + 1, true))
+                    return false;
+                break;
+            }
+            if (!r.ok)
+                return false;
+        }
+        return r.ok && flush();
+    }
+
+private:
+    bool table(Reader &r, int depth, bool inNote)
+    {
+        const qint32 rows = r.i32();
+        const qint32 cols = r.i32();
+        r.i32(); // border width
+        r.i32(); // cell padding
+        if (r.version >= 2)
+            r.u32();
+        const qint64 cells = qint64(rows) * cols;
+        if (!r.ok || rows < 0 || cols < 0 || cells > kMaxTableCells || cells * minCellBytes(r.version) > r.remaining())
+            return false;
+        std::vector<CellSpan> spans;
+        spans.reserve(size_t(std::min<qint64>(cells, kMaxReserve)));
+        for (qint64 k = 0; k < cells; ++k) {
+            CellSpan &span = spans.emplace_back();
+            r.i32(); // best width
+            r.u32(); // color
+            if (r.version >= 2) {
+                span.rows = r.i32();
+                span.cols = r.i32();
+                r.u8();  // vertical alignment
+                r.i32(); // rotation
+                r.u8();  // borders
+            }
+            if (r.version >= 4) {
+                r.i32();
+                r.u32();
+            }
+            if (const quint8 sides = r.version >= 5 ? r.u8() : 0; sides == 4) {
+                for (int side = 0; side < 4; ++side) {
+                    r.i32();
+                    r.u32();
+                }
+            } else if (sides != 0) {
+                return false;
+            }
+            if (!r.ok || !items(r, depth + 1, inNote))
+                return false;
+        }
+        return validSpans(rows, cols, [&spans](int k) { return spans[size_t(k)]; });
+    }
+
+    bool flush()
+    {
+        const bool go = m_run.m_bytes.isEmpty() || m_visit(m_run);
+        m_run.clear();
+        return go;
+    }
+
+    Run &m_run;
+    const std::function<bool(const Run &)> &m_visit;
+};
+
+void TextRuns::Run::clear()
+{
+    m_bytes.truncate(0); // the room is kept for the next run
+    m_ends.clear();
+    m_decoded = false;
+}
+
+const QString &TextRuns::Run::text() const
+{
+    if (!m_decoded) {
+        m_text.truncate(0);
+        qsizetype from = 0;
+        for (const qsizetype end : m_ends) {
+            m_text += Utf8Text::Decode(m_bytes.constData() + from, end - from);
+            from = end;
+        }
+        m_decoded = true;
+    }
+    return m_text;
+}
+
+bool TextRuns::scan(const QByteArray &body, const std::function<bool(const Run &run)> &visit)
+{
+    m_run.clear();
+    if (!isBody(body))
+        return true; // loads no items
+    Reader head(body.constData() + sizeof kMagic, body.constData() + body.size());
+    const quint16 version = head.u16();
+    if (version > kVersion)
+        return true; // loads no items
+    const char *p = body.constData() + sizeof kMagic + 2;
+    const char *end = body.constData() + body.size();
+    Walk walk(m_run, visit);
+    // The chunks as load() steps over them; only the item lists are read.
+    while (p < end) {
+        Reader chunk(p, end);
+        const char *id = chunk.span(4);
+        const quint32 len = chunk.u32();
+        if (!chunk.ok || len > chunk.remaining())
+            return false;
+        const char *payload = chunk.span(len);
+        if (std::memcmp(id, "ITEM", 4) == 0) {
+            Reader r(payload, payload + len, version);
+            if (!walk.items(r, 0, false))
+                return false;
+        }
+        p = payload + len;
+    }
+    return true;
+}
 
 QByteArray saveItems(const RVItemList &items)
 {

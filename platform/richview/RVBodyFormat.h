@@ -4,6 +4,10 @@
 #include "platform/richview/RVLimits.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
 
 class RVDocument;
 
@@ -81,4 +85,44 @@ QByteArray saveItems(const RVItemList &items);
 bool loadItems(const QByteArray &bytes, RVItemList &items);
 // True when the bytes start like a body of ours.
 bool isBody(const QByteArray &bytes);
+
+// The texts of a body's items looked through as stored, without building a
+// document: far cheaper than load() where most bodies are only to be looked
+// through. A run is the joined text of text items that stand next to each
+// other in one paragraph; any other item and a new paragraph end it; the
+// cells of a table give their own runs, cell by cell, where the table
+// stands; a note's text, the header and the footer give none.
+class TextRuns
+{
+public:
+    // One run as the scan meets it.
+    class Run
+    {
+    public:
+        // The items' texts as stored (UTF-8), joined.
+        QByteArrayView bytes() const { return m_bytes; }
+        // The run's text: each item's bytes decoded as load() decodes them,
+        // joined; decoded when first asked for.
+        const QString &text() const;
+
+    private:
+        friend class TextRuns;
+        void clear();
+        QByteArray m_bytes;
+        std::vector<qsizetype> m_ends; // where each item's bytes end
+        mutable QString m_text;
+        mutable bool m_decoded = false;
+    };
+
+    // Calls visit(run) for each run in order; visit returns false to stop.
+    // True when every item list the body holds was read whole and sound and
+    // visit never stopped: the runs given are then all the texts load()
+    // would give as items (with several item chunks, each one's in turn).
+    // False after any fault, where load() may keep only part of the items.
+    bool scan(const QByteArray &body, const std::function<bool(const Run &run)> &visit);
+
+private:
+    class Walk;
+    Run m_run; // its room is kept from body to body
+};
 } // namespace RVBodyFormat

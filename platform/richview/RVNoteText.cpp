@@ -52,7 +52,13 @@ bool RVNoteText::layOutPlain(const RVStyle &style, const QByteArray &items, doub
     QList<QTextLayout::FormatRange> formats;
     bool oneStyle = true;
     for (const RVItem &it : std::as_const(list)) {
-        formats.append({int(text.size()), int(it.text.size()), RVTextBridge::textFormat(style, it.textStyle)});
+        QTextCharFormat f = RVTextBridge::textFormat(style, it.textStyle);
+        // A link's address goes with its text: a PDF makes it a link there.
+        if (f.isAnchor() && !it.tag.isEmpty()) {
+            f.setAnchorHref(it.tag);
+            oneStyle = false;
+        }
+        formats.append({int(text.size()), int(it.text.size()), f});
         text += it.text;
         oneStyle = oneStyle && it.textStyle == list.first().textStyle;
     }

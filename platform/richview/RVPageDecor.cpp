@@ -158,6 +158,69 @@ QList<RVPageNotes::Note>::iterator RVPageNotes::firstAt(int position)
                             [](const Note &n, int p) { return n.position < p; });
 }
 
+void RVPageNotes::drawNote(QPainter &painter, Note &n, double left, double y, double from, double to)
+{
+    const NoteMetrics &metrics = noteMetrics();
+    if (from <= 0) // on the baseline of the note's first line
+        painter.drawText(QPointF(left, y + (n.text->baseline() > 0 ? n.text->baseline() : metrics.ascent)),
+                         QString::number(n.number));
+    n.text->draw(painter, QPointF(left + metrics.number, y), from, std::min(to, n.text->height()));
+}
+
+double RVPageNotes::allNotesHeight(QTextDocument *doc)
+{
+    double height = 0;
+    forEachNoteInTurn(doc, [&](Note &, double at, double noteHeight) {
+        height = at + noteHeight;
+        return true;
+    });
+    return height;
+}
+
+void RVPageNotes::paintAll(QPainter &painter, QTextDocument *doc, double left, double top, const QRectF &clip)
+{
+    painter.save();
+    painter.setFont(noteFont());
+    painter.setPen(Qt::black);
+    bool any = false;
+    forEachNoteInTurn(doc, [&](Note &n, double at, double height) {
+        if (top + at > clip.bottom())
+            return false;
+        any = true;
+        if (top + at + height >= clip.top())
+            drawNote(painter, n, left, top + at, 0, height);
+        return true;
+    });
+    if (any) {
+        const double y = top + noteMetrics().line + Notes::kSeparator / 2;
+        painter.drawLine(QPointF(left, y), QPointF(left + 120, y));
+    }
+    painter.restore();
+}
+
+void RVPageNotes::forEachNoteInTurn(QTextDocument *doc, const std::function<bool(Note &, double at, double height)> &visit)
+{
+    collect(doc);
+    // A line below the text, the separator, the footnotes in the order of their
+    // marks, then the endnotes a line lower.
+    const double first = noteMetrics().line + Notes::kSeparator;
+    double at = first;
+    for (bool endnotes : {false, true}) {
+        bool firstOfKind = true;
+        for (Note &n : m_notes) {
+            if (n.endnote != endnotes)
+                continue;
+            if (firstOfKind && endnotes && at > first)
+                at += noteMetrics().line;
+            firstOfKind = false;
+            const double height = layOut(n, doc);
+            if (!visit(n, at, height))
+                return;
+            at += height;
+        }
+    }
+}
+
 double RVPageNotes::layOut(Note &note, const QTextDocument *doc)
 {
     const double width = std::max(1.0, textWidth(doc) - noteMetrics().number);
@@ -306,7 +369,6 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
     collect(doc);
     if (m_notes.isEmpty())
         return;
-    const NoteMetrics &metrics = noteMetrics();
     const double left = RVUnits::twipsToPixels(setup.leftMargin);
     const double top = RVUnits::twipsToPixels(setup.topMargin);
     // Only the marks between the page's first and last lines can be on it.
@@ -335,12 +397,7 @@ void RVPageNotes::paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow,
         room += part.to - part.from;
     const double textBottom = top + flow.pageHeight();
     const double footTop = feet.isEmpty() ? textBottom : top + std::max(flow.pageHeight() - room, end - start);
-    auto draw = [&](Note &n, double y, double from, double to) {
-        if (from <= 0) // on the baseline of the note's first line
-            painter.drawText(QPointF(left, y + (n.text->baseline() > 0 ? n.text->baseline() : metrics.ascent)),
-                             QString::number(n.number));
-        n.text->draw(painter, QPointF(left + metrics.number, y), from, std::min(to, n.text->height()));
-    };
+    auto draw = [&](Note &n, double y, double from, double to) { drawNote(painter, n, left, y, from, to); };
     painter.save();
     painter.setFont(noteFont());
     painter.setPen(Qt::black);

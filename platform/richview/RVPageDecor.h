@@ -58,6 +58,12 @@ public:
     void paint(QPainter &painter, QTextDocument *doc, RVPageFlow &flow, int page, const RVPageSetup &setup,
                const QSizeF &paper);
 
+    // All notes one under the other, as a layout without pages shows them after
+    // its text: their height (0 without notes), and drawn from top (the
+    // painter at the text's origin, its left at the text's left).
+    double allNotesHeight(QTextDocument *doc);
+    void paintAll(QPainter &painter, QTextDocument *doc, double left, double top, const QRectF &clip);
+
     QList<Footnote> footnotes(QTextDocument *doc, int from, int to) override;
     double fitFootnotes(QTextDocument *doc, int position, double carried, double room, bool cut) override;
     double endnotesHeight(QTextDocument *doc) override;
@@ -91,6 +97,11 @@ private:
     void forEachEndnote(const QTextDocument *doc, const std::function<bool(Note &, double start)> &visit);
     void changed(int from, int removed, int added);
     void renumber();
+    // Its number (on the first line) and the part [from, to) of its text, at y.
+    void drawNote(QPainter &painter, Note &n, double left, double y, double from, double to);
+    // Calls visit for each footnote, then each endnote, with where it starts
+    // below the notes' top (the separator included) and its height, until false.
+    void forEachNoteInTurn(QTextDocument *doc, const std::function<bool(Note &, double at, double height)> &visit);
 
     QList<Note> m_notes; // in document order
     const QTextDocument *m_doc = nullptr;

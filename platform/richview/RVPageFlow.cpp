@@ -1,6 +1,7 @@
 #include "platform/richview/RVPageFlow.h"
 
 #include "platform/richview/RVPageDecor.h"
+#include "platform/richview/RVPdfText.h"
 #include "platform/richview/RVRotatedCells.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -379,7 +380,8 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
     // Qt also draws the lines that only touch the clip, and the last line above
     // it: the painter's clip hides them, but a PDF would keep their text, found
     // twice by a search. So a paragraph that began above the slice draws only
-    // its lines in it.
+    // its lines in it, and one whose line goes on past the slice's end draws
+    // that line as shown only (its words belong to the page of its baseline).
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
     // Nothing starts in a sliver; Qt would take a clip of no height for none
@@ -388,15 +390,19 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
         RVPageDecor::paintBlocks(painter, doc, ctx.clip);
         return;
     }
-    const QTextBlock carried = carriedBlock(doc, slice.top());
-    if (carried.isValid())
-        const_cast<QTextBlock &>(carried).setVisible(false); // no new layout: the flag only hides it from drawing
+    QTextBlock cut[2] = {carriedBlock(doc, slice.top()), blockCutAt(doc, slice.bottom())};
+    if (cut[1] == cut[0])
+        cut[1] = QTextBlock();
+    for (QTextBlock &b : cut)
+        if (b.isValid())
+            b.setVisible(false); // no new layout: the flag only hides it from drawing
     RVRotatedCells::draw(&painter, doc, inside);
-    if (carried.isValid()) {
-        const_cast<QTextBlock &>(carried).setVisible(true);
-        paintLines(painter, carried.layout(), doc->documentLayout()->blockBoundingRect(carried).topLeft(), slice,
-                   ctx.palette.color(QPalette::Text));
-    }
+    for (QTextBlock &b : cut)
+        if (b.isValid()) {
+            b.setVisible(true);
+            paintLines(painter, b.layout(), doc->documentLayout()->blockBoundingRect(b).topLeft(), slice,
+                       ctx.palette.color(QPalette::Text));
+        }
     RVPageDecor::paintBlocks(painter, doc, ctx.clip);
 }
 
@@ -407,6 +413,21 @@ QTextBlock RVPageFlow::carriedBlock(QTextDocument *doc, double top)
         return {};
     const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
     return rect.top() < top - 0.5 && rect.bottom() > top + 0.5 ? block : QTextBlock();
+}
+
+QTextBlock RVPageFlow::blockCutAt(QTextDocument *doc, double bottom)
+{
+    const QTextBlock block = elementAt(doc, bottom - 0.5);
+    if (!block.isValid() || outerTable(doc, block) || !block.layout())
+        return {};
+    const double top = doc->documentLayout()->blockBoundingRect(block).top();
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (top + line.y() < bottom - 0.5 && top + line.y() + line.height() > bottom + 0.5)
+            return block;
+    }
+    return {};
 }
 
 void RVPageFlow::paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,
@@ -420,8 +441,15 @@ void RVPageFlow::paintLines(QPainter &painter, const QTextLayout *layout, const 
         // A line taller than a page is cut where the page ends: the next page
         // goes on with the rest of it.
         const bool cut = top <= clip.top() - 0.5 && top + line.height() > clip.top() + 0.5;
-        if (cut || (top > clip.top() - 0.5 && top < clip.bottom() - 0.5))
+        if (!cut && !(top > clip.top() - 0.5 && top < clip.bottom() - 0.5))
+            continue;
+        const double baseline = top + line.ascent();
+        if (baseline >= clip.top() - 0.5 && baseline < clip.bottom() - 0.5) {
             line.draw(&painter, at);
+        } else {
+            const RVPdfText::RepeatedText shownOnly;
+            line.draw(&painter, at);
+        }
     }
     painter.restore();
 }

@@ -129,7 +129,8 @@ public:
     static void paintSlice(QPainter &painter, QTextDocument *doc, const QRectF &slice,
                            const QAbstractTextDocumentLayout::PaintContext &ctx);
     // Draws the lines of a text layout placed at `at` that start in clip, and a
-    // line taller than clip cut at its top.
+    // line taller than clip cut at its top; a line whose baseline lies outside
+    // clip is drawn as repeated text (RVPdfText::RepeatedText).
     static void paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,
                            const QColor &text);
 
@@ -182,6 +183,8 @@ private:
     void findEndAgain();
     // The paragraph that starts above top and goes on below it; invalid when none.
     static QTextBlock carriedBlock(QTextDocument *doc, double top);
+    // The paragraph with a line that starts above bottom and goes on below it; invalid when none.
+    static QTextBlock blockCutAt(QTextDocument *doc, double bottom);
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;

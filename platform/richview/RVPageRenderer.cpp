@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -22,7 +23,22 @@ struct RVPageRenderer::Shared {
     double scale = 1;
     int count = 0;
     QSizeF pageSize;
-    QList<std::pair<int, QImage>> done;
+    struct Painted {
+        QImage image;
+        double scale = 1;
+    };
+    QList<std::pair<int, Painted>> done;
+    // The page being painted, and at what scale; 0 when none.
+    int painting = 0;
+    double paintingScale = 0;
+
+    // Whether page comes at scale without being asked again (mutex held).
+    bool coming(int page, double at) const
+    {
+        if (painting == page && paintingScale == at)
+            return true;
+        return std::any_of(done.cbegin(), done.cend(), [&](const auto &d) { return d.first == page && d.second.scale == at; });
+    }
 
     // Tells the renderer on its thread that something came (mutex held).
     void post()
@@ -84,10 +100,13 @@ RVPageRenderer::RVPageRenderer(const RVDocument &doc, const QList<QImage> &bulle
                     return;
                 page = shared->wanted.takeFirst();
                 scale = shared->scale;
+                shared->painting = page;
+                shared->paintingScale = scale;
             }
             QImage image = paintPage(text, page, scale);
             std::lock_guard lock(shared->mutex);
-            shared->done.append({page, std::move(image)});
+            shared->painting = 0;
+            shared->done.append({page, {std::move(image), scale}});
             shared->post();
         }
     });
@@ -112,8 +131,10 @@ void RVPageRenderer::want(const QList<int> &pages, double scale)
 {
     std::lock_guard lock(m_shared->mutex);
     m_shared->wanted.clear();
+    // A page already on its way is not painted again.
     for (int page : pages)
-        if (page >= 1 && (m_count == 0 || page <= m_count) && !m_shared->wanted.contains(page))
+        if (page >= 1 && (m_count == 0 || page <= m_count) && !m_shared->wanted.contains(page)
+            && !m_shared->coming(page, scale))
             m_shared->wanted.append(page);
     m_shared->scale = scale;
     if (!m_shared->wanted.isEmpty())
@@ -128,7 +149,7 @@ void RVPageRenderer::keepOnly(const QList<int> &pages)
 
 void RVPageRenderer::collect()
 {
-    QList<std::pair<int, QImage>> done;
+    QList<std::pair<int, Shared::Painted>> done;
     bool newlyLaidOut = false;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -142,8 +163,8 @@ void RVPageRenderer::collect()
     }
     if (newlyLaidOut)
         Q_EMIT laidOut();
-    for (auto &[page, image] : done) {
-        m_images.insert(page, std::move(image));
+    for (auto &[page, painted] : done) {
+        m_images.insert(page, std::move(painted.image));
         ++m_painted;
         Q_EMIT pageReady(page);
     }

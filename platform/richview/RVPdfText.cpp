@@ -16,6 +16,8 @@
 
 namespace RVPdfText {
 namespace {
+thread_local bool t_repeated = false;
+
 class RecordingEngine : public QPaintEngine
 {
 public:
@@ -39,7 +41,7 @@ public:
             return;
         const QFont f = item.font();
         const double pixels = f.pointSizeF() > 0 ? f.pointSizeF() * RVUnits::kPixelsPerInch / 72.0 : f.pixelSize();
-        runs.append({item.text(), std::max(0.0, pixels)});
+        runs.append({item.text(), std::max(0.0, pixels), t_repeated});
     }
     Type type() const override { return User; }
 
@@ -150,6 +152,7 @@ std::pair<qsizetype, qsizetype> numberObject(const ObjectIndex &objects, int obj
 
 // One text object of a page: its font resource, size and glyphs, and where its size stands.
 struct TextObject {
+    qsizetype begin = 0, end = 0; // "BT" and just after "ET\n"
     int font = 0;
     double size = 0;
     qsizetype sizeAt = 0, sizeLength = 0;
@@ -206,6 +209,8 @@ QList<TextObject> textObjects(const QByteArray &content)
         if (end < 0)
             break;
         TextObject t;
+        t.begin = at;
+        t.end = end + 3;
         if (!findFontSize(content, at, end, t))
             t.sizeAt = at - 1;
         for (qsizetype i = at; i + 9 <= end; ++i) {
@@ -264,6 +269,10 @@ QByteArray utf16Hex(const QString &s)
     return out;
 }
 } // namespace
+
+RepeatedText::RepeatedText() : m_was(t_repeated) { t_repeated = true; }
+
+RepeatedText::~RepeatedText() { t_repeated = m_was; }
 
 Recorder::Recorder(const QPaintDevice &like) : m_engine(std::make_unique<RecordingEngine>())
 {
@@ -355,6 +364,11 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
         QList<RVPdfEdit::Edit> inner;
         for (const TextObject &t : std::as_const(p.texts)) {
             const Run &r = runs[run++];
+            // Marked content with an empty actual text: drawn, but no text to copy or find.
+            if (r.repeated) {
+                inner.append({t.begin, 0, "/Span <</ActualText ()>> BDC\n"});
+                inner.append({t.end, 0, "EMC\n"});
+            }
             // Its exact size where the writer's is that size rounded.
             if (r.pixelSize > 0 && std::abs(r.pixelSize - t.size) <= 0.5 && r.pixelSize != t.size)
                 inner.append({t.sizeAt, t.sizeLength, QByteArray::number(r.pixelSize, 'f', 4)});
@@ -374,7 +388,7 @@ QByteArray mend(const QByteArray &pdf, const QList<Run> &runs)
         if (inner.isEmpty())
             continue;
         // The content stream with its new sizes, and its length.
-        std::sort(inner.begin(), inner.end(), [](const auto &a, const auto &b) { return a.at < b.at; });
+        std::stable_sort(inner.begin(), inner.end(), [](const auto &a, const auto &b) { return a.at < b.at; });
         QByteArray content;
         content.reserve(p.content.size() + 8 * inner.size());
         qsizetype from = 0;

@@ -20,6 +20,22 @@ namespace RVPdfText {
 struct Run {
     QString text;
     double pixelSize = 0; // exact, at the layout's 96 dpi; 0 = unknown
+    bool repeated = false; // drawn while a RepeatedText was alive
+};
+
+// While one lives (on this thread), the text drawn is the part of a line cut
+// at a page's edge whose words belong to the page of its baseline: shown, but
+// marked in the PDF as no text of its own, so a search finds each word once.
+class RepeatedText
+{
+public:
+    RepeatedText();
+    ~RepeatedText();
+    RepeatedText(const RepeatedText &) = delete;
+    RepeatedText &operator=(const RepeatedText &) = delete;
+
+private:
+    bool m_was;
 };
 
 // A device that keeps the text items painted on it, in order, and draws nothing.

@@ -419,23 +419,26 @@ std::optional<QRectF> caretRect(QTextDocument *doc, int position)
     return t->toLayout.mapRect(QRectF(x, line.y(), 1, line.height()));
 }
 
-std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy)
+namespace {
+thread_local qint64 t_hitTests = 0;
+
+int layoutHitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy)
 {
-    // A mouse move hit-tests too: without rotated cells, no second hit test.
-    if (!holdsMarkedTable(doc->rootFrame()))
-        return std::nullopt;
-    // Qt finds the cell under the point (or the nearest); the turned layout the place in it.
-    const std::optional<Turned> t = turnedAt(doc, doc->documentLayout()->hitTest(point, Qt::FuzzyHit));
-    if (!t)
-        return std::nullopt;
-    const QPointF q = t->toLayout.inverted().map(point);
-    if (accuracy == Qt::ExactHit && !QRectF(QPointF(0, 0), t->text.size).contains(q))
+    ++t_hitTests;
+    return doc->documentLayout()->hitTest(point, accuracy);
+}
+
+// The position at point in the turned text of t (-1 for an exact hit beside it).
+int turnedHit(const Turned &t, const QPointF &point, Qt::HitTestAccuracy accuracy)
+{
+    const QPointF q = t.toLayout.inverted().map(point);
+    if (accuracy == Qt::ExactHit && !QRectF(QPointF(0, 0), t.text.size).contains(q))
         return -1;
     // The line across the point, or the nearest one.
     int block = 0;
     QTextLine line;
-    for (int i = 0; i < int(t->blocks.size()); ++i) {
-        const QTextLayout &l = *t->text.layouts[i];
+    for (int i = 0; i < int(t.blocks.size()); ++i) {
+        const QTextLayout &l = *t.text.layouts[i];
         for (int j = 0; j < l.lineCount(); ++j) {
             const QTextLine candidate = l.lineAt(j);
             if (!line.isValid() || q.y() >= candidate.y()) {
@@ -444,10 +447,42 @@ std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTest
             }
         }
     }
-    if (!line.isValid())
-        return std::nullopt;
-    return t->blocks[block].position() + line.xToCursor(q.x());
+    return line.isValid() ? t.blocks[block].position() + line.xToCursor(q.x()) : -1;
 }
+
+// Whether point lies on the text of the line holding position, as Qt's exact hit asks.
+bool onItsLine(QTextDocument *doc, int position, const QPointF &point)
+{
+    const QTextBlock block = doc->findBlock(position);
+    const QTextLine line = block.layout() ? block.layout()->lineForTextPosition(position - block.position()) : QTextLine();
+    return line.isValid()
+        && line.naturalTextRect().translated(doc->documentLayout()->blockBoundingRect(block).topLeft()).contains(point);
+}
+
+// Whether point lies in a table that has rotated cells.
+bool inMarkedTable(QTextDocument *doc, const QPointF &point)
+{
+    bool in = false;
+    forEachMarkedTable(doc->rootFrame(), [&](QTextTable *t) {
+        in = in || doc->documentLayout()->frameBoundingRect(t).contains(point);
+    });
+    return in;
+}
+} // namespace
+
+int hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy)
+{
+    // A mouse move hit-tests: outside tables with rotated cells, Qt's hit test as it is.
+    if (!holdsMarkedTable(doc->rootFrame()) || !inMarkedTable(doc, point))
+        return layoutHitTest(doc, point, accuracy);
+    // Qt finds the cell under the point (or the nearest); the turned layout the place in it.
+    const int hit = layoutHitTest(doc, point, Qt::FuzzyHit);
+    if (const std::optional<Turned> t = turnedAt(doc, hit))
+        return turnedHit(*t, point, accuracy);
+    return accuracy == Qt::FuzzyHit || onItsLine(doc, hit, point) ? hit : -1;
+}
+
+qint64 layoutHitTests() { return t_hitTests; }
 
 std::optional<int> arrowStep(QTextDocument *doc, int position, int key)
 {

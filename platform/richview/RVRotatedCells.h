@@ -41,9 +41,12 @@ void markTable(class QTextTable *table);
 // coordinates, turned with the text (a flat one in a cell on its side).
 std::optional<QRectF> caretRect(QTextDocument *doc, int position);
 
-// For a layout point that falls in a rotated cell: the position there (-1 for
-// an exact hit beside its text). nullopt: the point is in no rotated cell.
-std::optional<int> hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy);
+// The position at a layout point as Qt's layout finds it, or in a rotated cell
+// as its turned text shows it (-1 for an exact hit beside any text): one
+// layout hit test.
+int hitTest(QTextDocument *doc, const QPointF &point, Qt::HitTestAccuracy accuracy);
+// The layout hit tests made so far, on this thread (a mouse move makes them).
+qint64 layoutHitTests();
 
 // For a caret in a rotated cell: where an arrow key takes it, as the key points
 // on screen (along the turned line a character, across it the next or previous

@@ -3,6 +3,7 @@
 #include "platform/richview/RVDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,45 @@ inline char16_t foldedAt(const char16_t *text, qsizetype i, const char16_t *tabl
 
 const char16_t *units(const QString &text) { return reinterpret_cast<const char16_t *>(text.utf16()); }
 
+// Whether no unit outside ASCII folds like each ASCII unit (the Kelvin sign
+// folds like "k", the long s like "s").
+const std::array<bool, 128> &foldsWithinAscii()
+{
+    static const std::array<bool, 128> table = [] {
+        const char16_t *fold = foldedUnits();
+        std::array<bool, 128> alone;
+        alone.fill(true);
+        for (char32_t u = 0x80; u < 0x10000; ++u)
+            if (fold[u] < 0x80)
+                alone[fold[u]] = false;
+        std::array<bool, 128> t;
+        for (char16_t c = 0; c < 0x80; ++c)
+            t[c] = fold[c] < 0x80 && alone[fold[c]];
+        return t;
+    }();
+    return table;
+}
+
+inline quint8 asciiLower(quint8 b) { return b >= 'A' && b <= 'Z' ? quint8(b | 0x20) : b; }
+
+// Whether a byte opens a character outside the first plane (or is no UTF-8 at all): 0xF0 and above.
+bool hasHighLead(const quint8 *t, qsizetype n)
+{
+    constexpr quint64 top = 0x8080808080808080ull;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, t + i, 8);
+        // The high bit of each byte kept where its four high bits are set.
+        if (w & (w << 1) & (w << 2) & (w << 3) & top)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (t[i] >= 0xF0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct RVSearchText::Runs {
@@ -186,6 +226,60 @@ qsizetype RVFoldedMatcher::indexIn(const QString &text, qsizetype from) const
         i += m_skip[c & 0xff];
     }
     return -1;
+}
+
+RVUtf8Sieve::RVUtf8Sieve(const QString &pattern)
+{
+    // Shorter stretches are in nearly every text: not worth a look.
+    constexpr qsizetype MinPiece = 3;
+    const std::array<bool, 128> &alone = foldsWithinAscii();
+    QByteArray piece;
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        const char16_t c = i < pattern.size() ? pattern[i].unicode() : 0x80;
+        if (c < 0x80 && alone[c]) {
+            piece.append(char(asciiLower(quint8(c))));
+            continue;
+        }
+        if (piece.size() > m_piece.size())
+            m_piece = piece;
+        piece.clear();
+    }
+    if (m_piece.size() < MinPiece)
+        m_piece.clear();
+    m_piece.truncate(255); // a part of it tells as much
+    const int m = int(m_piece.size());
+    m_skip.fill(quint8(std::max(1, m)));
+    for (int i = 0; i + 1 < m; ++i) {
+        const quint8 c = quint8(m_piece[i]);
+        m_skip[c] = quint8(m - 1 - i);
+        if (c >= 'a' && c <= 'z')
+            m_skip[c & ~0x20] = quint8(m - 1 - i);
+    }
+}
+
+bool RVUtf8Sieve::mayHold(QByteArrayView utf8) const
+{
+    const qsizetype m = m_piece.size();
+    const qsizetype n = utf8.size();
+    if (m == 0)
+        return true;
+    const auto *t = reinterpret_cast<const quint8 *>(utf8.data());
+    if (hasHighLead(t, n))
+        return true;
+    const auto *p = reinterpret_cast<const quint8 *>(m_piece.constData());
+    const quint8 last = p[m - 1];
+    for (qsizetype i = m - 1; i < n;) {
+        const quint8 c = t[i];
+        if (asciiLower(c) == last) {
+            qsizetype j = m - 2;
+            while (j >= 0 && asciiLower(t[i - (m - 1) + j]) == p[j])
+                --j;
+            if (j < 0)
+                return true;
+        }
+        i += m_skip[c];
+    }
+    return false;
 }
 
 RVSearch::RVSearch(const QString &text, RVSearchOptions options)

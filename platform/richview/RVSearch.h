@@ -2,6 +2,8 @@
 
 #include "platform/richview/RVPosition.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringMatcher>
 
 #include <array>
@@ -45,6 +47,27 @@ private:
     std::array<int, 256> m_skip{}; // by a folded unit's low byte: how far the pattern may move on
 };
 
+// A first look at a text still in UTF-8, before it is decoded: the longest
+// stretch of the pattern made of ASCII characters that only their other
+// ASCII case folds like is looked for in the bytes as they are, either
+// case. Where it is missing, no hit of the pattern (with or without case)
+// lies in the text the bytes decode to, each item's bytes by themselves,
+// joined: decoding makes ASCII of ASCII bytes only, and never drops a byte
+// unmarked. Characters outside the first plane leave the answer to the
+// search: a search ignoring case folds their low surrogates by the whole
+// character, which may give an ASCII unit.
+class RVUtf8Sieve
+{
+public:
+    explicit RVUtf8Sieve(const QString &pattern);
+    // False only where no hit can lie in the text.
+    bool mayHold(QByteArrayView utf8) const;
+
+private:
+    QByteArray m_piece; // lower case; empty: any text may hold a hit
+    std::array<quint8, 256> m_skip{};
+};
+
 struct RVSearchOptions {
     bool matchCase = false;
     bool wholeWord = false; // letters, digits and "_" may not touch the hit
@@ -74,6 +97,9 @@ public:
     static QString contextBefore(const RVDocument &doc, const RVSelection &hit, int maxChars);
     static QString contextAfter(const RVDocument &doc, const RVSelection &hit, int maxChars);
     static QString selectedText(const RVDocument &doc, const RVSelection &hit);
+
+    // Whether a hit lies in text, the joined text of one run of items.
+    bool occursIn(const QString &text) const { return indexIn(text, 0) >= 0; }
 
 private:
     // Index of the next hit in text at or after from; -1 when none.

@@ -775,7 +775,7 @@ void SRichViewEdit::updateScrollBars()
     double contentH = kGap + m_pageCount * pageStride();
     double contentW = paper.width() * m_zoom + 2 * kGap;
     if (!isPaged()) {
-        contentH = contentY(m_text->documentLayout()->documentSize().height()) + kPad + sheetTop();
+        contentH = contentY(continuousHeight()) + kPad + sheetTop();
         if (m_layout == RVLayoutMode::Web) // as wide as the window, unless the text is at its narrowest
             contentW = (m_text->pageSize().width() - RVUnits::twipsToPixels(page.leftMargin + page.rightMargin))
                     * m_zoom
@@ -906,10 +906,7 @@ QPointF SRichViewEdit::layoutPointAt(const QPoint &pos) const
 
 int SRichViewEdit::hitTest(const QPoint &pos, Qt::HitTestAccuracy accuracy) const
 {
-    const QPointF at = layoutPointAt(pos);
-    if (const std::optional<int> turned = RVRotatedCells::hitTest(m_text, at, accuracy))
-        return *turned;
-    return m_text->documentLayout()->hitTest(at, accuracy);
+    return RVRotatedCells::hitTest(m_text, layoutPointAt(pos), accuracy);
 }
 
 QRect SRichViewEdit::caretViewportRect() const
@@ -1523,7 +1520,8 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
 {
     const RVPageSetup &setup = m_doc.pageSetup();
     const double width = m_text->pageSize().width();
-    const double height = m_text->documentLayout()->documentSize().height();
+    const double textHeight = m_text->documentLayout()->documentSize().height();
+    const double height = continuousHeight();
     const double left = layoutLeft();
     const double originY = sheetTop() + kPad - verticalScrollBar()->value();
     if (m_layout == RVLayoutMode::Draft) {
@@ -1544,6 +1542,8 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
     if (m_showCheckpoints)
         paintCheckpoints(p, ctx.clip);
     paintTableIcons(p, ctx.clip);
+    // Without pages the notes follow the text, numbered as on the pages.
+    m_pageNotes.paintAll(p, m_text, RVUnits::twipsToPixels(setup.leftMargin), textHeight, ctx.clip);
     p.restore();
 
     // Where the printed pages end: every end in draft, the forced ones as marks.
@@ -1558,6 +1558,11 @@ void SRichViewEdit::paintContinuous(QPainter &p, QAbstractTextDocumentLayout::Pa
             paintBreakMark(p, QLineF(mark ? x0 : left, y, mark ? x1 : left + width * m_zoom, y), mark);
         }
     }
+}
+
+double SRichViewEdit::continuousHeight()
+{
+    return m_text->documentLayout()->documentSize().height() + m_pageNotes.allNotesHeight(m_text);
 }
 
 void SRichViewEdit::paintBreakMark(QPainter &p, const QLineF &line, bool forced) const

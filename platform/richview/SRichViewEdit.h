@@ -306,6 +306,8 @@ private:
     // Layout point under a viewport point, kept inside the text.
     QPointF layoutPointAt(const QPoint &pos) const;
     void paintContinuous(QPainter &p, QAbstractTextDocumentLayout::PaintContext &ctx);
+    // The text and, below it, the notes, as a layout without pages shows them.
+    double continuousHeight();
     void paintBreakMark(QPainter &p, const QLineF &line, bool forced) const;
     // Scroll position (unzoomed document pixels to content pixels) of a layout y.
     double contentY(double flowY) const;

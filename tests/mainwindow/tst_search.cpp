@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 
 #include <atomic>
 
@@ -44,6 +45,126 @@ QStringList matches(const QList<TSearchHit> &hits)
     for (const TSearchHit &h : hits)
         out.append(QStringLiteral("%1@%2:%3").arg(h.Match).arg(h.Selection.startItem).arg(h.Selection.startOffs));
     return out;
+}
+
+// A hit as the result list shows it and jumps to it.
+QStringList described(const QList<TSearchHit> &hits)
+{
+    QStringList out;
+    for (const TSearchHit &h : hits) {
+        const RVSelection &s = h.Selection;
+        out.append(QStringLiteral("%1|%2:%3-%4:%5 [%6|%7|%8]")
+                       .arg(RVPath::toString(s.path))
+                       .arg(s.startItem)
+                       .arg(s.startOffs)
+                       .arg(s.endItem)
+                       .arg(s.endOffs)
+                       .arg(h.Before, h.Match, h.After));
+    }
+    return out;
+}
+
+QByteArray chunk(const char id[4], const QByteArray &payload)
+{
+    QByteArray out(id, 4);
+    const quint32 len = qToLittleEndian(quint32(payload.size()));
+    out.append(reinterpret_cast<const char *>(&len), 4);
+    return out + payload;
+}
+
+// Words over style changes and links, in tables (nested), in notes, in the
+// header; Czech and Slovak in mixed case.
+RVDocument everyPlaceOfAWord()
+{
+    RVDocument doc;
+    doc.addText("Žluťoučký ", 0, 0);
+    doc.addText("KŮŇ", 1);
+    doc.addText(" úpěl", 4, -1, "1:3\\x");
+    RVNote note;
+    note.items.append(RVItem{});
+    note.items.last().text = "kůň v poznámce";
+    doc.addNote(note, 0);
+    doc.addText(" ĽÚBOSTNÉ ódy", 0);
+    doc.addText("ľúbostné Ódy, Ľúbostné", 0, 0);
+    RVTable inner(1, 2);
+    inner.cell(0, 1).items.append(RVItem{});
+    inner.cell(0, 1).items.last().text = "kůň v tabulce";
+    RVDocument cell;
+    cell.addText("Ďábelské ", 0, 0);
+    cell.addText("ÓDY", 1);
+    cell.addTable(inner);
+    RVTable outer(2, 1);
+    outer.cell(0, 0).items = cell.items();
+    outer.cell(1, 0).items.append(RVItem{});
+    outer.cell(1, 0).items.last().text = "Úpěl kůň";
+    doc.addTable(outer);
+    doc.addText("konec", 0, 0);
+    doc.header().append(RVItem{});
+    doc.header().last().text = "kůň v záhlaví";
+    return doc;
+}
+
+// Tables nested deeper than a body may hold, after a sound paragraph.
+RVDocument nestedTooDeep()
+{
+    RVItemList items;
+    items.append(RVItem{});
+    items.last().text = "kůň na dně";
+    for (int depth = 0; depth < 20; ++depth) {
+        RVDocument level;
+        RVTable t(1, 1);
+        t.cell(0, 0).items = items;
+        level.addText("úpěl", 0, 0);
+        level.addTable(t);
+        items = level.items();
+    }
+    RVDocument doc;
+    doc.addText("Žluťoučký kůň", 0, 0);
+    doc.items().append(items);
+    return doc;
+}
+
+// Sound, damaged and hostile bodies, named.
+QList<QPair<QString, QByteArray>> bodiesToSearch()
+{
+    QList<QPair<QString, QByteArray>> bodies;
+    const QByteArray sound = everyPlaceOfAWord().saveBody();
+    const qsizetype items = sound.indexOf("ITEM");
+    bodies.append({"sound", sound});
+    bodies.append({"fixture", ListsFixture::body({"Kůň a ÓDY", "žluťoučký", "x\U00010061bc"}).saveBody()});
+    bodies.append({"not a body", QByteArray("{\\rtf1 kůň}")});
+    bodies.append({"empty", QByteArray()});
+    QByteArray newer = sound;
+    newer[8] = char(RVBodyFormat::kVersion + 1);
+    bodies.append({"newer version", newer});
+    bodies.append({"tables too deep", nestedTooDeep().saveBody()});
+    // A style list that claims more than the body holds, before or after the items.
+    const QByteArray badStyles = chunk("TSTY", QByteArray("\0\0\0\0\xff\xff\xff\x7f", 8));
+    bodies.append({"damaged styles before the items", sound.left(items) + badStyles + sound.mid(items)});
+    bodies.append({"damaged styles after the items", sound + badStyles});
+    const QByteArray other = ListsFixture::body({"Ódy bez koně"}).saveBody();
+    bodies.append({"two item lists", sound + other.mid(other.indexOf("ITEM"))});
+    // Texts whose bytes are not UTF-8: cut sequences, stray continuation
+    // bytes, a byte order mark, an encoded surrogate.
+    QByteArray foreignText = sound;
+    const qsizetype at = foreignText.indexOf("ĽÚBOSTNÉ");
+    foreignText.replace(at, 6, QByteArray("\xC4\x80\xBF\xED\xA0\x80", 6));
+    const qsizetype at2 = foreignText.indexOf("konec");
+    foreignText.replace(at2, 5, QByteArray("\xEF\xBB\xBFk\xC3", 5)); // the item's text starts here
+    bodies.append({"not UTF-8", foreignText});
+    for (qsizetype cut = 10; cut < sound.size(); cut += 13)
+        bodies.append({QStringLiteral("cut at %1").arg(cut), sound.left(cut)});
+    quint32 seed = 4711;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray flipped = sound;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const qsizetype where = items + qsizetype((seed >> 8) % quint32(sound.size() - items));
+            flipped[where] = char(flipped[where] ^ (1 << ((seed >> 4) % 8)));
+        }
+        bodies.append({QStringLiteral("flipped %1").arg(round), flipped});
+    }
+    return bodies;
 }
 
 // Lets a test act at a given event turn of a running search and records what it shows.
@@ -210,6 +331,49 @@ private Q_SLOTS:
         QFETCH(bool, individual);
         QFETCH(QStringList, words);
         QCOMPARE(TFullTextSearch::SplitWords(text, individual), words);
+    }
+
+    // A stored body is looked through as stored and loaded only where it
+    // may hold a word: the hits are always those of the loaded body.
+    void bodySearchFindsWhatTheLoadedBodyHolds_data()
+    {
+        QTest::addColumn<TSearchOptions>("o");
+        QTest::addColumn<bool>("inSound"); // found in the sound body
+        const auto o = [](const QString &text, bool matchCase, bool wholeWord, bool individual, bool onlyFirst) {
+            TSearchOptions r = options(text, individual, onlyFirst);
+            r.MatchCase = matchCase;
+            r.WholeWord = wholeWord;
+            return r;
+        };
+        QTest::newRow("over style changes and a link") << o("žluťoučký kůň úpěl", false, false, false, false) << true;
+        QTest::newRow("over a note: not") << o("úpěl ľúbostné", false, false, false, false) << false;
+        QTest::newRow("in a note or the header: not") << o("poznámce záhlaví", false, false, true, false) << false;
+        QTest::newRow("in nested cells") << o("kůň v tabulce", false, true, false, false) << true;
+        QTest::newRow("Slovak, every case") << o("ľúbostné", false, true, false, false) << true;
+        QTest::newRow("Czech, case matched") << o("ÓDY", true, false, false, false) << true;
+        QTest::newRow("each word, first hit only") << o("ódy kůň", false, false, true, true) << true;
+        QTest::newRow("whole word at a run's end") << o("ódy", false, true, false, false) << true;
+        // A low surrogate folded by its whole character compares as "a".
+        QTest::newRow("outside the first plane") << o("abc", false, false, false, false) << false;
+        QTest::newRow("found nowhere") << o("Koně", true, true, false, false) << false;
+        QTest::newRow("a byte order mark starting a text") << o(QChar(0xFEFF) + QString("k"), true, false, false, false) << false;
+        QTest::newRow("in bytes that are not UTF-8") << o(QString(QChar(0xFFFD)), false, false, false, false) << false;
+    }
+    void bodySearchFindsWhatTheLoadedBodyHolds()
+    {
+        QFETCH(TSearchOptions, o);
+        QFETCH(bool, inSound);
+        TBodySearch search(o);
+        const auto bodies = bodiesToSearch();
+        for (const auto &[name, body] : bodies) {
+            RVDocument loaded;
+            loaded.loadBody(body);
+            const QStringList expected = described(TFullTextSearch::SearchDocument(loaded, o, 5));
+            const QStringList got = described(search.Search(body, 5));
+            QVERIFY2(got == expected, qPrintable(name + ": " + got.join("; ") + " instead of " + expected.join("; ")));
+            if (&body == &bodies.first().second)
+                QCOMPARE(!got.isEmpty(), inSound);
+        }
     }
 
     void hitsComeWordByWordInDocumentOrder()

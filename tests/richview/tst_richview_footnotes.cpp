@@ -186,6 +186,9 @@ private Q_SLOTS:
     void longNotes_goOnOverTheNextPages();
     void noteFormatting_isDrawnAsStored_data();
     void noteFormatting_isDrawnAsStored();
+    void linesTallerThanTheirRoom_printEachWordOnce_data();
+    void linesTallerThanTheirRoom_printEachWordOnce();
+    void noteLinks_areLinksInThePdfWhereTheirWordsAre();
 };
 
 void TestRichViewFootnotes::notesHaveRoomOnTheirPage_data()
@@ -700,6 +703,206 @@ void TestRichViewFootnotes::noteFormatting_isDrawnAsStored()
     QCOMPARE(text.count(QStringLiteral("Plain words then")), 1);
     if (!font.isEmpty())
         QVERIFY2(pdfFonts(file).contains(font), qPrintable(pdfFonts(file)));
+}
+
+void TestRichViewFootnotes::linesTallerThanTheirRoom_printEachWordOnce_data()
+{
+    QTest::addColumn<bool>("inNote");
+    QTest::addColumn<bool>("secondParagraph"); // a note laid out as a document of its own
+    QTest::newRow("a body line taller than a page") << false << false;
+    QTest::newRow("a note line taller than the foot") << true << false;
+    QTest::newRow("the same in a note of two paragraphs") << true << true;
+}
+
+// A line taller than the room it has is cut and goes on over the next page;
+// both parts are drawn, but its words are the PDF's text on one page only.
+void TestRichViewFootnotes::linesTallerThanTheirRoom_printEachWordOnce()
+{
+    QFETCH(bool, inNote);
+    QFETCH(bool, secondParagraph);
+    RVDocument doc = body(Shape{3, {}, 0, 0, 0, 0});
+    // Wide margins keep the text area low: a line taller than it, of a glyph
+    // well inside the paper (pdftotext drops glyphs taller than their page).
+    doc.pageSetup().topMargin = doc.pageSetup().bottomMargin = 4000;
+    RVTextStyle giant = doc.style().textStyle(0);
+    giant.sizePt = 400;
+    doc.style().textStyles().append(giant);
+    const int giantNo = int(doc.style().textStyles().size()) - 1;
+    if (inNote) {
+        RVDocument note(doc.style());
+        note.addText(QStringLiteral("Small words before "), 0, 0);
+        note.addText(QStringLiteral("W"), giantNo, -1);
+        if (secondParagraph)
+            note.addText(QStringLiteral("Second paragraph"), 0, 0);
+        RVNote n;
+        n.items = note.items();
+        doc.addText(QStringLiteral("The mark "), kRed, 0);
+        doc.addNote(n, kRed, -1);
+    } else {
+        doc.addText(QStringLiteral("W"), giantNo, 0);
+    }
+    doc.addText(QStringLiteral("The last words"), kRed, 0);
+
+    const RVPagedText paged(doc);
+    QVERIFY(paged.pageCount() >= 2);
+    SRichViewEdit view;
+    loadWhole(view, doc.saveBody());
+    QCOMPARE(view.pageCount(), paged.pageCount());
+    qint64 ink = 0;
+    for (int page = 1; page <= paged.pageCount(); ++page) {
+        const QImage printed = pageImage([&](QPainter &p) { paged.paintPage(p, page); }, paged.pageSizePx());
+        QVERIFY2(viewPage(view, page) == printed, qPrintable(QStringLiteral("page %1").arg(page)));
+        if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
+            printed.save(QStringLiteral("%1/tall-%2-%3.png").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()).arg(page));
+        ink += pixelsOf(printed, qRgb(0, 0, 0));
+    }
+    QVERIFY(ink > 0);
+
+    if (!havePoppler())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("tall.pdf"));
+    QVERIFY(RVPrinter::exportPdf(paged, file, QStringLiteral("Test")));
+    if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
+        QFile::copy(file, QStringLiteral("%1/tall-%2.pdf").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()));
+    const QStringList texts = pdfPages(file);
+    QCOMPARE(texts.size(), paged.pageCount());
+    const QString all = texts.join(QString());
+    QCOMPARE(all.count(QStringLiteral("W")), 1);
+    QCOMPARE(all.count(QStringLiteral("The last words")), 1);
+    if (inNote)
+        QCOMPARE(all.count(QStringLiteral("Small words before")), 1);
+}
+
+namespace {
+// A PDF's link annotations, page by page (from 1): the address and the area, in
+// points from the page's top left.
+struct PdfLink {
+    int page = 0;
+    QString uri;
+    QRectF rect;
+};
+
+QList<PdfLink> pdfLinks(const QByteArray &pdf, double pageHeight)
+{
+    const auto object = [&](int n) {
+        const qsizetype at = pdf.indexOf("\n" + QByteArray::number(n) + " 0 obj");
+        return at < 0 ? QByteArray() : pdf.mid(at, pdf.indexOf("endobj", at) - at);
+    };
+    static const QRegularExpression ref(QStringLiteral("(\\d+) 0 R"));
+    static const QRegularExpression rect(QStringLiteral("/Rect \\[\\s*([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\\s*\\]"));
+    static const QRegularExpression uri(QStringLiteral("/URI \\(([^)]*)\\)"));
+    const qsizetype kids = pdf.indexOf("/Kids", pdf.indexOf("/Type /Pages"));
+    const QString kidList = QString::fromLatin1(pdf.mid(kids, pdf.indexOf(']', kids) - kids));
+    QList<PdfLink> links;
+    int page = 0;
+    for (const auto &kid : ref.globalMatch(kidList)) {
+        ++page;
+        const QString dict = QString::fromLatin1(object(kid.captured(1).toInt()));
+        const qsizetype annots = dict.indexOf(QStringLiteral("/Annots"));
+        if (annots < 0)
+            continue;
+        // The array itself, or an object holding it.
+        static const QRegularExpression indirect(QStringLiteral("^/Annots (\\d+) 0 R"));
+        const auto held = indirect.match(dict.mid(annots, 40));
+        const QString list = held.hasMatch() ? QString::fromLatin1(object(held.captured(1).toInt()))
+                                             : dict.mid(annots, dict.indexOf(u']', annots) - annots);
+        for (const auto &a : ref.globalMatch(list)) {
+            const QString annot = QString::fromLatin1(object(a.captured(1).toInt()));
+            const auto r = rect.match(annot), u = uri.match(annot);
+            if (!annot.contains(QStringLiteral("/Link")) || !r.hasMatch())
+                continue;
+            const double x1 = r.captured(1).toDouble(), y1 = r.captured(2).toDouble();
+            const double x2 = r.captured(3).toDouble(), y2 = r.captured(4).toDouble();
+            links.append({page, u.captured(1), QRectF(QPointF(x1, pageHeight - y2), QPointF(x2, pageHeight - y1)).normalized()});
+        }
+    }
+    return links;
+}
+
+// Where pdftotext finds each word on each page: (page from 1, word) -> centre, in points.
+QMultiHash<QString, std::pair<int, QPointF>> pdfWords(const QString &file, double *pageHeight)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]+)</word>"));
+    QMultiHash<QString, std::pair<int, QPointF>> words;
+    int page = 0;
+    for (const auto &m : tag.globalMatch(out)) {
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            *pageHeight = m.captured(2).toDouble();
+            continue;
+        }
+        words.insert(m.captured(7), {page, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                                  QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())).center()});
+    }
+    return words;
+}
+} // namespace
+
+// A hyperlink in a note is a link in the PDF, as one in the body is: on the
+// page and over the words where the note shows it, also where a long note goes
+// on over the next page.
+void TestRichViewFootnotes::noteLinks_areLinksInThePdfWhereTheirWordsAre()
+{
+    if (!havePoppler())
+        QSKIP("pdftotext is not installed");
+    RVDocument doc = body(Shape{40, {}, 0, 0, 0, 0});
+    const RVPageSetup setup = doc.pageSetup();
+    int link = 0;
+    while (!doc.style().textStyle(link).jump)
+        ++link;
+    // A short note with a link; a long one whose link stands in the part on the next page.
+    RVDocument shortNote(doc.style());
+    shortNote.addText(QStringLiteral("See "), 0, 0);
+    shortNote.addText(QStringLiteral("Shortlink"), link, -1, QStringLiteral("http://example.com/short"));
+    shortNote.addText(QStringLiteral(" for more."), 0, -1);
+    RVDocument longNote(doc.style());
+    longNote.addText(QStringLiteral("Opening "), link, 0, QStringLiteral("http://example.com/first"));
+    for (const RVItem &it : noteWords(2, wordsFor(1.5, setup)))
+        longNote.items().append(it);
+    longNote.addText(QStringLiteral(" Closinglink"), link, -1, QStringLiteral("http://example.com/last"));
+    RVDocument marked(doc.style());
+    marked.style() = doc.style();
+    for (int i = 1; i <= 40; ++i) {
+        marked.addText(QStringLiteral("Paragraph %1 of the body with words for one line").arg(i), kRed, 0);
+        if (i == 2) // the body's link, for reference
+            marked.addText(QStringLiteral(" Bodylink"), link, -1, QStringLiteral("http://example.com/body"));
+        if (i == 3 || i == 5) {
+            RVNote n;
+            n.items = (i == 3 ? shortNote : longNote).items();
+            marked.addNote(n, kRed, -1);
+        }
+    }
+    const RVPagedText paged(marked);
+    QVERIFY(paged.pageCount() >= 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("links.pdf"));
+    QVERIFY(RVPrinter::exportPdf(paged, file, QStringLiteral("Test")));
+    if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
+        QFile::copy(file, qEnvironmentVariable("FOOT_SHOTS") + QStringLiteral("/links.pdf"));
+    double pageHeight = 0;
+    const auto words = pdfWords(file, &pageHeight);
+    const QList<PdfLink> links = pdfLinks(readFile(file), pageHeight);
+    const QList<std::pair<QString, QString>> expected = {{QStringLiteral("Bodylink"), QStringLiteral("http://example.com/body")},
+                                                         {QStringLiteral("Shortlink"), QStringLiteral("http://example.com/short")},
+                                                         {QStringLiteral("Opening"), QStringLiteral("http://example.com/first")},
+                                                         {QStringLiteral("Closinglink"), QStringLiteral("http://example.com/last")}};
+    int lastPage = 0;
+    for (const auto &[word, uri] : expected) {
+        QCOMPARE(words.count(word), 1);
+        const auto [page, centre] = words.value(word);
+        bool found = false;
+        for (const PdfLink &l : links)
+            found = found || (l.page == page && l.uri == uri && l.rect.adjusted(-1, -1, 1, 1).contains(centre));
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 on page %2 at %3,%4: no link to %5 there")
+                                       .arg(word).arg(page).arg(centre.x()).arg(centre.y()).arg(uri)));
+        lastPage = page;
+    }
+    QVERIFY2(lastPage > words.value(QStringLiteral("Opening")).first, "the long note's last link is on a later page");
 }
 
 QTEST_MAIN(TestRichViewFootnotes)

@@ -1,8 +1,12 @@
 #include "platform/richview/RVPagedText.h"
+#include "platform/richview/RVPdfText.h"
+#include "tests/richview/RichViewFixture.h"
 #include "platform/richview/SRichViewEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -42,6 +46,26 @@ int breakMarkPixels(SRichViewEdit &view)
             n += image.pixelColor(x, y) == QColor(40, 40, 160);
     return n;
 }
+// The texts drawn, in order.
+QStringList textsDrawn(const std::function<void(QPaintDevice &)> &paint)
+{
+    QImage like(10, 10, QImage::Format_RGB32);
+    RVPdfText::Recorder recorder(like);
+    paint(recorder);
+    QStringList texts;
+    for (const RVPdfText::Run &r : recorder.runs())
+        texts.append(r.text);
+    return texts;
+}
+
+// The text drawn just before the first text that starts with word: a note's number.
+QString numberBefore(const QStringList &texts, const QString &word)
+{
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        if (texts[i].startsWith(word))
+            return texts[i - 1];
+    return QStringLiteral("(%1 not drawn)").arg(word);
+}
 } // namespace
 
 class TestRichViewLayouts : public QObject
@@ -58,6 +82,8 @@ private Q_SLOTS:
     void breakMarks_shownBySwitchOrSpecialCharacters();
     void buttonBars_reportClicksAndShowTheMode();
     void defaults_clearPageColourKeepModified();
+    void notes_followTheTextWithoutPages_data();
+    void notes_followTheTextWithoutPages();
 };
 
 void TestRichViewLayouts::forcedBreaks_startPagesInViewAndPrint_data()
@@ -234,6 +260,61 @@ void TestRichViewLayouts::defaults_clearPageColourKeepModified()
     QVERIFY(!view.document().background().isValid());
     QCOMPARE(view.document().pageSetup().leftMargin, 850);
     QVERIFY(!view.isModified());
+}
+
+void TestRichViewLayouts::notes_followTheTextWithoutPages_data()
+{
+    QTest::addColumn<RVLayoutMode>("mode");
+    QTest::newRow("draft") << RVLayoutMode::Draft;
+    QTest::newRow("web") << RVLayoutMode::Web;
+}
+
+// A layout without pages shows the notes after the text, footnotes then
+// endnotes, numbered as the pages number them; the view scrolls to them.
+void TestRichViewLayouts::notes_followTheTextWithoutPages()
+{
+    QFETCH(RVLayoutMode, mode);
+    RVDocument doc = paragraphs(30);
+    RVDocument marked(doc.style());
+    const QStringList footnotes = {QStringLiteral("Firstfoot"), QStringLiteral("Secondfoot")};
+    for (int i = 0; i < doc.items().size(); ++i) {
+        marked.items().append(doc.items()[i]);
+        if (i == 3 || i == 20)
+            marked.addNote(fixtureNote(footnotes[i == 20] + QStringLiteral(" words of the note"), false), 0, -1);
+        if (i == 10)
+            marked.addNote(fixtureNote(QStringLiteral("Onlyend words of the endnote"), true), 0, -1);
+    }
+    SRichViewEdit view;
+    show(view, marked, mode);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const QStringList shown = textsDrawn([&](QPaintDevice &d) { view.viewport()->render(&d); });
+    const qsizetype last = shown.indexOf(QRegularExpression(QStringLiteral("Paragraph 29 .*")));
+    const qsizetype first = shown.indexOf(QRegularExpression(QStringLiteral("Firstfoot.*")));
+    const qsizetype second = shown.indexOf(QRegularExpression(QStringLiteral("Secondfoot.*")));
+    const qsizetype end = shown.indexOf(QRegularExpression(QStringLiteral("Onlyend.*")));
+    QVERIFY2(last >= 0 && last < first && first < second && second < end, qPrintable(shown.mid(shown.size() - 12).join(u'|')));
+    // The window's foot reaches the last note, no further.
+    const QImage window = view.viewport()->grab().toImage();
+    int lastInk = -1;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (qGray(window.pixel(x, y)) < 100)
+                lastInk = y;
+    QVERIFY2(lastInk > window.height() / 2 && lastInk < window.height() - 5, qPrintable(QString::number(lastInk)));
+    if (qEnvironmentVariableIsSet("LAYOUT_SHOTS"))
+        window.save(QStringLiteral("%1/notes-%2.png").arg(qEnvironmentVariable("LAYOUT_SHOTS"), QTest::currentDataTag()));
+
+    const RVPagedText paged(marked);
+    const QStringList printed = textsDrawn([&](QPaintDevice &d) {
+        QPainter p(&d);
+        for (int page = 1; page <= paged.pageCount(); ++page)
+            paged.paintPage(p, page);
+    });
+    for (const QString &word : {QStringLiteral("Firstfoot"), QStringLiteral("Secondfoot"), QStringLiteral("Onlyend")})
+        QCOMPARE(numberBefore(shown, word), numberBefore(printed, word));
+    QCOMPARE(numberBefore(shown, QStringLiteral("Secondfoot")), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestRichViewLayouts)

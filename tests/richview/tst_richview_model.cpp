@@ -1,3 +1,4 @@
+#include "platform/Utf8Text.h"
 #include "platform/VelmarError.h"
 #include "platform/richview/RVBodyFormat.h"
 #include "platform/richview/RVLanguage.h"
@@ -34,6 +35,12 @@ private Q_SLOTS:
     void search_ignoringCaseFindsWhatTheMatcherFinds_data();
     void search_ignoringCaseFindsWhatTheMatcherFinds();
     void search_foldedMatcherAgreesWithQStringMatcher();
+    void search_utf8SieveNeverHidesAHit_data();
+    void search_utf8SieveNeverHidesAHit();
+    void search_utf8SieveOverRandomTexts();
+    void bodyTextRuns_areTheTextsASearchWalks_data();
+    void bodyTextRuns_areTheTextsASearchWalks();
+    void bodyTextRuns_cutOrForeignBodies();
     void checkpoints_createRenameFindRemove();
     void numbering_sameInTwoDocumentsOfOneBody();
     void bridge_readsBackWhatItShows();
@@ -499,6 +506,69 @@ void TestRichViewModel::search_foldedMatcherAgreesWithQStringMatcher()
     }
 }
 
+void TestRichViewModel::search_utf8SieveNeverHidesAHit_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<bool>("mayHold");
+    QTest::newRow("the same") << "Dokument 4242" << QByteArray("v Dokument 4242.") << true;
+    QTest::newRow("other case") << "Dokument 4242" << QByteArray("DOKUMENT 4242") << true;
+    QTest::newRow("missing") << "Dokument 4242" << QByteArray("Dokument 4243") << false;
+    QTest::newRow("Kelvin sign for k") << "Dokument 4242" << QByteArray("DO\u212Aument 4242") << true;
+    QTest::newRow("long s for s") << "Tests" << QByteArray("TE\u017FT") << true;
+    QTest::newRow("long s: the rest missing") << "Testsxyz" << QByteArray("TE\u017FTxy") << false;
+    QTest::newRow("Czech letters end a stretch") << "řeřicha" << QByteArray("ŘEŘICHA") << true;
+    QTest::newRow("Czech, found") << "Zákon o obcích" << QByteArray("ZÁKON O OBCI") << true;
+    QTest::newRow("Czech, missing") << "Zákon o obcích" << QByteArray("Zákon o městech") << false;
+    QTest::newRow("no stretch long enough") << "kůň" << QByteArray("nothing") << true;
+    // A low surrogate folded by its whole character may compare as ASCII.
+    QTest::newRow("outside the first plane") << "abc" << QByteArray("x\U00010061bc") << true;
+    QTest::newRow("bytes that are no UTF-8") << "abc" << QByteArray("\xff") << true;
+}
+
+void TestRichViewModel::search_utf8SieveNeverHidesAHit()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QByteArray, utf8);
+    QFETCH(bool, mayHold);
+    QCOMPARE(RVUtf8Sieve(pattern).mayHold(utf8), mayHold);
+    if (!mayHold)
+        QCOMPARE(RVFoldedMatcher(pattern).indexIn(Utf8Text::Decode(utf8), 0), -1);
+}
+
+// Texts drawn from ASCII, letters that fold into ASCII, Czech, characters
+// outside the first plane (among them one whose low surrogate folds to an
+// ASCII letter) and bytes that are no UTF-8: where the sieve says no, the
+// search finds nothing, with or without case.
+void TestRichViewModel::search_utf8SieveOverRandomTexts()
+{
+    const QList<QByteArray> pieces{"a", "B", "c", "k", "K", "s", "S", " ", "4", "\u212A", "\u017F", "ř", "Ř",
+                                   "\U00010061", "\U00010400", "\xC3", "\xF0\x90", "\xEF\xBB\xBF", "\x80"};
+    quint32 seed = 777;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    int said = 0;
+    for (int round = 0; round < 6000; ++round) {
+        QByteArray text, pattern;
+        for (int i = 0, n = 2 + next(12); i < n; ++i)
+            text += pieces[next(int(pieces.size()))];
+        for (int i = 0, n = 3 + next(4); i < n; ++i)
+            pattern += pieces[next(10)]; // ASCII and the letters that fold into it
+        if (round % 3 == 0 && text.size() > 4) // cut from the text: there is something to find
+            pattern = text.mid(next(int(text.size()) - 3), 3 + next(3));
+        const QString decoded = Utf8Text::Decode(text);
+        const QString word = QString::fromUtf8(pattern);
+        if (RVUtf8Sieve(word).mayHold(text))
+            continue;
+        ++said;
+        QVERIFY2(RVFoldedMatcher(word).indexIn(decoded, 0) < 0 && decoded.indexOf(word) < 0,
+                 qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    QVERIFY(said > 100); // the sieve had a say
+}
+
 void TestRichViewModel::searchContext_data()
 {
     QTest::addColumn<int>("before");
@@ -534,6 +604,116 @@ void TestRichViewModel::searchContext()
     QCOMPARE(RVSearch::selectedText(doc, *hit), QString("#HIT#"));
     QCOMPARE(doc.offsBeforeItem(1), 1);
     QCOMPARE(doc.offsAfterItem(1), int(left.size() + right.size()) + 6);
+}
+
+// "Hello " + bold "World" + link "more" + a footnote + " text", then a
+// paragraph in a cell of a table nested in a cell.
+static RVDocument runsOverEveryKind()
+{
+    RVDocument doc;
+    doc.addText("Hello ", 0, 0);
+    doc.addText("World", 1);
+    doc.addText("more", 4, -1, "1:3\\x");
+    doc.addNote(fixtureNote("In the note", false), 0);
+    doc.addText(" text", 0);
+    RVTable inner(1, 2);
+    inner.cell(0, 1).items.append(RVItem{});
+    inner.cell(0, 1).items.last().text = "Deep ";
+    inner.cell(0, 1).items.append(RVItem{});
+    inner.cell(0, 1).items.last().text = "inside";
+    inner.cell(0, 1).items.last().newPara = false;
+    RVDocument cell;
+    cell.addText("Before", 0, 0);
+    cell.addTable(inner);
+    cell.addText("After", 0, 0);
+    RVTable outer(2, 1);
+    outer.cell(0, 0).items = cell.items();
+    outer.cell(1, 0).items.append(RVItem{});
+    outer.cell(1, 0).items.last().text = "Žluťoučký KŮŇ";
+    doc.addTable(outer);
+    doc.addText("", 0, 0);
+    doc.addText("Last", 0, 0);
+    doc.header().append(RVItem{});
+    doc.header().last().text = "Head";
+    return doc;
+}
+
+void TestRichViewModel::bodyTextRuns_areTheTextsASearchWalks_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QStringList>("runs");
+    QTest::newRow("fixture: links, bullet, picture, cells")
+        << 0 << QStringList{"Title", "Plain paragraph with words.link", "Folder", "Cell alphago", "beta cell",
+                            "Last words here"};
+    QTest::newRow("styles, notes, merged cells, header and footer")
+        << 1 << QStringList{"Styled ", "numbered", "after", "Merged", "Up"};
+    QTest::newRow("every kind, nested tables")
+        << 2 << QStringList{"Hello Worldmore", " text", "Before", "Deep inside", "After", "Žluťoučký KŮŇ", "Last"};
+}
+
+void TestRichViewModel::bodyTextRuns_areTheTextsASearchWalks()
+{
+    QFETCH(int, which);
+    QFETCH(QStringList, runs);
+    const RVDocument doc = which == 0 ? fixtureDocument() : which == 1 ? richFixtureDocument() : runsOverEveryKind();
+    const QByteArray body = doc.saveBody();
+    RVBodyFormat::TextRuns scan;
+    QStringList got;
+    QVERIFY(scan.scan(body, [&got](const RVBodyFormat::TextRuns::Run &run) {
+        got.append(run.text());
+        return QString::fromUtf8(run.bytes()) == run.text(); // texts as stored
+    }));
+    QCOMPARE(got, runs);
+    // Stopped by the visit: not whole.
+    int seen = 0;
+    QVERIFY(!scan.scan(body, [&seen](const RVBodyFormat::TextRuns::Run &) { return ++seen < 2; }));
+    QCOMPARE(seen, 2);
+    // Each run is a place the search finds in the loaded body.
+    RVDocument loaded;
+    QVERIFY(loaded.loadBody(body));
+    for (const QString &run : runs)
+        QVERIFY2(!RVSearch(run, {true, false}).findAll(loaded).isEmpty(), qPrintable(run));
+}
+
+// A body cut anywhere, foreign bytes, a newer version: never a crash, and
+// "whole" only where the loaded items hold exactly the runs given.
+void TestRichViewModel::bodyTextRuns_cutOrForeignBodies()
+{
+    const QByteArray body = runsOverEveryKind().saveBody();
+    RVBodyFormat::TextRuns scan;
+    const auto runsOf = [&scan](const QByteArray &bytes, bool *whole) {
+        QStringList runs;
+        *whole = scan.scan(bytes, [&runs](const RVBodyFormat::TextRuns::Run &run) {
+            runs.append(run.text());
+            return true;
+        });
+        return runs;
+    };
+    const qsizetype items = body.indexOf("ITEM");
+    QVERIFY(items > 0);
+    for (qsizetype cut = 0; cut < body.size(); ++cut) {
+        bool whole = false;
+        const QStringList runs = runsOf(body.left(cut), &whole);
+        RVDocument loaded;
+        const bool loadedWhole = loaded.loadBody(body.left(cut));
+        // Whole only where the cut leaves no item list: nothing to look
+        // through and nothing loaded; inside the list only part of the
+        // items load, and the scan says so.
+        if (whole) {
+            QVERIFY(cut <= items);
+            QVERIFY(runs.isEmpty());
+            QVERIFY(loaded.items().isEmpty());
+        }
+        if (cut > items + 8)
+            QVERIFY2(!whole, qPrintable(QString::number(cut)));
+        QVERIFY(!loadedWhole);
+    }
+    bool whole = false;
+    QVERIFY(runsOf(QByteArray("{\\rtf1 Hello}"), &whole).isEmpty() && whole);
+    QVERIFY(runsOf(QByteArray(), &whole).isEmpty() && whole);
+    QByteArray newer = body;
+    newer[8] = char(RVBodyFormat::kVersion + 1);
+    QVERIFY(runsOf(newer, &whole).isEmpty() && whole);
 }
 
 void TestRichViewModel::checkpoints_createRenameFindRemove()

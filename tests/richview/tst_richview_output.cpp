@@ -1,6 +1,7 @@
 // Long output on a worker: the window goes on, a progress dialog shows after a
 // short wait and its Cancel stops the output without leaving a file.
 #include "platform/richview/RVBackgroundWork.h"
+#include "platform/richview/RVPageRenderer.h"
 #include "platform/richview/RVPagedText.h"
 #include "platform/richview/RVPrinter.h"
 
@@ -16,6 +17,37 @@ class TstRichViewOutput : public QObject {
 
 private Q_SLOTS:
     void cleanup() { RVBackgroundWork::setDialogShown({}); }
+
+    // A view asks for the pages it lacks on every paint, also while one of them
+    // is being painted or waits to be handed over: each is still painted once.
+    void pageRenderer_paintsEachPageAskedForOnce()
+    {
+        RVDocument doc;
+        for (int i = 0; i < 400; ++i)
+            doc.addText(QStringLiteral("Paragraph %1 with enough words to fill a line of the page nearly").arg(i), 0, 0);
+        RVPageRenderer renderer(doc, {});
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.isLaidOut(), 20000);
+        QVERIFY(renderer.pageCount() >= 3);
+        const QList<int> pages = {1, 2, 3};
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            QList<int> missing;
+            for (int page : pages)
+                if (renderer.image(page).isNull())
+                    missing.append(page);
+            if (missing.isEmpty() || waited.elapsed() > 20000)
+                break;
+            renderer.want(missing, 3.0);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(200);
+        }
+        QCOMPARE(renderer.pagesPainted(), 3);
+        // At another scale a page is painted again.
+        renderer.want({1}, 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(renderer.pagesPainted(), 4, 20000);
+        QCOMPARE(renderer.image(1).width(), int(std::ceil(renderer.pageSizePx().width())));
+    }
 
     void shortWork_showsNoDialog()
     {

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText_data();
     void rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedText();
     void rotatedCell_columnIsAsWideAsTheTurnedTextIsThick();
+    void rotatedCells_aMouseMoveHitTestsOnce_data();
+    void rotatedCells_aMouseMoveHitTestsOnce();
     void whatFollowsANarrowTable_startsBelowIt_data();
     void whatFollowsANarrowTable_startsBelowIt();
     void longRun_breaksWithinItWhileWordsBreakBetween();
@@ -560,6 +562,51 @@ void TestRichViewView::rotatedCell_caretSelectionClicksAndKeysFollowTheTurnedTex
         QVERIFY(tableHeight(text) > before);
     const QRect grown = boxOf(drawnWith(text, -1, 0, 0), [](QRgb c) { return qGray(c) < 128; });
     QVERIFY(rotation == 180 ? grown.width() >= ink.width() : grown.height() > ink.height());
+}
+
+void TestRichViewView::rotatedCells_aMouseMoveHitTestsOnce_data()
+{
+    QTest::addColumn<QString>("over"); // the text under the mouse; empty: the page's margin
+    QTest::newRow("upright text after the table") << QStringLiteral("After the table");
+    QTest::newRow("the turned text") << kTurned;
+    QTest::newRow("the page's margin") << QString();
+}
+
+// The hit test a mouse move makes (for the pointer's shape) is made once also
+// in a document that holds rotated cells, and still finds the turned text.
+void TestRichViewView::rotatedCells_aMouseMoveHitTestsOnce()
+{
+    QFETCH(QString, over);
+    RVDocument doc = rotatedCellDocument(90);
+    doc.addText(QStringLiteral("After the table"), 0, 0);
+    QVERIFY(view->loadBody(doc.saveBody()));
+    QTextDocument *text = view->textDocument();
+    QPoint at(3, 3);
+    int expected = -1;
+    if (!over.isEmpty()) {
+        expected = text->find(over).selectionStart() + 2;
+        const QRectF caret = RVRotatedCells::caretRect(text, expected).value_or(QRectF());
+        if (caret.isValid()) { // turned: between the caret and the next letter's
+            const QRectF next = *RVRotatedCells::caretRect(text, expected + 1);
+            at = view->viewportPointOf((caret.center() * 0.75 + next.center() * 0.25));
+        } else {
+            const QTextBlock block = text->findBlock(expected);
+            const QRectF br = text->documentLayout()->blockBoundingRect(block);
+            const QTextLine line = block.layout()->lineForTextPosition(expected - block.position());
+            const int rel = expected - block.position();
+            at = view->viewportPointOf(QPointF(br.left() + line.cursorToX(rel) * 0.75 + line.cursorToX(rel + 1) * 0.25,
+                                               br.top() + line.y() + line.height() / 2));
+        }
+    }
+    QTest::mouseMove(view->viewport(), at + QPoint(1, 0));
+    const qint64 before = RVRotatedCells::layoutHitTests();
+    QTest::mouseMove(view->viewport(), at);
+    QCOMPARE(RVRotatedCells::layoutHitTests() - before, 1);
+    // And the same hit test finds the place under the mouse.
+    const RVItemRef item = view->itemAt(at);
+    QCOMPARE(item.isValid(), !over.isEmpty());
+    if (item.isValid())
+        QCOMPARE(view->document().item(item.item, item.path)->text, over);
 }
 
 // A column whose width is left to the table: a cell on its side makes it as

@@ -377,11 +377,11 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
                             const QAbstractTextDocumentLayout::PaintContext &ctx)
 {
     painter.setClipRect(ctx.clip, Qt::IntersectClip);
-    // Qt also draws the lines that only touch the clip, and the last line above
-    // it: the painter's clip hides them, but a PDF would keep their text, found
-    // twice by a search. So a paragraph that began above the slice draws only
-    // its lines in it, and one whose line goes on past the slice's end draws
-    // that line as shown only (its words belong to the page of its baseline).
+    // Qt also draws the lines that only touch the clip, the last line above it
+    // and a line going on past its end: the painter's clip hides what is not on
+    // the page, but a PDF would keep their text, found twice by a search. Their
+    // words belong to the page of their baseline; elsewhere they are marked as
+    // repeated.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
     // Nothing starts in a sliver; Qt would take a clip of no height for none
@@ -390,44 +390,9 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
         RVPageDecor::paintBlocks(painter, doc, ctx.clip);
         return;
     }
-    QTextBlock cut[2] = {carriedBlock(doc, slice.top()), blockCutAt(doc, slice.bottom())};
-    if (cut[1] == cut[0])
-        cut[1] = QTextBlock();
-    for (QTextBlock &b : cut)
-        if (b.isValid())
-            b.setVisible(false); // no new layout: the flag only hides it from drawing
+    const RVPdfText::TextBand band(painter, slice);
     RVRotatedCells::draw(&painter, doc, inside);
-    for (QTextBlock &b : cut)
-        if (b.isValid()) {
-            b.setVisible(true);
-            paintLines(painter, b.layout(), doc->documentLayout()->blockBoundingRect(b).topLeft(), slice,
-                       ctx.palette.color(QPalette::Text));
-        }
     RVPageDecor::paintBlocks(painter, doc, ctx.clip);
-}
-
-QTextBlock RVPageFlow::carriedBlock(QTextDocument *doc, double top)
-{
-    const QTextBlock block = elementAt(doc, top);
-    if (!block.isValid() || outerTable(doc, block) || !block.layout())
-        return {};
-    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
-    return rect.top() < top - 0.5 && rect.bottom() > top + 0.5 ? block : QTextBlock();
-}
-
-QTextBlock RVPageFlow::blockCutAt(QTextDocument *doc, double bottom)
-{
-    const QTextBlock block = elementAt(doc, bottom - 0.5);
-    if (!block.isValid() || outerTable(doc, block) || !block.layout())
-        return {};
-    const double top = doc->documentLayout()->blockBoundingRect(block).top();
-    const QTextLayout *layout = block.layout();
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine line = layout->lineAt(i);
-        if (top + line.y() < bottom - 0.5 && top + line.y() + line.height() > bottom + 0.5)
-            return block;
-    }
-    return {};
 }
 
 void RVPageFlow::paintLines(QPainter &painter, const QTextLayout *layout, const QPointF &at, const QRectF &clip,

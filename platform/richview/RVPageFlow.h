@@ -181,10 +181,6 @@ private:
     double breakIn(const QTextTableCell &cell, double limit) const;
     bool extend();
     void findEndAgain();
-    // The paragraph that starts above top and goes on below it; invalid when none.
-    static QTextBlock carriedBlock(QTextDocument *doc, double top);
-    // The paragraph with a line that starts above bottom and goes on below it; invalid when none.
-    static QTextBlock blockCutAt(QTextDocument *doc, double bottom);
 
     QTextDocument *m_doc = nullptr;
     double m_height = 1;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -17,6 +18,7 @@
 namespace RVPdfText {
 namespace {
 thread_local bool t_repeated = false;
+thread_local QRectF t_band; // device coordinates; null: none
 
 class RecordingEngine : public QPaintEngine
 {
@@ -28,20 +30,24 @@ public:
     {
         if (state.state() & DirtyPen)
             m_pen = state.pen().style() != Qt::NoPen;
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     // Without it Qt would turn every picture into a pixmap first, off the window's thread.
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override
+    void drawTextItem(const QPointF &at, const QTextItem &item) override
     {
         // The writer draws nothing without a pen.
         if (!m_pen || item.text().isEmpty())
             return;
         const QFont f = item.font();
         const double pixels = f.pointSizeF() > 0 ? f.pointSizeF() * RVUnits::kPixelsPerInch / 72.0 : f.pixelSize();
-        runs.append({item.text(), std::max(0.0, pixels), t_repeated});
+        const double baseline = m_transform.map(at).y();
+        const bool outside = !t_band.isNull() && (baseline < t_band.top() - 0.5 || baseline >= t_band.bottom() - 0.5);
+        runs.append({item.text(), std::max(0.0, pixels), t_repeated || outside});
     }
     Type type() const override { return User; }
 
@@ -49,6 +55,7 @@ public:
 
 private:
     bool m_pen = true;
+    QTransform m_transform;
 };
 
 QByteArray inflate(const QByteArray &data)
@@ -273,6 +280,13 @@ QByteArray utf16Hex(const QString &s)
 RepeatedText::RepeatedText() : m_was(t_repeated) { t_repeated = true; }
 
 RepeatedText::~RepeatedText() { t_repeated = m_was; }
+
+TextBand::TextBand(const QPainter &painter, const QRectF &band) : m_was(t_band)
+{
+    t_band = painter.deviceTransform().mapRect(band);
+}
+
+TextBand::~TextBand() { t_band = m_was; }
 
 Recorder::Recorder(const QPaintDevice &like) : m_engine(std::make_unique<RecordingEngine>())
 {

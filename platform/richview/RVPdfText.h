@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPaintDevice>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,22 @@ public:
 
 private:
     bool m_was;
+};
+
+// While one lives (on this thread), text drawn whose baseline lies above or
+// below band (a page's text area, in the painter's coordinates when made) is
+// repeated text: a line cut at the page's edge is drawn whole by the layout,
+// its words belong to the page of its baseline.
+class TextBand
+{
+public:
+    TextBand(const class QPainter &painter, const QRectF &band);
+    ~TextBand();
+    TextBand(const TextBand &) = delete;
+    TextBand &operator=(const TextBand &) = delete;
+
+private:
+    QRectF m_was;
 };
 
 // A device that keeps the text items painted on it, in order, and draws nothing.

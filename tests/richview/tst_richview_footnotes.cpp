@@ -720,6 +720,7 @@ void TestRichViewFootnotes::linesTallerThanTheirRoom_printEachWordOnce()
 {
     QFETCH(bool, inNote);
     QFETCH(bool, secondParagraph);
+    const QColor kShade(200, 230, 200);
     RVDocument doc = body(Shape{3, {}, 0, 0, 0, 0});
     // Wide margins keep the text area low: a line taller than it, of a glyph
     // well inside the paper (pdftotext drops glyphs taller than their page).
@@ -739,7 +740,10 @@ void TestRichViewFootnotes::linesTallerThanTheirRoom_printEachWordOnce()
         doc.addText(QStringLiteral("The mark "), kRed, 0);
         doc.addNote(n, kRed, -1);
     } else {
-        doc.addText(QStringLiteral("W"), giantNo, 0);
+        // Shaded: the paragraph's background goes on every page the line spans.
+        RVParaStyle shaded = doc.style().paraStyles().value(0);
+        shaded.backColor = kShade;
+        doc.addText(QStringLiteral("W"), giantNo, doc.style().findOrAddParaStyle(shaded));
     }
     doc.addText(QStringLiteral("The last words"), kRed, 0);
 
@@ -749,14 +753,17 @@ void TestRichViewFootnotes::linesTallerThanTheirRoom_printEachWordOnce()
     loadWhole(view, doc.saveBody());
     QCOMPARE(view.pageCount(), paged.pageCount());
     qint64 ink = 0;
+    int shadedPages = 0;
     for (int page = 1; page <= paged.pageCount(); ++page) {
         const QImage printed = pageImage([&](QPainter &p) { paged.paintPage(p, page); }, paged.pageSizePx());
         QVERIFY2(viewPage(view, page) == printed, qPrintable(QStringLiteral("page %1").arg(page)));
         if (qEnvironmentVariableIsSet("FOOT_SHOTS"))
             printed.save(QStringLiteral("%1/tall-%2-%3.png").arg(qEnvironmentVariable("FOOT_SHOTS"), QTest::currentDataTag()).arg(page));
         ink += pixelsOf(printed, qRgb(0, 0, 0));
+        shadedPages += pixelsOf(printed, kShade.rgb()) > 0;
     }
     QVERIFY(ink > 0);
+    QCOMPARE(shadedPages, inNote ? 0 : paged.pageCount() - 1);
 
     if (!havePoppler())
         QSKIP("pdftotext is not installed");
@@ -855,7 +862,8 @@ void TestRichViewFootnotes::noteLinks_areLinksInThePdfWhereTheirWordsAre()
     int link = 0;
     while (!doc.style().textStyle(link).jump)
         ++link;
-    // A short note with a link; a long one whose link stands in the part on the next page.
+    // A short note with a link; a long one of two paragraphs whose link stands
+    // in the part on the next page.
     RVDocument shortNote(doc.style());
     shortNote.addText(QStringLiteral("See "), 0, 0);
     shortNote.addText(QStringLiteral("Shortlink"), link, -1, QStringLiteral("http://example.com/short"));
@@ -864,7 +872,8 @@ void TestRichViewFootnotes::noteLinks_areLinksInThePdfWhereTheirWordsAre()
     longNote.addText(QStringLiteral("Opening "), link, 0, QStringLiteral("http://example.com/first"));
     for (const RVItem &it : noteWords(2, wordsFor(1.5, setup)))
         longNote.items().append(it);
-    longNote.addText(QStringLiteral(" Closinglink"), link, -1, QStringLiteral("http://example.com/last"));
+    // A paragraph of its own: the note is laid out as a document, not as one paragraph.
+    longNote.addText(QStringLiteral("Closinglink"), link, 0, QStringLiteral("http://example.com/last"));
     RVDocument marked(doc.style());
     marked.style() = doc.style();
     for (int i = 1; i <= 40; ++i) {

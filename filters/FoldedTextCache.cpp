@@ -413,8 +413,10 @@ TFoldedTextCache::Scanning::Scanning(std::shared_ptr<const TFoldedTextCache> cac
     m_all->Older = synced.Older;
     m_all->Bytes = st.st_size;
     m_all->Instance = instanceOf(m_fd);
-    for (const BlockPlace &b : blocks)
+    for (const BlockPlace &b : blocks) {
         m_blocks.push_back({b});
+        m_all->Blocks.push_back({b.Offset, b.Bytes, b.Checksum});
+    }
     m_found.resize(m_blocks.size());
     m_done.resize(m_blocks.size());
     if (m_blocks.empty()) {
@@ -580,6 +582,17 @@ bool TFoldedTextCache::Compact(const Scanned &scanned, const std::atomic<bool> &
     {
         const FileLock shared(fd.get(), LOCK_SH);
         if (!stillScanned(blocks, HeaderBytes))
+            return false;
+    }
+    // The very blocks scanned: a file compacted meanwhile by another scan's
+    // compaction has other blocks at those places, and the verdicts' places
+    // would pick other records from them.
+    if (blocks.size() < scanned.Blocks.size())
+        return false;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const bool wasScanned = blocks[i].Offset < scanned.Bytes;
+        if (wasScanned != (i < scanned.Blocks.size()) ||
+            (wasScanned && !(scanned.Blocks[i] == Scanned::BlockMark{blocks[i].Offset, blocks[i].Bytes, blocks[i].Checksum})))
             return false;
     }
     // One compaction of the file at a time: another program's holds the lock.

@@ -79,6 +79,15 @@ public:
         QByteArray Instance; // the file's own random name
         qint64 SyncedBelow = 0; // 0: not known
         OlderRows Older;        // the rows below it then
+        // The blocks scanned, which the verdicts' places (Block, Record)
+        // name: a file written again since keeps its random name, not its blocks.
+        struct BlockMark {
+            qint64 Offset = 0;
+            quint32 Bytes = 0;
+            quint32 Checksum = 0;
+            bool operator==(const BlockMark &) const = default;
+        };
+        std::vector<BlockMark> Blocks;
         // Whether older copies take so much room that the file should be written again.
         bool WorthCompacting() const;
     };

@@ -88,8 +88,6 @@ public:
     // A count is under way (or done and not yet taken in, CountArrived):
     // the list does not know its length yet.
     bool CountComing() const { return m_cursor && m_count && !m_countSettled; }
-    // The count of the rows (of this fill), or null.
-    std::shared_ptr<const TDocListCount> Count() const { return m_count; }
     // The last page can be read before the count has come (FetchEnd).
     bool EndComesFirst() const { return m_cursor && m_cursor->ReadsLast(); }
     // f runs once the count has come (or failed), unless the list is filled anew first.

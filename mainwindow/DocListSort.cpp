@@ -23,11 +23,21 @@ bool DocListSort::LeadingNumber(const QString &text, double &value)
     return true;
 }
 
+QString DocListSort::trimmedOfBlanks(const QString &text)
+{
+    qsizetype first = 0, end = text.size();
+    while (first < end && text[first] == QLatin1Char(' '))
+        ++first;
+    while (end > first && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.sliced(first, end - first);
+}
+
 DocListSort::Key DocListSort::MakeKey(const QString &caption, const QString &value, int docId)
 {
     Key key;
     key.DocID = docId;
-    key.Value = value.trimmed();
+    key.Value = trimmedOfBlanks(value);
     key.HasNumber = LeadingNumber(key.Value, key.Number);
     key.Caption = caption.toLower();
     return key;

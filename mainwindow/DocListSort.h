@@ -17,7 +17,7 @@ public:
     // What the comparison needs of one row, worked out once per row rather
     // than once per comparison.
     struct Key {
-        QString Value; // trimmed
+        QString Value; // without blanks before and after (other white space stays, as the database's trim leaves it)
         bool HasNumber = false;
         double Number = 0;
         QString Caption; // lower-cased
@@ -38,6 +38,7 @@ public:
 
 private:
     static int CompareValueKeys(const Key &a, const Key &b);
+    static QString trimmedOfBlanks(const QString &text);
     // The number a text begins with (digits with at most one "." or ","); false when none.
     static bool LeadingNumber(const QString &text, double &value);
 };

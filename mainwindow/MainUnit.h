@@ -560,14 +560,14 @@ private:
                   const QStringList &CountLines = {});
     // Opens a list's statement off the window's thread and reads its first
     // rows (up to KeepRow at least); false when stopped. A count still
-    // running is stopped unless KeepCount (the same rows in another order).
+    // running is stopped.
     bool openRows(const DbConnection &Connection, const ListOpener &OpenRows, int KeepRow,
-                  std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First, bool KeepCount = false);
+                  std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First);
     // Shows them; the view reads further rows through the same worker.
     void putRows(TDocListView *ListView, const DbConnection &Connection, std::unique_ptr<TDocListCursor> Cursor,
                  QList<TDocListRow> First);
     // A header sort by the database (DocListRows::ReadSharedSorted): the
-    // list read anew in that order, only its first rows, its count kept.
+    // list read anew in that order, only its first rows, and counted anew.
     // nullopt where the database cannot give the order; false when stopped.
     std::optional<bool> sortInTheDatabase(TDocListView *ListView, int Column, bool Ascending);
     // Starts counting a list's rows; the list's model hears when they are counted.

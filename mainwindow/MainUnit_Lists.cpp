@@ -183,12 +183,11 @@ std::shared_ptr<const TDocListCount> TForm1::startCount(TDocListView *ListView, 
 }
 
 bool TForm1::openRows(const DbConnection &Connection, const ListOpener &OpenRows, int KeepRow,
-                      std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First, bool KeepCount)
+                      std::unique_ptr<TDocListCursor> &Cursor, QList<TDocListRow> &First)
 {
     TDbWorker &worker = WorkerFor(Connection);
     // A count of the list before, still running, would only slow this read down.
-    if (!KeepCount)
-        workerIn(m_countWorkers, Connection).Cancel();
+    workerIn(m_countWorkers, Connection).Cancel();
     return ReadOffThread(Connection, [&](const DbConnection &connection) {
         std::unique_ptr<TDocListCursor> opened = OpenRows(connection);
         // The statement stays open on this connection, even if the worker later takes another.
@@ -253,16 +252,6 @@ std::optional<bool> TForm1::sortInTheDatabase(TDocListView *ListView, int Column
         return std::nullopt;
     TDocListModel &rows = ListView->Rows();
     const QString text = m_shownSearchText;
-    // The rows are the same as the list's: so is their count.
-    std::shared_ptr<const TDocListCount> count = rows.FetchedAll() ? nullptr : rows.Count();
-    if (rows.FetchedAll()) {
-        auto all = std::make_shared<TDocListCount>();
-        all->Rows = rows.rowCount();
-        all->Done = true;
-        count = all;
-    } else if (count && count->Done && count->Rows < 0) {
-        count = nullptr; // it failed: counted again
-    }
     const int selected = ListView->SelectedRow();
     const int selectedDoc = selected >= 0 && rows.Known(selected) ? rows.DocID(selected) : 0;
     std::unique_ptr<TDocListCursor> cursor;
@@ -272,11 +261,13 @@ std::optional<bool> TForm1::sortInTheDatabase(TDocListView *ListView, int Column
         [fragments, text, rights, Column, Ascending](const DbConnection &c) {
             return DocListRows::ReadSharedSorted(c, *fragments, text, rights, Column, Ascending);
         },
-        -1, cursor, first, true);
+        -1, cursor, first);
     if (!read || !cursor)
         return false; // stopped: the list stays as it was
-    if (!count && !cursor->AtEnd())
-        count = startCount(ListView, connection, DocListQuery::SharedCount(*fragments, text));
+    // Counted anew: the statement sees the database as it is now, not as the
+    // list's count saw it.
+    const std::shared_ptr<const TDocListCount> count =
+        cursor->AtEnd() ? nullptr : startCount(ListView, connection, DocListQuery::SharedCount(*fragments, text));
     putRows(ListView, connection, std::move(cursor), std::move(first));
     if (count)
         rows.ExpectRows(count, [this, &connection] { workerIn(m_countWorkers, connection).Cancel(); });

@@ -1100,20 +1100,26 @@ void DbQuery::run(bool select)
             // The same statement run again with new values keeps its prepared form.
             if (m_stmt && (!m_stmt->alive() || m_stmt->text != positional))
                 close();
-            if (m_stmt)
+            // The kind of transaction is set before a prepare: it starts the statement's own.
+            const auto setUp = [this](Statement &st) {
+                st.readOnly = m_readOnly;
+                st.snapshot = m_snapshot;
+                st.hostTr = m_host && m_host->m_stmt && m_host->m_stmt->alive() &&
+                                    m_host->m_stmt->generation == st.generation
+                                ? &m_host->m_stmt->ownTr
+                                : nullptr;
+                st.blobsOnDemand = m_blobsOnDemand;
+            };
+            if (m_stmt) {
                 m_stmt->closeCursor();
-            else {
+                setUp(*m_stmt);
+            } else {
                 m_stmt = std::make_unique<Statement>(conn);
+                setUp(*m_stmt);
                 m_stmt->prepare(positional);
                 m_stmt->paramNames = names;
             }
             Statement &st = *m_stmt;
-            st.readOnly = m_readOnly;
-            st.snapshot = m_snapshot;
-            st.hostTr = m_host && m_host->m_stmt && m_host->m_stmt->alive() && m_host->m_stmt->generation == st.generation
-                            ? &m_host->m_stmt->ownTr
-                            : nullptr;
-            st.blobsOnDemand = m_blobsOnDemand;
             if (st.in->sqld != names.size() && !m_binds.empty())
                 throw DatabaseError(QStringLiteral("The statement has %1 parameters, %2 named").arg(st.in->sqld).arg(names.size()));
             isc_tr_handle *tr = st.transaction();

@@ -510,8 +510,8 @@ void wordFilter(TForm1 &form, const PlainTextFiles *files, const QString &rare, 
 }
 
 // Ctrl+End right after a fill, pressed again until the list's last row is
-// the current one and read: how long, and how many presses it takes. A press
-// before the list's count has come reaches the end once it has. counted:
+// the current one and read: how long until the end is shown (ms), and until
+// the count has come with the end still there; how many presses it takes. counted:
 // Ctrl+End only once the count is there (the time of the count not included).
 void ctrlEndFresh(TForm1 &form, bool counted = false)
 {
@@ -533,16 +533,24 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
     };
     const bool countComing = rows.CountComing();
     int presses = 0;
+    qint64 shown = -1; // the last row current and read: the end shown
     do {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(list, &press);
         QCoreApplication::sendEvent(list, &release);
         ++presses;
+        QCoreApplication::processEvents();
+        if (atEnd())
+            shown = t.elapsed();
+        // Until the count has come: the end shown before it must still be the end then.
         while (rows.CountComing() && t.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
+        if (shown < 0 && atEnd())
+            shown = t.elapsed();
     } while (!atEnd() && presses < 100000 && t.elapsed() < 120000);
+    const qint64 counted_ms = t.elapsed();
     // A picture of the window at the list's end, when asked for.
     if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT_END"); !shot.isEmpty() && !counted) {
         list->viewport()->repaint();
@@ -550,13 +558,14 @@ void ctrlEndFresh(TForm1 &form, bool counted = false)
     }
     report(counted ? "list_ctrl_end_counted" : "list_ctrl_end_fresh",
            QStringLiteral("rows=%1 current_row=%2 rows_read_in_order=%3 count_coming_at_press=%4 presses=%5 ms=%6 "
-                          "max_event_gap_ms=%7")
+                          "at_end_once_counted_ms=%7 max_event_gap_ms=%8")
                .arg(rows.rowCount())
                .arg(list->currentIndex().row())
                .arg(rows.RowsRead())
                .arg(int(countComing))
                .arg(presses)
-               .arg(t.elapsed())
+               .arg(atEnd() ? shown : -1)
+               .arg(counted_ms)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 
@@ -600,10 +609,16 @@ void headerClickFresh(TForm1 &form, bool counted = false)
     t.start();
     form.DocListView2ColumnClick(form.DocListView, 0);
     QCoreApplication::processEvents();
+    const qint64 ms = t.elapsed();
+    // A picture of the window sorted, when asked for.
+    if (const QString shot = qEnvironmentVariable("VELMAR_BENCH_SHOT_SORTED"); !shot.isEmpty() && !counted) {
+        form.DocListView->viewport()->repaint();
+        form.grab().save(shot);
+    }
     report(counted ? "list_sort_header_click_counted" : "list_sort_header_click_fresh",
            QStringLiteral("rows=%1 ms=%2 max_event_gap_ms=%3")
                .arg(form.DocListView->Rows().rowCount())
-               .arg(t.elapsed())
+               .arg(ms)
                .arg(gaps.maxGapMsExact(), 0, 'f', 1));
 }
 

@@ -728,12 +728,15 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
     // Taken now: the clipboard may change while the window waits for the reading.
     const bool hasText = mime->hasText(), hasHtml = mime->hasHtml();
     const QString text = hasText ? mime->text() : QString();
+    const QString html = hasHtml ? mime->html() : QString();
     RVDocument piece(editor.styleSheet());
     PieceRead read = PieceRead::Unreadable;
     if (format == PasteFormat::RichText) {
         for (const char *type : {"text/rtf", "application/rtf", "text/richtext"}) {
             const QByteArray rtf = mime->data(QString::fromLatin1(type));
             if (!rtf.isEmpty()) {
+                if (rtf.size() > kMaxRtfBytes && cuts && !hasText && !hasHtml)
+                    ++cuts->partsDropped; // nothing else to paste: the user is told why nothing came
                 if (rtf.size() <= kMaxRtfBytes)
                     read = readPiece(editor, piece, cuts, [rtf](RVDocument &doc, RVCuts &made, std::stop_token stop) {
                            return RVRtfReader::read(rtf, doc, nullptr, &made, std::move(stop));
@@ -746,7 +749,7 @@ bool pasteAs(SRichViewEdit &editor, const QMimeData *mime, PasteFormat format, R
             format = PasteFormat::Html;
     }
     if (format == PasteFormat::Html && hasHtml && read == PieceRead::Unreadable)
-        read = readPiece(editor, piece, cuts, [html = mime->html()](RVDocument &doc, RVCuts &made, std::stop_token stop) {
+        read = readPiece(editor, piece, cuts, [html](RVDocument &doc, RVCuts &made, std::stop_token stop) {
             return RVHtmlReader::read(html, doc, &made, std::move(stop));
         });
     if (read == PieceRead::Cancelled)

@@ -186,6 +186,7 @@ public:
             }
         m_parent.resize(m_cells.size());
         m_box.resize(m_cells.size());
+        m_scanned.resize(m_cells.size());
         QList<int> work;
         work.reserve(m_cells.size());
         for (int i = 0; i < m_cells.size(); ++i) {
@@ -194,28 +195,35 @@ public:
             work.append(i);
         }
         // A group's box claims its slots; meeting another group joins the two,
-        // and the grown box is looked at again.
+        // and the slots of the grown box not looked at yet are looked at. A
+        // joined group keeps the larger of the two parts already looked at, so
+        // that a box growing a row at a time is not walked whole each time.
         while (!work.isEmpty()) {
             int root = find(work.takeLast());
-            bool grown = false;
             const QRect box = m_box[root];
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    int &slot = m_owner[qsizetype(y) * kMaxTableColumns + x];
-                    if (slot < 0) {
-                        slot = root;
-                        continue;
+            if (m_scanned[root] == box)
+                continue;
+            const QList<QRect> parts = outside(box, m_scanned[root]);
+            m_scanned[root] = box;
+            for (const QRect &part : parts)
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    for (int x = part.left(); x <= part.right(); ++x) {
+                        int &slot = m_owner[qsizetype(y) * kMaxTableColumns + x];
+                        if (slot < 0) {
+                            slot = root;
+                            continue;
+                        }
+                        const int other = find(slot);
+                        if (other == root)
+                            continue;
+                        const QRect joined = m_box[root] | m_box[other];
+                        const QRect looked = area(m_scanned[root]) >= area(m_scanned[other]) ? m_scanned[root] : m_scanned[other];
+                        m_parent[std::max(root, other)] = std::min(root, other);
+                        root = std::min(root, other);
+                        m_box[root] = joined;
+                        m_scanned[root] = looked;
                     }
-                    const int other = find(slot);
-                    if (other == root)
-                        continue;
-                    const QRect joined = m_box[root] | m_box[other];
-                    grown = grown || joined != box;
-                    m_parent[std::max(root, other)] = std::min(root, other);
-                    root = std::min(root, other);
-                    m_box[root] = joined;
-                }
-            if (grown)
+            if (m_scanned[root] != m_box[root])
                 work.append(root);
         }
     }
@@ -260,6 +268,25 @@ private:
 
     int group(int col) const { return int(qint64(col) * kMaxTableColumns / m_wide.cols); }
 
+    static qint64 area(const QRect &r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+
+    // The parts of box outside inner (empty, or inside box).
+    static QList<QRect> outside(const QRect &box, const QRect &inner)
+    {
+        if (inner.isEmpty())
+            return {box};
+        QList<QRect> parts;
+        if (inner.top() > box.top())
+            parts.append(QRect(QPoint(box.left(), box.top()), QPoint(box.right(), inner.top() - 1)));
+        if (inner.bottom() < box.bottom())
+            parts.append(QRect(QPoint(box.left(), inner.bottom() + 1), QPoint(box.right(), box.bottom())));
+        if (inner.left() > box.left())
+            parts.append(QRect(QPoint(box.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())));
+        if (inner.right() < box.right())
+            parts.append(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(box.right(), inner.bottom())));
+        return parts;
+    }
+
     int find(int i) const
     {
         while (m_parent[i] != i)
@@ -271,6 +298,7 @@ private:
     QList<Cell> m_cells;
     mutable QList<int> m_parent; // union-find over m_cells; a group's root is its first cell in reading order
     QList<QRect> m_box;  // per root: the box of the group's slots
+    QList<QRect> m_scanned; // per root: the part of its box whose slots were looked at
     QList<int> m_owner;  // per narrow slot: a cell of the group covering it, -1 for none yet
 };
 

@@ -16,7 +16,10 @@ constexpr qint64 kMaxTableCells = 1000000; // in one table
 // Columns of one table: word processors stop well below, a page of more is
 // unreadable, and each shown cell costs the layout memory of its own.
 constexpr int kMaxTableColumns = 100;
-constexpr int kMaxTableDepth = 8;          // tables within tables
+// Tables within tables: Qt lays a nested table out again for each level
+// around it, so each level doubles the time (8 levels over ten thousand lines
+// held the window for 28 s); deeper ones go on as text.
+constexpr int kMaxTableDepth = 4;
 constexpr int kMaxTextStyles = 10000;      // readers stop adding formats here
 constexpr int kMaxParaStyles = 10000;
 // Distinct fonts (family, size, weight, slant) of one document: each costs a

@@ -1298,10 +1298,10 @@ void SRichViewEdit::pasteText(const QString &text, RVCuts *cuts)
         within.prepend(u'\n');
     if (seams.breakAfter)
         within.append(u'\n');
+    if (!insertInPieces(within))
+        return; // cancelled: nothing went in, nothing was cut
     if (cuts)
         cuts->paragraphsSplit += split + seams.count();
-    if (!insertInPieces(within))
-        return;
     if (seams.breakAfter) { // the caret stays at the end of the pasted text
         m_cursor.movePosition(QTextCursor::PreviousCharacter);
         cursorChanged(false);

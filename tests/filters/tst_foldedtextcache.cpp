@@ -318,6 +318,34 @@ private Q_SLOTS:
         QCOMPARE(matching(scan(*cache, "ROUND 2", &records)).size(), 800);
         QCOMPARE(records, 800);
     }
+
+    // Two scans of one file, the compaction of the first put in place, then
+    // texts added until the file is as long again: the second scan's places
+    // name other records now, and its compaction must leave the file alone.
+    void aCompactionAfterAnotherOnesLeavesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("texts.folded");
+        const std::atomic<bool> stop{false};
+        auto cache = std::make_shared<TFoldedTextCache>(path, "db", 10, 9);
+        for (int round = 0; round < 3; ++round) {
+            for (int id = 1; id <= 600; ++id)
+                cache->Add({id, round, 0}, QStringLiteral("ROUND %1 ID %2").arg(round).arg(id).toUtf8());
+            cache->Flush();
+        }
+        const TFoldedTextCache::Scanned first = cache->Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        const TFoldedTextCache::Scanned second = cache->Scan(TPlainTextMatch({"%"}, false), 2, stop);
+        QVERIFY(second.WorthCompacting());
+        QVERIFY(cache->Compact(first));
+        for (int id = 1001; QFileInfo(path).size() < second.Bytes; ++id) {
+            cache->Add({id, 5, 0}, QByteArray(64, 'Z'));
+            cache->Flush();
+        }
+        QVERIFY(!cache->Compact(second));
+        qint64 records = 0;
+        QCOMPARE(matching(scan(*cache, "ROUND 2 ID 1_", &records)), (QList<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+        QVERIFY(records > 600);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFoldedTextCache)

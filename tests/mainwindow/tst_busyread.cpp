@@ -207,11 +207,12 @@ private Q_SLOTS:
         addDocuments(f.data->ZConnection1, 900);
         ListsFixture::applyFilter(*DocFilter, 4);
         const auto open = [&] { return DocListRows::ReadShared(f.data->ZConnection1, *DocFilter, {}, 0); };
+        // Opened first: its statement is prepared here, not found prepared.
+        const std::unique_ptr<TDocListCursor> cursor = open();
+        QList<TDocListRow> inOrder = cursor->Read(10);
         const QList<TDocListRow> before = open()->ReadAll();
         const int n = int(before.size());
         QCOMPARE(n, 900);
-        const std::unique_ptr<TDocListCursor> cursor = open();
-        QList<TDocListRow> inOrder = cursor->Read(10);
 
         const DbConnection &here = f.data->ZConnection1;
         DbConnection other(QStringLiteral("other workstation"));

@@ -476,6 +476,7 @@ private Q_SLOTS:
         QTest::newRow("number against text: codes") << "9" << "A" << -1;
         QTest::newRow("blank first") << "  " << "0" << -1;
         QTest::newRow("empty against blank") << "" << " " << 0;
+        QTest::newRow("other white space is not blank") << "\t" << "" << 1;
         QTest::newRow("non-empty after empty") << "a" << "" << 1;
     }
     void sortRule()
@@ -656,7 +657,7 @@ private Q_SLOTS:
             "Hrad", "10 kB", "9 kB", "007 agent", "7", "7.0", "1,5 m", "1.5x", "0.5", "0", "000", "12345678901 velké",
             "9999999999", "99999999999", "123456789 a", "123456788 b", "  Abc", "Abc", "(závorka)", "#1", "-a", "Á",
             "a", "Z", longName + "b", longName + "a", longName.left(59) + " x", longName.left(59) + " ",
-            "Ústav", "ústav", "Ödön", "ß", "ẞ", "", "x"};
+            "Ústav", "ústav", "Ödön", "ß", "ẞ", "", "x", "\tTabulátor", "Konec\u00A0", " 12 "};
         int id = 100;
         for (const QString &name : names) {
             // Sizes repeat; every seventh document has no body.

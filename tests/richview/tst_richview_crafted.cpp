@@ -106,6 +106,7 @@ private Q_SLOTS:
     void fontsBeyondTheLimit_takeTheNearestKeptFont();
     void longParagraphs_splitKeepingEveryItem_data();
     void longParagraphs_splitKeepingEveryItem();
+    void wideTableOfSpanningStairs_mergesIntoCellsOwningEachSlotOnce();
 };
 
 void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
@@ -118,7 +119,8 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor_data()
     // Shapes that go beyond a limit even at the small scale: the user is told.
     const QStringList cut = {"rtf_cellx_edges", "rtf_font_sizes", "rtf_picture_goal",  "rtf_extreme_numbers", "rtf_deep_groups",
                              "rtf_long_paragraph", "body_words_paragraph", "html_nested_lists", "html_nested_divs",
-                             "html_wide_spans", "html_entities_css", "txt_long_line", "rtf_nested_tables"};
+                             "html_wide_spans", "html_entities_css", "txt_long_line", "rtf_nested_tables",
+                             "html_nested_tables"};
     // Files whose groups never close (a binary run swallows the rest): damaged, refused with a message.
     const QStringList refused = {"rtf_unclosed_groups", "rtf_bin_lengths"};
     for (const HostileInputs::Input &in : HostileInputs::all(kScale))
@@ -565,12 +567,36 @@ void TestRichViewCrafted::longPaste_showsProgressAndEscPastesNothing()
     const qint64 pause = longestPause([&] {
         pasted = RVEditCommands::pasteAs(editor, mime.get(), RVEditCommands::PasteFormat::Html);
     });
-    RVBackgroundWork::setDialogShown({});
     RVBackgroundWork::waitForThreadsLeft(); // the cancelled reading ends on its own
     QVERIFY(shown);
     QVERIFY(!pasted);
     QVERIFY2(pause < kMaxPauseMs, qPrintable(QString::number(pause)));
     QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+
+    // Long text goes in in pieces; Esc takes back what went in, and nothing
+    // is said to be cut.
+    shown = false;
+    QString lines;
+    for (int k = 0; k < 200; ++k)
+        lines += QString(RVLimits::kMaxParagraphChars + 100, QChar(u'a' + k % 26)) + u'\n';
+    auto textMime = std::make_unique<QMimeData>();
+    textMime->setText(lines);
+    RVCuts textCuts;
+    QVERIFY(RVEditCommands::pasteAs(editor, textMime.get(), RVEditCommands::PasteFormat::PlainText, &textCuts));
+    RVBackgroundWork::setDialogShown({});
+    QVERIFY(shown);
+    QVERIFY(!textCuts.any());
+    QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+
+    // An RTF beyond what a paste reads, and nothing else to paste: nothing
+    // goes in, and the user is told that something was left out.
+    QMimeData hugeRtf;
+    hugeRtf.setData(QStringLiteral("text/rtf"), "{\\rtf1 " + QByteArray(33 * 1024 * 1024, 'x') + "}");
+    RVCuts cuts;
+    QVERIFY(!RVEditCommands::pasteAs(editor, &hugeRtf, RVEditCommands::PasteFormat::RichText, &cuts));
+    QCOMPARE(cuts.partsDropped, 1);
+    QCOMPARE(editor.plainText().trimmed(), QStringLiteral("typed"));
+
     editor.undo();
     QVERIFY(editor.plainText().trimmed().isEmpty());
 }
@@ -873,6 +899,61 @@ void TestRichViewCrafted::longParagraphs_splitKeepingEveryItem()
     QCOMPARE(std::count_if(items.cbegin(), items.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }),
              std::count_if(before.cbegin(), before.cend(), [](const RVItem &it) { return it.kind == RVItemKind::Note; }));
     QCOMPARE(RVLimits::splitLongParagraphs(items), 0);
+}
+
+// Cells spanning down in a staircase, each meeting the next once the columns
+// are merged: one cell over them all, every slot owned once, every word kept
+// (the merge looks at each slot a bounded number of times, not the whole
+// growing cell again for each step).
+void TestRichViewCrafted::wideTableOfSpanningStairs_mergesIntoCellsOwningEachSlotOnce()
+{
+    constexpr int kRows = 400, kCols = RVLimits::kMaxTableColumns + 1;
+    RVTable stairs(kRows, kCols);
+    QStringList words;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c)
+            stairs.cell(r, c).rowSpan = stairs.cell(r, c).colSpan = 0;
+    }
+    for (int r = 0; r < kRows; ++r) {
+        // Even rows: a cell at column 0, odd rows: one over columns 1 to the end, both two rows down.
+        const int col = r % 2 ? 1 : 0;
+        RVTableCell &cell = stairs.cell(r, col);
+        cell.rowSpan = std::min(2, kRows - r);
+        cell.colSpan = r % 2 ? kCols - 1 : 1;
+        RVItem text;
+        text.text = QStringLiteral("s%1").arg(r);
+        cell.items = {text};
+        words << text.text;
+    }
+    // Above the first odd row's cell: single cells.
+    for (int c = 1; c < kCols; ++c) {
+        stairs.cell(0, c).rowSpan = stairs.cell(0, c).colSpan = 1;
+        stairs.cell(0, c).items = {RVItem{}};
+    }
+    RVItem table;
+    table.kind = RVItemKind::Table;
+    table.table = std::make_shared<RVTable>(stairs);
+    RVItemList items{table};
+    QVERIFY(RVLimits::mergeWideTables(items) > 0);
+    const RVTable &merged = *items.first().table;
+    QCOMPARE(merged.cols, RVLimits::kMaxTableColumns);
+    QList<int> owners(merged.rows * merged.cols, 0);
+    for (int r = 0; r < merged.rows; ++r)
+        for (int c = 0; c < merged.cols; ++c) {
+            const RVTableCell &cell = merged.cell(r, c);
+            if (cell.isCovered())
+                continue;
+            for (int y = r; y < r + cell.rowSpan; ++y)
+                for (int x = c; x < c + cell.colSpan; ++x)
+                    ++owners[y * merged.cols + x];
+        }
+    QCOMPARE(owners, QList<int>(merged.rows * merged.cols, 1));
+    RVDocument doc;
+    doc.items() = items;
+    QStringList found = doc.plainText().simplified().split(u' ');
+    found.sort();
+    words.sort();
+    QCOMPARE(found, words);
 }
 
 QTEST_MAIN(TestRichViewCrafted)

@@ -269,6 +269,17 @@ QByteArray nestedDivs(double s)
     return html(out);
 }
 
+QByteArray nestedHtmlTables(double s)
+{
+    const int n = scaled(10000, s);
+    QByteArray out;
+    for (int k = 0; k < n; ++k)
+        out += "<table border=1><tr><td>t" + QByteArray::number(k) + "</td><td>";
+    for (int k = 0; k < n; ++k)
+        out += "</td></tr></table>";
+    return html(out);
+}
+
 QByteArray tinyPngs()
 {
     const QByteArray src = "data:image/png;base64," + tinyPngDeclaring(10000).toBase64();
@@ -382,6 +393,7 @@ QList<Input> all(double s, const std::function<bool(const QString &)> &only)
         {"body_footnotes", Format::Body, [s] { return bodyFootnotes(s); }},
         {"html_nested_lists", Format::Html, [s] { return nestedLists(s); }},
         {"html_nested_divs", Format::Html, [s] { return nestedDivs(s); }},
+        {"html_nested_tables", Format::Html, [s] { return nestedHtmlTables(s); }},
         {"html_tiny_pngs", Format::Html, [] { return tinyPngs(); }},
         {"html_wide_spans", Format::Html, [s] { return wideSpans(s); }},
         {"html_many_cells", Format::Html, [s] { return manyCells(s); }},

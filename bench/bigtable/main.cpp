@@ -149,12 +149,14 @@ int runShape(const QString &file)
     bar->setValue(0);
     runFor(300);
     pauses.stage();
-    int presses = 0;
-    while (bar->value() < bar->maximum() && presses < 100000) {
+    int presses = 0, stuck = 0;
+    while (bar->value() < bar->maximum() && stuck < 20) {
+        const int before = bar->value();
         QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
         QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier));
         ++presses;
         runFor(50);
+        stuck = bar->value() == before ? stuck + 1 : 0;
     }
     runFor(300);
     const qint64 pageDownGap = pauses.stage();
@@ -186,7 +188,7 @@ int runShape(const QString &file)
 
     out << "bytes=" << QFileInfo(file).size() << " pages=" << pages << " open_ms=" << openMs
         << " first_page_ms=" << firstPageMs << " layout_ms=" << layoutMs << " load_gap_ms=" << loadGap
-        << " pagedown_presses=" << presses << " pagedown_gap_ms=" << pageDownGap << " drag_gap_ms=" << dragGap
+        << " pagedown_presses=" << presses << (stuck ? " pagedown_stuck" : "") << " pagedown_gap_ms=" << pageDownGap << " drag_gap_ms=" << dragGap
         << " max_paint_ms=" << static_cast<App *>(qApp)->longestPaint << " pdf_ms=" << pdfMs << " pdf_gap_ms=" << pdfGap
         << " print_ms=" << printMs << " print_gap_ms=" << printGap << " peak_rss_mb=" << ShapeProcess::peakRssMb() << Qt::endl;
     return 0;

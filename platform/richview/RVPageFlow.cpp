@@ -384,6 +384,12 @@ void RVPageFlow::paintSlice(QPainter &painter, QTextDocument *doc, const QRectF 
     // repeated.
     QAbstractTextDocumentLayout::PaintContext inside = ctx;
     inside.clip.adjust(0, 0.25, 0, -0.25);
+    // Nothing starts in a sliver; Qt would take a clip of no height for none
+    // and draw the whole document.
+    if (inside.clip.height() <= 0) {
+        RVPageDecor::paintBlocks(painter, doc, ctx.clip);
+        return;
+    }
     // A paragraph carried from the page above draws only its lines here: Qt's
     // drawing of it would cost as much as its whole length on every page.
     const QTextBlock carried = carriedBlock(doc, slice.top());

@@ -4,12 +4,14 @@
 #include "platform/richview/RVKeyCommands.h"
 
 #include "platform/richview/RVPageDecor.h"
+#include "platform/richview/RVPaintBands.h"
 #include "platform/richview/RVRotatedCells.h"
 #include "platform/richview/RVStyleLimits.h"
 #include "platform/richview/RVStyleUndo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1373,14 +1376,6 @@ void SRichViewEdit::pasteMime(const QMimeData *mime, RVCuts *cuts)
 void SRichViewEdit::paintEvent(QPaintEvent *event)
 {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), kDesk);
-    const QSizeF page = pageSizePx();
-    const RVPageSetup &setup = m_doc.pageSetup();
-    const double stride = pageStride();
-    const int vs = verticalScrollBar()->value();
-    const int first = std::max(0, int((vs - kGap) / stride));
-    const int last = std::min(m_pageCount - 1, int((vs + viewport()->height()) / stride));
-
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette = palette();
     ctx.palette.setColor(QPalette::Text, Qt::black);
@@ -1394,29 +1389,80 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
     ctx.cursorPosition = m_caretVisible && hasFocus() && m_blinkOn ? m_cursor.position() : -1;
     if (ctx.cursorPosition >= 0)
         m_caretShown.rect = caretViewportRect();
-    if (!isPaged())
+    if (!isPaged()) {
+        p.fillRect(viewport()->rect(), kDesk);
         return paintContinuous(p, ctx);
+    }
 
+    // On screen a paint event draws what its budget allows, and the rest in the
+    // next turns of the event loop; a grab or render draws all at once. What
+    // shows nothing of the text yet (scrolled into view, say) is drawn first;
+    // what shows its text as it was keeps it until its turn.
+    QBackingStore *store = window()->backingStore();
+    const bool onScreen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+    RVPaintBands bands(onScreen ? RVPaintBands::kBudget : RVPaintBands::kUnlimited);
+    const QRegion asked = event->region();
+    m_paintDue -= asked;
+    const QRegion unshown = asked - m_shown;
+    const auto [first, last] = shownPages();
+    const auto paragraphsOf = [&](const QRect &band) {
+        qint64 paragraphs = 0;
+        for (int i = first; i <= last; ++i)
+            paragraphs += paragraphsIn(i, band);
+        return paragraphs;
+    };
+    for (const QRegion &area : {unshown, asked & m_shown})
+        for (const QRect &r : area)
+            for (const QRect &band : bands.take(r, paragraphsOf)) {
+                paintPagesIn(p, band, ctx, true);
+                m_shown += band;
+            }
+    for (const QRect &r : bands.deferred() & unshown)
+        paintPagesIn(p, r, ctx, false);
+    if (!bands.deferred().isEmpty()) {
+        m_paintDue += bands.deferred();
+        m_paintDueTimer.start(0, this);
+    }
+}
+
+std::pair<int, int> SRichViewEdit::shownPages() const
+{
+    const double stride = pageStride();
+    const int vs = verticalScrollBar()->value();
+    return {std::max(0, int((vs - kGap) / stride)), std::min(m_pageCount - 1, int((vs + viewport()->height()) / stride))};
+}
+
+void SRichViewEdit::paintPagesIn(QPainter &p, const QRect &area, QAbstractTextDocumentLayout::PaintContext &ctx,
+                                 bool text)
+{
+    const QSizeF page = pageSizePx();
+    const RVPageSetup &setup = m_doc.pageSetup();
     const bool breakMarks = m_showPageBreaks || m_showSpecial;
+    p.save();
+    p.setClipRect(area);
+    p.fillRect(area, kDesk);
+    const auto [first, last] = shownPages();
     for (int i = first; i <= last; ++i) {
         const QRect pr = pageRect(i + 1);
         p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
         p.fillRect(pr, pageColor());
         if (m_showMarginFrame)
             paintMarginFrame(p, pr);
-        p.save();
-        p.translate(pr.topLeft());
-        p.scale(m_zoom, m_zoom);
-        p.setClipRect(QRectF(QPointF(0, 0), page));
-        paintHeaderFooter(p, i + 1);
-        m_pageNotes.paint(p, m_text, m_flow, i, setup, page);
-        m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx, event->rect());
-        if (!ctx.clip.isEmpty()) {
-            if (m_showCheckpoints)
-                paintCheckpoints(p, ctx.clip);
-            paintTableIcons(p, ctx.clip);
+        if (text && pr.intersects(area)) {
+            p.save();
+            p.translate(pr.topLeft());
+            p.scale(m_zoom, m_zoom);
+            p.setClipRect(QRectF(QPointF(0, 0), page), Qt::IntersectClip);
+            paintHeaderFooter(p, i + 1);
+            m_pageNotes.paint(p, m_text, m_flow, i, setup, page);
+            m_flow.paintPage(p, i, RVUnits::twipsToPixels(setup.topMargin), ctx, area);
+            if (!ctx.clip.isEmpty()) {
+                if (m_showCheckpoints)
+                    paintCheckpoints(p, ctx.clip);
+                paintTableIcons(p, ctx.clip);
+            }
+            p.restore();
         }
-        p.restore();
         if (breakMarks && m_flow.startsAtBreak(i)) {
             // Just above the page's first line, in its top margin.
             const double y = pr.top() + (RVUnits::twipsToPixels(setup.topMargin) - 4) * m_zoom;
@@ -1425,6 +1471,30 @@ void SRichViewEdit::paintEvent(QPaintEvent *event)
                            true);
         }
     }
+    p.restore();
+}
+
+qint64 SRichViewEdit::paragraphsIn(int page, const QRect &band)
+{
+    // The page's text between the band's top and bottom, in the layout's pixels.
+    const QRect pageRect = this->pageRect(page + 1);
+    const QRectF clip = m_flow.pageClip(page);
+    const double origin = clip.top() - RVUnits::twipsToPixels(m_doc.pageSetup().topMargin);
+    const double top = std::max(clip.top(), origin + (band.top() - pageRect.top()) / m_zoom);
+    const double bottom = std::min(clip.bottom(), origin + (band.bottom() + 1 - pageRect.top()) / m_zoom);
+    if (bottom <= top)
+        return 0;
+    // Qt draws every paragraph of the table rows there; a cell costs it far
+    // more than a line of text.
+    const auto [from, to] = m_flow.textRange(top, bottom);
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    qint64 paragraphs = 0;
+    for (QTextBlock b = m_text->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.bottom() >= top && r.top() <= bottom)
+            ++paragraphs;
+    }
+    return paragraphs;
 }
 
 void SRichViewEdit::paintMarginFrame(QPainter &p, const QRect &pageRect) const
@@ -1651,7 +1721,13 @@ void SRichViewEdit::scrollContentsBy(int dx, int dy)
     if (isLayoutComplete()) {
         viewport()->scroll(dx, dy);
         m_caretShown.rect.translate(dx, dy);
+        // What is shown, and what is still to be drawn, moved.
+        for (QRegion *moved : {&m_shown, &m_paintDue}) {
+            moved->translate(dx, dy);
+            *moved &= viewport()->rect();
+        }
     } else {
+        m_shown = QRegion();
         viewport()->update();
     }
     const int page = scrolledPage();
@@ -1668,6 +1744,9 @@ void SRichViewEdit::timerEvent(QTimerEvent *event)
         viewport()->update(caretViewportRect());
     } else if (event->timerId() == m_buildTimer.timerId()) {
         buildSlice();
+    } else if (event->timerId() == m_paintDueTimer.timerId()) {
+        m_paintDueTimer.stop();
+        viewport()->update(m_paintDue);
     } else if (event->timerId() == m_metricsTimer.timerId()) {
         const int count = m_pageCount;
         updatePageMetrics();

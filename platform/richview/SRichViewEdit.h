@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QBasicTimer>
+#include <QRegion>
 #include <QTextCursor>
 
 #include <functional>
@@ -150,6 +151,9 @@ public:
     int currentPage() const; // page of the caret
     int scrolledPage() const; // page at the top of the view
     bool isLayoutComplete() const;
+    // Parts of the window are shown blank, still to be drawn (a dense page is
+    // drawn over several turns of the event loop).
+    bool isPaintPending() const { return !m_paintDue.isEmpty(); }
 
     // Caret and selection in item coordinates.
     RVSelection selectionBounds(bool normalized = true);
@@ -356,6 +360,12 @@ private:
     void mergeItemFormat(const RVDataPath &path, int itemNo, const QTextCharFormat &format);
     void paintCheckpoints(QPainter &p, const QRectF &docClip);
     void paintMarginFrame(QPainter &p, const QRect &pageRect) const;
+    // Paragraphs Qt draws for the part of page (from 0) in band (window pixels).
+    qint64 paragraphsIn(int page, const QRect &band);
+    // The pages (from 0) in the window, first and last.
+    std::pair<int, int> shownPages() const;
+    // The desk and the pages in area (window pixels), with their text or blank.
+    void paintPagesIn(QPainter &p, const QRect &area, QAbstractTextDocumentLayout::PaintContext &ctx, bool text);
     // SRichViewEdit_Decor.cpp
     QColor pageColor() const;
     QList<std::pair<QRectF, int>> tableIcons() const; // icon in document coordinates, n-th top-level table
@@ -441,6 +451,12 @@ private:
     bool m_blinkOn = true;
     QBasicTimer m_blink;
     QBasicTimer m_metricsTimer;
+    // Areas of the window a paint event left for the next turns (RVPaintBands),
+    // the timer that asks for them, and where the window shows the text at
+    // its place (as it was when drawn).
+    QRegion m_paintDue;
+    QRegion m_shown;
+    QBasicTimer m_paintDueTimer;
 
     double m_zoom = 1.0;
     RVZoomMode m_zoomMode = RVZoomMode::Custom;

@@ -45,8 +45,10 @@ void SRichViewEdit::paintTableIcons(QPainter &p, const QRectF &docClip)
 {
     if (m_readOnly)
         return;
+    // Each paint draws the part of an icon in its clip: the window may be drawn
+    // in strips that cut one.
     auto paint = [&](const QRectF &r) {
-        if (!docClip.contains(r.topLeft()))
+        if (!docClip.intersects(r.adjusted(-1, -1, 1, 1)))
             return;
         p.fillRect(r, QColor(250, 250, 250));
         p.setPen(QPen(QColor(90, 90, 90), 1));
@@ -64,7 +66,7 @@ void SRichViewEdit::paintTableIcons(QPainter &p, const QRectF &docClip)
     QAbstractTextDocumentLayout *layout = m_text->documentLayout();
     const QList<QTextFrame *> frames = m_text->rootFrame()->childFrames();
     auto it = std::partition_point(frames.cbegin(), frames.cend(), [&](QTextFrame *f) {
-        return layout->frameBoundingRect(f).top() < docClip.top();
+        return layout->frameBoundingRect(f).top() < docClip.top() - kIconSize - 1;
     });
     for (; it != frames.cend(); ++it) {
         const QRectF r = layout->frameBoundingRect(*it);

@@ -109,10 +109,22 @@ protected:
     }
 };
 
+// Lets the window draw what it put off (a dense page is drawn over several
+// turns of the event loop). Both pictures below wait for it first: which of
+// them a comparison takes first is the compiler's choice.
+void settle(SRichViewEdit &view)
+{
+    for (int turn = 0; turn < 1000 && view.isPaintPending(); ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 // What the window holds on screen for the view's pages, and what drawing them
 // afresh gives.
 QImage onScreen(SRichViewEdit &view)
 {
+    settle(view);
     const QPoint at = view.viewport()->mapTo(view.window(), QPoint(0, 0));
     return view.screen()
         ->grabWindow(view.window()->winId(), at.x(), at.y(), view.viewport()->width(), view.viewport()->height())
@@ -120,7 +132,11 @@ QImage onScreen(SRichViewEdit &view)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage drawnAfresh(SRichViewEdit &view) { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage drawnAfresh(SRichViewEdit &view)
+{
+    settle(view);
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 RVDocument manyParagraphs(int count)
 {
@@ -189,6 +205,7 @@ private Q_SLOTS:
     void keys_drawAgainOnlyWhatMoved_data();
     void keys_drawAgainOnlyWhatMoved();
     void tableIcon_drawnAtTheFirstPartOnly();
+    void paint_densePageDrawnOverTurnsAsAWhole();
 };
 
 void TestRichViewBigTable::bigTable_showsInPartsAndReadsBackWhole()
@@ -832,4 +849,33 @@ void TestRichViewBigTable::tableIcon_drawnAtTheFirstPartOnly()
 }
 
 QTEST_MAIN(TestRichViewBigTable)
+// A screenful of a dense table is drawn a few bands at a time, each paint
+// event within its budget, the rest shown blank or as it was until its turn;
+// once all is drawn the window shows what one paint gives, also when it was
+// scrolled while parts were still to be drawn.
+void TestRichViewBigTable::paint_densePageDrawnOverTurnsAsAWhole()
+{
+    QWidget window;
+    window.resize(820, 620);
+    SRichViewEdit view(&window);
+    view.setGeometry(0, 0, 800, 600);
+    view.loadBody(bigTableDocument(400, 60).saveBody());
+    view.finishLoading();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(view.isLayoutComplete());
+    QVERIFY(onScreen(view) == drawnAfresh(view));
+
+    PaintCount paints(view.viewport());
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2); // a page never drawn: all of it comes into view
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(view.isPaintPending());
+    QCOMPARE(paints.count, 1);
+    bar->setValue(bar->value() + 37); // scrolled with parts still to draw
+    const QImage whole = onScreen(view);
+    QVERIFY2(paints.count >= 3, qPrintable(QString::number(paints.count)));
+    QVERIFY(whole == drawnAfresh(view));
+}
+
 #include "tst_richview_bigtable.moc"

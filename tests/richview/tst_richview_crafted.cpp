@@ -26,6 +26,12 @@
 
 namespace {
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 constexpr double kScale = 0.01;
 constexpr qint64 kMaxPeakRssMb = 1024;
 constexpr qint64 kMaxPauseMs = 200;
@@ -139,11 +145,7 @@ void TestRichViewCrafted::craftedFile_passesEveryDoor()
                                      bytes, extension};
     QTemporaryDir dir;
     const QString file = dir.filePath("crafted." + extension);
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QVERIFY(writeFile(file, bytes));
 
     // Open.
     RVDocument opened;
@@ -377,11 +379,7 @@ void TestRichViewCrafted::tableCellsPastTheLimits_keepTheirWordsApart()
     QFETCH(int, cellsAsText);
     QTemporaryDir dir;
     const QString file = dir.filePath("cells." + extension);
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QVERIFY(writeFile(file, bytes));
     RVDocument doc;
     QString error;
     RVCuts cuts;
@@ -690,10 +688,7 @@ void TestRichViewCrafted::storedWideTable_mergesColumnsKeepingEveryCellText()
             spans = {{"tall", 2, 1}};
         }
         const QString file = dir.filePath(door == QLatin1String("html") ? "wide.html" : "wide.rvf");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        QVERIFY(writeFile(file, bytes));
         QString error;
         QVERIFY(RVFileIO::load(file, opened, &error, &cuts));
         QVERIFY(cuts.columnsMerged > 0);
@@ -815,9 +810,7 @@ void TestRichViewCrafted::fontsBeyondTheLimit_takeTheNearestKeptFont()
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    f.close();
+    QVERIFY(writeFile(file, bytes));
     RVDocument doc;
     RVCuts cuts;
     QString error;
